@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+cd "${TORVANE_BUILD_DIR:-build}"
+ctest --output-on-failure --timeout 600 -j "$(nproc)"

@@ -1,0 +1,1 @@
+// The application layer: main window, schema windows, access levels, service commands.

@@ -1,0 +1,187 @@
+#include "schema_document.h"
+
+#include "number_text.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <cmath>
+
+bool SchemaDocument::load(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return loadData(file.readAll(), error);
+}
+
+bool SchemaDocument::loadData(const QByteArray& data, QString* error) {
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(data, false, &message, &line, &column)) {
+        if (error)
+            *error = QStringLiteral("строка %1, позиция %2: %3").arg(line).arg(column).arg(message);
+        return false;
+    }
+    const QDomElement body = doc.documentElement().firstChildElement();
+    if (body.isNull()) {
+        if (error)
+            *error = QStringLiteral("в документе нет тела схемы");
+        return false;
+    }
+    m_doc = doc;
+    m_body = body;
+    rebuildIndex();
+    return true;
+}
+
+void SchemaDocument::rebuildIndex() {
+    m_index.clear();
+    for (QDomElement e = m_body.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString name = e.tagName();
+        if (!m_index.contains(name))
+            m_index.insert(name, e);
+    }
+}
+
+bool SchemaDocument::write(const QString& path, QString* error) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = m_doc.toByteArray(1);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool SchemaDocument::save(const QString& path, QString* error) {
+    setValue(QStringLiteral("ModifyDate"), dateTimeText(QDateTime::currentDateTime()));
+    setValue(QStringLiteral("Name"), QFileInfo(path).fileName());
+    return write(path, error);
+}
+
+bool SchemaDocument::isValidName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    const QChar first = name.front();
+    if (!first.isLetter() && first != QLatin1Char('_'))
+        return false;
+    for (QChar c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-') &&
+            c != QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
+
+QDomElement SchemaDocument::ensureElement(const QString& name) {
+    QDomElement e = m_index.value(name);
+    if (!e.isNull() || m_body.isNull() || !isValidName(name))
+        return e;
+    e = m_doc.createElement(name);
+    m_body.appendChild(e);
+    m_index.insert(name, e);
+    return e;
+}
+
+QString SchemaDocument::value(const QString& name) const {
+    const QDomElement e = m_index.value(name);
+    if (e.isNull())
+        return QString();
+    QString text;
+    for (QDomNode n = e.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isText() || n.isCDATASection())
+            text += n.nodeValue();
+        else if (n.isElement())
+            return QString(); // not a value element
+    }
+    return text;
+}
+
+double SchemaDocument::number(const QString& name, bool* ok) const {
+    bool converted = false;
+    const double v = NumberText::toNumber(value(name), &converted);
+    if (ok)
+        *ok = converted;
+    return converted ? v : 0.0;
+}
+
+int SchemaDocument::integer(const QString& name) const {
+    return static_cast<int>(std::lround(number(name)));
+}
+
+void SchemaDocument::setValue(const QString& name, const QString& text) {
+    QDomElement e = ensureElement(name);
+    if (e.isNull())
+        return;
+    // Replace the whole content by one text node.
+    while (!e.firstChild().isNull())
+        e.removeChild(e.firstChild());
+    if (!text.isEmpty())
+        e.appendChild(m_doc.createTextNode(text));
+}
+
+void SchemaDocument::setNumber(const QString& name, double value) {
+    setValue(name, NumberText::fromNumber(value));
+}
+
+void SchemaDocument::setInteger(const QString& name, int value) {
+    setValue(name, QString::number(value));
+}
+
+bool SchemaDocument::applyNodesMaxList(const QDomDocument& nodes, int powerSize, QString* error) {
+    const int type = schemaType();
+    QDomElement typeElement = nodes.documentElement().firstChildElement();
+    for (int i = 1; i < type && !typeElement.isNull(); ++i)
+        typeElement = typeElement.nextSiblingElement();
+    QDomElement sizeElement = typeElement.isNull() ? QDomElement() : typeElement.firstChildElement();
+    for (int i = 1; i < powerSize && !sizeElement.isNull(); ++i)
+        sizeElement = sizeElement.nextSiblingElement();
+    if (type < 1 || powerSize < 1 || sizeElement.isNull()) {
+        if (error) {
+            *error = QStringLiteral("в NodesMaxList нет данных для типа %1, типоразмера %2")
+                         .arg(type)
+                         .arg(powerSize);
+        }
+        return false;
+    }
+    for (QDomElement entry = sizeElement.firstChildElement(); !entry.isNull();
+         entry = entry.nextSiblingElement()) {
+        const QString base = entry.attribute(QStringLiteral("name"));
+        const QString max = entry.attribute(QStringLiteral("Max"));
+        const QString def = entry.attribute(QStringLiteral("Def"));
+        for (int set = 1; set <= 4; ++set) {
+            const QString name = base + QString::number(set);
+            QDomElement e = ensureElement(name);
+            if (e.isNull())
+                continue;
+            e.setAttribute(QStringLiteral("Max"), max);
+            e.setAttribute(QStringLiteral("Def"), def);
+            setValue(name, def);
+        }
+    }
+    return true;
+}
+
+QString SchemaDocument::dateTimeText(const QDateTime& moment) {
+    const QLocale locale;
+    // The long time format of some locales ends with the time zone; the file keeps only the
+    // wall-clock time so that it reads back as a time.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t')).replace(QStringLiteral("  "), QStringLiteral(" "));
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(moment.time(), timeFormat.trimmed());
+}

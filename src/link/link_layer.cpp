@@ -1,0 +1,1 @@
+// The link layer: Modbus master, connection state, request engine, section transfers.

@@ -1,0 +1,1 @@
+// The live layer: monitoring and status line, control panel, commissioning procedures.

@@ -1,0 +1,1 @@
+// The schema layer: parameter trees, editing and dependent values, the diagram.

@@ -1,0 +1,1 @@
+// The scope layer: oscilloscope window, display panel and knob.
