@@ -7,8 +7,12 @@
 namespace Codec {
 
 namespace {
-qint16 asSigned(int w) { return static_cast<qint16>(static_cast<quint16>(w & 0xFFFF)); }
-quint16 asUnsigned(int w) { return static_cast<quint16>(w & 0xFFFF); }
+qint16 asSigned(int w) {
+    return static_cast<qint16>(static_cast<quint16>(w & 0xFFFF));
+}
+quint16 asUnsigned(int w) {
+    return static_cast<quint16>(w & 0xFFFF);
+}
 } // namespace
 
 double decodeSingle(int w, const RegisterRow& row) {
@@ -31,8 +35,8 @@ double decodePair(int high, int low, const RegisterRow& highRow, const RegisterR
 
 quint16 encodeSingle(double value, const RegisterRow& row) {
     const double k = row.scale;
-    const double n = k != 0.0 ? NumberText::roundHalfEven(value / k)
-                              : NumberText::roundHalfEven(value) - 1;
+    const double n =
+        k != 0.0 ? NumberText::roundHalfEven(value / k) : NumberText::roundHalfEven(value) - 1;
     if (!std::isfinite(n))
         return 0;
     // Cut to the low 16 bits, two's complement for negative numbers.

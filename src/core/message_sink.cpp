@@ -7,9 +7,13 @@ StderrMessageSink defaultSink;
 MessageSink* installedSink = nullptr;
 } // namespace
 
-MessageSink& MessageSink::instance() { return installedSink ? *installedSink : defaultSink; }
+MessageSink& MessageSink::instance() {
+    return installedSink ? *installedSink : defaultSink;
+}
 
-void MessageSink::install(MessageSink* sink) { installedSink = sink; }
+void MessageSink::install(MessageSink* sink) {
+    installedSink = sink;
+}
 
 void StderrMessageSink::show(Kind, const QString& text, const QString& title) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));

@@ -38,4 +38,6 @@ public:
     Button ask(Kind kind, const QString& text, const QString& title, int buttons) override;
 };
 
-inline MessageSink& messages() { return MessageSink::instance(); }
+inline MessageSink& messages() {
+    return MessageSink::instance();
+}

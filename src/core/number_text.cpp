@@ -42,7 +42,9 @@ double toNumber(const QString& text, bool* ok) {
     return converted ? value : 0.0;
 }
 
-double toNumberOrZero(const QString& text) { return toNumber(text, nullptr); }
+double toNumberOrZero(const QString& text) {
+    return toNumber(text, nullptr);
+}
 
 QString bitsToText(qint32 value, int n) {
     QString text;
@@ -53,7 +55,9 @@ QString bitsToText(qint32 value, int n) {
     return text;
 }
 
-double roundHalfEven(double value) { return std::nearbyint(value); }
+double roundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 double roundHalfEven(double value, int decimals) {
     if (decimals <= 0)

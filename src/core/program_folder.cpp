@@ -22,14 +22,20 @@ QString path() {
     return withSeparator(QCoreApplication::applicationDirPath());
 }
 
-void setOverride(const QString& folder) { overrideFolder = folder; }
+void setOverride(const QString& folder) {
+    overrideFolder = folder;
+}
 
 QString sysFile(const QString& fileName) {
     return path() + QStringLiteral("SysFiles") + QDir::separator() + fileName;
 }
 
-QString dataFolder() { return path() + QStringLiteral("DataFiles") + QDir::separator(); }
+QString dataFolder() {
+    return path() + QStringLiteral("DataFiles") + QDir::separator();
+}
 
-QString dataFile(const QString& fileName) { return dataFolder() + fileName; }
+QString dataFile(const QString& fileName) {
+    return dataFolder() + fileName;
+}
 
 } // namespace ProgramFolder

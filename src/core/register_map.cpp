@@ -107,7 +107,8 @@ bool RegisterMap::loadFromData(const QByteArray& data, QString* error) {
                 m_rows.append(row);
             } else {
                 const QString id = xml.attributes().value(QLatin1String("ID")).toString();
-                m_rowErrors << QStringLiteral("ID %1: %2").arg(id.isEmpty() ? QStringLiteral("?") : id, problem);
+                m_rowErrors << QStringLiteral("ID %1: %2")
+                                   .arg(id.isEmpty() ? QStringLiteral("?") : id, problem);
             }
         }
     }

@@ -19,7 +19,8 @@ struct RegisterRow {
     QString desc;
 
     bool flag(int position) const { // positions count from 1, as the drive documents them
-        return position >= 1 && position <= flags.size() && flags.at(position - 1) == QLatin1Char('1');
+        return position >= 1 && position <= flags.size() &&
+               flags.at(position - 1) == QLatin1Char('1');
     }
     bool isSigned() const { return flag(2); }
     bool isPairHigh() const { return flag(4); }
@@ -30,8 +31,8 @@ struct RegisterRow {
 
 // A register block resolved from a first and a last name.
 struct RegisterRange {
-    int start = 0; // first address
-    int count = 0; // number of registers (or bits)
+    int start = 0;          // first address
+    int count = 0;          // number of registers (or bits)
     QVector<int> rows;      // row positions in table order
     QVector<int> registers; // register of each row; -1 for section rows
 };
@@ -58,9 +59,7 @@ public:
         return pos < 0 ? nullptr : &m_rows.at(pos);
     }
     // The row after the given position; -1 past the end.
-    int next(int position) const {
-        return position + 1 < m_rows.size() ? position + 1 : -1;
-    }
+    int next(int position) const { return position + 1 < m_rows.size() ? position + 1 : -1; }
     // Resolves the block from first to last. False when either name is missing.
     bool range(const QString& first, const QString& last, RegisterRange* out) const;
 

@@ -147,7 +147,8 @@ bool SchemaDocument::applyNodesMaxList(const QDomDocument& nodes, int powerSize,
     QDomElement typeElement = nodes.documentElement().firstChildElement();
     for (int i = 1; i < type && !typeElement.isNull(); ++i)
         typeElement = typeElement.nextSiblingElement();
-    QDomElement sizeElement = typeElement.isNull() ? QDomElement() : typeElement.firstChildElement();
+    QDomElement sizeElement =
+        typeElement.isNull() ? QDomElement() : typeElement.firstChildElement();
     for (int i = 1; i < powerSize && !sizeElement.isNull(); ++i)
         sizeElement = sizeElement.nextSiblingElement();
     if (type < 1 || powerSize < 1 || sizeElement.isNull()) {

@@ -10,9 +10,9 @@ constexpr int First = 1;
 constexpr int Last = 6;
 constexpr int LastCreatable = 4; // codes 5 and 6 occur only in files
 
-QString shortName(int code);     // "SIO".."VR"; empty outside 1..6
-QString description(int code);   // "1 - Асинхронный ..." ; empty outside 1..6
-QString dialogEntry(int code);   // "SIO - [1] Асинхронный ..." (creatable codes only)
+QString shortName(int code);      // "SIO".."VR"; empty outside 1..6
+QString description(int code);    // "1 - Асинхронный ..." ; empty outside 1..6
+QString dialogEntry(int code);    // "SIO - [1] Асинхронный ..." (creatable codes only)
 QStringList powerSizes(int code); // "10 А", ... (Cyrillic А); empty outside 1..6
 QString powerSizeText(int code, int powerSize); // one-based; empty when out of range
 // "010", "032", ... as the drive reports in its identification; empty when there is none.

@@ -1,0 +1,221 @@
+#include "core/number_text.h"
+#include "core/schema_document.h"
+#include "core/schema_types.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const smallSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Doc><Schema>
+  <Name>a.xml</Name>
+  <SchemaType>2</SchemaType>
+  <PowerSize>4</PowerSize>
+  <ModifyDate>01.01.2020 10:00:00</ModifyDate>
+  <Monitor Type="0" Name="Мониторинг"/>
+  <Nr Type="3" DecPl="1" Unit="об/мин">104.72</Nr>
+  <HardRelease>H1</HardRelease>
+  <Init/>
+  <Nrmax1 Type="3" DecPl="1" Min="0" Max="300" Def="157">157</Nrmax1>
+  <Group Type="0"><Inner>x</Inner></Group>
+</Schema></Doc>
+)";
+
+const char* const nodesList = R"(<Nodes>
+  <T1><S1/></T1>
+  <T2>
+    <S1><E name="Isnom" Max="10" Def="8"/></S1>
+    <S2/><S3/>
+    <S4><E name="Isnom" Max="32" Def="30.5"/><E name="Fsmax" Max="400" Def="50"/></S4>
+  </T2>
+</Nodes>)";
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(SchemaDocumentValues, ReadWriteAndMissingElements) {
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    EXPECT_EQ(doc.schemaType(), 2);
+    EXPECT_EQ(doc.powerSize(), 4);
+    EXPECT_EQ(doc.value("Missing"), "");
+    EXPECT_EQ(doc.currParamSet(), 0) << "a missing CurrParamSet reads 0";
+    EXPECT_EQ(doc.value("Group"), "") << "an element with children is not a value element";
+
+    doc.setCurrParamSet(3);
+    EXPECT_EQ(doc.currParamSet(), 3);
+    EXPECT_EQ(doc.body().lastChildElement().tagName(), "CurrParamSet")
+        << "a missing element is appended to the body";
+
+    doc.setValue("Nr", "5");
+    EXPECT_EQ(doc.value("Nr"), "5");
+    EXPECT_EQ(doc.element("Nr").attribute("Unit"), "об/мин") << "attributes survive a write";
+
+    const int children = doc.body().childNodes().count();
+    doc.setValue("not a name", "1");
+    doc.setValue("", "1");
+    EXPECT_EQ(doc.body().childNodes().count(), children) << "keys that are not names are ignored";
+}
+
+TEST(SchemaDocumentLoad, RejectsBadDocumentsAndKeepsPreviousContent) {
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    const char* const bad[] = {"", "not xml at all", "<Doc/>", "<Doc><Schema>", "<Doc>text</Doc>"};
+    for (const char* data : bad) {
+        QString error;
+        EXPECT_FALSE(doc.loadData(data, &error)) << data;
+        EXPECT_FALSE(error.isEmpty()) << data;
+        EXPECT_EQ(doc.schemaType(), 2) << "a failed load leaves the document as it was";
+    }
+    QString error;
+    EXPECT_FALSE(doc.load("/nonexistent/folder/a.xml", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SchemaDocumentNodes, AppliesLimitsAndAppendsMissingElements) {
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    QDomDocument nodes;
+    ASSERT_TRUE(nodes.setContent(QByteArray(nodesList)));
+    ASSERT_TRUE(doc.applyNodesMaxList(nodes, 4));
+    for (int set = 1; set <= 4; ++set) {
+        const QString name = "Isnom" + QString::number(set);
+        EXPECT_EQ(doc.element(name).attribute("Max"), "32");
+        EXPECT_EQ(doc.element(name).attribute("Def"), "30.5");
+        EXPECT_EQ(doc.value(name), "30.5");
+    }
+    // Fsmax3 was not in the body: it is appended at the end, after Fsmax1 and Fsmax2.
+    const QDomElement last = doc.body().lastChildElement();
+    EXPECT_EQ(last.tagName(), "Fsmax4");
+    EXPECT_EQ(last.previousSiblingElement().tagName(), "Fsmax3");
+    EXPECT_EQ(doc.element("Fsmax3").attribute("Max"), "400");
+
+    QString error;
+    EXPECT_FALSE(doc.applyNodesMaxList(nodes, 9, &error)) << "no such power size";
+    EXPECT_FALSE(error.isEmpty());
+    QDomDocument empty;
+    EXPECT_FALSE(doc.applyNodesMaxList(empty, 1));
+}
+
+TEST(SchemaDocumentSave, WritesModifyDateAndName) {
+    QTemporaryDir dir;
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    const QString path = dir.filePath("Моя схема.xml");
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_EQ(doc.value("Name"), "Моя схема.xml");
+    EXPECT_NE(doc.value("ModifyDate"), "01.01.2020 10:00:00")
+        << "saving writes ModifyDate even when nothing changed";
+
+    SchemaDocument again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(again.value("Name"), "Моя схема.xml");
+    EXPECT_EQ(again.value("ModifyDate"), doc.value("ModifyDate"));
+}
+
+TEST(SchemaDocumentSave, FailedSaveKeepsTheOldFile) {
+    QTemporaryDir dir;
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    const QString path = dir.filePath("schema.xml");
+    ASSERT_TRUE(doc.write(path));
+    const QByteArray before = readAll(path);
+
+    // A read-only folder: the new content cannot be put in place.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    doc.setValue("Nr", "999");
+    QString error;
+    const bool saved = doc.save(path, &error);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable() && saved)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(path), before) << "the previous file is untouched";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"schema.xml"})
+        << "no temporary file is left behind";
+
+    EXPECT_FALSE(doc.save(dir.filePath("gone/schema.xml"), &error)) << "missing folder";
+}
+
+TEST(SchemaDocumentSave, FailsWhenTheTargetCannotBeReplaced) {
+    // Works with any rights: the target is a folder, so nothing can be put in its place.
+    QTemporaryDir dir;
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    const QString target = dir.filePath("schema.xml");
+    ASSERT_TRUE(QDir().mkdir(target));
+    QString error;
+    EXPECT_FALSE(doc.save(target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList())
+        << "no temporary file is left behind";
+}
+
+class SchemaDocumentLocale : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        saved = QLocale();
+        QLocale::setDefault(GetParam() ? QLocale(QLocale::Russian, QLocale::Russia)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override { QLocale::setDefault(saved); }
+    QLocale saved;
+};
+
+TEST_P(SchemaDocumentLocale, NumbersRoundTripThroughAFile) {
+    QTemporaryDir dir;
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    const double values[] = {0.1, 1234567.125, -2.5e-6, 3.0};
+    const char* const names[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i)
+        doc.setNumber(names[i], values[i]);
+    EXPECT_EQ(doc.value("A"), GetParam() ? "0,1" : "0.1");
+    EXPECT_DOUBLE_EQ(doc.number("Nr"), 104.72) << "a point number reads under either locale";
+    ASSERT_TRUE(doc.save(dir.filePath("n.xml")));
+    SchemaDocument again;
+    ASSERT_TRUE(again.load(dir.filePath("n.xml")));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(again.number(names[i]), values[i]) << names[i];
+    // The date written by a save reads back as a date and time in the same locale.
+    const QString stamp = again.value("ModifyDate");
+    const QStringList parts = stamp.split(' ');
+    ASSERT_GE(parts.size(), 2) << stamp.toStdString();
+    EXPECT_TRUE(QLocale().toDate(parts.first(), QLocale::ShortFormat).isValid())
+        << stamp.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SchemaDocumentLocale, ::testing::Values(true, false));
+
+TEST(SchemaTypesTable, NamesSizesAndCodes) {
+    EXPECT_EQ(SchemaTypes::typeLabel(2, 4), QString("VIC-32 А"));
+    EXPECT_EQ(SchemaTypes::powerSizes(3).size(), 8);
+    EXPECT_EQ(SchemaTypes::powerSizes(3).first(), QString("5 А"));
+    EXPECT_EQ(SchemaTypes::powerSizes(6), (QStringList{"22 А", "32 А", "63 А", "100 А"}));
+    EXPECT_TRUE(SchemaTypes::powerSizes(7).isEmpty());
+    EXPECT_EQ(SchemaTypes::sizeCode(2, 4), "032");
+    EXPECT_EQ(SchemaTypes::sizeCode(3, 1), "005");
+    EXPECT_EQ(SchemaTypes::sizeCode(1, 9), "160");
+    EXPECT_EQ(SchemaTypes::sizeCode(3, 9), "") << "VSC has eight sizes";
+    EXPECT_EQ(SchemaTypes::sizeCode(6, 1), "");
+    EXPECT_EQ(SchemaTypes::shortName(5), "VSO");
+    EXPECT_EQ(SchemaTypes::shortName(0), "");
+    EXPECT_TRUE(
+        SchemaTypes::description(1).startsWith("1 - Асинхронный электропривод общепромышленнго"));
+    EXPECT_EQ(SchemaTypes::templateFile(3), "def_VSC.stp");
+    EXPECT_EQ(SchemaTypes::templateFile(5), "def_VIC.stp");
+    EXPECT_EQ(SchemaTypes::chartFile(5), "Chart_Empty.flc");
+    EXPECT_EQ(SchemaTypes::chartFile(6), "Chart_VR.flc");
+}
