@@ -1,0 +1,109 @@
+#pragma once
+
+#include "schema/display_units.h"
+#include "schema/reference_state.h"
+#include "schema/tree_columns.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class DriveSeam;
+class ParamTree;
+class SchemaDocument;
+class QTreeWidgetItem;
+class QWidget;
+
+// The parameter side of one schema window: the parameter tree `MainTreeList` (page
+// "Параметры"), the monitored-values tree `MonitorTreeList` (page "Режимы"), editing of the
+// value column, the commit into the document and every rule that follows from a change.
+// The document stays the single store of values; the trees are views of it.
+class SchemaEditor : public QObject {
+    Q_OBJECT
+public:
+    // The document is not owned and must outlive the editor. schemaType is the window's own
+    // code (1..6); it selects the factor tables.
+    SchemaEditor(SchemaDocument* document, int schemaType, QObject* parent = nullptr);
+    ~SchemaEditor() override;
+
+    SchemaDocument* document() const { return m_doc; }
+    int schemaType() const { return m_schemaType; }
+
+    // The two trees, owned by the editor until the window places them on its pages.
+    QWidget* mainTreeWidget() const;
+    QWidget* monitorTreeWidget() const;
+    ParamTree* tree(TreeKind kind) const;
+
+    // BuildMonitorTree then BuildMainTree. On failure *error names the element and both trees
+    // are left empty, never half-built.
+    bool build(QString* error = nullptr);
+
+    // Access level of the window (0 basic .. 3 hidden); decides which rows are read-only.
+    void setAccessLevel(int level);
+    int accessLevel() const { return m_accessLevel; }
+    // Not owned; nullptr means offline.
+    void setDriveSeam(DriveSeam* seam) { m_seam = seam; }
+    DriveSeam* driveSeam() const { return m_seam; }
+
+    // First row in tree order whose element name is `name`, or nullptr.
+    QTreeWidgetItem* findRow(TreeKind kind, const QString& name) const;
+    // Brings one row up to date from the document; true when the row changed, or has no
+    // row, or is a date/time (see SyncRowFromXml).
+    bool syncRowFromXml(TreeKind kind, const QString& name);
+    // Every row after Init brought up to date, then every dependent family re-applied.
+    void refreshMainTree();
+    // Value cells of the monitor tree from the document (after a monitoring pass).
+    void refreshMonitorValues();
+
+    // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row.
+    static QStringList sectionCaptions();
+    void expandSection(int section);
+    void expandAll();
+    void collapseAll();
+    // Captions of the focused row's ancestors and its own, joined by " / ".
+    QString focusedPath() const;
+
+    // The one way a changed value enters the document from a row. fromUser is true for an
+    // edit in the tree, false for a value that arrived from the drive. Returns false (and
+    // stores nothing) when there is no such row or a number cannot be read.
+    bool commitValue(TreeKind kind, const QString& name, bool fromUser, const QString& value);
+    // Re-makes the rows of one tree after a change of the speed or angle unit or of the
+    // reference mode, and updates the reference.
+    void applyUnitChange(TreeKind kind, UnitKind unitKind);
+    // Re-reads the active set's reference mode and applies the reference rules (after the
+    // active set changed from outside the tree).
+    void updateReference();
+
+    const DisplayUnits& displayUnits() const { return m_units; }
+    const ReferenceState& referenceState() const { return m_reference; }
+
+    // Edited marks of the parameter tree (deferred writing).
+    QStringList editedRows() const; // element names in tree order, the first row excluded
+    void setEditedMark(const QString& name, bool edited);
+    void clearEditedMarks();
+
+    // Widths of the main tree's name, value, unit, range, default and edited columns.
+    QList<int> mainColumnWidths() const;
+    void setMainColumnWidths(const QList<int>& widths);
+
+signals:
+    void modified();
+    void diagramOutOfDate();
+    void focusedPathChanged(const QString& path);
+    void activeParamSetChanged(int set);
+    void editedRowsChanged(bool anyEdited);
+    // Unit, factor or limits of the control-panel reference changed.
+    void referenceChanged();
+
+private:
+    friend class SchemaEditorPrivate;
+    SchemaDocument* m_doc;
+    int m_schemaType;
+    int m_accessLevel = 0;
+    DriveSeam* m_seam = nullptr;
+    DisplayUnits m_units;
+    ReferenceState m_reference;
+    std::unique_ptr<class SchemaEditorPrivate> d;
+};
