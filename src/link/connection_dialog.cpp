@@ -1,0 +1,148 @@
+#include "connection_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QSpinBox* makeSpin(int value) {
+    auto* box = new QSpinBox;
+    // The field takes anything of up to five digits; out-of-range input is clamped when it is
+    // stored, without a message.
+    box->setRange(0, 99999);
+    box->setValue(value);
+    return box;
+}
+
+QWidget* withUnit(QWidget* field, const QString& unit) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1);
+    layout->addWidget(new QLabel(unit));
+    return row;
+}
+
+} // namespace
+
+TConnectionForm::TConnectionForm(QWidget* parent, std::function<QString(int)> describePort)
+    : QDialog(parent), m_describePort(std::move(describePort)) {
+    setWindowTitle(QStringLiteral("Настройки соединения"));
+
+    m_port = new QComboBox;
+    for (int i = 1; i <= 8; ++i)
+        m_port->addItem(QStringLiteral("Port %1").arg(i));
+    m_device = new QLabel;
+    m_device->setStyleSheet(QStringLiteral("color: gray"));
+
+    m_baud = new QComboBox;
+    for (int rate : ConnectionSettings::BaudRates)
+        m_baud->addItem(QString::number(rate));
+    m_mode = new QComboBox;
+    m_mode->addItems({QStringLiteral("RTU"), QStringLiteral("ASCII")});
+    m_dataBits = new QComboBox;
+    m_dataBits->addItems({QStringLiteral("7 Data Bits"), QStringLiteral("8 Data Bits")});
+    m_stopBits = new QComboBox;
+    m_stopBits->addItems({QStringLiteral("1 StopBit"), QStringLiteral("2 StopBit")});
+    m_parity = new QComboBox;
+    m_parity->addItems({QStringLiteral("None Parity"), QStringLiteral("Odd Parity"),
+                        QStringLiteral("Even Parity")});
+    m_timeout = makeSpin(1000);
+    m_slave = makeSpin(1);
+    m_refresh = makeSpin(1000);
+    m_delay = makeSpin(10);
+
+    auto* portRow = new QWidget;
+    auto* portLayout = new QHBoxLayout(portRow);
+    portLayout->setContentsMargins(0, 0, 0, 0);
+    portLayout->addWidget(m_port);
+    portLayout->addWidget(m_device, 1);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Порт:"), portRow);
+    form->addRow(QStringLiteral("Скорость [baud]:"), m_baud);
+    form->addRow(QStringLiteral("Режим:"), m_mode);
+    form->addRow(QStringLiteral("Бит данных:"), m_dataBits);
+    form->addRow(QStringLiteral("Стоп бит:"), m_stopBits);
+    form->addRow(QStringLiteral("Проверка четности:"), m_parity);
+    form->addRow(QStringLiteral(" Время ожидания ответа "),
+                 withUnit(m_timeout, QStringLiteral("[мс]")));
+    form->addRow(QStringLiteral(" Задержка между запросами  "),
+                 withUnit(m_delay, QStringLiteral("[мс]")));
+    form->addRow(QStringLiteral("Номер устройства"), m_slave);
+    form->addRow(QStringLiteral("Частота обновления:"),
+                 withUnit(m_refresh, QStringLiteral("[мс]")));
+
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* connectButton =
+        buttons->addButton(QStringLiteral("Соединиться с ПЧ"), QDialogButtonBox::ActionRole);
+    QPushButton* ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(connectButton, &QPushButton::clicked, this, &TConnectionForm::connectPressed);
+    connect(ok, &QPushButton::clicked, this, &TConnectionForm::okPressed);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_port, &QComboBox::currentIndexChanged, this, &TConnectionForm::updatePortDevice);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    load(ConnectionSettings::current());
+}
+
+void TConnectionForm::load(const ConnectionSettings& s) {
+    m_port->setCurrentIndex(s.port - 1);
+    m_baud->setCurrentIndex(s.baudIndex);
+    m_mode->setCurrentIndex(s.protocolMode);
+    m_dataBits->setCurrentIndex(s.dataBits);
+    m_stopBits->setCurrentIndex(s.stopBits);
+    m_parity->setCurrentIndex(s.parity);
+    m_timeout->setValue(s.timeout);
+    m_slave->setValue(s.slaveAddress);
+    m_refresh->setValue(s.refreshPeriod);
+    updatePortDevice();
+}
+
+ConnectionSettings TConnectionForm::fields() const {
+    ConnectionSettings s;
+    s.port = m_port->currentIndex() + 1;
+    s.baudIndex = m_baud->currentIndex();
+    s.protocolMode = m_mode->currentIndex();
+    s.dataBits = m_dataBits->currentIndex();
+    s.stopBits = m_stopBits->currentIndex();
+    s.parity = m_parity->currentIndex();
+    s.timeout = m_timeout->value();
+    s.slaveAddress = m_slave->value();
+    s.refreshPeriod = m_refresh->value();
+    s.clamp();
+    return s;
+}
+
+void TConnectionForm::connectPressed() {
+    ConnectionSettings::current() = fields();
+    m_outcome = StoredAndConnect;
+    accept();
+}
+
+void TConnectionForm::okPressed() {
+    ConnectionSettings::current() = fields();
+    m_outcome = Stored;
+    accept();
+}
+
+void TConnectionForm::updatePortDevice() {
+    if (!m_describePort) {
+        m_device->clear();
+        return;
+    }
+    const QString device = m_describePort(m_port->currentIndex() + 1);
+    m_device->setText(device.isEmpty() ? QStringLiteral("(нет устройства)") : device);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// The drive's identification: seven registers of text, two characters each, low byte first.
+namespace Identification {
+
+constexpr int RegisterCount = 7;
+
+enum class Result { Match, WrongType, WrongSize };
+
+// A register with a zero byte adds nothing.
+QString text(const QVector<int>& registers);
+// Compares the text with the schema: characters 1-3 the type, 5-7 the size code.
+// A power size without a size code never matches.
+Result check(const QString& text, int schemaType, int powerSize);
+
+QString wrongTypeMessage();
+QString wrongSizeMessage();
+
+} // namespace Identification

@@ -1,1 +1,0 @@
-// The link layer: Modbus master, connection state, request engine, section transfers.

@@ -1,0 +1,98 @@
+#include "link/connection_dialog.h"
+#include "link/connection_settings.h"
+#include "link/identification.h"
+#include "link/trip_codes.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+// Packs text two characters per register, low byte first, as the drive sends it.
+QVector<int> registersOf(const QByteArray& text) {
+    QVector<int> regs;
+    for (int i = 0; i < text.size(); i += 2) {
+        const int low = static_cast<unsigned char>(text[i]);
+        const int high = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        regs << (low | high << 8);
+    }
+    while (regs.size() < 7)
+        regs << 0;
+    return regs;
+}
+} // namespace
+
+TEST(Identification, TextFromRegisters) {
+    EXPECT_EQ(Identification::text(registersOf("VIC-032-060315")), "VIC-032-060315");
+    // A register with a zero byte adds nothing; later characters shift left.
+    QVector<int> regs = registersOf("VIC-032-060315");
+    regs[1] = 0x2D00;
+    EXPECT_EQ(Identification::text(regs), "VI032-060315");
+    EXPECT_EQ(Identification::text(registersOf("SIO-0")), "SIO-");
+}
+
+TEST(Identification, CheckAgainstSchema) {
+    struct Case {
+        const char* text;
+        int type;
+        int size;
+        Identification::Result expected;
+    };
+    using R = Identification::Result;
+    const Case cases[] = {
+        {"VIC-032-060315", 2, 4, R::Match},
+        {"VIC_032-060315", 2, 4, R::Match}, // the fourth character is not compared
+        {"VIC-032-060315", 4, 4, R::WrongType},
+        {"VIC-032-060315", 2, 3, R::WrongSize},
+        {"VSC-005-01", 3, 1, R::Match},
+        {"VSC-010-01", 3, 1, R::WrongSize},
+        {"SIO-160-01", 1, 9, R::Match},
+        {"SIO-160-01", 1, 10, R::WrongSize}, // a size without a code never matches
+        {"VSO-005-01", 5, 1, R::WrongType},  // the drive identifies only the four types
+        {"", 2, 4, R::WrongType},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Identification::check(c.text, c.type, c.size), c.expected) << c.text;
+}
+
+TEST(TripCodes, Texts) {
+    EXPECT_EQ(tripCodeText(1), "O#####");
+    EXPECT_EQ(tripCodeText(12), "####T#");
+    EXPECT_EQ(tripCodeText(20), "####I#");
+    for (int code : {0, 16, 21, -1, 1000})
+        EXPECT_EQ(tripCodeText(code), "######") << code;
+}
+
+TEST(ConnectionSettingsDialog, ClampsSilentlyAndStoresOnlyOnConfirm) {
+    ConnectionSettings::current() = ConnectionSettings();
+    {
+        TConnectionForm form(nullptr,
+                             [](int port) { return QStringLiteral("/dev/pt%1").arg(port); });
+        EXPECT_EQ(form.baudBox()->currentText(), "19200");
+        EXPECT_EQ(form.modeBox()->currentText(), "ASCII");
+        form.slaveBox()->setValue(300);
+        form.timeoutBox()->setValue(5);
+        form.refreshBox()->setValue(99999);
+        form.reject();
+        EXPECT_EQ(ConnectionSettings::current().slaveAddress, 1) << "Отмена stores nothing";
+    }
+    TConnectionForm form;
+    form.slaveBox()->setValue(0);
+    form.timeoutBox()->setValue(20000);
+    form.refreshBox()->setValue(5);
+    form.portBox()->setCurrentIndex(2);
+    form.okPressed();
+    EXPECT_EQ(form.outcome(), TConnectionForm::Stored);
+    const ConnectionSettings& s = ConnectionSettings::current();
+    EXPECT_EQ(s.slaveAddress, 1);
+    EXPECT_EQ(s.timeout, 10000);
+    EXPECT_EQ(s.refreshPeriod, 20);
+    EXPECT_EQ(s.port, 3);
+
+    TConnectionForm again;
+    again.slaveBox()->setValue(248);
+    again.connectPressed();
+    EXPECT_EQ(again.outcome(), TConnectionForm::StoredAndConnect);
+    EXPECT_EQ(ConnectionSettings::current().slaveAddress, 247);
+    EXPECT_EQ(again.portBox()->currentIndex(), 2) << "the dialog opens on the record's values";
+}
