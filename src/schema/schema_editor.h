@@ -6,12 +6,15 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class DriveSeam;
 class ParamTree;
+class ValueDelegate;
+struct EditorContext;
 class SchemaDocument;
 class QTreeWidgetItem;
 class QWidget;
@@ -28,8 +31,8 @@ public:
     SchemaEditor(SchemaDocument* document, int schemaType, QObject* parent = nullptr);
     ~SchemaEditor() override;
 
-    SchemaDocument* document() const { return m_doc; }
-    int schemaType() const { return m_schemaType; }
+    SchemaDocument* document() const;
+    int schemaType() const;
 
     // The two trees, owned by the editor until the window places them on its pages.
     QWidget* mainTreeWidget() const;
@@ -42,10 +45,12 @@ public:
 
     // Access level of the window (0 basic .. 3 hidden); decides which rows are read-only.
     void setAccessLevel(int level);
-    int accessLevel() const { return m_accessLevel; }
+    int accessLevel() const;
     // Not owned; nullptr means offline.
-    void setDriveSeam(DriveSeam* seam) { m_seam = seam; }
-    DriveSeam* driveSeam() const { return m_seam; }
+    void setDriveSeam(DriveSeam* seam);
+    DriveSeam* driveSeam() const;
+    // The read-only rule: the access code against the level, or RO = "1".
+    bool isReadOnly(const QString& name) const;
 
     // First row in tree order whose element name is `name`, or nullptr.
     QTreeWidgetItem* findRow(TreeKind kind, const QString& name) const;
@@ -59,6 +64,8 @@ public:
 
     // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row.
     static QStringList sectionCaptions();
+    // Section 7's link ("Меню наладчика") exists but is hidden.
+    static bool sectionLinkHidden(int section);
     void expandSection(int section);
     void expandAll();
     void collapseAll();
@@ -68,7 +75,8 @@ public:
     // The one way a changed value enters the document from a row. fromUser is true for an
     // edit in the tree, false for a value that arrived from the drive. Returns false (and
     // stores nothing) when there is no such row or a number cannot be read.
-    bool commitValue(TreeKind kind, const QString& name, bool fromUser, const QString& value);
+    bool commitValue(TreeKind kind, const QString& name, bool fromUser, const QString& value,
+                     QString* error = nullptr);
     // Re-makes the rows of one tree after a change of the speed or angle unit or of the
     // reference mode, and updates the reference.
     void applyUnitChange(TreeKind kind, UnitKind unitKind);
@@ -76,8 +84,8 @@ public:
     // active set changed from outside the tree).
     void updateReference();
 
-    const DisplayUnits& displayUnits() const { return m_units; }
-    const ReferenceState& referenceState() const { return m_reference; }
+    const DisplayUnits& displayUnits() const;
+    const ReferenceState& referenceState() const;
 
     // Edited marks of the parameter tree (deferred writing).
     QStringList editedRows() const; // element names in tree order, the first row excluded
@@ -98,12 +106,11 @@ signals:
     void referenceChanged();
 
 private:
-    friend class SchemaEditorPrivate;
-    SchemaDocument* m_doc;
-    int m_schemaType;
-    int m_accessLevel = 0;
-    DriveSeam* m_seam = nullptr;
-    DisplayUnits m_units;
-    ReferenceState m_reference;
-    std::unique_ptr<class SchemaEditorPrivate> d;
+    class Bridge;
+
+    std::unique_ptr<EditorContext> d;
+    std::unique_ptr<Bridge> m_bridge;
+    QPointer<ParamTree> m_main;
+    QPointer<ParamTree> m_monitor;
+    QPointer<ValueDelegate> m_valueDelegate;
 };

@@ -1,0 +1,324 @@
+#include "schema/commit.h"
+
+#include "core/number_text.h"
+#include "core/schema_document.h"
+#include "schema/cell_text.h"
+#include "schema/dependent_rules.h"
+#include "schema/display_units.h"
+#include "schema/drive_seam.h"
+#include "schema/editor_context.h"
+#include "schema/param_tree.h"
+#include "schema/row_content.h"
+#include "schema/row_sync.h"
+#include "schema/unit_change.h"
+
+#include <QDomElement>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+namespace Commit {
+
+namespace {
+
+const QString noFunction = QStringLiteral("###");
+const QString currentLimit = QStringLiteral("Iогр");
+
+bool fail(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Settings that are shown in the speed unit without a Unit of their own.
+bool isSpeedSetting(const QString& name) {
+    static const char* const bases[] = {"TR_UPmax", "TR_DOWNmax", "ZI_Nr_2zone"};
+    for (const char* base : bases) {
+        for (int set = 1; set <= 4; ++set) {
+            if (name == QLatin1String(base) + QString::number(set))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<double> attributeNumber(const QDomElement& e, const char* attribute) {
+    const QString text = e.attribute(QLatin1String(attribute)).trimmed();
+    bool ok = false;
+    const double v = NumberText::toNumber(text, &ok);
+    if (text.isEmpty() || !ok)
+        return std::nullopt;
+    return v;
+}
+
+struct NumberResult {
+    double cell;
+    double stored;
+};
+
+// Snap, factor, clamp, convert back: nothing is touched until all of it succeeded.
+bool numberSteps(const EditorContext& ctx, const QTreeWidgetItem* row, const QDomElement& e,
+                 const QString& value, NumberResult* out, QString* error) {
+    bool ok = false;
+    double v = NumberText::toNumber(value, &ok);
+    if (!ok || value.trimmed().isEmpty() || !std::isfinite(v))
+        return fail(error, QStringLiteral("Значение \"%1\" не является числом.").arg(value));
+    if (const std::optional<double> step = attributeNumber(e, "Dimen"); step && *step != 0.0)
+        v = snapToStep(v, *step);
+    const double f = displayFactor(ctx, row);
+    if (f == 0.0 || !std::isfinite(f))
+        return fail(error, QStringLiteral("%1: нет множителя единиц").arg(e.tagName()));
+    const std::optional<double> min = attributeNumber(e, "Min");
+    const std::optional<double> max = attributeNumber(e, "Max");
+    if (min && max) {
+        if (v < *min * f)
+            v = *min * f;
+        else if (v > *max * f)
+            v = *max * f;
+    }
+    out->cell = v;
+    out->stored = v / f;
+    return true;
+}
+
+// Per-set names: "Zp3" -> base "Zp", set 3.
+bool splitSetName(const QString& name, const QString& base, int* set) {
+    if (name.size() != base.size() + 1 || !name.startsWith(base))
+        return false;
+    const int n = name.back().digitValue();
+    if (n < 1 || n > 4)
+        return false;
+    *set = n;
+    return true;
+}
+
+void derivedValues(EditorContext& ctx, const QString& name, double cell) {
+    SchemaDocument& doc = *ctx.doc;
+    int set = 0;
+    if (ctx.schemaType == 3) {
+        for (const char* base : {"Enom", "Zp", "Nrnom"}) {
+            if (!splitSetName(name, QLatin1String(base), &set))
+                continue;
+            const QString n = QString::number(set);
+            bool okE = false;
+            bool okZ = false;
+            bool okN = false;
+            const double enom = doc.number(QStringLiteral("Enom") + n, &okE);
+            const double zp = doc.number(QStringLiteral("Zp") + n, &okZ);
+            const double nrnom = doc.number(QStringLiteral("Nrnom") + n, &okN);
+            // sqrt(2/3); a missing or zero divisor leaves PsiF as it is.
+            if (okE && okZ && okN && zp != 0.0 && nrnom != 0.0) {
+                doc.setNumber(QStringLiteral("PsiF") + n,
+                              enom * 0.8164965809277260327 / zp / nrnom);
+                RowSync::syncRowFromXml(ctx, TreeKind::Main, QStringLiteral("PsiF") + n);
+            }
+        }
+    }
+    if (ctx.schemaType == 2 && splitSetName(name, QStringLiteral("RegEDS_K_Ref"), &set)) {
+        const QString target = QStringLiteral("RegEDS_Ref%1").arg(set);
+        doc.setNumber(target, doc.number(name) * 380.0);
+        RowSync::syncRowFromXml(ctx, TreeKind::Main, target);
+    }
+    if (name == ctx.activeName(QStringLiteral("Nrmax")) && ctx.reference.trEna == 0 &&
+        ctx.reference.rsEna == 1) {
+        ctx.reference.setMaximum(cell);
+        if (ctx.events)
+            ctx.events->referenceUpdated();
+    }
+}
+
+// Re-reads the reference mode and applies the reference rules to the tree; the parameter
+// tree's unit change does both itself.
+void referenceModeChanged(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
+    if (kind != TreeKind::Main) {
+        ctx.reference.readModeFrom(*ctx.doc);
+        ctx.reference.previousFactor = ctx.reference.factor;
+        ctx.reference.applyRules(*ctx.doc, ctx.schemaType, ctx.units);
+        if (ctx.events)
+            ctx.events->referenceUpdated();
+    }
+    UnitChange::applyUnitChange(ctx, kind, unitKind);
+}
+
+// Sets an indexed row back to "no function" (index 0).
+QTreeWidgetItem* resetToNoFunction(EditorContext& ctx, TreeKind kind, const QString& name) {
+    QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
+    if (!row)
+        return nullptr;
+    row->setText(clnValue, noFunction);
+    ctx.doc->setInteger(name, 0);
+    return row;
+}
+
+// Steps after an indexed choice was stored; returns the rows the rules reset.
+QList<QTreeWidgetItem*> indexedSteps(EditorContext& ctx, TreeKind kind, QTreeWidgetItem* row,
+                                     int index) {
+    const QString name = RowContent::name(row);
+    const QString text = row->text(clnValue);
+    QList<QTreeWidgetItem*> reset;
+
+    if (name == ctx.activeName(QStringLiteral("TR_In")) ||
+        name == ctx.activeName(QStringLiteral("TR_Ena"))) {
+        ctx.reference.readModeFrom(*ctx.doc);
+        referenceModeChanged(ctx, kind,
+                             ctx.reference.isAngleBased() ? UnitKind::Angle : UnitKind::Speed);
+    }
+    if (name == ctx.activeName(QStringLiteral("RS_Ena")))
+        referenceModeChanged(ctx, kind, UnitKind::Speed);
+    if (name == QLatin1String("Units_Nr") && index >= 0 && index < DisplayUnits::speedUnitCount()) {
+        ctx.units.previousSpeedFactor = ctx.units.speedFactor;
+        ctx.units.setSpeedIndex(index);
+        UnitChange::applyUnitChange(ctx, TreeKind::Main, UnitKind::Speed);
+        UnitChange::applyUnitChange(ctx, TreeKind::Monitor, UnitKind::Speed);
+    }
+    if (name == QLatin1String("Units_Ar") && index >= 0 && index < DisplayUnits::angleUnitCount()) {
+        ctx.units.previousAngleFactor = ctx.units.angleFactor;
+        ctx.units.setAngleIndex(index);
+        UnitChange::applyUnitChange(ctx, TreeKind::Main, UnitKind::Angle);
+        UnitChange::applyUnitChange(ctx, TreeKind::Monitor, UnitKind::Angle);
+    }
+
+    // At most one input limits the current. The input that gave it up is presented anew.
+    static const char* const inputs[] = {"Control_VIN1", "Control_VIN2", "Control_CIN1",
+                                         "Control_CIN2"};
+    if (text == currentLimit) {
+        for (const char* input : inputs) {
+            const QString other = QLatin1String(input);
+            const QTreeWidgetItem* otherRow = ctx.tree(kind)->findRow(other);
+            if (other == name || !otherRow || otherRow->text(clnValue) != currentLimit)
+                continue;
+            if (QTreeWidgetItem* r = resetToNoFunction(ctx, kind, other)) {
+                reset << r;
+                DependentRules::apply(ctx, kind, other);
+            }
+        }
+    }
+
+    const bool comparator =
+        name.startsWith(QLatin1String("FUNC")) && name.endsWith(QLatin1String("_Val"));
+    if (!comparator && DependentRules::isSelector(name))
+        DependentRules::apply(ctx, kind, name);
+
+    // No two discrete inputs keep the same function.
+    static const QRegularExpression linName(QStringLiteral("^LIN([1-9]|1[0-2])$"));
+    if (linName.match(name).hasMatch() && text != noFunction) {
+        for (int i = 1; i <= 12; ++i) {
+            const QString other = QStringLiteral("LIN%1").arg(i);
+            const QTreeWidgetItem* otherRow = ctx.tree(kind)->findRow(other);
+            if (other == name || !otherRow || otherRow->text(clnValue) != text)
+                continue;
+            if (QTreeWidgetItem* r = resetToNoFunction(ctx, kind, other))
+                reset << r;
+        }
+    }
+
+    if (comparator && DependentRules::isSelector(name))
+        DependentRules::apply(ctx, kind, name);
+    return reset;
+}
+
+// An edit by the user goes to the drive at once, or is marked for a later write.
+void toDrive(EditorContext& ctx, TreeKind kind, QTreeWidgetItem* row) {
+    DriveSeam* seam = ctx.seam;
+    if (!seam || !seam->isOnline())
+        return;
+    const QString name = RowContent::name(row);
+    // A value a rule fixed is never sent.
+    if (ctx.doc->element(name).attribute(QStringLiteral("RO")) == QLatin1String("1"))
+        return;
+    if (seam->isWritingImmediate()) {
+        seam->writeParameterNow(name);
+    } else if (ctx.accessLevel > 0 && kind == TreeKind::Main) {
+        row->setText(clnEdited, QStringLiteral("1"));
+        if (ctx.events)
+            ctx.events->editedMarksChanged(true);
+    }
+}
+
+} // namespace
+
+double displayFactor(const EditorContext& ctx, const QTreeWidgetItem* row) {
+    const QString name = RowContent::name(row);
+    double f = 1.0;
+    if (DependentRules::outputFactor(ctx, name, &f))
+        return f;
+    if (!row->text(clnScale).isEmpty())
+        return RowContent::factor(row);
+    const QString unit = ctx.doc->element(name).attribute(QStringLiteral("Unit"));
+    if (isSpeedSetting(name) || DisplayUnits::isSpeedConverted(unit, name))
+        return ctx.units.speedFactor;
+    if (DisplayUnits::isAngleConverted(unit))
+        return ctx.units.angleFactor;
+    return 1.0;
+}
+
+double snapToStep(double v, double step) {
+    const double q = v / step;
+    // A quotient a hair off a half (binary noise) is treated as the half it stands for.
+    const double fraction = std::fabs(q - std::trunc(q));
+    double n;
+    if (std::fabs(fraction - 0.5) < 1e-9)
+        n = std::nearbyint(std::trunc(q) + std::copysign(0.5, q));
+    else
+        n = std::round(q);
+    // 3 x 0.1 is 0.30000000000000004 in binary; the step's own digits are what is meant.
+    return QString::number(step * n, 'g', 15).toDouble();
+}
+
+bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, bool fromUser,
+                 const QString& value, QString* error) {
+    QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
+    if (!row)
+        return fail(error, QStringLiteral("Нет строки параметра %1").arg(name));
+    const int type = RowContent::type(row);
+    if (type < 1 || type > 7)
+        return fail(error, QStringLiteral("%1: значение группы не редактируется").arg(name));
+    const QDomElement e = ctx.doc->element(name);
+
+    NumberResult number{0.0, 0.0};
+    if (type == 3 && !numberSteps(ctx, row, e, value, &number, error))
+        return false;
+
+    if (ctx.events)
+        ctx.events->valueCommitted();
+    row->setText(clnValue, type == 3 ? CellText::number(number.cell) : value);
+
+    SchemaDocument& doc = *ctx.doc;
+    QList<QTreeWidgetItem*> reset;
+    switch (type) {
+    case 2:
+        doc.setValue(name, value);
+        if (name == QLatin1String("CurrParamSet")) {
+            bool ok = false;
+            const double set = NumberText::toNumber(value, &ok);
+            if (ok) {
+                doc.setInteger(name, static_cast<int>(std::lround(set)));
+                if (ctx.events)
+                    ctx.events->activeSetShown(static_cast<int>(std::lround(set)));
+            }
+        }
+        break;
+    case 3:
+        doc.setNumber(name, number.stored);
+        derivedValues(ctx, name, number.cell);
+        break;
+    case 5: {
+        const int index = CellText::choiceLines(row->text(clnItems)).indexOf(value);
+        doc.setInteger(name, index);
+        reset = indexedSteps(ctx, kind, row, index);
+        break;
+    }
+    default: // 1, 4, 6, 7
+        doc.setValue(name, value);
+        break;
+    }
+
+    if (fromUser) {
+        toDrive(ctx, kind, row);
+        for (QTreeWidgetItem* r : reset)
+            toDrive(ctx, kind, r);
+    }
+    return true;
+}
+
+} // namespace Commit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "schema/tree_columns.h"
+
+#include <QString>
+
+struct EditorContext;
+
+// Rows whose caption, unit and display factor depend on a selector parameter: analog inputs,
+// reference steps, acceleration limits, analog and pulse outputs, comparator functions, and
+// the speed-valued settings. A family is named by its selector element.
+namespace DependentRules {
+
+bool isSelector(const QString& name);
+// The family of one selector (`Control_VIN1`, `AOUT_DAC2`, `FUNC3_Val`, ...).
+void apply(EditorContext& ctx, TreeKind kind, const QString& selector);
+// Every family, and the speed-valued settings, as after a build.
+void applyAll(EditorContext& ctx, TreeKind kind);
+
+// The output factor a commit uses for AOUT_KDACn, IMPOUT_KPOn and FUNCi_Level/_Hyst; false
+// for other rows or before a rule has chosen one.
+bool outputFactor(const EditorContext& ctx, const QString& rowName, double* factor);
+
+// The reference entry of an analog or pulse output's factor table for the current reference
+// mode; false when the power size is out of range.
+bool analogReferenceFactor(const EditorContext& ctx, double* factor);
+bool pulseReferenceFactor(const EditorContext& ctx, double* factor);
+
+} // namespace DependentRules

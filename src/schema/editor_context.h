@@ -1,0 +1,49 @@
+#pragma once
+
+#include "schema/display_units.h"
+#include "schema/reference_state.h"
+#include "schema/tree_columns.h"
+
+#include <QHash>
+#include <QString>
+
+class DriveSeam;
+class ParamTree;
+class SchemaDocument;
+struct FactorTables;
+
+// What the rules report back to the window.
+class EditorEvents {
+public:
+    virtual ~EditorEvents() = default;
+    // A value entered the document: the schema is modified, the diagram out of date.
+    virtual void valueCommitted() = 0;
+    virtual void activeSetShown(int set) = 0;
+    virtual void referenceUpdated() = 0;
+    virtual void editedMarksChanged(bool anyEdited) = 0;
+};
+
+// The state the tree builders, the commit and the dependent rules share within one window.
+struct EditorContext {
+    SchemaDocument* doc = nullptr;
+    int schemaType = 0;
+    const FactorTables* tables = nullptr;
+    DisplayUnits units;
+    ReferenceState reference;
+    // Display factors the rules chose, keyed by the dependent row: inputs ("AIN_VIN1" ..,
+    // "Step", "Accel") and outputs ("AOUT_KDAC1", "IMPOUT_KPO2", "FUNC3", ...).
+    QHash<QString, double> inputFactors;
+    QHash<QString, double> outputFactors;
+    ParamTree* mainTree = nullptr;
+    ParamTree* monitorTree = nullptr;
+    int accessLevel = 0;
+    DriveSeam* seam = nullptr;
+    EditorEvents* events = nullptr;
+
+    ParamTree* tree(TreeKind kind) const { return kind == TreeKind::Main ? mainTree : monitorTree; }
+    // Active parameter set and a per-set name of it ("Nrmax" -> "Nrmax2").
+    int activeSet() const;
+    QString activeName(const QString& base) const;
+    // Power size 1..9 of the document.
+    int powerSize() const;
+};

@@ -1,0 +1,148 @@
+#include "schema/param_tree_builder.h"
+
+#include "core/schema_document.h"
+#include "schema/dependent_rules.h"
+#include "schema/editor_context.h"
+#include "schema/param_tree.h"
+#include "schema/row_content.h"
+
+#include <QDomElement>
+#include <memory>
+
+namespace ParamTreeBuilder {
+
+namespace {
+
+const QString attrType = QStringLiteral("Type");
+
+// The value of a placement attribute; an empty one counts as missing.
+QString placement(const QDomElement& e, const char* attribute) {
+    return e.attribute(QLatin1String(attribute)).trimmed();
+}
+
+bool place(ParamTree* tree, QTreeWidgetItem* row, const QDomElement& e, QString* error) {
+    const auto missing = [&](const QString& kind, const QString& name) {
+        if (error)
+            *error = QStringLiteral("%1: строка %2 \"%3\" не найдена").arg(e.tagName(), kind, name);
+        return false;
+    };
+    const QString parent = placement(e, "Parent");
+    if (!parent.isEmpty()) {
+        QTreeWidgetItem* p = tree->findRow(parent);
+        if (!p)
+            return missing(QStringLiteral("Parent"), parent);
+        p->addChild(row);
+        return true;
+    }
+    const QString prev = placement(e, "Prev");
+    if (!prev.isEmpty()) {
+        QTreeWidgetItem* r = tree->findRow(prev);
+        if (!r)
+            return missing(QStringLiteral("Prev"), prev);
+        if (QTreeWidgetItem* p = r->parent())
+            p->addChild(row);
+        else
+            tree->addTopLevelItem(row);
+        return true;
+    }
+    const QString next = placement(e, "Next");
+    if (!next.isEmpty()) {
+        QTreeWidgetItem* r = tree->findRow(next);
+        if (!r)
+            return missing(QStringLiteral("Next"), next);
+        if (QTreeWidgetItem* p = r->parent())
+            p->insertChild(p->indexOfChild(r), row);
+        else
+            tree->insertTopLevelItem(tree->indexOfTopLevelItem(r), row);
+        return true;
+    }
+    tree->addTopLevelItem(row);
+    return true;
+}
+
+QString missingMarker(const char* name) {
+    return QStringLiteral("в схеме нет элемента %1").arg(QLatin1String(name));
+}
+
+// Rows for the elements from `first` through `last` (both included), in one update; the
+// tree is empty again when any of them fails.
+bool buildRange(ParamTree* tree, const QDomElement& first, const QDomElement& last,
+                const DisplayUnits& units, QString* error) {
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    bool ok = true;
+    for (QDomElement e = first; !e.isNull(); e = e.nextSiblingElement()) {
+        if (!addParamRow(tree, e, units, error)) {
+            ok = false;
+            break;
+        }
+        if (e == last)
+            break;
+    }
+    if (!ok)
+        tree->clear();
+    tree->setUpdatesEnabled(true);
+    return ok;
+}
+
+} // namespace
+
+bool addParamRow(ParamTree* tree, const QDomElement& e, const DisplayUnits& units, QString* error) {
+    if (!e.hasAttribute(attrType))
+        return true;
+    auto row = std::make_unique<QTreeWidgetItem>();
+    if (!RowContent::fill(row.get(), e, units, error))
+        return false;
+    if (!place(tree, row.get(), e, error))
+        return false;
+    row.release(); // the tree owns it now
+    return true;
+}
+
+void readUnits(EditorContext& ctx) {
+    ctx.units.setSpeedIndex(ctx.doc->integer(QStringLiteral("Units_Nr")));
+    ctx.units.setAngleIndex(ctx.doc->integer(QStringLiteral("Units_Ar")));
+    ctx.units.previousSpeedFactor = 1.0;
+    ctx.units.previousAngleFactor = 1.0;
+}
+
+bool buildMonitorTree(EditorContext& ctx, QString* error) {
+    readUnits(ctx);
+    const QDomElement first = ctx.doc->element(QStringLiteral("Monitor"));
+    const QDomElement last = ctx.doc->element(QStringLiteral("HardRelease"));
+    if (first.isNull() || last.isNull()) {
+        if (error)
+            *error = missingMarker(first.isNull() ? "Monitor" : "HardRelease");
+        ctx.monitorTree->clear();
+        return false;
+    }
+    return buildRange(ctx.monitorTree, first, last, ctx.units, error);
+}
+
+bool buildMainTree(EditorContext& ctx, QString* error) {
+    readUnits(ctx);
+    ctx.reference.readModeFrom(*ctx.doc);
+    ctx.reference.applyRules(*ctx.doc, ctx.schemaType, ctx.units);
+    ctx.inputFactors.clear();
+    ctx.outputFactors.clear();
+    const QDomElement init = ctx.doc->element(QStringLiteral("Init"));
+    if (init.isNull()) {
+        if (error)
+            *error = missingMarker("Init");
+        ctx.mainTree->clear();
+        return false;
+    }
+    const QDomElement first = init.nextSiblingElement();
+    if (first.isNull()) {
+        ctx.mainTree->clear();
+        return true;
+    }
+    if (!buildRange(ctx.mainTree, first, QDomElement(), ctx.units, error))
+        return false;
+    ctx.mainTree->setUpdatesEnabled(false);
+    DependentRules::applyAll(ctx, TreeKind::Main);
+    ctx.mainTree->setUpdatesEnabled(true);
+    return true;
+}
+
+} // namespace ParamTreeBuilder

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class ParamTree;
+class QDomElement;
+struct DisplayUnits;
+struct EditorContext;
+
+namespace ParamTreeBuilder {
+
+// AddParamRow: one row from one element, placed by Parent, Prev or Next (first that is
+// present). Elements without Type are skipped (true). Fails when a number cannot be made or
+// the named row does not exist yet.
+bool addParamRow(ParamTree* tree, const QDomElement& element, const DisplayUnits& units,
+                 QString* error);
+
+// BuildMonitorTree: rows for the body's children from Monitor through HardRelease.
+bool buildMonitorTree(EditorContext& ctx, QString* error);
+// BuildMainTree: rows for the body's children after Init, then every dependent family.
+bool buildMainTree(EditorContext& ctx, QString* error);
+
+// Reads Units_Nr and Units_Ar into the context; previous factors become 1.0.
+void readUnits(EditorContext& ctx);
+
+} // namespace ParamTreeBuilder

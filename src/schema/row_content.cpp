@@ -1,0 +1,209 @@
+#include "schema/row_content.h"
+
+#include "core/number_text.h"
+#include "schema/cell_text.h"
+#include "schema/display_units.h"
+#include "schema/tree_columns.h"
+
+#include <QDomElement>
+#include <QTreeWidgetItem>
+#include <cmath>
+
+namespace RowContent {
+
+namespace {
+
+// The exact factor is kept beside its text so that storing cell / factor does not lose the
+// digits the text cuts off.
+constexpr int FactorRole = Qt::UserRole + 1;
+constexpr int DecimalsRole = Qt::UserRole + 2;
+
+const QString attrType = QStringLiteral("Type");
+const QString attrAccess = QStringLiteral("access");
+const QString attrName = QStringLiteral("Name");
+const QString attrUnit = QStringLiteral("Unit");
+const QString attrDef = QStringLiteral("Def");
+const QString attrDescr = QStringLiteral("Descr");
+const QString attrItems = QStringLiteral("Items");
+const QString attrDecPl = QStringLiteral("DecPl");
+const QString attrMin = QStringLiteral("Min");
+const QString attrMax = QStringLiteral("Max");
+const QString attrDimen = QStringLiteral("Dimen");
+
+QString fail(QString* error, const QDomElement& e, const QString& why) {
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(e.tagName(), why);
+    return QString();
+}
+
+int typeOf(const QDomElement& e) {
+    bool ok = false;
+    const int t = e.attribute(attrType).trimmed().toInt(&ok);
+    return ok ? t : 0;
+}
+
+// Steps 3 to 5 of making a row.
+bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units,
+                 QString* error) {
+    const QString elementName = e.tagName();
+    const QString storedUnit = e.attribute(attrUnit);
+    const bool speed = DisplayUnits::isSpeedConverted(storedUnit, elementName);
+    const bool angle = DisplayUnits::isAngleConverted(storedUnit);
+
+    row->setText(clnUnit, speed ? units.speedUnit : angle ? units.angleUnit : storedUnit);
+    row->setText(clnDefault, e.attribute(attrDef));
+    row->setText(clnDescription,
+                 e.hasAttribute(attrDescr) ? e.attribute(attrDescr) : row->text(clnName));
+
+    const QString text = elementValue(e);
+    switch (typeOf(e)) {
+    case 1:
+    case 4:
+        row->setText(clnValue, text);
+        break;
+    case 2:
+        row->setText(clnValue, text);
+        row->setText(clnItems, CellText::splitItems(e.attribute(attrItems)));
+        break;
+    case 3: {
+        const double f = speed ? units.speedFactor : angle ? units.angleFactor : 1.0;
+        setFactor(row, f);
+        int decimals = 0;
+        if (!decimalPlaces(e, &decimals)) {
+            fail(error, e, QStringLiteral("у числового параметра нет числа знаков DecPl"));
+            return false;
+        }
+        row->setData(clnValue, DecimalsRole, decimals);
+        bool ok = false;
+        const double stored = NumberText::toNumber(text, &ok);
+        if (!ok) {
+            fail(error, e, QStringLiteral("значение \"%1\" не является числом").arg(text));
+            return false;
+        }
+        row->setText(clnValue, CellText::number(CellText::roundTo(stored * f, decimals)));
+        const QString def = row->text(clnDefault);
+        if (!def.isEmpty()) {
+            const double d = NumberText::toNumber(def, &ok);
+            if (ok)
+                row->setText(clnDefault, CellText::number(CellText::roundTo(d * f, decimals)));
+        }
+        QString range;
+        if (e.hasAttribute(attrMin) && e.hasAttribute(attrMax)) {
+            bool okMin = false;
+            bool okMax = false;
+            const double min = NumberText::toNumber(e.attribute(attrMin), &okMin);
+            const double max = NumberText::toNumber(e.attribute(attrMax), &okMax);
+            if (okMin && okMax) {
+                range = CellText::number(CellText::roundTo(min * f, decimals)) +
+                        QStringLiteral(" .. ") +
+                        CellText::number(CellText::roundTo(max * f, decimals));
+                if (e.hasAttribute(attrDimen))
+                    range += QStringLiteral(" , шаг ") + e.attribute(attrDimen);
+                else if (decimals != 0)
+                    range +=
+                        QStringLiteral(" , шаг ") + CellText::number(std::pow(10.0, -decimals));
+            }
+        }
+        row->setText(clnRange, range);
+        break;
+    }
+    case 5: {
+        const QString items = e.attribute(attrItems);
+        row->setText(clnItems, items);
+        bool ok = false;
+        const double index = NumberText::toNumber(text, &ok);
+        row->setText(clnValue, ok && index == std::floor(index)
+                                   ? CellText::itemLine(items, static_cast<int>(index))
+                                   : QString());
+        if (items == QStringLiteral("Выкл;Вкл"))
+            row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
+        break;
+    }
+    case 6: {
+        const QDate date = CellText::toDate(text);
+        row->setText(clnValue, date.isValid() ? CellText::dateText(date) : text);
+        break;
+    }
+    case 7: {
+        const QTime time = CellText::toTime(text);
+        row->setText(clnValue, time.isValid() ? CellText::timeText(time) : text);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+bool fill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
+    const int t = typeOf(e);
+    row->setText(clnType, e.attribute(attrType));
+    row->setText(clnXMLName, e.tagName());
+    row->setText(clnAccess, e.attribute(attrAccess));
+    row->setText(clnName, e.hasAttribute(attrName) ? e.attribute(attrName) : e.tagName());
+    if (t > 0)
+        row->setText(clnEdited, QStringLiteral("0"));
+    return fillContent(row, e, units, error);
+}
+
+bool refill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
+    return fillContent(row, e, units, error);
+}
+
+QString elementValue(const QDomElement& e) {
+    QString text;
+    for (QDomNode n = e.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isText() || n.isCDATASection())
+            text += n.nodeValue();
+        else if (n.isElement())
+            return QString();
+    }
+    return text;
+}
+
+bool decimalPlaces(const QDomElement& e, int* decimals) {
+    if (!e.hasAttribute(attrDecPl))
+        return false;
+    bool ok = false;
+    const double d = NumberText::toNumber(e.attribute(attrDecPl), &ok);
+    if (!ok || d != std::floor(d) || d < 0 || d > 15)
+        return false;
+    *decimals = static_cast<int>(d);
+    return true;
+}
+
+int type(const QTreeWidgetItem* row) {
+    bool ok = false;
+    const int t = row->text(clnType).trimmed().toInt(&ok);
+    return ok ? t : 0;
+}
+
+QString name(const QTreeWidgetItem* row) {
+    return row->text(clnXMLName);
+}
+
+double factor(const QTreeWidgetItem* row) {
+    const QVariant exact = row->data(clnScale, FactorRole);
+    if (exact.isValid())
+        return exact.toDouble();
+    const QString text = row->text(clnScale);
+    if (text.isEmpty())
+        return 1.0;
+    bool ok = false;
+    const double f = NumberText::toNumber(text, &ok);
+    return ok ? f : 1.0;
+}
+
+void setFactor(QTreeWidgetItem* row, double factor) {
+    row->setText(clnScale, CellText::number(factor));
+    row->setData(clnScale, FactorRole, factor);
+}
+
+int shownDecimals(const QTreeWidgetItem* row) {
+    const QVariant d = row->data(clnValue, DecimalsRole);
+    return d.isValid() ? d.toInt() : -1;
+}
+
+} // namespace RowContent

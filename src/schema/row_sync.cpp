@@ -1,0 +1,163 @@
+#include "schema/row_sync.h"
+
+#include "core/number_text.h"
+#include "core/schema_document.h"
+#include "schema/cell_text.h"
+#include "schema/display_units.h"
+#include "schema/editor_context.h"
+#include "schema/param_tree.h"
+#include "schema/row_content.h"
+
+#include <QDomElement>
+#include <cmath>
+
+namespace RowSync {
+
+namespace {
+
+// Rows whose display factor cell is the whole truth even when it reads 1: the frequencies
+// that keep their unit and the rows whose factor a selector decides. The angle exceptions
+// are the last twelve.
+const char* const factorExceptions[] = {
+    "Fpwm",        "Fsnom1",     "Fsnom2",      "Fsnom3",      "Fsnom4",      "Fsmax1",
+    "AOUT_KDAC1",  "AOUT_KDAC2", "IMPOUT_KPO1", "IMPOUT_KPO2", "FUNC1_Level", "FUNC1_Hyst",
+    "FUNC2_Level", "FUNC2_Hyst", "FUNC3_Level", "FUNC3_Hyst",  "FUNC4_Level", "FUNC4_Hyst",
+};
+constexpr int exceptionCount = sizeof(factorExceptions) / sizeof(factorExceptions[0]);
+constexpr int angleExceptionsFrom = exceptionCount - 12;
+
+bool isException(const QString& name, int from) {
+    for (int i = from; i < exceptionCount; ++i) {
+        if (name == QLatin1String(factorExceptions[i]))
+            return true;
+    }
+    return false;
+}
+
+double syncFactor(const EditorContext& ctx, const QTreeWidgetItem* row, const QString& name) {
+    const double scale = RowContent::factor(row);
+    if (scale != 1.0)
+        return scale;
+    const QString unit = row->text(clnUnit);
+    if (DisplayUnits::isSpeedUnit(unit) && !isException(name, 0))
+        return ctx.units.speedFactor;
+    if (DisplayUnits::isAngleUnit(unit) && !isException(name, angleExceptionsFrom))
+        return ctx.units.angleFactor;
+    return scale;
+}
+
+// Sets the cell unless it already shows the text; false when nothing changed.
+bool takeText(QTreeWidgetItem* row, const QString& text) {
+    if (row->text(clnValue) == text)
+        return false;
+    row->setText(clnValue, text);
+    return true;
+}
+
+bool indexLine(const QString& text, const QString& items, QString* line) {
+    bool ok = false;
+    const double index = NumberText::toNumber(text, &ok);
+    if (!ok || index != std::floor(index))
+        return false;
+    *line = CellText::itemLine(items, static_cast<int>(index));
+    return true;
+}
+
+} // namespace
+
+bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
+    QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
+    const QDomElement e = ctx.doc->element(name);
+    if (!row || e.isNull())
+        return true;
+    const int type = RowContent::type(row);
+    const QString text = RowContent::elementValue(e);
+    switch (type) {
+    case 1:
+    case 2:
+    case 4:
+        return takeText(row, text);
+    case 3: {
+        bool ok = false;
+        const double stored = NumberText::toNumber(text, &ok);
+        int decimals = 0;
+        if (!ok || !RowContent::decimalPlaces(e, &decimals))
+            return true;
+        const double shown = CellText::roundTo(stored * syncFactor(ctx, row, name), decimals);
+        return takeText(row, CellText::number(shown));
+    }
+    case 5: {
+        const QString items = e.attribute(QStringLiteral("Items"));
+        row->setText(clnItems, items);
+        QString line;
+        if (!indexLine(text, items, &line))
+            return true;
+        return takeText(row, line);
+    }
+    case 6: {
+        const QDate date = CellText::toDate(text);
+        if (date.isValid())
+            row->setText(clnValue, CellText::dateText(date));
+        return true;
+    }
+    case 7: {
+        const QTime time = CellText::toTime(text);
+        if (time.isValid())
+            row->setText(clnValue, CellText::timeText(time));
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void refreshMonitorValues(EditorContext& ctx) {
+    const QList<QTreeWidgetItem*> rows = ctx.monitorTree->rowsInOrder();
+    for (int i = 1; i < rows.size(); ++i) {
+        QTreeWidgetItem* row = rows.at(i);
+        const QDomElement e = ctx.doc->element(RowContent::name(row));
+        if (e.isNull() || !e.hasAttribute(QStringLiteral("Type")))
+            continue;
+        const QString text = RowContent::elementValue(e);
+        switch (RowContent::type(row)) {
+        case 1:
+        case 2:
+        case 4:
+            row->setText(clnValue, text);
+            break;
+        case 3: {
+            bool ok = false;
+            const double v = NumberText::toNumber(text, &ok);
+            int decimals = 0;
+            if (ok && RowContent::decimalPlaces(e, &decimals))
+                row->setText(clnValue, CellText::number(CellText::roundTo(v, decimals)));
+            break;
+        }
+        case 5: {
+            const QString items = e.attribute(QStringLiteral("Items"));
+            QString line;
+            if (indexLine(text, items, &line))
+                row->setText(clnValue, line);
+            if (items == QStringLiteral("Выкл;Вкл"))
+                row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
+            break;
+        }
+        case 6: {
+            const QDate date = CellText::toDate(text);
+            if (date.isValid())
+                row->setText(clnValue, CellText::dateText(date));
+            break;
+        }
+        case 7: {
+            const QTime time = CellText::toTime(text);
+            if (time.isValid())
+                row->setText(clnValue, CellText::timeText(time));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace RowSync

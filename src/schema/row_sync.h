@@ -1,0 +1,19 @@
+#pragma once
+
+#include "schema/tree_columns.h"
+
+#include <QString>
+
+struct EditorContext;
+
+namespace RowSync {
+
+// SyncRowFromXml: brings one row's value (and the choices of an indexed row) up to date from
+// the document. True when the row changed, when there is no row or it is a group, and for
+// dates and times; false when the row already showed the document's value.
+bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name);
+
+// RefreshMonitorValues: the value cells of the monitor tree, the heading row skipped.
+void refreshMonitorValues(EditorContext& ctx);
+
+} // namespace RowSync

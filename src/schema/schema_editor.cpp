@@ -1,0 +1,266 @@
+#include "schema/schema_editor.h"
+
+#include "core/message_sink.h"
+#include "core/schema_document.h"
+#include "schema/access_rule.h"
+#include "schema/commit.h"
+#include "schema/dependent_rules.h"
+#include "schema/drive_seam.h"
+#include "schema/editor_context.h"
+#include "schema/factor_tables.h"
+#include "schema/param_tree.h"
+#include "schema/param_tree_builder.h"
+#include "schema/row_content.h"
+#include "schema/row_sync.h"
+#include "schema/sections.h"
+#include "schema/unit_change.h"
+#include "schema/value_delegate.h"
+
+#include <QDomElement>
+#include <QHeaderView>
+
+namespace {
+const TreeColumn savedColumns[] = {clnName, clnValue, clnUnit, clnRange, clnDefault, clnEdited};
+}
+
+// Carries what the rules and the editors report back into the editor's signals.
+class SchemaEditor::Bridge : public EditorEvents, public ValueEditorHost {
+public:
+    explicit Bridge(SchemaEditor* editor) : m_editor(editor) {}
+
+    void valueCommitted() override {
+        emit m_editor->modified();
+        emit m_editor->diagramOutOfDate();
+    }
+    void activeSetShown(int set) override { emit m_editor->activeParamSetChanged(set); }
+    void referenceUpdated() override { emit m_editor->referenceChanged(); }
+    void editedMarksChanged(bool anyEdited) override {
+        if (DriveSeam* seam = m_editor->driveSeam())
+            seam->editedRowsChanged(anyEdited);
+        emit m_editor->editedRowsChanged(anyEdited);
+    }
+
+    bool isRowReadOnly(const QString& name) const override { return m_editor->isReadOnly(name); }
+    NumberEditConfig numberEditConfig(const QString& name) const override {
+        const EditorContext& ctx = *m_editor->d;
+        const QTreeWidgetItem* row = ctx.mainTree->findRow(name);
+        return NumberEntry::configFor(ctx.doc->element(name),
+                                      row ? Commit::displayFactor(ctx, row) : 1.0);
+    }
+    void commitFromEditor(const QString& name, const QString& value) override {
+        QString error;
+        if (!m_editor->commitValue(TreeKind::Main, name, true, value, &error))
+            messages().error(error);
+    }
+
+private:
+    SchemaEditor* m_editor;
+};
+
+SchemaEditor::SchemaEditor(SchemaDocument* document, int schemaType, QObject* parent)
+    : QObject(parent), d(std::make_unique<EditorContext>()),
+      m_bridge(std::make_unique<Bridge>(this)) {
+    d->doc = document;
+    d->schemaType = schemaType;
+    d->tables = &factorTablesFor(schemaType);
+    d->events = m_bridge.get();
+    m_main = new ParamTree(TreeKind::Main);
+    m_monitor = new ParamTree(TreeKind::Monitor);
+    d->mainTree = m_main;
+    d->monitorTree = m_monitor;
+    m_valueDelegate = new ValueDelegate(m_main, m_bridge.get(), this);
+    m_main->setItemDelegateForColumn(clnValue, m_valueDelegate);
+    connect(m_main, &ParamTree::focusedRowChanged, this,
+            [this](QTreeWidgetItem* row) { emit focusedPathChanged(ParamTree::rowPath(row)); });
+}
+
+SchemaEditor::~SchemaEditor() {
+    // The window may still hold the trees on its pages; they must not reach back into us.
+    if (m_main) {
+        m_main->setItemDelegateForColumn(clnValue, nullptr);
+        m_main->disconnect(this);
+    }
+    delete m_valueDelegate;
+    for (ParamTree* tree : {m_main.data(), m_monitor.data()}) {
+        if (tree && !tree->parent())
+            delete tree;
+    }
+}
+
+SchemaDocument* SchemaEditor::document() const {
+    return d->doc;
+}
+int SchemaEditor::schemaType() const {
+    return d->schemaType;
+}
+QWidget* SchemaEditor::mainTreeWidget() const {
+    return m_main;
+}
+QWidget* SchemaEditor::monitorTreeWidget() const {
+    return m_monitor;
+}
+ParamTree* SchemaEditor::tree(TreeKind kind) const {
+    return d->tree(kind);
+}
+
+bool SchemaEditor::build(QString* error) {
+    QString why;
+    bool ok = d->doc && !d->doc->isNull();
+    if (!ok)
+        why = QStringLiteral("документ схемы не загружен");
+    ok = ok && ParamTreeBuilder::buildMonitorTree(*d, &why) &&
+         ParamTreeBuilder::buildMainTree(*d, &why);
+    if (!ok) {
+        m_main->clear();
+        m_monitor->clear();
+        if (error)
+            *error = why;
+        return false;
+    }
+    emit referenceChanged();
+    return true;
+}
+
+void SchemaEditor::setAccessLevel(int level) {
+    d->accessLevel = level;
+}
+int SchemaEditor::accessLevel() const {
+    return d->accessLevel;
+}
+void SchemaEditor::setDriveSeam(DriveSeam* seam) {
+    d->seam = seam;
+}
+DriveSeam* SchemaEditor::driveSeam() const {
+    return d->seam;
+}
+
+bool SchemaEditor::isReadOnly(const QString& name) const {
+    const QDomElement e = d->doc ? d->doc->element(name) : QDomElement();
+    if (e.isNull())
+        return true;
+    return AccessRule::isReadOnly(e.attribute(QStringLiteral("access")), d->accessLevel) ||
+           e.attribute(QStringLiteral("RO")) == QLatin1String("1");
+}
+
+QTreeWidgetItem* SchemaEditor::findRow(TreeKind kind, const QString& name) const {
+    return d->tree(kind)->findRow(name);
+}
+
+bool SchemaEditor::syncRowFromXml(TreeKind kind, const QString& name) {
+    return RowSync::syncRowFromXml(*d, kind, name);
+}
+
+void SchemaEditor::refreshMainTree() {
+    const QDomElement init = d->doc->element(QStringLiteral("Init"));
+    if (init.isNull())
+        return;
+    m_main->setUpdatesEnabled(false);
+    for (QDomElement e = init.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
+        RowSync::syncRowFromXml(*d, TreeKind::Main, e.tagName());
+    DependentRules::applyAll(*d, TreeKind::Main);
+    m_main->setUpdatesEnabled(true);
+}
+
+void SchemaEditor::refreshMonitorValues() {
+    RowSync::refreshMonitorValues(*d);
+}
+
+QStringList SchemaEditor::sectionCaptions() {
+    return Sections::captions();
+}
+bool SchemaEditor::sectionLinkHidden(int section) {
+    return Sections::linkHidden(section);
+}
+
+void SchemaEditor::expandSection(int section) {
+    QTreeWidgetItem* row = m_main->findRow(Sections::rowName(section));
+    if (!row)
+        return;
+    m_main->collapseAll();
+    if (Sections::expandsAllLevels(section))
+        m_main->expandRecursively(m_main->indexFromItem(row));
+    else
+        row->setExpanded(true);
+    m_main->scrollToItem(row, QAbstractItemView::PositionAtTop);
+}
+
+void SchemaEditor::expandAll() {
+    m_main->expandAll();
+}
+void SchemaEditor::collapseAll() {
+    m_main->collapseAll();
+}
+
+QString SchemaEditor::focusedPath() const {
+    return ParamTree::rowPath(m_main->currentItem());
+}
+
+bool SchemaEditor::commitValue(TreeKind kind, const QString& name, bool fromUser,
+                               const QString& value, QString* error) {
+    return Commit::commitValue(*d, kind, name, fromUser, value, error);
+}
+
+void SchemaEditor::applyUnitChange(TreeKind kind, UnitKind unitKind) {
+    UnitChange::applyUnitChange(*d, kind, unitKind);
+}
+
+void SchemaEditor::updateReference() {
+    d->reference.readModeFrom(*d->doc);
+    d->reference.previousFactor = d->reference.factor;
+    d->reference.applyRules(*d->doc, d->schemaType, d->units);
+    emit referenceChanged();
+}
+
+const DisplayUnits& SchemaEditor::displayUnits() const {
+    return d->units;
+}
+const ReferenceState& SchemaEditor::referenceState() const {
+    return d->reference;
+}
+
+QStringList SchemaEditor::editedRows() const {
+    QStringList names;
+    const QList<QTreeWidgetItem*> rows = m_main->rowsInOrder();
+    for (int i = 1; i < rows.size(); ++i) {
+        if (rows.at(i)->text(clnEdited) == QLatin1String("1"))
+            names << RowContent::name(rows.at(i));
+    }
+    return names;
+}
+
+void SchemaEditor::setEditedMark(const QString& name, bool edited) {
+    QTreeWidgetItem* row = m_main->findRow(name);
+    if (!row || RowContent::type(row) < 1)
+        return;
+    const QString mark = edited ? QStringLiteral("1") : QStringLiteral("0");
+    if (row->text(clnEdited) == mark)
+        return;
+    row->setText(clnEdited, mark);
+    m_bridge->editedMarksChanged(!editedRows().isEmpty());
+}
+
+void SchemaEditor::clearEditedMarks() {
+    bool any = false;
+    for (QTreeWidgetItem* row : m_main->rowsInOrder()) {
+        if (row->text(clnEdited) == QLatin1String("1")) {
+            row->setText(clnEdited, QStringLiteral("0"));
+            any = true;
+        }
+    }
+    if (any)
+        m_bridge->editedMarksChanged(false);
+}
+
+QList<int> SchemaEditor::mainColumnWidths() const {
+    QList<int> widths;
+    for (TreeColumn c : savedColumns)
+        widths << m_main->columnWidth(c);
+    return widths;
+}
+
+void SchemaEditor::setMainColumnWidths(const QList<int>& widths) {
+    for (int i = 0; i < widths.size() && i < int(std::size(savedColumns)); ++i) {
+        if (widths.at(i) > 0)
+            m_main->setColumnWidth(savedColumns[i], widths.at(i));
+    }
+}

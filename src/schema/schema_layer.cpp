@@ -1,1 +1,0 @@
-// The schema layer: parameter trees, editing and dependent values, the diagram.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "schema/display_units.h"
+#include "schema/tree_columns.h"
+
+struct EditorContext;
+
+namespace UnitChange {
+
+// ApplyUnitChange: for the parameter tree re-reads the units and the reference mode and
+// applies the reference rules (the factor before becomes the previous one); then re-makes
+// every row of the tree's section whose value is shown in the changed kind of unit, and the
+// output rows that show the reference.
+void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind);
+
+} // namespace UnitChange

@@ -1,0 +1,210 @@
+#include "schema/value_delegate.h"
+
+#include "core/message_sink.h"
+#include "schema/cell_text.h"
+#include "schema/date_editor.h"
+#include "schema/param_tree.h"
+#include "schema/row_content.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+#include <QTimeEdit>
+
+namespace {
+
+const char* const typeProperty = "valueType";
+
+int editorType(const QWidget* editor) {
+    return editor->property(typeProperty).toInt();
+}
+
+QString rowName(const QModelIndex& index) {
+    return index.siblingAtColumn(clnXMLName).data().toString();
+}
+
+QString timeFormat() {
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.simplified();
+}
+
+} // namespace
+
+ValueDelegate::ValueDelegate(ParamTree* tree, ValueEditorHost* host, QObject* parent)
+    : RowStyleDelegate(tree, parent), m_host(host) {}
+
+bool ValueDelegate::isEditable(const QModelIndex& index) const {
+    const QTreeWidgetItem* row = tree()->rowAt(index);
+    if (!row || index.column() != clnValue || row->childCount() > 0)
+        return false;
+    const int type = RowContent::type(row);
+    if (type < 1 || type > 7)
+        return false;
+    return !m_host->isRowReadOnly(RowContent::name(row));
+}
+
+void ValueDelegate::post(QWidget* editor) const {
+    auto* self = const_cast<ValueDelegate*>(this);
+    emit self->commitData(editor);
+    emit self->closeEditor(editor);
+}
+
+QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                     const QModelIndex& index) const {
+    if (!isEditable(index))
+        return nullptr;
+    const QTreeWidgetItem* row = tree()->rowAt(index);
+    const int type = RowContent::type(row);
+    QWidget* editor = nullptr;
+    switch (type) {
+    case 1: // toggled in place by editorEvent
+        return nullptr;
+    case 2:
+    case 5: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(false);
+        combo->addItems(CellText::choiceLines(row->text(clnItems)));
+        connect(combo, &QComboBox::activated, this, [this, combo] { post(combo); });
+        editor = combo;
+        break;
+    }
+    case 3: {
+        const NumberEditConfig config = m_host->numberEditConfig(RowContent::name(row));
+        auto* edit = new QLineEdit(parent);
+        const QString fraction = config.decimals > 0
+                                     ? QStringLiteral("([.,]\\d{0,%1})?").arg(config.decimals)
+                                     : QString();
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[+-]?\\d*") + fraction), edit));
+        editor = edit;
+        break;
+    }
+    case 4:
+        editor = new QLineEdit(parent);
+        break;
+    case 6: {
+        auto* date = new DateEditor(parent);
+        connect(date, &DateEditor::posted, this, [this, date] { post(date); });
+        editor = date;
+        break;
+    }
+    case 7: {
+        auto* time = new QTimeEdit(parent);
+        time->setDisplayFormat(timeFormat());
+        connect(time, &QTimeEdit::editingFinished, this, [this, time] { post(time); });
+        editor = time;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    editor->setProperty(typeProperty, type);
+    editor->setAutoFillBackground(true);
+    return editor;
+}
+
+void ValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    switch (editorType(editor)) {
+    case 2:
+    case 5:
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setCurrentIndex(combo->findText(text));
+        break;
+    case 3:
+    case 4:
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(text);
+        break;
+    case 6:
+        if (auto* date = qobject_cast<DateEditor*>(editor))
+            date->setDate(CellText::toDate(text));
+        break;
+    case 7:
+        if (auto* time = qobject_cast<QTimeEdit*>(editor)) {
+            const QTime t = CellText::toTime(text);
+            time->setTime(t.isValid() ? t : QTime(0, 0));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                 const QModelIndex& index) const {
+    const QString name = rowName(index);
+    switch (editorType(editor)) {
+    case 2:
+    case 5:
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->currentIndex() >= 0)
+            m_host->commitFromEditor(name, combo->currentText());
+        break;
+    case 3:
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            double value = 0.0;
+            switch (NumberEntry::read(edit->text(), m_host->numberEditConfig(name), &value)) {
+            case NumberEntry::Outcome::Empty:
+                messages().warning(NumberEntry::emptyWarning());
+                m_host->commitFromEditor(name, CellText::number(value));
+                break;
+            case NumberEntry::Outcome::Number:
+                m_host->commitFromEditor(name, edit->text().trimmed());
+                break;
+            case NumberEntry::Outcome::NotANumber:
+                messages().error(NumberEntry::notANumberMessage(edit->text().trimmed()));
+                break;
+            }
+        }
+        break;
+    case 4:
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            m_host->commitFromEditor(name, edit->text());
+        break;
+    case 6:
+        if (auto* date = qobject_cast<DateEditor*>(editor))
+            m_host->commitFromEditor(name, CellText::dateText(date->date()));
+        break;
+    case 7:
+        if (auto* time = qobject_cast<QTimeEdit*>(editor))
+            m_host->commitFromEditor(name, CellText::timeText(time->time()));
+        break;
+    default:
+        break;
+    }
+}
+
+void ValueDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                         const QModelIndex&) const {
+    QRect rect = option.rect;
+    if (qobject_cast<DateEditor*>(editor))
+        rect.setWidth(std::max(rect.width(), editor->sizeHint().width()));
+    editor->setGeometry(rect);
+}
+
+bool ValueDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const QTreeWidgetItem* row = tree()->rowAt(index);
+    if (row && index.column() == clnValue && RowContent::type(row) == 1) {
+        bool toggle = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            toggle = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->pos());
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+        }
+        if (toggle && isEditable(index)) {
+            // An empty cell counts as unchecked.
+            const bool checked = row->text(clnValue) == QLatin1String("1");
+            m_host->commitFromEditor(RowContent::name(row),
+                                     checked ? QStringLiteral("0") : QStringLiteral("1"));
+            return true;
+        }
+    }
+    return RowStyleDelegate::editorEvent(event, model, option, index);
+}
