@@ -1,0 +1,41 @@
+#pragma once
+
+#include "modbus_pdu.h"
+
+#include <QByteArray>
+
+// Collects the bytes of one answer as they arrive and tells when the answer is complete: in RTU
+// by the length the request and the function byte call for (the caller also ends a frame on
+// silence), in ASCII by CR LF. No timers here, so it can be driven by anything.
+class AnswerAssembler {
+public:
+    void reset(int protocol, quint8 slave, const ModbusPdu::Request& request);
+
+    // Adds received bytes; true once a whole answer is in.
+    bool feed(const QByteArray& bytes);
+    // A silence inside the frame (RTU 1.5-character rule) or an overrun: the frame is void.
+    void markBroken() { m_broken = true; }
+    bool isBroken() const { return m_broken; }
+    // Whether anything at all arrived since reset, noise included.
+    bool receivedAnything() const { return m_received > 0; }
+    bool isComplete() const { return m_complete; }
+
+    // The answer as far as it has been received: Corrupted unless a complete, intact frame from
+    // the right slave answers the request.
+    ModbusPdu::Answer result() const;
+    const QByteArray& frame() const { return m_frame; }
+
+private:
+    bool feedRtu(const QByteArray& bytes);
+    bool feedAscii(const QByteArray& bytes);
+    int expectedRtuSize() const;
+
+    int m_protocol = 0;
+    quint8 m_slave = 0;
+    ModbusPdu::Request m_request;
+    QByteArray m_frame;
+    qint64 m_received = 0;
+    bool m_inFrame = false; // ASCII: ':' seen
+    bool m_complete = false;
+    bool m_broken = false;
+};

@@ -1,0 +1,550 @@
+#include "modbus_master.h"
+
+#include "ascii_frame.h"
+#include "port_map.h"
+#include "rtu_frame.h"
+#include "serial_transport.h"
+
+#include <QPointer>
+
+#include <limits>
+
+namespace {
+
+int ceilMs(qint64 micros) {
+    return micros <= 0 ? 0 : int((micros + 999) / 1000);
+}
+
+} // namespace
+
+ModbusMaster::ModbusMaster(QObject* parent) : QObject(parent) {
+    m_clock.start();
+    for (QTimer* t : {&m_kickTimer, &m_answerTimer, &m_gapTimer, &m_turnaroundTimer}) {
+        t->setSingleShot(true);
+        t->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&m_kickTimer, &QTimer::timeout, this, &ModbusMaster::pump);
+    connect(&m_turnaroundTimer, &QTimer::timeout, this, &ModbusMaster::pump);
+    connect(&m_answerTimer, &QTimer::timeout, this, &ModbusMaster::onAnswerTimer);
+    connect(&m_gapTimer, &QTimer::timeout, this, &ModbusMaster::onGapTimer);
+    setTransport(new SerialTransport);
+}
+
+ModbusMaster::~ModbusMaster() {
+    if (m_transport)
+        m_transport->close();
+}
+
+void ModbusMaster::setTransport(ByteTransport* transport) {
+    if (m_state != State::Closed || !transport)
+        return;
+    delete m_transport;
+    m_transport = transport;
+    m_transport->setParent(this);
+    connect(m_transport, &ByteTransport::readyRead, this, &ModbusMaster::onReadyRead);
+    connect(m_transport, &ByteTransport::lost, this, &ModbusMaster::onLost);
+}
+
+// --- settings -----------------------------------------------------------------------------------
+
+bool ModbusMaster::setConnection(int port) {
+    if (port < PortMap::FirstPort || port > PortMap::LastPort)
+        return false;
+    m_connection = port;
+    return true;
+}
+
+bool ModbusMaster::setBaudRate(int index) {
+    if (SerialLine::baudRate(index) <= 0)
+        return false;
+    m_line.baudIndex = index;
+    return true;
+}
+
+bool ModbusMaster::setProtocolMode(int mode) {
+    if (mode != SerialLine::Rtu && mode != SerialLine::Ascii)
+        return false;
+    m_line.protocol = mode;
+    return true;
+}
+
+bool ModbusMaster::setDataBits(int index) {
+    if (index != 0 && index != 1)
+        return false;
+    m_line.dataBitsIndex = index;
+    return true;
+}
+
+bool ModbusMaster::setParity(int parity) {
+    if (parity < 0 || parity > 2)
+        return false;
+    m_line.parity = parity;
+    return true;
+}
+
+bool ModbusMaster::setStopBits(int index) {
+    if (index != 0 && index != 1)
+        return false;
+    m_line.stopBitsIndex = index;
+    return true;
+}
+
+bool ModbusMaster::setTimeout(int ms) {
+    if (ms < 1 || ms > 0xFFFF)
+        return false;
+    m_timeoutMs = ms;
+    return true;
+}
+
+// --- port ---------------------------------------------------------------------------------------
+
+bool ModbusMaster::openPort() {
+    if (isPortOpen()) {
+        m_openError = OpenAlreadyOpen;
+        return false;
+    }
+    const QString device = PortMap::devicePath(m_connection);
+    if (device.isEmpty()) {
+        m_openError = ByteTransport::NoSuchDevice;
+        return false;
+    }
+    m_openError = m_transport->open(device, m_line);
+    if (m_openError != OpenOk)
+        return false;
+    m_state = State::Idle;
+    m_lastRxNs = -1;
+    m_rxChunks = 0;
+    return true;
+}
+
+bool ModbusMaster::isPortOpen() const {
+    return m_state != State::Closed && m_transport->isOpen();
+}
+
+void ModbusMaster::closePort() {
+    dropAll();
+    m_results.clear();
+    m_transport->close();
+    m_state = State::Closed;
+}
+
+void ModbusMaster::dropAll() {
+    m_kickTimer.stop();
+    m_answerTimer.stop();
+    m_gapTimer.stop();
+    m_turnaroundTimer.stop();
+    m_queue.clear();
+    for (auto& [handle, s] : m_slots) {
+        s.polling = false;
+        s.pollQueued = false;
+        s.pollBusy = false;
+        if (s.pollTimer)
+            s.pollTimer->stop();
+    }
+}
+
+// --- definitions and buffers --------------------------------------------------------------------
+
+ModbusMaster::Slot* ModbusMaster::slot(int handle) {
+    auto it = m_slots.find(handle);
+    return it == m_slots.end() ? nullptr : &it->second;
+}
+
+const ModbusMaster::Slot* ModbusMaster::slot(int handle) const {
+    auto it = m_slots.find(handle);
+    return it == m_slots.end() ? nullptr : &it->second;
+}
+
+bool ModbusMaster::define(int handle, int slave, qint64 address, int count, qint64 period,
+                          quint8 function) {
+    if (handle < 0 || handle > 0xFFFF || slave < 1 || slave > 247 || address < 0 ||
+        address > 0xFFFF || period < 0 || period > 0x7FFFFFFF)
+        return false;
+    ModbusPdu::Request request;
+    request.function = function;
+    request.address = static_cast<quint16>(address);
+    request.count = static_cast<quint16>(qBound(0, count, 0xFFFF));
+    if (count < 1 || count > 0xFFFF)
+        return false;
+    // Validate the shape with dummy data of the right size.
+    ModbusPdu::Request probe = request;
+    if (ModbusPdu::isBitFunction(function))
+        probe.bits.resize(count);
+    else
+        probe.registers.resize(count);
+    if (!ModbusPdu::isValidRequest(probe))
+        return false;
+    Slot& s = m_slots[handle];
+    s.slave = static_cast<quint8>(slave);
+    s.request = request;
+    s.period = period;
+    if (ModbusPdu::isBitFunction(function))
+        s.bits.resize(count);
+    else
+        s.registers.resize(count);
+    return true;
+}
+
+bool ModbusMaster::defineRegisterRead(int handle, int slave, qint64 address, int count,
+                                      qint64 period) {
+    return define(handle, slave, address, count, period, ModbusPdu::ReadHoldingRegisters);
+}
+
+bool ModbusMaster::defineBitRead(int handle, int slave, qint64 address, int count, qint64 period) {
+    return define(handle, slave, address, count, period, ModbusPdu::ReadCoils);
+}
+
+bool ModbusMaster::defineRegisterBlockWrite(int handle, int slave, qint64 address, int count,
+                                            qint64 period) {
+    return define(handle, slave, address, count, period, ModbusPdu::WriteMultipleRegisters);
+}
+
+bool ModbusMaster::defineBitBlockWrite(int handle, int slave, qint64 address, int count,
+                                       qint64 period) {
+    return define(handle, slave, address, count, period, ModbusPdu::WriteMultipleCoils);
+}
+
+bool ModbusMaster::defineRegisterWrite(int handle, int slave, qint64 address, qint64 period) {
+    return define(handle, slave, address, 1, period, ModbusPdu::WriteSingleRegister);
+}
+
+bool ModbusMaster::defineBitWrite(int handle, int slave, qint64 address, qint64 period) {
+    return define(handle, slave, address, 1, period, ModbusPdu::WriteSingleCoil);
+}
+
+bool ModbusMaster::isDefined(int handle) const {
+    return slot(handle) != nullptr;
+}
+
+qint16 ModbusMaster::registerBuffer(int handle, int position) const {
+    const Slot* s = slot(handle);
+    if (!s || position < 0 || position >= s->registers.size())
+        return 0;
+    return static_cast<qint16>(s->registers.at(position));
+}
+
+bool ModbusMaster::setRegisterBuffer(int handle, int position, int value) {
+    Slot* s = slot(handle);
+    if (!s || position < 0 || position >= s->registers.size())
+        return false;
+    s->registers[position] = static_cast<quint16>(value & 0xFFFF);
+    return true;
+}
+
+int ModbusMaster::bitBuffer(int handle, int position) const {
+    const Slot* s = slot(handle);
+    if (!s || position < 0 || position >= s->bits.size())
+        return 0;
+    return s->bits.at(position) ? 1 : 0;
+}
+
+bool ModbusMaster::setBitBuffer(int handle, int position, int value) {
+    Slot* s = slot(handle);
+    if (!s || position < 0 || position >= s->bits.size())
+        return false;
+    s->bits[position] = value != 0 ? 1 : 0;
+    return true;
+}
+
+// --- sending ------------------------------------------------------------------------------------
+
+ModbusMaster::Job ModbusMaster::snapshot(int handle, const Slot& s, bool poll) const {
+    Job job;
+    job.handle = handle;
+    job.poll = poll;
+    job.slave = s.slave;
+    job.request = s.request;
+    const int n = s.request.count;
+    if (s.request.function == ModbusPdu::WriteMultipleRegisters ||
+        s.request.function == ModbusPdu::WriteSingleRegister)
+        job.request.registers = s.registers.mid(0, n);
+    else if (s.request.function == ModbusPdu::WriteMultipleCoils ||
+             s.request.function == ModbusPdu::WriteSingleCoil)
+        job.request.bits = s.bits.mid(0, n);
+    return job;
+}
+
+bool ModbusMaster::sendOnce(int handle) {
+    const Slot* s = slot(handle);
+    if (!s || !isPortOpen())
+        return false;
+    m_queue.push_back(snapshot(handle, *s, false));
+    kick();
+    return true;
+}
+
+bool ModbusMaster::startPolling(int handle) {
+    Slot* s = slot(handle);
+    if (!s || !isPortOpen())
+        return false;
+    if (s->polling)
+        return true;
+    s->polling = true;
+    if (!s->pollQueued && !s->pollBusy && !(s->pollTimer && s->pollTimer->isActive()))
+        enqueuePoll(handle);
+    return true;
+}
+
+void ModbusMaster::stopPolling(int handle) {
+    Slot* s = slot(handle);
+    if (!s)
+        return;
+    s->polling = false;
+    if (s->pollTimer)
+        s->pollTimer->stop();
+    if (s->pollQueued) {
+        for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+            if (it->poll && it->handle == handle) {
+                m_queue.erase(it);
+                break;
+            }
+        }
+        s->pollQueued = false;
+    }
+}
+
+bool ModbusMaster::isPolling(int handle) const {
+    const Slot* s = slot(handle);
+    return s && s->polling;
+}
+
+int ModbusMaster::pendingCount() const {
+    return int(m_queue.size()) + (m_state == State::Awaiting ? 1 : 0);
+}
+
+void ModbusMaster::enqueuePoll(int handle) {
+    Slot* s = slot(handle);
+    if (!s || !s->polling || s->pollQueued || s->pollBusy || !isPortOpen())
+        return;
+    Job job;
+    job.handle = handle;
+    job.poll = true; // request and data are taken when it goes on the line
+    m_queue.push_back(job);
+    s->pollQueued = true;
+    kick();
+}
+
+void ModbusMaster::armPoll(int handle) {
+    Slot* s = slot(handle);
+    if (!s || !s->polling || !isPortOpen())
+        return;
+    const qint64 wait = s->lastStartMs + s->period - m_clock.elapsed();
+    if (wait <= 0) {
+        enqueuePoll(handle);
+        return;
+    }
+    if (!s->pollTimer) {
+        s->pollTimer = std::make_unique<QTimer>();
+        s->pollTimer->setSingleShot(true);
+        s->pollTimer->setTimerType(Qt::PreciseTimer);
+        connect(s->pollTimer.get(), &QTimer::timeout, this,
+                [this, handle] { enqueuePoll(handle); });
+    }
+    s->pollTimer->start(int(wait));
+}
+
+void ModbusMaster::kick() {
+    // Requests start from the event loop, never inside the caller's own call, so that nothing
+    // is reported while the caller is still setting up.
+    if (m_state == State::Idle && !m_kickTimer.isActive())
+        m_kickTimer.start(0);
+}
+
+qint64 ModbusMaster::sinceLastRxMicros() const {
+    if (m_lastRxNs < 0)
+        return std::numeric_limits<qint64>::max() / 2;
+    return (m_clock.nsecsElapsed() - m_lastRxNs) / 1000;
+}
+
+void ModbusMaster::pump() {
+    if (m_state == State::Turnaround)
+        m_state = State::Idle;
+    if (m_state != State::Idle || m_queue.empty())
+        return;
+    if (m_line.protocol == SerialLine::Rtu) {
+        // The line must have been quiet for 3.5 characters before a frame starts. A line that
+        // never falls quiet does not hold the queue up beyond one time-out.
+        const qint64 left = m_line.t35Micros() - sinceLastRxMicros();
+        if (left > 0) {
+            if (m_turnaroundStartMs < 0)
+                m_turnaroundStartMs = m_clock.elapsed();
+            if (m_clock.elapsed() - m_turnaroundStartMs < m_timeoutMs) {
+                m_state = State::Turnaround;
+                m_turnaroundTimer.start(ceilMs(left));
+                return;
+            }
+        }
+    }
+    m_turnaroundStartMs = -1;
+    startTransaction();
+}
+
+void ModbusMaster::startTransaction() {
+    Job job = m_queue.front();
+    m_queue.pop_front();
+    if (job.poll) {
+        Slot* s = slot(job.handle);
+        if (!s) // cannot happen: slots are never removed
+            return;
+        s->pollQueued = false;
+        s->pollBusy = true;
+        s->lastStartMs = m_clock.elapsed();
+        job = snapshot(job.handle, *s, true);
+    }
+    m_current = job;
+    const QByteArray pdu = ModbusPdu::encodeRequest(job.request);
+    const QByteArray frame = m_line.protocol == SerialLine::Ascii
+                                 ? AsciiFrame::encode(job.slave, pdu)
+                                 : RtuFrame::encode(job.slave, pdu);
+    m_assembler.reset(m_line.protocol, job.slave, job.request);
+    m_gapPhase = 0;
+    m_state = State::Awaiting;
+    m_transport->discardInput();
+    if (!m_transport->write(frame)) {
+        finish(ErrorNoAnswer, {});
+        return;
+    }
+    // The time-out runs from the moment the request has left the line.
+    m_answerTimer.start(m_timeoutMs + ceilMs(m_line.charsMicros(int(frame.size()))));
+}
+
+void ModbusMaster::onReadyRead() {
+    const QByteArray bytes = m_transport->readAll();
+    if (bytes.isEmpty())
+        return;
+    m_lastRxNs = m_clock.nsecsElapsed();
+    ++m_rxChunks;
+    if (m_state != State::Awaiting) {
+        // Late or unsolicited bytes belong to nothing; they only keep the line from being quiet.
+        if (m_state == State::Turnaround)
+            pump();
+        return;
+    }
+    const bool rtu = m_line.protocol == SerialLine::Rtu;
+    if (rtu && m_gapPhase == 2)
+        m_assembler.markBroken(); // the frame went on after a 1.5-character silence
+    if (m_assembler.feed(bytes)) {
+        const ModbusPdu::Answer answer = m_assembler.result();
+        finish(answer.status == ModbusPdu::Answer::Ok          ? 0
+               : answer.status == ModbusPdu::Answer::Exception ? answer.exception
+                                                               : ErrorCorrupted,
+               answer);
+        return;
+    }
+    // An answer under way gets another time-out for its next bytes.
+    m_answerTimer.start(m_timeoutMs);
+    if (rtu) {
+        m_gapPhase = 1;
+        m_gapTimer.start(qMax(1, ceilMs(m_line.t15Micros())));
+    }
+}
+
+void ModbusMaster::onGapTimer() {
+    if (m_state != State::Awaiting)
+        return;
+    const quint64 chunks = m_rxChunks;
+    const QPointer<ModbusMaster> self(this);
+    m_transport->pollInput(); // bytes that were merely waiting for the event loop are no silence
+    if (!self || m_state != State::Awaiting || m_rxChunks != chunks)
+        return;
+    if (m_gapPhase == 1) {
+        m_gapPhase = 2;
+        const qint64 rest = m_line.t35Micros() - m_line.t15Micros();
+        m_gapTimer.start(qMax(1, ceilMs(rest)));
+        return;
+    }
+    // 3.5 characters of silence: the frame has ended, short of what it should have been.
+    finish(ErrorCorrupted, {});
+}
+
+void ModbusMaster::onAnswerTimer() {
+    if (m_state != State::Awaiting)
+        return;
+    const quint64 chunks = m_rxChunks;
+    const QPointer<ModbusMaster> self(this);
+    m_transport->pollInput();
+    if (!self || m_state != State::Awaiting || m_rxChunks != chunks)
+        return;
+    finish(m_assembler.receivedAnything() ? ErrorCorrupted : ErrorNoAnswer, {});
+}
+
+void ModbusMaster::finish(int error, const ModbusPdu::Answer& answer) {
+    m_answerTimer.stop();
+    m_gapTimer.stop();
+    Result r;
+    r.handle = m_current.handle;
+    r.poll = m_current.poll;
+    r.error = error;
+    if (error == 0)
+        r.answer = answer;
+    m_results.push_back(r);
+    m_state = State::Idle;
+    const QPointer<ModbusMaster> self(this);
+    pump(); // the next request may go out while this result is being handled
+    if (!self)
+        return;
+    deliver();
+}
+
+void ModbusMaster::deliver() {
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const QPointer<ModbusMaster> self(this);
+    while (!m_results.empty()) {
+        const Result r = m_results.front();
+        m_results.pop_front();
+        Slot* s = slot(r.handle);
+        if (s && r.error == 0) {
+            if (!r.answer.registers.isEmpty()) {
+                if (s->registers.size() < r.answer.registers.size())
+                    s->registers.resize(r.answer.registers.size());
+                std::copy(r.answer.registers.begin(), r.answer.registers.end(),
+                          s->registers.begin());
+            }
+            if (!r.answer.bits.isEmpty()) {
+                if (s->bits.size() < r.answer.bits.size())
+                    s->bits.resize(r.answer.bits.size());
+                std::copy(r.answer.bits.begin(), r.answer.bits.end(), s->bits.begin());
+            }
+        }
+        if (r.error == 0)
+            emit resultOk(r.handle);
+        else
+            emit resultError(r.handle, r.error);
+        if (!self)
+            return;
+        if (r.poll) {
+            if (Slot* p = slot(r.handle)) {
+                p->pollBusy = false;
+                armPoll(r.handle);
+            }
+        }
+    }
+    m_delivering = false;
+}
+
+void ModbusMaster::onLost(const QString& reason) {
+    if (m_state == State::Closed)
+        return;
+    // Everything that was waiting for the line will never be answered.
+    std::deque<Job> orphans;
+    if (m_state == State::Awaiting)
+        orphans.push_back(m_current);
+    for (const Job& job : m_queue)
+        orphans.push_back(job);
+    dropAll();
+    m_state = State::Closed;
+    for (const Job& job : orphans) {
+        Result r;
+        r.handle = job.handle;
+        r.poll = job.poll;
+        r.error = ErrorNoAnswer;
+        m_results.push_back(r);
+    }
+    const QPointer<ModbusMaster> self(this);
+    deliver();
+    if (!self)
+        return;
+    emit portLost(reason);
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "answer_assembler.h"
+#include "byte_transport.h"
+#include "modbus_pdu.h"
+#include "serial_line.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QVector>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+// The schema window's Modbus master (Mbaxp1): requests defined under handles, sent once or
+// polled, one transaction on the line at a time, results reported by handle. Everything runs on
+// the thread that owns it, driven by the transport's readyRead and timers; no call blocks.
+//
+// Results: resultOk(handle) (the OnResultOk event) and resultError(handle, error) (OnResultError)
+// with the exception code of an exception answer, ErrorNoAnswer or ErrorCorrupted. Every
+// accepted send or polled cycle ends in exactly one result, delivered one at a time: a result
+// that falls due while a handler of an earlier one still runs (a message box, say) waits for it.
+class ModbusMaster : public QObject {
+    Q_OBJECT
+public:
+    enum Error {
+        ErrorNoAnswer = 10,  // nothing within the time-out, or the port went away
+        ErrorCorrupted = 11, // check sum, framing, wrong slave, function or length
+    };
+    enum OpenResult {
+        OpenOk = 0,
+        OpenAlreadyOpen = 48,
+        // The other codes are those of ByteTransport::OpenFailure (2 no such device, 13 access
+        // denied, 16 busy, 22 unsupported settings, 5 any other failure).
+    };
+
+    explicit ModbusMaster(QObject* parent = nullptr);
+    ~ModbusMaster() override;
+
+    // Replaces the byte transport (tests, fuzzers). Takes ownership; only while the port is
+    // closed. The default is a serial port.
+    void setTransport(ByteTransport* transport);
+    ByteTransport* transport() const { return m_transport; }
+
+    // Settings, as indexes (see SerialLine); a value out of range is refused and the old one
+    // kept. Line settings take effect at the next openPort(), the time-out at the next request.
+    bool setConnection(int port); // 1..8, mapped to a device by PortMap
+    int connection() const { return m_connection; }
+    bool setBaudRate(int index); // 0..11
+    int baudRate() const { return m_line.baudIndex; }
+    bool setProtocolMode(int mode); // 0 RTU, 1 ASCII
+    int protocolMode() const { return m_line.protocol; }
+    bool setDataBits(int index); // 0 seven, 1 eight
+    int dataBits() const { return m_line.dataBitsIndex; }
+    bool setParity(int parity); // 0 none, 1 odd, 2 even
+    int parity() const { return m_line.parity; }
+    bool setStopBits(int index); // 0 one, 1 two
+    int stopBits() const { return m_line.stopBitsIndex; }
+    bool setTimeout(int ms); // 1..65535
+    int timeout() const { return m_timeoutMs; }
+    const SerialLine& line() const { return m_line; }
+
+    bool openPort();
+    // 0 after a successful open, 48 when the port was already open, another code otherwise.
+    int openError() const { return m_openError; }
+    bool isPortOpen() const;
+    // Drops every queued request, the one on the line and every undelivered result, and stops
+    // all polling; definitions and buffers stay.
+    void closePort();
+
+    // Request definitions; false (and nothing changed) for a handle, slave (1..247), address,
+    // count or period out of range. A definition replaces the earlier one under its handle;
+    // requests already sent keep what they were sent with.
+    bool defineRegisterRead(int handle, int slave, qint64 address, int count, qint64 period);
+    bool defineBitRead(int handle, int slave, qint64 address, int count, qint64 period);
+    bool defineRegisterBlockWrite(int handle, int slave, qint64 address, int count, qint64 period);
+    bool defineBitBlockWrite(int handle, int slave, qint64 address, int count, qint64 period);
+    bool defineRegisterWrite(int handle, int slave, qint64 address, qint64 period);
+    bool defineBitWrite(int handle, int slave, qint64 address, qint64 period);
+    bool isDefined(int handle) const;
+
+    // Buffers by handle and position (0 = the first address). A write sends what they hold when
+    // it is sent; a read fills them just before its result is reported. Out of range: 0 / false.
+    qint16 registerBuffer(int handle, int position) const;
+    bool setRegisterBuffer(int handle, int position, int value);
+    int bitBuffer(int handle, int position) const;
+    bool setBitBuffer(int handle, int position, int value);
+
+    // False when the port is closed or the handle undefined.
+    bool sendOnce(int handle);
+    // Repeats the request every period (counted from the start of one cycle to the next) until
+    // stopPolling; a cycle that falls due while the line is busy waits its turn behind what was
+    // queued before it. Calling it for a handle that already polls changes nothing.
+    bool startPolling(int handle);
+    // A cycle already on the line still reports its result.
+    void stopPolling(int handle);
+    bool isPolling(int handle) const;
+
+    // Requests waiting for the line, the one on it included.
+    int pendingCount() const;
+
+signals:
+    void resultOk(int handle);
+    void resultError(int handle, int error);
+    // The device went away; the port is closed and every outstanding request has reported
+    // ErrorNoAnswer.
+    void portLost(const QString& reason);
+
+private:
+    struct Slot {
+        quint8 slave = 1;
+        ModbusPdu::Request request;
+        qint64 period = 0;
+        QVector<quint16> registers;
+        QVector<quint8> bits;
+        bool polling = false;
+        bool pollQueued = false;
+        bool pollBusy = false; // on the line or its result not yet delivered
+        qint64 lastStartMs = 0;
+        std::unique_ptr<QTimer> pollTimer;
+    };
+    struct Job {
+        int handle = 0;
+        bool poll = false;
+        quint8 slave = 1;
+        ModbusPdu::Request request;
+    };
+    struct Result {
+        int handle = 0;
+        bool poll = false;
+        int error = 0;
+        ModbusPdu::Answer answer;
+    };
+    enum class State { Closed, Idle, Turnaround, Awaiting };
+
+    bool define(int handle, int slave, qint64 address, int count, qint64 period, quint8 function);
+    Slot* slot(int handle);
+    const Slot* slot(int handle) const;
+    Job snapshot(int handle, const Slot& s, bool poll) const;
+
+    void kick();
+    void pump();
+    void startTransaction();
+    void finish(int error, const ModbusPdu::Answer& answer);
+    void deliver();
+    void armPoll(int handle);
+    void enqueuePoll(int handle);
+    void dropAll();
+
+    void onReadyRead();
+    void onGapTimer();
+    void onAnswerTimer();
+    void onLost(const QString& reason);
+    qint64 sinceLastRxMicros() const;
+
+    ByteTransport* m_transport = nullptr;
+    SerialLine m_line;
+    int m_connection = 1;
+    int m_timeoutMs = 1000;
+    int m_openError = 0;
+
+    State m_state = State::Closed;
+    std::map<int, Slot> m_slots;
+    std::deque<Job> m_queue;
+    Job m_current;
+    std::deque<Result> m_results;
+    bool m_delivering = false;
+    AnswerAssembler m_assembler;
+    int m_gapPhase = 0; // RTU: 0 no frame yet, 1 within t1.5 of a byte, 2 past t1.5
+    quint64 m_rxChunks = 0;
+    qint64 m_lastRxNs = -1;
+
+    QElapsedTimer m_clock;
+    QTimer m_kickTimer;
+    QTimer m_answerTimer;
+    QTimer m_gapTimer;
+    QTimer m_turnaroundTimer;
+    qint64 m_turnaroundStartMs = -1;
+};

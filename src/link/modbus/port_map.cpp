@@ -1,0 +1,57 @@
+#include "port_map.h"
+
+#include <QSerialPortInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace PortMap {
+
+namespace {
+
+QStringList systemPorts() {
+    QStringList paths;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports)
+        paths << info.systemLocation();
+    // The system lists them in no fixed order; sort so that "Port 1" stays the same device.
+    std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return paths;
+}
+
+} // namespace
+
+QString settingsKey(int port) {
+    return QStringLiteral("Ports/Port%1").arg(port);
+}
+
+QString environmentVariable(int port) {
+    return QStringLiteral("TORVANE_PORT%1").arg(port);
+}
+
+Entry entry(int port, const QSettings* settings) {
+    Entry e;
+    if (port < FirstPort || port > LastPort)
+        return e;
+    const QString env = qEnvironmentVariable(environmentVariable(port).toLatin1().constData());
+    if (!env.isEmpty())
+        return {env, Source::Environment};
+    QSettings defaults;
+    const QSettings& store = settings ? *settings : defaults;
+    const QString configured = store.value(settingsKey(port)).toString();
+    if (!configured.isEmpty())
+        return {configured, Source::Settings};
+    const QStringList ports = systemPorts();
+    if (port - 1 < ports.size())
+        return {ports.at(port - 1), Source::System};
+    return e;
+}
+
+QString describe(int port, const QSettings* settings) {
+    const Entry e = entry(port, settings);
+    return e.device.isEmpty() ? QStringLiteral("—") : e.device;
+}
+
+} // namespace PortMap
