@@ -1,0 +1,257 @@
+#include "drive_link.h"
+
+#include "core/message_sink.h"
+#include "core/process_flags.h"
+#include "core/register_map.h"
+#include "core/schema_document.h"
+#include "link/connection_settings.h"
+#include "link/identification.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_numbers.h"
+
+#include <QSettings>
+
+namespace {
+constexpr int LampPulseMs = 100;
+constexpr int ShownRefreshPeriodMs = 500;
+
+// The seven master settings as the window's store names them.
+struct MasterSetting {
+    const char* key;
+    int (ModbusMaster::*get)() const;
+    bool (ModbusMaster::*set)(int);
+};
+const MasterSetting masterSettings[] = {
+    {"Mbaxp1.BaudRate", &ModbusMaster::baudRate, &ModbusMaster::setBaudRate},
+    {"Mbaxp1.Connection", &ModbusMaster::connection, &ModbusMaster::setConnection},
+    {"Mbaxp1.DataBits", &ModbusMaster::dataBits, &ModbusMaster::setDataBits},
+    {"Mbaxp1.Parity", &ModbusMaster::parity, &ModbusMaster::setParity},
+    {"Mbaxp1.ProtocolMode", &ModbusMaster::protocolMode, &ModbusMaster::setProtocolMode},
+    {"Mbaxp1.StopBits", &ModbusMaster::stopBits, &ModbusMaster::setStopBits},
+    {"Mbaxp1.Timeout", &ModbusMaster::timeout, &ModbusMaster::setTimeout},
+};
+const QString slaveKey = QStringLiteral("Connect_SlaveID");
+} // namespace
+
+DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, int schemaType,
+                     QObject* parent)
+    : QObject(parent), m_map(map), m_doc(document), m_schemaType(schemaType),
+      m_master(new ModbusMaster(this)),
+      m_engine(new RequestEngine(m_master, map, document, schemaType, this)) {
+    m_txTimer.setSingleShot(true);
+    m_rxTimer.setSingleShot(true);
+    connect(&m_txTimer, &QTimer::timeout, this, [this] {
+        m_txLamp = GreenOff;
+        emit lampsChanged();
+    });
+    connect(&m_rxTimer, &QTimer::timeout, this, [this] {
+        m_rxLamp = GreenOff;
+        emit lampsChanged();
+    });
+    connect(m_engine, &RequestEngine::txPulse, this, &DriveLink::blinkTx);
+    connect(m_engine, &RequestEngine::rxPulse, this, &DriveLink::blinkRx);
+    connect(m_engine, &RequestEngine::commandsChanged, this, &DriveLink::commandsChanged);
+    connect(m_engine, &RequestEngine::disconnectRequested, this, &DriveLink::disconnectDrive);
+    connect(m_engine, &RequestEngine::closeProgressRequested, this,
+            &DriveLink::closeProgressRequested);
+    m_engine->setResultHandler(Request::Identification,
+                               [this](int request) { identificationResult(request); });
+    setState(QStringLiteral("OFFLINE"), Qt::red, true);
+}
+
+DriveLink::~DriveLink() {
+    // Nothing may call back into a half-destroyed window.
+    m_master->disconnect(this);
+    m_master->closePort();
+}
+
+void DriveLink::setEditor(SchemaEditor* editor) {
+    m_engine->setEditor(editor);
+}
+
+void DriveLink::restoreSettings(const QSettings& settings) {
+    for (const MasterSetting& s : masterSettings) {
+        const QString key = QLatin1String(s.key);
+        bool ok = false;
+        const int value = settings.value(key).toInt(&ok);
+        if (settings.contains(key) && ok)
+            (m_master->*s.set)(value);
+    }
+    ConnectionSettings& record = ConnectionSettings::current();
+    record.slaveAddress = settings.value(slaveKey, 1).toInt();
+    record.clamp();
+}
+
+void DriveLink::saveSettings(QSettings& settings) const {
+    for (const MasterSetting& s : masterSettings)
+        settings.setValue(QLatin1String(s.key), (m_master->*s.get)());
+    settings.setValue(slaveKey, ConnectionSettings::current().slaveAddress);
+}
+
+void DriveLink::loadRecordFromMaster() {
+    ConnectionSettings& record = ConnectionSettings::current();
+    record.port = m_master->connection();
+    record.baudIndex = m_master->baudRate();
+    record.protocolMode = m_master->protocolMode();
+    record.dataBits = m_master->dataBits();
+    record.parity = m_master->parity();
+    record.stopBits = m_master->stopBits();
+    record.timeout = m_master->timeout();
+    record.refreshPeriod = ShownRefreshPeriodMs;
+    record.clamp();
+}
+
+void DriveLink::setState(const QString& text, const QColor& color, bool bold) {
+    m_stateText = text;
+    m_stateColor = color;
+    m_stateBold = bold;
+    emit stateChanged();
+}
+
+void DriveLink::blinkTx() {
+    m_txTimer.stop();
+    m_txLamp = m_engine->txRefused() ? RedOn : GreenOn;
+    m_txTimer.start(LampPulseMs);
+    emit lampsChanged();
+}
+
+void DriveLink::blinkRx() {
+    m_rxTimer.stop();
+    m_rxLamp = m_engine->rxError() ? RedOn : GreenOn;
+    m_rxTimer.start(LampPulseMs);
+    emit lampsChanged();
+}
+
+void DriveLink::connectDrive() {
+    LinkCommands& commands = m_engine->commands();
+    commands.connect = false;
+    emit commandsChanged();
+
+    const ConnectionSettings& record = ConnectionSettings::current();
+    m_master->setConnection(record.port);
+    m_master->setBaudRate(record.baudIndex);
+    m_master->setProtocolMode(record.protocolMode);
+    m_master->setDataBits(record.dataBits);
+    m_master->setParity(record.parity);
+    m_master->setStopBits(record.stopBits);
+    m_master->setTimeout(record.timeout);
+    m_master->openPort();
+
+    const int error = m_master->openError();
+    if (error == ModbusMaster::OpenAlreadyOpen) {
+        messages().error(QStringLiteral("Соединение уже установлено"));
+        return;
+    }
+    if (error != 0) {
+        commands.connect = true;
+        emit commandsChanged();
+        messages().error(QStringLiteral("Не удалось установить соединение"));
+        return;
+    }
+    commands.disconnect = true;
+    m_engine->setTxRefused(false);
+    blinkTx();
+    m_engine->resetErrorCount();
+    setState(QStringLiteral("CONNECTING"), Qt::blue, false);
+    emit commandsChanged();
+    startIdentification();
+}
+
+void DriveLink::startIdentification() {
+    const RegisterRow* row = m_map->findRow(QStringLiteral("SoftRelease1"));
+    if (!row)
+        return;
+    const bool accepted = m_master->defineRegisterRead(
+                              Request::Identification, RequestEngine::slave(), row->addr,
+                              Identification::RegisterCount, RequestEngine::refreshPeriod()) &&
+                          m_master->sendOnce(Request::Identification);
+    m_engine->setTxRefused(!accepted);
+    blinkTx();
+}
+
+void DriveLink::identificationResult(int request) {
+    QVector<int> registers;
+    for (int i = 0; i < Identification::RegisterCount; ++i)
+        registers << m_master->registerBuffer(request, i);
+    const QString text = Identification::text(registers);
+    m_doc->setValue(QStringLiteral("HardRelease"), text);
+
+    switch (Identification::check(text, m_schemaType, m_doc->powerSize())) {
+    case Identification::Result::WrongType:
+        disconnectDrive();
+        messages().error(Identification::wrongTypeMessage());
+        return;
+    case Identification::Result::WrongSize:
+        disconnectDrive();
+        messages().error(Identification::wrongSizeMessage());
+        return;
+    case Identification::Result::Match:
+        break;
+    }
+    setState(QStringLiteral("ONLINE"), Qt::blue, false);
+    m_online = true;
+    LinkCommands& commands = m_engine->commands();
+    commands.controlPanel = true;
+    commands.receiveAll = true;
+    commands.monitoring = true;
+    commands.sensorAngle = true;
+    commands.statusLine = true;
+    m_engine->setStopRequest(false);
+    commands.stopTransfer = false;
+    if (m_engine->accessLevel() > 0) {
+        commands.transmitAll = true;
+        commands.settingsReset = true;
+        commands.autoSetup = true;
+    }
+    emit commandsChanged();
+    emit identified();
+}
+
+void DriveLink::disconnectDrive() {
+    emit aboutToDisconnect();
+    if (m_master->isPortOpen())
+        m_master->closePort();
+    m_engine->busy().clearAll();
+    LinkCommands& commands = m_engine->commands();
+    commands.controlPanel = false;
+    commands.receiveAll = false;
+    commands.transmitAll = false;
+    commands.monitoring = false;
+    commands.sensorAngle = false;
+    commands.statusLine = false;
+    commands.settingsReset = false;
+    commands.autoSetup = false;
+    commands.writeEdited = false;
+    commands.stopTransfer = false;
+    m_engine->setStopRequest(true); // a running chain ends at its next step
+    commands.disconnect = false;
+    commands.connect = true;
+    m_online = false;
+    setState(QStringLiteral("OFFLINE"), Qt::red, true);
+    m_txTimer.stop();
+    m_rxTimer.stop();
+    m_txLamp = GreenOff;
+    m_rxLamp = GreenOff;
+    emit lampsChanged();
+    emit commandsChanged();
+    emit closeProgressRequested();
+}
+
+bool DriveLink::isWritingImmediate() const {
+    return ProcessFlags::immediateWrite();
+}
+
+void DriveLink::writeParameterNow(const QString& name) {
+    m_engine->writeParameter(name);
+}
+
+void DriveLink::editedRowsChanged(bool anyEdited) {
+    m_engine->commands().writeEdited = anyEdited && m_online && m_engine->accessLevel() > 0;
+    emit commandsChanged();
+}
+
+void DriveLink::requestStop() {
+    m_engine->setStopRequest(true);
+    m_engine->commands().stopTransfer = false;
+    emit commandsChanged();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "link/request_engine.h"
+#include "schema/drive_seam.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class ModbusMaster;
+class QSettings;
+class RegisterMap;
+class SchemaDocument;
+
+// The drive link of one schema window: its Modbus master (Mbaxp1), request engine, connect
+// and disconnect with the identification check, the link state for status panel 0 and the
+// TX/RX lamps. It is also the parameter editor's way to the drive.
+class DriveLink : public QObject, public DriveSeam {
+    Q_OBJECT
+public:
+    enum Lamp { GreenOff, GreenOn, YellowOff, YellowOn, RedOff, RedOn };
+
+    DriveLink(const RegisterMap* map, SchemaDocument* document, int schemaType,
+              QObject* parent = nullptr);
+    ~DriveLink() override;
+
+    ModbusMaster* master() const { return m_master; }
+    RequestEngine* engine() const { return m_engine; }
+    const LinkCommands& commands() const { return m_engine->commands(); }
+
+    void setEditor(SchemaEditor* editor);
+    void setAccessLevel(int level) { m_engine->setAccessLevel(level); }
+
+    // The window's stored master settings ("Mbaxp1.*") and slave address ("Connect_SlaveID").
+    void restoreSettings(const QSettings& settings);
+    void saveSettings(QSettings& settings) const;
+    // When the window is shown: the process-wide record follows this window's master, and the
+    // refresh period is 500 ms.
+    void loadRecordFromMaster();
+
+    // "Соединиться с ПЧ" and "Разъединиться с ПЧ".
+    void connectDrive();
+    void disconnectDrive();
+
+    // DriveSeam
+    bool isOnline() const override { return m_online; }
+    bool isWritingImmediate() const override;
+    void writeParameterNow(const QString& name) override;
+    void editedRowsChanged(bool anyEdited) override;
+
+    // Status panel 0.
+    QString stateText() const { return m_stateText; }
+    QColor stateColor() const { return m_stateColor; }
+    bool stateBold() const { return m_stateBold; }
+    Lamp txLamp() const { return m_txLamp; }
+    Lamp rxLamp() const { return m_rxLamp; }
+
+    // "Прервать передачу" for a running chain.
+    void requestStop();
+
+signals:
+    void stateChanged();
+    void lampsChanged();
+    void commandsChanged();
+    // The drive was identified: the live operations start (status line, background status).
+    void identified();
+    // Disconnect begins: the live operations stop (monitoring, cyclogram, monitors).
+    void aboutToDisconnect();
+    void closeProgressRequested();
+
+private:
+    void setState(const QString& text, const QColor& color, bool bold);
+    void blinkTx();
+    void blinkRx();
+    void startIdentification();
+    void identificationResult(int request);
+
+    const RegisterMap* m_map;
+    SchemaDocument* m_doc;
+    int m_schemaType;
+    ModbusMaster* m_master;
+    RequestEngine* m_engine;
+    bool m_online = false;
+    QString m_stateText;
+    QColor m_stateColor;
+    bool m_stateBold = false;
+    Lamp m_txLamp = GreenOff;
+    Lamp m_rxLamp = GreenOff;
+    QTimer m_txTimer;
+    QTimer m_rxTimer;
+};
