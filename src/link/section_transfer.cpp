@@ -1,0 +1,433 @@
+#include "section_transfer.h"
+
+#include "core/message_sink.h"
+#include "core/register_map.h"
+#include "core/schema_document.h"
+#include "link/busy_set.h"
+#include "link/progress_window.h"
+#include "link/request_engine.h"
+#include "link/request_numbers.h"
+#include "schema/schema_editor.h"
+
+#include <QDomElement>
+
+using TransferTables::Block;
+using TransferTables::Kind;
+
+namespace {
+const QString updatingText = QStringLiteral("Обновление данных схемы");
+const QString unsupportedText =
+    QStringLiteral("Передача прервана: для схемы этого типа раздел \"Специальные режимы\" не "
+                   "определён.");
+
+int blockCount(int schemaType, bool receive) {
+    int count = receive ? TransferTables::receiveSections(schemaType).size()
+                        : TransferTables::transmitSections(schemaType).size();
+    for (int set = 1; set <= 4; ++set) {
+        count += receive ? TransferTables::receiveSet(schemaType, set).size()
+                         : TransferTables::transmitSet(schemaType, set).size();
+    }
+    return count;
+}
+} // namespace
+
+SectionTransfer::SectionTransfer(RequestEngine* engine, QObject* parent)
+    : QObject(parent), m_engine(engine), m_schemaType(engine->schemaType()) {
+    m_engine->setResultHandler(Request::ReceiveAll, [this](int r) { receiveStep(r); });
+    m_engine->setResultHandler(Request::TransmitAll, [this](int r) { transmitStep(r); });
+    for (int set = 0; set < 4; ++set) {
+        m_engine->setResultHandler(Request::ReceiveSet1 + set, [this](int r) { receiveStep(r); });
+        m_engine->setResultHandler(Request::TransmitSet1 + set, [this](int r) {
+            if (!m_chainFinished)
+                transmitStep(r);
+        });
+    }
+    m_engine->setWriteResultHook([this](int) {
+        if (!m_listWriteRunning)
+            return false;
+        m_engine->busy().clear(BusyMark::WritePending);
+        ++m_listIndex;
+        countStep();
+        nextListWrite();
+        return true;
+    });
+    m_engine->setReadResultHook([this](int) {
+        if (!m_listReceiveRunning)
+            return false;
+        ++m_listIndex;
+        countStep();
+        nextListReceive();
+        return true;
+    });
+    connect(m_engine, &RequestEngine::closeProgressRequested, this, &SectionTransfer::abandon);
+}
+
+// ---- common ----
+
+void SectionTransfer::commonStart() {
+    LinkCommands& commands = m_engine->commands();
+    commands.receiveAll = false;
+    commands.transmitAll = false;
+    commands.writeEdited = false;
+    m_engine->setStopRequest(false);
+    commands.stopTransfer = true;
+    m_engine->notifyCommandsChanged();
+    m_stepsDone = 0;
+    emit bulkCommandStarted();
+}
+
+void SectionTransfer::showProgress(const QString& text) {
+    if (!m_progress) {
+        m_progress = new TProgressForm(m_progressParent);
+        m_progress->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_progress->setProgress(m_stepsDone, m_stepsTotal);
+    m_progress->setText(text);
+    if (!m_progress->isVisible())
+        m_progress->show();
+}
+
+void SectionTransfer::closeProgress() {
+    if (m_progress)
+        m_progress->close();
+    m_progress = nullptr;
+}
+
+void SectionTransfer::countStep() {
+    ++m_stepsDone;
+    if (m_progress)
+        m_progress->setProgress(m_stepsDone, m_stepsTotal);
+}
+
+void SectionTransfer::refreshViews() {
+    if (m_editor)
+        m_editor->refreshMainTree();
+    emit diagramRefreshRequested();
+}
+
+bool SectionTransfer::sendBlock(const Block& block, int request, bool receive) {
+    if (block.kind == Kind::Bits) {
+        return receive ? m_engine->readBitRange(block.first, block.last, request)
+                       : m_engine->writeBitRange(block.first, block.last, request);
+    }
+    return receive ? m_engine->readRegisterRange(block.first, block.last, request)
+                   : m_engine->writeRegisterRange(block.first, block.last, request);
+}
+
+void SectionTransfer::storeBlock(const Block& block, int request) {
+    if (block.kind == Kind::Bits)
+        m_engine->storeBitRange(block.first, block.last, request);
+    else
+        m_engine->storeRegisterRange(block.first, block.last, request);
+}
+
+void SectionTransfer::endUnsupported() {
+    // Nothing can be sent for this section; end the chain instead of leaving it hanging.
+    const bool receive = m_chain == Chain::ReceiveAll;
+    closeProgress();
+    m_engine->busy().clear(receive ? BusyMark::SectionRead : BusyMark::BulkWrite);
+    m_chain = Chain::None;
+    m_chainFinished = true;
+    m_engine->reenableTransferCommands();
+    m_engine->endTransferCommands();
+    messages().error(unsupportedText);
+    emit finished();
+}
+
+void SectionTransfer::abandon() {
+    closeProgress();
+    m_chain = Chain::None;
+    m_chainFinished = true;
+    m_list.clear();
+    m_listIndex = 0;
+    m_listWriteRunning = false;
+    m_listReceiveRunning = false;
+    m_listPartOfTransmit = false;
+}
+
+// ---- receive all ----
+
+void SectionTransfer::receiveAll(bool compatibility) {
+    abandon();
+    commonStart();
+    if (compatibility) {
+        m_list.clear();
+        const RegisterMap* map = m_engine->registerMap();
+        bool collecting = false;
+        for (QDomElement e = m_engine->document()->body().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement()) {
+            collecting = collecting || e.tagName() == QLatin1String("History1");
+            if (collecting && e.hasAttribute(QStringLiteral("Type")) && map->find(e.tagName()) >= 0)
+                m_list << e.tagName();
+        }
+        m_chain = Chain::ListReceive;
+        m_stepsTotal = m_list.size();
+        showProgress(QStringLiteral("Чтение параметров из списка"));
+        m_listReceiveRunning = true;
+        m_listIndex = 0;
+        m_engine->busy().set(BusyMark::SectionRead);
+        nextListReceive();
+        return;
+    }
+    m_chain = Chain::ReceiveAll;
+    m_engine->busy().set(BusyMark::SectionRead);
+    m_set = 0;
+    m_index = 0;
+    m_blocks = TransferTables::receiveSections(m_schemaType);
+    m_stepsTotal = blockCount(m_schemaType, true);
+    advanceReceive();
+}
+
+void SectionTransfer::receiveStep(int request) {
+    if (m_chain != Chain::ReceiveAll || m_index >= m_blocks.size())
+        return;
+    storeBlock(m_blocks[m_index], request);
+    ++m_index;
+    countStep();
+    advanceReceive();
+}
+
+void SectionTransfer::advanceReceive() {
+    for (;;) {
+        if (m_engine->stopRequested()) {
+            finishReceive(true);
+            return;
+        }
+        if (m_index >= m_blocks.size()) {
+            if (m_set >= 4) {
+                finishReceive(false);
+                return;
+            }
+            ++m_set;
+            m_index = 0;
+            m_blocks = TransferTables::receiveSet(m_schemaType, m_set);
+            continue;
+        }
+        const Block& block = m_blocks[m_index];
+        if (block.kind == Kind::Unsupported) {
+            endUnsupported();
+            return;
+        }
+        if (!block.progress.isEmpty())
+            showProgress(block.progress);
+        const int request = m_set == 0 ? Request::ReceiveAll : Request::ReceiveSet1 + m_set - 1;
+        if (sendBlock(block, request, true))
+            return;
+        // Nothing went out for this block (a name missing from the map): go on with the next.
+        ++m_index;
+        countStep();
+    }
+}
+
+void SectionTransfer::finishReceive(bool stopped) {
+    showProgress(m_progress ? updatingText : updatingText + QString(12, QLatin1Char(' ')));
+    refreshViews();
+    m_engine->busy().clear(BusyMark::SectionRead);
+    m_index = 0;
+    m_list.clear();
+    m_listReceiveRunning = false;
+    m_engine->reenableTransferCommands();
+    m_engine->endTransferCommands();
+    if (!stopped && m_editor)
+        m_editor->clearEditedMarks();
+    closeProgress();
+    m_chain = Chain::None;
+    if (!stopped)
+        emit documentModified();
+    emit finished();
+}
+
+void SectionTransfer::nextListReceive() {
+    for (;;) {
+        if (m_engine->stopRequested()) {
+            finishReceive(true);
+            return;
+        }
+        if (m_listIndex >= m_list.size()) {
+            finishReceive(false);
+            return;
+        }
+        const QString name = m_list[m_listIndex];
+        showProgress(QStringLiteral("Чтение параметра: ") + name);
+        if (m_engine->readParameter(name))
+            return;
+        ++m_listIndex;
+        countStep();
+    }
+}
+
+// ---- transmit all ----
+
+void SectionTransfer::transmitAll(bool compatibility) {
+    abandon();
+    commonStart();
+    m_engine->busy().set(BusyMark::BulkWrite);
+    m_chainFinished = false;
+    if (compatibility) {
+        QStringList names;
+        const RegisterMap* map = m_engine->registerMap();
+        bool collecting = false;
+        for (QDomElement e = m_engine->document()->body().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement()) {
+            collecting = collecting || e.tagName() == QLatin1String("CurrParamSet");
+            if (!collecting || !e.hasAttribute(QStringLiteral("Type")) ||
+                map->find(e.tagName()) < 0)
+                continue;
+            if (e.attribute(QStringLiteral("RO")) == QLatin1String("1") ||
+                e.attribute(QStringLiteral("Parent")) == QLatin1String("FieldBus"))
+                continue;
+            names << e.tagName();
+        }
+        m_stepsTotal = names.size();
+        startListWrite(names, false);
+        return;
+    }
+    m_chain = Chain::TransmitAll;
+    m_set = 0;
+    m_index = 0;
+    m_blocks = TransferTables::transmitSections(m_schemaType);
+    m_stepsTotal = blockCount(m_schemaType, false) + TransferTables::listL().size() - 1;
+    advanceTransmit();
+}
+
+void SectionTransfer::transmitStep(int) {
+    if (m_chain != Chain::TransmitAll)
+        return;
+    ++m_index;
+    countStep();
+    advanceTransmit();
+}
+
+void SectionTransfer::advanceTransmit() {
+    for (;;) {
+        if (m_engine->stopRequested()) {
+            stopTransmit();
+            return;
+        }
+        if (m_index >= m_blocks.size()) {
+            if (m_set >= 4) {
+                finishTransmit();
+                return;
+            }
+            ++m_set;
+            m_index = 0;
+            m_blocks = TransferTables::transmitSet(m_schemaType, m_set);
+            closeProgress(); // each set has a window of its own
+            continue;
+        }
+        const Block& block = m_blocks[m_index];
+        if (block.kind == Kind::Unsupported) {
+            endUnsupported();
+            return;
+        }
+        if (!block.progress.isEmpty())
+            showProgress(block.progress);
+        if (block.kind == Kind::ListL) {
+            startListWrite(TransferTables::listL(), true);
+            return;
+        }
+        const int request = m_set == 0 ? Request::TransmitAll : Request::TransmitSet1 + m_set - 1;
+        if (sendBlock(block, request, false))
+            return;
+        if (m_engine->stopRequested())
+            continue; // a bit block refused because of Stop: end the chain
+        ++m_index;
+        countStep();
+    }
+}
+
+void SectionTransfer::finishTransmit() {
+    m_list.clear();
+    if (m_editor)
+        m_editor->clearEditedMarks();
+    m_engine->busy().clear(BusyMark::BulkWrite);
+    m_engine->reenableTransferCommands();
+    m_engine->endTransferCommands();
+    closeProgress();
+    m_chain = Chain::None;
+    m_chainFinished = true;
+    emit finished();
+}
+
+void SectionTransfer::stopTransmit() {
+    closeProgress();
+    m_engine->busy().clear(BusyMark::BulkWrite);
+    m_list.clear();
+    m_listIndex = 0;
+    m_listWriteRunning = false;
+    m_listPartOfTransmit = false;
+    m_chainFinished = true;
+    m_chain = Chain::None;
+    m_engine->reenableTransferCommands();
+    m_engine->endTransferCommands();
+    emit finished();
+}
+
+// ---- the write name list ----
+
+void SectionTransfer::writeEdited() {
+    abandon();
+    commonStart();
+    const QStringList names = m_editor ? m_editor->editedRows() : QStringList();
+    m_stepsTotal = names.size();
+    showProgress(QStringLiteral("Запись измененных параметров"));
+    startListWrite(names, false);
+}
+
+void SectionTransfer::startListWrite(const QStringList& names, bool partOfTransmit) {
+    if (!partOfTransmit)
+        m_chain = Chain::ListWrite;
+    m_list = names;
+    m_listIndex = 0;
+    m_listWriteRunning = true;
+    m_listPartOfTransmit = partOfTransmit;
+    nextListWrite();
+}
+
+void SectionTransfer::nextListWrite() {
+    for (;;) {
+        if (m_engine->stopRequested()) {
+            stopTransmit();
+            return;
+        }
+        if (m_listIndex >= m_list.size()) {
+            finishListWrite();
+            return;
+        }
+        const QString name = m_list[m_listIndex];
+        showProgress(QStringLiteral("Запись параметра: ") + name);
+        if (m_engine->writeParameter(name))
+            return;
+        // Nothing was sent for this one (not in the map, or locked while the drive runs).
+        ++m_listIndex;
+        countStep();
+    }
+}
+
+void SectionTransfer::finishListWrite() {
+    closeProgress();
+    m_list.clear();
+    m_listIndex = 0;
+    if (m_editor)
+        m_editor->clearEditedMarks();
+    m_engine->commands().writeEdited = false;
+    m_listWriteRunning = false;
+    if (m_listPartOfTransmit) {
+        m_listPartOfTransmit = false;
+        ++m_index;
+        advanceTransmit();
+        return;
+    }
+    m_engine->reenableTransferCommands();
+    m_engine->endTransferCommands();
+    m_engine->busy().clear(BusyMark::BulkWrite);
+    m_chain = Chain::None;
+    m_chainFinished = true;
+    emit finished();
+}
+
+void SectionTransfer::stop() {
+    m_engine->setStopRequest(true);
+    m_engine->commands().stopTransfer = false;
+    m_engine->notifyCommandsChanged();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "link/transfer_tables.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class RequestEngine;
+class SchemaEditor;
+class TProgressForm;
+class QWidget;
+
+// The bulk commands of a schema window: "Параметры ПЧ в схему", "Параметры схемы в ПЧ",
+// "Записать изменения в ПЧ" and "Прервать передачу". A chain has one request in flight; each
+// result of the engine starts the next step at once.
+class SectionTransfer : public QObject {
+    Q_OBJECT
+public:
+    SectionTransfer(RequestEngine* engine, QObject* parent = nullptr);
+
+    void setEditor(SchemaEditor* editor) { m_editor = editor; }
+    // The window the progress window belongs to.
+    void setProgressParent(QWidget* parent) { m_progressParent = parent; }
+
+    // The commands; compatibility selects the one-parameter-at-a-time variants.
+    void receiveAll(bool compatibility);
+    void transmitAll(bool compatibility);
+    void writeEdited();
+    void stop();
+
+    // Ends every chain without a word (the link dropped or a request failed for good).
+    void abandon();
+
+    bool isRunning() const { return m_chain != Chain::None; }
+    TProgressForm* progressWindow() const { return m_progress; }
+
+signals:
+    // A bulk command starts: the cyclogram stops.
+    void bulkCommandStarted();
+    // The diagram must be brought up to date from the document.
+    void diagramRefreshRequested();
+    // Values arrived from the drive: the schema is modified.
+    void documentModified();
+    void finished();
+
+private:
+    enum class Chain { None, ReceiveAll, TransmitAll, ListWrite, ListReceive };
+
+    void commonStart();
+    bool sendBlock(const TransferTables::Block& block, int request, bool receive);
+    void storeBlock(const TransferTables::Block& block, int request);
+
+    void receiveStep(int request);
+    void advanceReceive();
+    void finishReceive(bool stopped);
+
+    void transmitStep(int request);
+    void advanceTransmit();
+    void finishTransmit();
+    void stopTransmit();
+
+    void startListWrite(const QStringList& names, bool partOfTransmit);
+    void nextListWrite();
+    void finishListWrite();
+
+    void nextListReceive();
+
+    void endUnsupported();
+    void showProgress(const QString& text);
+    void closeProgress();
+    void countStep();
+    void refreshViews();
+
+    RequestEngine* m_engine;
+    SchemaEditor* m_editor = nullptr;
+    QPointer<QWidget> m_progressParent;
+    QPointer<TProgressForm> m_progress;
+
+    Chain m_chain = Chain::None;
+    int m_schemaType = 0;
+    QVector<TransferTables::Block> m_blocks;
+    int m_index = 0; // step counter within the sections or the current set
+    int m_set = 0;   // 0 while the sections before the sets run
+    bool m_chainFinished = true;
+
+    QStringList m_list;
+    int m_listIndex = 0;
+    bool m_listWriteRunning = false;
+    bool m_listPartOfTransmit = false;
+    bool m_listReceiveRunning = false;
+
+    int m_stepsDone = 0;
+    int m_stepsTotal = 0;
+};
