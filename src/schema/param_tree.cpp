@@ -83,6 +83,11 @@ ParamTree::ParamTree(TreeKind kind, QWidget* parent) : QTreeWidget(parent), m_ki
     }
 }
 
+ParamTree::~ParamTree() {
+    // The model dies with the widget's children, after our hash; it must not reach it then.
+    model()->disconnect(this);
+}
+
 QStringList ParamTree::columnCaptions() {
     QStringList captions;
     for (const ColumnSpec& spec : columnSpecs)

@@ -12,6 +12,7 @@ class ParamTree : public QTreeWidget {
     Q_OBJECT
 public:
     explicit ParamTree(TreeKind kind, QWidget* parent = nullptr);
+    ~ParamTree() override;
 
     TreeKind kind() const { return m_kind; }
 

@@ -185,10 +185,11 @@ QString name(const QTreeWidgetItem* row) {
 }
 
 double factor(const QTreeWidgetItem* row) {
-    const QVariant exact = row->data(clnScale, FactorRole);
-    if (exact.isValid())
-        return exact.toDouble();
     const QString text = row->text(clnScale);
+    // The exact factor stands only while the cell still shows it.
+    const QVariant exact = row->data(clnScale, FactorRole);
+    if (exact.isValid() && CellText::number(exact.toDouble()) == text)
+        return exact.toDouble();
     if (text.isEmpty())
         return 1.0;
     bool ok = false;

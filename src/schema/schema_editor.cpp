@@ -181,6 +181,9 @@ void SchemaEditor::expandSection(int section) {
         m_main->expandRecursively(m_main->indexFromItem(row));
     else
         row->setExpanded(true);
+    // The section is of no use under a closed parent.
+    for (QTreeWidgetItem* p = row->parent(); p; p = p->parent())
+        p->setExpanded(true);
     m_main->scrollToItem(row, QAbstractItemView::PositionAtTop);
 }
 
