@@ -11,13 +11,21 @@ QByteArray SchemaFixture::xml() const {
     text += QStringLiteral("<SchemaType>%1</SchemaType>\n").arg(schemaType);
     text += QStringLiteral("<PowerSize>%1</PowerSize>\n").arg(powerSize);
     text += QStringLiteral("<CurrParamSet>%1</CurrParamSet>\n").arg(currParamSet);
-    text += QStringLiteral("<Units_Nr>%1</Units_Nr>\n").arg(unitsNr);
-    text += QStringLiteral("<Units_Ar>%1</Units_Ar>\n").arg(unitsAr);
+    if (!unitsAsRows) {
+        text += QStringLiteral("<Units_Nr>%1</Units_Nr>\n").arg(unitsNr);
+        text += QStringLiteral("<Units_Ar>%1</Units_Ar>\n").arg(unitsAr);
+    }
     text += QStringLiteral("<Monitor Type=\"0\" Name=\"Монитор\"/>\n");
     text += monitor;
     text += QStringLiteral("<HardRelease>1.0</HardRelease>\n<Init/>\n");
     text += QStringLiteral("<Params Type=\"0\" Name=\"Параметры\"/>\n");
     text += main;
+    if (unitsAsRows) {
+        text += QStringLiteral("<Units_Nr Type=\"5\" Items=\"об/мин;Гц;рад/с\">%1</Units_Nr>\n"
+                               "<Units_Ar Type=\"5\" Items=\"рад;гр\">%2</Units_Ar>\n")
+                    .arg(unitsNr)
+                    .arg(unitsAr);
+    }
     text += QStringLiteral("</Body></Schema>\n");
     return text.toUtf8();
 }

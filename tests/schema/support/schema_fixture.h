@@ -17,6 +17,9 @@ struct SchemaFixture {
     int currParamSet = 1;
     int unitsNr = 0;
     int unitsAr = 1;
+    // Units_Nr and Units_Ar as editable rows at the end of the main section rather than as
+    // plain header values.
+    bool unitsAsRows = false;
     QString monitor; // elements between Monitor and HardRelease
     QString main;    // elements after Init
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "schema/drive_seam.h"
+
+#include <QStringList>
+
+// Records what the editor asks of the drive link.
+class FakeDriveSeam : public DriveSeam {
+public:
+    bool online = true;
+    bool immediate = true;
+    QStringList written;
+    QList<bool> editedSignals;
+
+    bool isOnline() const override { return online; }
+    bool isWritingImmediate() const override { return immediate; }
+    void writeParameterNow(const QString& name) override { written << name; }
+    void editedRowsChanged(bool anyEdited) override { editedSignals << anyEdited; }
+};
