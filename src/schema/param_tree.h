@@ -29,8 +29,11 @@ public:
 
     static QStringList columnCaptions();
 
-    // The widget QTreeWidget exposes as protected, needed by the delegates.
+    // What QTreeWidget keeps protected, needed by the delegates and the editor.
     QTreeWidgetItem* rowAt(const QModelIndex& index) const { return itemFromIndex(index); }
+    QModelIndex cellIndex(const QTreeWidgetItem* row, int column) const {
+        return indexFromItem(row, column);
+    }
 
 signals:
     void focusedRowChanged(QTreeWidgetItem* row);
