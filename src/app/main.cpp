@@ -1,11 +1,51 @@
+// Program start: one copy per user, the main window maximised, then the message loop.
+#include "app/app_info.h"
+#include "app/main_form.h"
+#include "app/message_box_sink.h"
+#include "app/password_command.h"
+#include "app/single_instance.h"
+#include "core/message_sink.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // An installation sets the access passwords from a shell; no window is involved.
+    if (PasswordCommand::isPasswordCommand(arguments)) {
+        QCoreApplication app(argc, argv);
+        QTextStream in(stdin);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return PasswordCommand::run(arguments, in, out, err);
+    }
+
+    // A second copy ends before it creates any window.
+    SingleInstance instance(AppInfo::instanceLockName());
+    if (!instance.acquire()) {
+        std::fprintf(stderr, "Torvane is already running.\n");
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvane"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Torvane 1.1"));
-    window.showMaximized();
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Torvane"));
+    QApplication::setApplicationDisplayName(AppInfo::title());
+
+    MessageBoxSink sink;
+    MessageSink::install(&sink);
+
+    int result = 0;
+    {
+        TMainForm mainForm;
+        mainForm.showMaximized();
+        result = app.exec();
+    }
+    MessageSink::install(nullptr);
+    return result;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+// "О программе Torvane 1.1": versions, the maker and a link to the maker's web site.
+class TAboutForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutForm(QWidget* parent = nullptr);
+
+    QLabel* linkLabel() const { return m_link; }
+
+    // Opens the address with the desktop's browser (replaceable in tests).
+    static void setUrlOpener(bool (*opener)(const QUrl&));
+
+signals:
+    void linkOpened(const QString& address);
+
+private:
+    QLabel* m_link;
+};

@@ -1,1 +1,0 @@
-// The application layer: main window, schema windows, access levels, service commands.

@@ -1,0 +1,128 @@
+#include "help_viewer.h"
+
+#include "core/message_sink.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("Справка Torvane"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_browser = new QTextBrowser(this);
+    m_browser->setOpenExternalLinks(true);
+    layout->addWidget(m_browser);
+    resize(760, 620);
+}
+
+bool THelpForm::load(const QString& path) {
+    if (m_loaded == path)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_browser->setSearchPaths({QFileInfo(path).absolutePath()});
+    m_browser->setHtml(QString::fromUtf8(file.readAll()));
+    m_loaded = path;
+    return true;
+}
+
+void THelpForm::showContext(int context) {
+    showContents();
+    m_browser->scrollToAnchor(QString::number(context));
+}
+
+void THelpForm::showContents() {
+    m_browser->verticalScrollBar()->setValue(0);
+    m_browser->scrollToAnchor(QStringLiteral("contents"));
+}
+
+HelpViewer::HelpViewer(QWidget* owner) : QObject(owner), m_owner(owner) {
+    qApp->installEventFilter(this);
+}
+
+HelpViewer::~HelpViewer() {
+    qApp->removeEventFilter(this);
+    delete m_window;
+}
+
+int HelpViewer::contextOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        bool ok = false;
+        const int context = w->property("helpContext").toInt(&ok);
+        if (ok && context > 0)
+            return context;
+    }
+    return 0;
+}
+
+THelpForm* HelpViewer::prepareWindow() {
+    if (!m_window)
+        m_window = new THelpForm(m_owner);
+    // A help window opened from a modal dialog must belong to it, or the dialog would block it.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* wanted = modal && modal != m_window ? modal : m_owner;
+    if (m_window->parentWidget() != wanted) {
+        m_window->setParent(wanted, Qt::Window);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && wanted == modal) {
+            connect(dialog, &QDialog::finished, this, [this] {
+                if (m_window && m_window->parentWidget() != m_owner) {
+                    const bool shown = m_window->isVisible();
+                    m_window->setParent(m_owner, Qt::Window);
+                    if (shown)
+                        m_window->show();
+                }
+            });
+        }
+    }
+    if (!m_window->load(m_file)) {
+        messages().error(QStringLiteral("Не найден файл справки ") + m_file);
+        return nullptr;
+    }
+    return m_window;
+}
+
+bool HelpViewer::showContext(int context) {
+    THelpForm* window = prepareWindow();
+    if (!window)
+        return false;
+    window->show();
+    window->raise();
+    window->showContext(context);
+    return true;
+}
+
+bool HelpViewer::showContents() {
+    THelpForm* window = prepareWindow();
+    if (!window)
+        return false;
+    window->show();
+    window->raise();
+    window->showContents();
+    return true;
+}
+
+void HelpViewer::quit() {
+    if (m_window)
+        m_window->close();
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        QWidget* focus = QApplication::focusWidget();
+        const int context = contextOf(focus ? focus : static_cast<QWidget*>(watched));
+        // Keys travel up through the parents; one press opens one topic.
+        if (m_window && (watched == m_window.data() || m_window->isAncestorOf(focus)))
+            return false;
+        showContext(context > 0 ? context : 1);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

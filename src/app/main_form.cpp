@@ -1,0 +1,521 @@
+#include "main_form.h"
+
+#include "app/about_form.h"
+#include "app/access_levels.h"
+#include "app/app_icons.h"
+#include "app/app_info.h"
+#include "app/dialog_runner.h"
+#include "app/flasher_launcher.h"
+#include "app/help_viewer.h"
+#include "app/password_dlg.h"
+#include "app/schema_form.h"
+#include "app/status_panels.h"
+#include "core/process_flags.h"
+#include "core/program_folder.h"
+#include "core/settings_store.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+namespace {
+
+using Picture = AppIcons::Picture;
+
+struct ActionInfo {
+    QAction* TMainForm::*member;
+    const char* caption;
+    const char* shortcut;
+    const char* hint;
+    int picture; // -1: none
+    bool checkable;
+};
+
+constexpr int noPicture = -1;
+
+const ActionInfo actionTable[] = {
+    {&TMainForm::FileNewAction, "Создать схему", "Ctrl+N", "Создать новую схему", int(Picture::New),
+     false},
+    {&TMainForm::FileOpenAction, "&Открыть", "Ctrl+O", "Открыть схему из файла", int(Picture::Open),
+     false},
+    {&TMainForm::FileSaveAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
+     false},
+    {&TMainForm::FileSaveAsAction, "Сохранить как...", "",
+     "Сохранить схему в файл под другим именем", noPicture, false},
+    {&TMainForm::FileSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
+     noPicture, false},
+    {&TMainForm::FileExitAction, "Выход", "", "Завершить работу программы", noPicture, false},
+    {&TMainForm::ViewMainToolBarAction, "Стандартная", "",
+     "Показать или скрыть панель инструментов \"Стандартная\"", noPicture, true},
+    {&TMainForm::ViewReportToolBarAction, "Отчет", "",
+     "Показать или скрыть панель инструментов \"Отчет\"", noPicture, true},
+    {&TMainForm::ConnectSetupAction, "Настройка соединения", "",
+     "Настройки последовательного порта и соединение с ПЧ", int(Picture::Connection), false},
+    {&TMainForm::ShowDirectSendAction, "Прямая установка адреса", "",
+     "Чтение и запись регистра ПЧ по его адресу", noPicture, false},
+    {&TMainForm::ShowOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
+     int(Picture::Oscilloscope), false},
+    {&TMainForm::CloseOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
+     noPicture, false},
+    {&TMainForm::ProgrammingInverterAction, "Прошивка ПО", "",
+     "Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)", int(Picture::Firmware),
+     false},
+    {&TMainForm::PasswordDlgAction, "Доступ", "", "Установка уровня доступа", int(Picture::Access),
+     false},
+    {&TMainForm::ToggleSingleModeAction, "Отложенная запись параметров", "",
+     "Записывать измененные параметры в ПЧ не сразу, а командой \"Записать изменения в ПЧ\"",
+     noPicture, true},
+    {&TMainForm::CompatibilityModeAction, "Режим совместимости (медленно)", "",
+     "Включить режим отложенно передачи параметров в ПЧ", noPicture, true},
+    {&TMainForm::ExportToExcelAction, "Экспорт в MS Excel", "",
+     "Сводка параметров схемы в электронную таблицу", noPicture, false},
+    {&TMainForm::WindowCascadeAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
+     false},
+    {&TMainForm::WindowArrangeAction, "&Упорядочить все", "", "Упорядочить окна", noPicture, false},
+    {&TMainForm::WindowMinimizeAllAction, "&Свернуть все", "", "Свернуть все окна", noPicture,
+     false},
+    {&TMainForm::WindowTileVerticalAction, "Разделить &вертикально", "",
+     "Расположить окна рядом слева направо", noPicture, false},
+    {&TMainForm::WindowTileHorizontalAction, "Разделить &горизонтально", "",
+     "Расположить окна друг под другом", noPicture, false},
+    {&TMainForm::WindowCloseAllAction, "&Закрыть все", "", "Закрыть все окна схем", noPicture,
+     false},
+    {&TMainForm::HelpContentsAction, "&Содержание", "", "Содержание справки", noPicture, false},
+    {&TMainForm::HelpAboutAction, "&О программе", "", "Сведения о программе", noPicture, false},
+};
+
+// Settings keys.
+const QString keyType = QStringLiteral("LastSchemaType");
+const QString keyPowerSize = QStringLiteral("LastSchemaPowerSize");
+const QString keyRecent = QStringLiteral("RecentFiles");
+const QString keyDeferred = QStringLiteral("DeferredWrite");
+const QString keyColumns = QStringLiteral("MainTreeColumnWidths");
+
+QString escapeAmpersands(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString helpFilePath() {
+    const QString inSysFiles = ProgramFolder::sysFile(QStringLiteral("TORVANE.HLP"));
+    const QString beside = ProgramFolder::path() + QStringLiteral("TORVANE.HLP");
+    if (!QFileInfo::exists(inSysFiles) && QFileInfo::exists(beside))
+        return beside;
+    return inSysFiles;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(AppInfo::title());
+    setWindowIcon(AppIcons::icon(Picture::Program));
+    setProperty("helpContext", 1);
+
+    m_mdi = new QMdiArea(this);
+    QLinearGradient background(0, 0, 0, 1000);
+    background.setColorAt(0, QColor(176, 192, 214));
+    background.setColorAt(1, QColor(128, 148, 178));
+    m_mdi->setBackground(background);
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
+
+    m_panels = new StatusPanels(statusBar());
+    m_panels->setAccessText(AccessLevels::statusText(AccessLevels::Basic));
+
+    createActions();
+    createMenus();
+    createToolBar();
+
+    m_help = new HelpViewer(this);
+    m_help->setHelpFile(helpFilePath());
+    m_passwordDlg = new TPasswordDlg(this);
+
+    updateActions();
+    resize(1280, 860);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createActions() {
+    for (const ActionInfo& info : actionTable) {
+        auto* action = new QAction(QString::fromUtf8(info.caption), this);
+        if (*info.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+        action->setStatusTip(QString::fromUtf8(info.hint));
+        action->setToolTip(QString(QString::fromUtf8(info.caption)).remove(QLatin1Char('&')));
+        if (info.picture != noPicture)
+            action->setIcon(AppIcons::icon(static_cast<Picture>(info.picture)));
+        action->setCheckable(info.checkable);
+        this->*(info.member) = action;
+    }
+    ViewMainToolBarAction->setChecked(true);
+    ViewReportToolBarAction->setChecked(true);
+    ShowDirectSendAction->setVisible(false);
+    // Commands without a menu still answer their shortcuts when they have any.
+    addAction(WindowCloseAllAction);
+    addAction(CloseOscilloscopeAction);
+
+    connect(FileNewAction, &QAction::triggered, this, [this] { newSchema(); });
+    connect(FileOpenAction, &QAction::triggered, this, [this] { openFile(); });
+    connect(FileSaveAction, &QAction::triggered, this, [this] { save(); });
+    connect(FileSaveAsAction, &QAction::triggered, this, [this] { saveAs(); });
+    connect(FileSchemaParamsAction, &QAction::triggered, this, [this] { editSchemaParams(); });
+    connect(FileExitAction, &QAction::triggered, this, &QWidget::close);
+    connect(ConnectSetupAction, &QAction::triggered, this, [this] {
+        if (TSchemaForm* form = activeSchemaForm())
+            emit connectSetupRequested(form);
+    });
+    connect(ShowDirectSendAction, &QAction::triggered, this, [this] {
+        if (TSchemaForm* form = activeSchemaForm())
+            emit directSendRequested(form);
+    });
+    connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
+        TSchemaForm* form = activeSchemaForm();
+        if (m_oscilloscopeOpen)
+            emit oscilloscopeRaiseRequested();
+        else if (form)
+            emit oscilloscopeRequested(form); // the oscilloscope sets the open mark itself
+    });
+    connect(CloseOscilloscopeAction, &QAction::triggered, this, &TMainForm::closeOscilloscope);
+    connect(ProgrammingInverterAction, &QAction::triggered, this, &TMainForm::launchFlasher);
+    connect(PasswordDlgAction, &QAction::triggered, this, &TMainForm::showAccessDialog);
+    connect(ToggleSingleModeAction, &QAction::triggered, this,
+            [](bool deferred) { ProcessFlags::setImmediateWrite(!deferred); });
+    connect(CompatibilityModeAction, &QAction::triggered, this,
+            [](bool on) { ProcessFlags::setCompatibility(on); });
+    connect(ExportToExcelAction, &QAction::triggered, this, [this] {
+        if (TSchemaForm* form = activeSchemaForm())
+            emit exportRequested(form);
+    });
+    connect(WindowCascadeAction, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(WindowArrangeAction, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    connect(WindowMinimizeAllAction, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* w : m_mdi->subWindowList())
+            w->showMinimized();
+    });
+    connect(WindowTileVerticalAction, &QAction::triggered, this,
+            [this] { tileWindows(Qt::Horizontal); });
+    connect(WindowTileHorizontalAction, &QAction::triggered, this,
+            [this] { tileWindows(Qt::Vertical); });
+    connect(WindowCloseAllAction, &QAction::triggered, this, [this] { closeAll(); });
+    connect(HelpContentsAction, &QAction::triggered, this, &TMainForm::showHelpContents);
+    connect(HelpAboutAction, &QAction::triggered, this, &TMainForm::showAbout);
+}
+
+void TMainForm::createMenus() {
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    m_fileMenu->addAction(FileNewAction);
+    m_fileMenu->addAction(FileOpenAction);
+    m_fileMenu->addAction(FileSaveAction);
+    m_fileMenu->addAction(FileSaveAsAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(FileSchemaParamsAction);
+    m_recentSeparator = m_fileMenu->addSeparator();
+    for (int i = 0; i < RecentFiles::Capacity; ++i) {
+        auto* action = new QAction(this);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this,
+                [this, action] { openRecentFile(action->data().toString()); });
+        m_recentActions.append(action);
+        m_fileMenu->addAction(action);
+    }
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(FileExitAction);
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
+    QMenu* toolbars = view->addMenu(QStringLiteral("Панели инструментов"));
+    toolbars->addAction(ViewMainToolBarAction);
+    toolbars->addAction(ViewReportToolBarAction);
+
+    QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
+    service->addAction(ConnectSetupAction);
+    service->addAction(ShowDirectSendAction);
+    service->addAction(ShowOscilloscopeAction);
+    service->addSeparator();
+    service->addAction(ProgrammingInverterAction);
+    service->addAction(PasswordDlgAction);
+    service->addSeparator();
+    service->addAction(ToggleSingleModeAction);
+    service->addAction(CompatibilityModeAction);
+    connect(service, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+
+    QMenu* report = menuBar()->addMenu(QStringLiteral("Отчет"));
+    report->addAction(ExportToExcelAction);
+    connect(report, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+
+    m_windowMenu = menuBar()->addMenu(QStringLiteral("Окно"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::rebuildWindowMenu);
+    rebuildWindowMenu();
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
+    help->addAction(HelpContentsAction);
+    help->addAction(HelpAboutAction);
+}
+
+void TMainForm::createToolBar() {
+    m_toolBar = addToolBar(QStringLiteral("Стандартная"));
+    m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->addAction(FileNewAction);
+    m_toolBar->addAction(FileOpenAction);
+    m_toolBar->addAction(FileSaveAction);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(PasswordDlgAction);
+    m_toolBar->addAction(ConnectSetupAction);
+    m_toolBar->addAction(ShowOscilloscopeAction);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(ProgrammingInverterAction);
+    connect(ViewMainToolBarAction, &QAction::triggered, m_toolBar, &QToolBar::setVisible);
+    connect(m_toolBar, &QToolBar::visibilityChanged, ViewMainToolBarAction, &QAction::setChecked);
+}
+
+void TMainForm::rebuildRecentMenu() {
+    const QStringList& paths = m_recent.list();
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* action = m_recentActions.at(i);
+        if (i < paths.size()) {
+            action->setText(escapeAmpersands(paths.at(i)));
+            action->setData(paths.at(i));
+            action->setStatusTip(QStringLiteral("Открыть ") + paths.at(i));
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+    m_recentSeparator->setVisible(!paths.isEmpty());
+}
+
+void TMainForm::rebuildWindowMenu() {
+    updateActions();
+    m_windowMenu->clear();
+    m_windowMenu->addAction(WindowCascadeAction);
+    m_windowMenu->addAction(WindowArrangeAction);
+    m_windowMenu->addAction(WindowMinimizeAllAction);
+    m_windowMenu->addAction(WindowTileVerticalAction);
+    m_windowMenu->addAction(WindowTileHorizontalAction);
+    const QList<TSchemaForm*> forms = schemaForms();
+    if (!forms.isEmpty())
+        m_windowMenu->addSeparator();
+    TSchemaForm* active = activeSchemaForm();
+    int number = 1;
+    for (TSchemaForm* form : forms) {
+        QAction* entry = m_windowMenu->addAction(
+            QStringLiteral("&%1 %2").arg(number++).arg(escapeAmpersands(form->path())));
+        entry->setCheckable(true);
+        entry->setChecked(form == active);
+        connect(entry, &QAction::triggered, this, [this, form = QPointer<TSchemaForm>(form)] {
+            if (form && form->subWindow()) {
+                if (form->subWindow()->isMinimized())
+                    form->subWindow()->showNormal();
+                m_mdi->setActiveSubWindow(form->subWindow());
+            }
+        });
+    }
+}
+
+void TMainForm::tileWindows(Qt::Orientation orientation) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (w->isVisible())
+            windows.append(w);
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = windows.size();
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows.at(i);
+        w->showNormal();
+        if (orientation == Qt::Horizontal) {
+            const int x0 = area.width() * i / n;
+            const int x1 = area.width() * (i + 1) / n;
+            w->setGeometry(x0, 0, x1 - x0, area.height());
+        } else {
+            const int y0 = area.height() * i / n;
+            const int y1 = area.height() * (i + 1) / n;
+            w->setGeometry(0, y0, area.width(), y1 - y0);
+        }
+    }
+}
+
+TSchemaForm* TMainForm::activeSchemaForm() const {
+    QMdiSubWindow* current = m_mdi->currentSubWindow();
+    if (!current)
+        return nullptr;
+    auto* form = qobject_cast<TSchemaForm*>(current->widget());
+    return form && m_forms.contains(form) ? form : nullptr;
+}
+
+QList<TSchemaForm*> TMainForm::schemaForms() const {
+    QList<TSchemaForm*> out;
+    for (const QPointer<TSchemaForm>& form : m_forms) {
+        if (form)
+            out.append(form);
+    }
+    return out;
+}
+
+void TMainForm::updateActions() {
+    TSchemaForm* form = activeSchemaForm();
+    const bool schema = form != nullptr;
+    for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction,
+                       ShowOscilloscopeAction, ExportToExcelAction})
+        a->setEnabled(schema);
+    ConnectSetupAction->setEnabled(schema && !form->isOnline());
+    ShowDirectSendAction->setEnabled(schema && form->isOnline());
+    const bool anyWindow = !m_mdi->subWindowList().isEmpty();
+    for (QAction* a : {WindowCascadeAction, WindowArrangeAction, WindowMinimizeAllAction,
+                       WindowTileVerticalAction, WindowTileHorizontalAction})
+        a->setEnabled(anyWindow);
+}
+
+void TMainForm::showActiveParamSet() {
+    TSchemaForm* form = activeSchemaForm();
+    if (!form)
+        return;
+    const int set = form->GetCurrParamSet();
+    m_panels->setActiveParamSet(QString::number(set));
+    form->setShownParamSet(set);
+}
+
+void TMainForm::refreshSchemaPanels(TSchemaForm* form) {
+    showActiveParamSet();
+    m_panels->setSchemaType(form->typeLabel());
+    m_panels->setLinkState(form->isOnline() ? StatusPanels::LinkState::Online
+                                            : StatusPanels::LinkState::Offline);
+}
+
+void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
+    auto* form = window ? qobject_cast<TSchemaForm*>(window->widget()) : nullptr;
+    if (form && m_forms.contains(form) && !form->isOpening())
+        refreshSchemaPanels(form);
+    updateActions();
+}
+
+void TMainForm::applyAccessLevel(int level) {
+    m_accessLevel = level;
+    m_panels->setAccessText(AccessLevels::statusText(level));
+    // The command follows the level even when no schema window is open.
+    ShowDirectSendAction->setVisible(level == AccessLevels::Hidden);
+    const QList<TSchemaForm*> forms = schemaForms();
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        TSchemaForm* form = *it;
+        // Re-applying the same raised level changes nothing; the basic level always applies.
+        if (form->accessLevel() == level && level != AccessLevels::Basic)
+            continue;
+        form->applyAccessLevel(level);
+    }
+    updateActions();
+}
+
+void TMainForm::showAccessDialog() {
+    m_passwordDlg->prepare();
+    if (DialogRunner::exec(*m_passwordDlg) == QDialog::Accepted)
+        applyAccessLevel(m_passwordDlg->grantedLevel());
+}
+
+void TMainForm::showAbout() {
+    TAboutForm about(this);
+    DialogRunner::exec(about);
+}
+
+void TMainForm::showHelpContents() {
+    m_help->showContents();
+}
+
+void TMainForm::launchFlasher() {
+    auto settings = SettingsStore::open();
+    settings->beginGroup(settingsGroup());
+    FlasherLauncher::launch(this, *settings);
+}
+
+void TMainForm::addRecentFile(const QString& path) {
+    m_recent.add(path);
+    rebuildRecentMenu();
+}
+
+void TMainForm::closeOscilloscope() {
+    emit oscilloscopeCloseRequested();
+    m_oscilloscopeOpen = false;
+}
+
+void TMainForm::restoreSettings() {
+    auto settings = SettingsStore::open();
+    settings->beginGroup(settingsGroup());
+    m_rememberedType = settings->value(keyType, 0).toInt();
+    m_rememberedPowerSize = settings->value(keyPowerSize, 0).toInt();
+    m_recent.setList(settings->value(keyRecent).toStringList());
+    ToggleSingleModeAction->setChecked(settings->value(keyDeferred, false).toBool());
+    m_columnWidths.clear();
+    for (const QVariant& v : settings->value(keyColumns).toList())
+        m_columnWidths.append(v.toInt());
+    rebuildRecentMenu();
+}
+
+void TMainForm::saveSettings() const {
+    auto settings = SettingsStore::open();
+    settings->beginGroup(settingsGroup());
+    // What this run's New chose: 0 when it was not used.
+    settings->setValue(keyType, m_lastNewType);
+    settings->setValue(keyPowerSize, m_lastNewPowerSize);
+    settings->setValue(keyRecent, m_recent.list());
+    settings->setValue(keyDeferred, ToggleSingleModeAction->isChecked());
+    QVariantList widths;
+    for (int w : m_columnWidths)
+        widths.append(w);
+    settings->setValue(keyColumns, widths);
+    if (!settings->contains(QStringLiteral("FlasherPath")))
+        settings->setValue(QStringLiteral("FlasherPath"), FlasherLauncher::defaultPath());
+    settings->sync();
+}
+
+void TMainForm::firstShow() {
+    restoreSettings();
+    m_accessLevel = AccessLevels::Basic;
+    m_panels->setAccessText(AccessLevels::statusText(AccessLevels::Basic));
+    ShowDirectSendAction->setVisible(false);
+    // The restored switch decides the write mode once; the switch itself is not flipped.
+    ProcessFlags::setImmediateWrite(!ToggleSingleModeAction->isChecked());
+    CompatibilityModeAction->setChecked(false);
+    ProcessFlags::setCompatibility(false);
+    m_oscilloscopeOpen = false;
+    m_panels->setTxLamp(Lamp::GreenOff);
+    m_panels->setRxLamp(Lamp::GreenOff);
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        m_panels->setHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    if (!m_shown) {
+        m_shown = true;
+        firstShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!closeAll()) {
+        event->ignore();
+        return;
+    }
+    m_help->quit();
+    saveSettings();
+    event->accept();
+}

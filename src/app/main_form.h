@@ -1,0 +1,170 @@
+#pragma once
+
+#include "app/recent_files.h"
+#include "app/schema_form_host.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class HelpViewer;
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class StatusPanels;
+class TPasswordDlg;
+class TSchemaForm;
+
+// The main window: the schema windows in a multiple-document area, the menus, the toolbar,
+// the status line, recent files and the per-user settings. Commands that act on a schema go to
+// the active schema window.
+class TMainForm : public QMainWindow, public SchemaFormHost {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // --- commands (names as the program calls them) -----------------------------------------
+    QAction* FileNewAction;
+    QAction* FileOpenAction;
+    QAction* FileSaveAction;
+    QAction* FileSaveAsAction;
+    QAction* FileSchemaParamsAction;
+    QAction* FileExitAction;
+    QAction* ViewMainToolBarAction;
+    QAction* ViewReportToolBarAction;
+    QAction* ConnectSetupAction;
+    QAction* ShowDirectSendAction;
+    QAction* ShowOscilloscopeAction;
+    QAction* CloseOscilloscopeAction;
+    QAction* ProgrammingInverterAction;
+    QAction* PasswordDlgAction;
+    QAction* ToggleSingleModeAction;
+    QAction* CompatibilityModeAction;
+    QAction* ExportToExcelAction;
+    QAction* WindowCascadeAction;
+    QAction* WindowArrangeAction;
+    QAction* WindowMinimizeAllAction;
+    QAction* WindowTileVerticalAction;
+    QAction* WindowTileHorizontalAction;
+    QAction* WindowCloseAllAction;
+    QAction* HelpContentsAction;
+    QAction* HelpAboutAction;
+
+    // --- document commands ------------------------------------------------------------------
+    // New: the "Параметры новой схемы" dialog, then a window from the chosen template.
+    TSchemaForm* newSchema();
+    // Open: the file dialog, then openSchema.
+    TSchemaForm* openFile();
+    // Opens a schema file in a new window; nullptr (after the message) when it cannot load.
+    TSchemaForm* openSchema(const QString& path);
+    // A recent file: opened when it exists, otherwise the "File not found." box.
+    TSchemaForm* openRecentFile(const QString& path);
+    bool save();
+    bool saveAs();
+    bool editSchemaParams();
+    // Closes every schema window, the last created first; false when one refused.
+    bool closeAll();
+
+    // --- state --------------------------------------------------------------------------------
+    // The schema window commands act on (the active child), or nullptr.
+    TSchemaForm* activeSchemaForm() const;
+    QList<TSchemaForm*> schemaForms() const; // in creation order
+    RecentFiles& recentFiles() { return m_recent; }
+    StatusPanels* statusPanels() const { return m_panels; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QToolBar* mainToolBar() const { return m_toolBar; }
+    QMenu* recentMenuHost() const { return m_fileMenu; }
+    QMenu* windowMenu() const { return m_windowMenu; }
+    HelpViewer* helpViewer() const { return m_help; }
+    TPasswordDlg* passwordDialog() const { return m_passwordDlg; }
+    int lastNewType() const { return m_lastNewType; }
+    int lastNewPowerSize() const { return m_lastNewPowerSize; }
+    int newSchemaCount() const { return m_newSchemaCount; }
+
+    // Re-evaluates which commands are enabled (after every change of windows or link state).
+    void updateActions();
+    // Panel 4 from the active window's CurrParamSet, which the window then remembers.
+    void showActiveParamSet();
+
+    // --- access levels ----------------------------------------------------------------------
+    int accessLevel() const override { return m_accessLevel; }
+    // Status text and every schema window in line with the level.
+    void applyAccessLevel(int level);
+    // "Доступ": the access dialog; its confirmed level is applied.
+    void showAccessDialog();
+
+    // --- service ------------------------------------------------------------------------------
+    void showAbout();
+    void showHelpContents();
+    void launchFlasher();
+
+    // --- SchemaFormHost -------------------------------------------------------------------------
+    void addRecentFile(const QString& path) override;
+    bool isOscilloscopeOpen() const override { return m_oscilloscopeOpen; }
+    void setOscilloscopeOpen(bool open) { m_oscilloscopeOpen = open; }
+    void closeOscilloscope() override;
+    bool saveSchema(TSchemaForm* form) override;
+    QList<int> mainColumnWidths() const override { return m_columnWidths; }
+    void setMainColumnWidths(const QList<int>& widths) override { m_columnWidths = widths; }
+
+    // Settings: restored when the window is first shown, saved when it closes.
+    void restoreSettings();
+    void saveSettings() const;
+    static QString settingsGroup() { return QStringLiteral("TMainForm"); }
+
+signals:
+    // Commands whose work belongs to the link, oscilloscope and export parts of the program.
+    void connectSetupRequested(TSchemaForm* form);
+    void directSendRequested(TSchemaForm* form);
+    void oscilloscopeRequested(TSchemaForm* form);
+    void oscilloscopeRaiseRequested();
+    void oscilloscopeCloseRequested();
+    void exportRequested(TSchemaForm* form);
+    // A schema window has loaded and is about to be shown (the link is wired here).
+    void schemaFormCreated(TSchemaForm* form);
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void firstShow();
+    void rebuildRecentMenu();
+    void rebuildWindowMenu();
+    void tileWindows(Qt::Orientation orientation);
+    TSchemaForm* createSchemaForm(bool openedFromFile);
+    void showSchemaForm(TSchemaForm* form);
+    void forgetSchemaForm(TSchemaForm* form);
+    void onSubWindowActivated(QMdiSubWindow* window);
+    void refreshSchemaPanels(TSchemaForm* form);
+    void reportLoadFailure(const QString& path);
+
+    QMdiArea* m_mdi;
+    StatusPanels* m_panels;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_recentActions;
+    QAction* m_recentSeparator = nullptr;
+    HelpViewer* m_help;
+    TPasswordDlg* m_passwordDlg;
+
+    QList<QPointer<TSchemaForm>> m_forms;
+    RecentFiles m_recent;
+    QList<int> m_columnWidths;
+    int m_accessLevel = 0;
+    int m_lastNewType = 0;
+    int m_lastNewPowerSize = 0;
+    int m_rememberedType = 0;
+    int m_rememberedPowerSize = 0;
+    int m_newSchemaCount = 0;
+    bool m_oscilloscopeOpen = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,243 @@
+// The document commands of the main window: New, Open, recent files, Save, Save As, the
+// schema parameters and closing the schema windows.
+#include "main_form.h"
+
+#include "app/dialog_runner.h"
+#include "app/file_dialogs.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "app/status_panels.h"
+#include "core/message_sink.h"
+#include "core/program_folder.h"
+#include "core/schema_document.h"
+#include "core/schema_types.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// Preselection of New when nothing else decides.
+constexpr int defaultType = 1;
+constexpr int defaultPowerSize = 4;
+
+QString loadFailureText(const QString& path) {
+    return QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(path);
+}
+
+QString saveFailureText(const QString& path) {
+    return QStringLiteral("Ошибка сохранения схемы в файл \"%1\" !").arg(path);
+}
+
+} // namespace
+
+TSchemaForm* TMainForm::createSchemaForm(bool openedFromFile) {
+    auto* form = new TSchemaForm(this, openedFromFile);
+    connect(form, &TSchemaForm::pathChanged, this, [this] { rebuildWindowMenu(); });
+    connect(form, &TSchemaForm::onlineChanged, this, [this, form] {
+        if (form == activeSchemaForm())
+            refreshSchemaPanels(form);
+        updateActions();
+    });
+    connect(form, &TSchemaForm::activeParamSetChanged, this, [this, form] {
+        if (form == activeSchemaForm())
+            showActiveParamSet();
+    });
+    connect(form, &TSchemaForm::focusedPathChanged, this, [this, form](const QString& path) {
+        if (form == activeSchemaForm())
+            m_panels->setFocusedPath(path);
+    });
+    connect(form, &TSchemaForm::closing, this, [this, form] { forgetSchemaForm(form); });
+    connect(form, &QObject::destroyed, this, [this, form] { forgetSchemaForm(form); });
+    return form;
+}
+
+void TMainForm::showSchemaForm(TSchemaForm* form) {
+    // A schema window needs room for its trees: it opens maximised unless the user is
+    // looking at several windows side by side.
+    QMdiSubWindow* active = m_mdi->currentSubWindow();
+    const bool maximise = !active || active->isMaximized();
+    QMdiSubWindow* window = m_mdi->addSubWindow(form);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowIcon(form->windowIcon());
+    form->attachSubWindow(window);
+    m_forms.append(form);
+    emit schemaFormCreated(form);
+    if (maximise)
+        window->showMaximized();
+    else
+        window->show();
+    m_mdi->setActiveSubWindow(window);
+    rebuildWindowMenu();
+    updateActions();
+}
+
+void TMainForm::forgetSchemaForm(TSchemaForm* form) {
+    // A window being destroyed is already a null entry by the time it says so.
+    const bool known = m_forms.removeAll(form) > 0;
+    const bool gone = m_forms.removeAll(QPointer<TSchemaForm>()) > 0;
+    if (!known && !gone)
+        return;
+    if (schemaForms().isEmpty())
+        m_panels->resetSchemaPanels();
+    updateActions();
+}
+
+void TMainForm::reportLoadFailure(const QString& path) {
+    messages().error(loadFailureText(path));
+}
+
+TSchemaForm* TMainForm::newSchema() {
+    TSchemaParamForm dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Параметры новой схемы"));
+    dialog.setName(QStringLiteral("Новая схема ") + QString::number(m_newSchemaCount + 1));
+
+    int type;
+    int powerSize;
+    if (TSchemaForm* active = activeSchemaForm()) {
+        type = active->GetSchemaType();
+        powerSize = active->GetPowerSize();
+    } else {
+        // This run's own choice first, then what the last run remembered.
+        type = m_lastNewType ? m_lastNewType : m_rememberedType;
+        powerSize = m_lastNewType ? m_lastNewPowerSize : m_rememberedPowerSize;
+        if (type == 0)
+            type = defaultType;
+        if (powerSize == 0)
+            powerSize = defaultPowerSize;
+    }
+    if (type < 1 || type > SchemaTypes::LastCreatable)
+        type = defaultType;
+    if (powerSize < 1 || powerSize > 9)
+        powerSize = defaultPowerSize;
+    dialog.setTypeIndex(type - 1);
+    dialog.setPowerIndex(powerSize - 1); // a size the list lacks falls back to its first entry
+    const QDateTime now = QDateTime::currentDateTime();
+    dialog.setCreateDate(now);
+    dialog.setModifyDate(now);
+
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return nullptr;
+    m_lastNewType = dialog.typeIndex() + 1;
+    m_lastNewPowerSize = dialog.powerIndex() + 1;
+
+    TSchemaForm* form = createSchemaForm(false);
+    QString error;
+    if (!form->createFromTemplate(dialog.typeIndex(), m_lastNewPowerSize, dialog.name(), &error)) {
+        const QString templatePath =
+            ProgramFolder::sysFile(SchemaTypes::templateFile(m_lastNewType));
+        delete form;
+        reportLoadFailure(templatePath);
+        return nullptr;
+    }
+    showSchemaForm(form);
+
+    applyAccessLevel(m_accessLevel);
+    showActiveParamSet();
+
+    SchemaDocument& doc = form->document();
+    doc.setValue(QStringLiteral("Description"), dialog.description());
+    doc.setInteger(QStringLiteral("SchemaType"), m_lastNewType);
+    doc.setPowerSize(m_lastNewPowerSize);
+    doc.setValue(QStringLiteral("CreateDate"), dialog.createDateText());
+    doc.setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());
+
+    form->updateTypeLabel();
+    m_panels->setSchemaType(form->typeLabel());
+    form->SetModified(true);
+    ++m_newSchemaCount;
+    return form;
+}
+
+TSchemaForm* TMainForm::openFile() {
+    FileDialogs::Request request;
+    request.caption = QStringLiteral("Открыть");
+    request.folder = ProgramFolder::dataFolder();
+    request.filters = {QStringLiteral("Схемы Torvane (*.xml)")};
+    request.defaultSuffix = QStringLiteral("xml");
+    const QString path = FileDialogs::instance().openFile(this, request);
+    if (path.isEmpty())
+        return nullptr;
+    return openSchema(path);
+}
+
+TSchemaForm* TMainForm::openSchema(const QString& path) {
+    TSchemaForm* form = createSchemaForm(true);
+    if (!form->LoadSchema(path)) {
+        delete form;
+        reportLoadFailure(path);
+        return nullptr;
+    }
+    form->SetSchemaFileName(path);
+    SchemaDocument& doc = form->document();
+    doc.setPowerSize(doc.powerSize());
+    showSchemaForm(form);
+    applyAccessLevel(m_accessLevel);
+    showActiveParamSet();
+    form->updateTypeLabel();
+    m_panels->setSchemaType(form->typeLabel());
+    return form;
+}
+
+TSchemaForm* TMainForm::openRecentFile(const QString& path) {
+    if (QFileInfo::exists(path))
+        return openSchema(path);
+    messages().error(path + QStringLiteral("\n\rFile not found."), QStringLiteral("Open"));
+    return nullptr;
+}
+
+bool TMainForm::saveSchema(TSchemaForm* form) {
+    const QString path = form->path();
+    if (!form->SaveSchema(path)) {
+        messages().error(saveFailureText(path));
+        return false;
+    }
+    form->SetModified(false);
+    addRecentFile(path);
+    return true;
+}
+
+bool TMainForm::save() {
+    TSchemaForm* form = activeSchemaForm();
+    return form && saveSchema(form);
+}
+
+bool TMainForm::saveAs() {
+    TSchemaForm* form = activeSchemaForm();
+    if (!form)
+        return false;
+    FileDialogs::Request request;
+    request.caption = QStringLiteral("Сохранить как");
+    request.folder = QFileInfo(form->path()).absolutePath();
+    request.fileName = form->path();
+    request.filters = {QStringLiteral("xml (*.xml)"), QStringLiteral("все файлы (*.*)")};
+    request.defaultSuffix = QStringLiteral("xml");
+    request.confirmOverwrite = true;
+    const QString path = FileDialogs::instance().saveFile(this, request);
+    if (path.isEmpty())
+        return false;
+    if (!form->SaveSchema(path)) {
+        messages().error(saveFailureText(path));
+        return false;
+    }
+    form->SetModified(false);
+    addRecentFile(path);
+    return true;
+}
+
+bool TMainForm::editSchemaParams() {
+    TSchemaForm* form = activeSchemaForm();
+    return form && form->EditSchemaParams();
+}
+
+bool TMainForm::closeAll() {
+    const QList<TSchemaForm*> forms = schemaForms();
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        QMdiSubWindow* window = (*it)->subWindow();
+        if (window && !window->close())
+            return false;
+    }
+    return true;
+}

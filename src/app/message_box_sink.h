@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/message_sink.h"
+
+// The program's message sink: a modal QMessageBox over the active window.
+class MessageBoxSink : public MessageSink {
+public:
+    void show(Kind kind, const QString& text, const QString& title) override;
+    Button ask(Kind kind, const QString& text, const QString& title, int buttons) override;
+};

@@ -1,0 +1,107 @@
+#include "navigation_bar.h"
+
+#include <QAction>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const barStyle =
+    "NavigationBar, #NavigationContent { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+    " stop:0 rgb(214, 227, 245), stop:1 rgb(186, 205, 235)); border: none; }"
+    "QToolButton#NavigationHeader { color: white; font-weight: bold; text-align: left;"
+    " padding: 5px 8px; border: 1px solid rgb(60, 100, 170); border-radius: 3px;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(96, 148, 218),"
+    " stop:1 rgb(52, 100, 178)); }"
+    "#NavigationBody { background: rgb(240, 245, 252); border: 1px solid rgb(160, 185, 220);"
+    " border-top: none; }"
+    "QToolButton#NavigationLink { color: rgb(20, 60, 140); border: none; text-align: left;"
+    " padding: 3px 6px; background: transparent; }"
+    "QToolButton#NavigationLink:hover { color: rgb(0, 90, 220); text-decoration: underline; }"
+    "QToolButton#NavigationLink:disabled { color: rgb(150, 160, 175); }";
+
+} // namespace
+
+NavigationGroup::NavigationGroup(const QString& caption, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header = new QToolButton(this);
+    m_header->setObjectName(QStringLiteral("NavigationHeader"));
+    m_header->setText(caption);
+    m_header->setCheckable(true);
+    m_header->setChecked(true);
+    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_header->setArrowType(Qt::DownArrow);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(m_header);
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("NavigationBody"));
+    m_body->setAttribute(Qt::WA_StyledBackground);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(6, 4, 6, 6);
+    m_bodyLayout->setSpacing(0);
+    layout->addWidget(m_body);
+    connect(m_header, &QToolButton::toggled, this, &NavigationGroup::setExpanded);
+}
+
+QString NavigationGroup::caption() const {
+    return m_header->text();
+}
+
+QToolButton* NavigationGroup::addLink(QAction* action) {
+    auto* link = new QToolButton(m_body);
+    link->setObjectName(QStringLiteral("NavigationLink"));
+    link->setDefaultAction(action);
+    link->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                     : Qt::ToolButtonTextBesideIcon);
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_bodyLayout->addWidget(link);
+    m_links.append(link);
+    return link;
+}
+
+void NavigationGroup::setExpanded(bool expanded) {
+    m_header->setChecked(expanded);
+    m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    m_body->setVisible(expanded);
+}
+
+bool NavigationGroup::isExpanded() const {
+    return m_header->isChecked();
+}
+
+NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("NavigationContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    m_layout = new QVBoxLayout(content);
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->setSpacing(8);
+    m_layout->addStretch(1);
+    setWidget(content);
+    setStyleSheet(QString::fromLatin1(barStyle));
+    setMinimumWidth(230);
+    setMaximumWidth(300);
+}
+
+NavigationGroup* NavigationBar::addGroup(const QString& caption) {
+    auto* group = new NavigationGroup(caption, widget());
+    m_layout->insertWidget(m_layout->count() - 1, group);
+    m_groups.append(group);
+    return group;
+}
+
+NavigationGroup* NavigationBar::group(const QString& caption) const {
+    for (NavigationGroup* g : m_groups) {
+        if (g->caption() == caption)
+            return g;
+    }
+    return nullptr;
+}

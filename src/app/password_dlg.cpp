@@ -1,0 +1,85 @@
+#include "password_dlg.h"
+
+#include "app/access_levels.h"
+#include "app/password_store.h"
+#include "core/message_sink.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Авторизация"));
+    setProperty("helpContext", 10);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Выберете уровень доступа:"), this));
+    m_level = new QComboBox(this);
+    m_level->addItems(AccessLevels::dialogChoices());
+    layout->addWidget(m_level);
+    layout->addSpacing(6);
+    layout->addWidget(new QLabel(QStringLiteral("Введите пароль:"), this));
+    m_password = new QLineEdit(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(m_password);
+    layout->addSpacing(8);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_confirm = buttons->addButton(QStringLiteral("Получить доступ"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    m_confirm->setDefault(true);
+    m_confirm->setAutoDefault(true);
+    cancel->setAutoDefault(false);
+    layout->addWidget(buttons);
+    // The password is checked before the dialog may close, so the buttons are wired by hand.
+    connect(m_confirm, &QPushButton::clicked, this, &TPasswordDlg::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setMinimumWidth(300);
+    prepare();
+}
+
+void TPasswordDlg::prepare() {
+    m_level->setCurrentIndex(AccessLevels::Setup);
+    m_password->clear();
+    m_password->setFocus();
+    m_requested = 0;
+}
+
+void TPasswordDlg::refuse(const QString& message) {
+    messages().warning(message);
+    m_password->clear();
+    m_password->setFocus();
+    m_requested = 0;
+}
+
+void TPasswordDlg::confirm() {
+    m_requested = m_level->currentIndex();
+    const QString entered = m_password->text();
+    int granted = AccessLevels::Basic;
+    switch (m_requested) {
+    case AccessLevels::User:
+        if (!PasswordStore::matches(PasswordStore::Which::User, entered))
+            return refuse(QStringLiteral("Введен неверный пароль пользователя!"));
+        granted = AccessLevels::User;
+        break;
+    case AccessLevels::Setup:
+        if (PasswordStore::matches(PasswordStore::Which::Setup, entered))
+            granted = AccessLevels::Setup;
+        else if (PasswordStore::matches(PasswordStore::Which::Hidden, entered))
+            granted = AccessLevels::Hidden;
+        else
+            return refuse(QStringLiteral("Введен неверный пароль наладчика!"));
+        break;
+    default:
+        break;
+    }
+    m_granted = granted;
+    m_requested = 0;
+    accept();
+}

@@ -1,0 +1,159 @@
+#include "password_store.h"
+
+#include "core/program_folder.h"
+
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+
+using Which = PasswordStore::Which;
+
+constexpr int iterationCount = 50000;
+constexpr int saltLength = 16;
+constexpr int hashLength = 32;
+
+struct PasswordInfo {
+    Which which;
+    const char* name; // command-line name and settings key
+    const char* key;
+    // The delivered password, as a salted record only.
+    const char* defaultRecord;
+};
+
+const PasswordInfo passwords[] = {
+    {Which::User, "user", "Passwords/User",
+     "pbkdf2-sha256$50000$lIE6lOD8pIO2O8Rcu/+qFA==$dkZ7iMoehJ3i48wjugc920hYYnXWmQKVXJKAhh7LbU0="},
+    {Which::Setup, "setup", "Passwords/Setup",
+     "pbkdf2-sha256$50000$OJIo4W5jfN7EWk1XAZFoSg==$YCkQkQk0yHXHGtmT2UY/vbO0DEdWNBiLZfzJ2520p8k="},
+    {Which::Hidden, "hidden", "Passwords/Hidden",
+     "pbkdf2-sha256$50000$Amm/NjJGAioqA2ZSlUDYOQ==$MxSZlJUOKyvx9truCTIVcO33vFYfL1HpL05PzMG7Tbo="},
+};
+
+const PasswordInfo& infoOf(Which which) {
+    for (const PasswordInfo& p : passwords) {
+        if (p.which == which)
+            return p;
+    }
+    return passwords[0];
+}
+
+// Compares without stopping at the first difference, so the time taken tells nothing.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+bool writeRecord(const char* key, const QString& record, QString* error) {
+    QSettings file(PasswordStore::installationFile(), QSettings::IniFormat);
+    if (record.isEmpty())
+        file.remove(QString::fromLatin1(key));
+    else
+        file.setValue(QString::fromLatin1(key), record);
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+        if (error)
+            *error = QStringLiteral("не удалось записать файл ") + file.fileName();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace PasswordStore {
+
+bool parseWhich(const QString& name, Which* which) {
+    for (const PasswordInfo& p : passwords) {
+        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) {
+            *which = p.which;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString installationFile() {
+    return ProgramFolder::path() + QStringLiteral("access.ini");
+}
+
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations,
+                        int length) {
+    QByteArray out;
+    for (quint32 block = 1; out.size() < length; ++block) {
+        QByteArray counter(4, '\0');
+        counter[0] = static_cast<char>((block >> 24) & 0xff);
+        counter[1] = static_cast<char>((block >> 16) & 0xff);
+        counter[2] = static_cast<char>((block >> 8) & 0xff);
+        counter[3] = static_cast<char>(block & 0xff);
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+        mac.addData(salt);
+        mac.addData(counter);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (int k = 0; k < t.size(); ++k)
+                t[k] = static_cast<char>(t.at(k) ^ u.at(k));
+        }
+        out += t;
+    }
+    return out.left(length);
+}
+
+QString makeRecord(const QString& password, const QByteArray& salt, int iterations) {
+    const QByteArray hash = pbkdf2Sha256(password.toUtf8(), salt, iterations, hashLength);
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+}
+
+bool verifyRecord(const QString& record, const QString& password) {
+    const QStringList parts = record.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2-sha256"))
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < 1)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
+    if (salt.isEmpty() || expected.isEmpty())
+        return false;
+    return sameBytes(pbkdf2Sha256(password.toUtf8(), salt, iterations, expected.size()), expected);
+}
+
+bool matches(Which which, const QString& entered) {
+    const PasswordInfo& info = infoOf(which);
+    QSettings file(installationFile(), QSettings::IniFormat);
+    const QString record =
+        file.value(QString::fromLatin1(info.key), QString::fromLatin1(info.defaultRecord))
+            .toString();
+    return verifyRecord(record, entered);
+}
+
+bool setPassword(Which which, const QString& password, QString* error) {
+    if (password.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("пароль не может быть пустым");
+        return false;
+    }
+    QByteArray salt(saltLength, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
+                                          saltLength / sizeof(quint32));
+    return writeRecord(infoOf(which).key, makeRecord(password, salt, iterationCount), error);
+}
+
+bool resetPassword(Which which, QString* error) {
+    return writeRecord(infoOf(which).key, QString(), error);
+}
+
+} // namespace PasswordStore

@@ -1,0 +1,453 @@
+#include "schema_form.h"
+
+#include "app/app_icons.h"
+#include "app/dialog_runner.h"
+#include "app/navigation_bar.h"
+#include "app/schema_form_host.h"
+#include "app/schema_param_form.h"
+#include "core/message_sink.h"
+#include "core/program_folder.h"
+#include "core/schema_types.h"
+#include "schema/schema_editor.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize chartSize(1600, 850);
+
+// The hidden section of the parameter groups: its link exists but is not shown.
+constexpr int hiddenSection = 7;
+
+bool isTemplatePath(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("stp"), Qt::CaseInsensitive) == 0;
+}
+
+struct TaskInfo {
+    QAction* TSchemaForm::*action;
+    const char* caption;
+    const char* hint;
+    bool enabledOffline;
+};
+
+const TaskInfo tasks[] = {
+    {&TSchemaForm::ConnectAction, "Соединиться с ПЧ", "Установить связь с преобразователем частоты",
+     true},
+    {&TSchemaForm::DisconnectAction, "Разъединиться с ПЧ", "Разорвать связь с преобразователем",
+     false},
+    {&TSchemaForm::ReceiveAllAction, "Параметры ПЧ в схему",
+     "Прочитать все параметры преобразователя в схему", false},
+    {&TSchemaForm::TransmitAllAction, "Параметры схемы в ПЧ",
+     "Записать все параметры схемы в преобразователь", false},
+    {&TSchemaForm::TransmitEditedAction, "Записать изменения в ПЧ",
+     "Записать в преобразователь измененные параметры", false},
+    {&TSchemaForm::StopTransferAction, "Прервать передачу", "Остановить передачу параметров",
+     false},
+    {&TSchemaForm::MonitoringAction, "Запустить мониторинг",
+     "Опрашивать контролируемые величины преобразователя", false},
+    {&TSchemaForm::StatusLineAction, "Строка состояния", "Прочитать строку состояния привода",
+     false},
+    {&TSchemaForm::SelectParamSetAction, "Выбрать активный набор параметров",
+     "Выбрать, какой из четырех наборов параметров активен", true},
+    {&TSchemaForm::AngleCorrectionAction, "Определение угла коррекции датчика скорости",
+     "Перевести привод в режим определения угла коррекции датчика", false},
+    {&TSchemaForm::ResetSettingsAction, "Сброс настроек", "Сбросить настройки преобразователя",
+     false},
+    {&TSchemaForm::AutoSetupAction, "Запуск Автонастройки ПЧ",
+     "Перевести привод в режим автонастройки", false},
+};
+
+} // namespace
+
+TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* parent)
+    : QWidget(parent), m_host(host), m_openedFromFile(openedFromFile), m_opening(openedFromFile) {
+    setProperty("helpContext", 5);
+    setWindowIcon(AppIcons::icon(AppIcons::Picture::Schema));
+    buildActions();
+    buildPages();
+    buildNavigation();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(m_nav);
+    splitter->addWidget(m_pages);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+    onPageChanged(ModesPage);
+    resize(1100, 700);
+}
+
+TSchemaForm::~TSchemaForm() {
+    // The trees live on the pages but belong to the editor: let it go first, while the pages
+    // still stand, so that nothing is deleted twice.
+    m_editor.reset();
+}
+
+void TSchemaForm::buildActions() {
+    for (const TaskInfo& t : tasks) {
+        auto* action = new QAction(QString::fromUtf8(t.caption), this);
+        action->setStatusTip(QString::fromUtf8(t.hint));
+        action->setEnabled(t.enabledOffline);
+        this->*(t.action) = action;
+    }
+    FullExpandAction = new QAction(QStringLiteral("Раскрыть все"), this);
+    FullCollapseAction = new QAction(QStringLiteral("Свернуть все"), this);
+    RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);
+    RefreshInspectorAction->setVisible(false);
+    connect(FullExpandAction, &QAction::triggered, this, [this] {
+        if (m_editor)
+            m_editor->expandAll();
+    });
+    connect(FullCollapseAction, &QAction::triggered, this, [this] {
+        if (m_editor)
+            m_editor->collapseAll();
+    });
+    connect(RefreshInspectorAction, &QAction::triggered, this, [this] {
+        if (!m_editor)
+            return;
+        if (currentPage() == ParamsPage)
+            m_editor->refreshMonitorValues();
+        else if (currentPage() == DiagramPage)
+            m_editor->refreshMainTree();
+    });
+}
+
+void TSchemaForm::buildPages() {
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("cxPageControl1"));
+    m_pages->setDocumentMode(true);
+
+    m_modesPage = new QWidget(m_pages);
+    auto* modesLayout = new QHBoxLayout(m_modesPage);
+    modesLayout->setContentsMargins(2, 2, 2, 2);
+    m_modesSide = new QWidget(m_modesPage);
+    m_modesSideLayout = new QVBoxLayout(m_modesSide);
+    m_modesSideLayout->setContentsMargins(0, 0, 0, 0);
+    // Empty until the status and control panels are placed in it.
+    m_modesSide->hide();
+    modesLayout->addWidget(m_modesSide);
+
+    m_paramsPage = new QWidget(m_pages);
+    auto* paramsLayout = new QVBoxLayout(m_paramsPage);
+    paramsLayout->setContentsMargins(2, 2, 2, 2);
+
+    m_diagramScroll = new QScrollArea(m_pages);
+    m_diagramScroll->setBackgroundRole(QPalette::Base);
+    m_diagramScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_chart = new QSvgWidget(m_diagramScroll);
+    m_chart->setFixedSize(chartSize);
+    m_chart->setAutoFillBackground(true);
+    QPalette white = m_chart->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_chart->setPalette(white);
+    m_diagramScroll->setWidget(m_chart);
+
+    m_pages->addTab(m_modesPage, QStringLiteral("Режимы"));
+    m_pages->addTab(m_paramsPage, QStringLiteral("Параметры"));
+    m_pages->addTab(m_diagramScroll, QStringLiteral("Схема"));
+    connect(m_pages, &QTabWidget::currentChanged, this, &TSchemaForm::onPageChanged);
+}
+
+void TSchemaForm::buildNavigation() {
+    m_nav = new NavigationBar(this);
+    m_nav->setProperty("helpContext", 9);
+    NavigationGroup* taskGroup = m_nav->addGroup(QStringLiteral("Задачи"));
+    for (const TaskInfo& t : tasks)
+        taskGroup->addLink(this->*(t.action));
+
+    m_paramGroups = m_nav->addGroup(QStringLiteral("Группы параметров"));
+    const QStringList captions = SchemaEditor::sectionCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        const int section = i + 1;
+        // All section links share one command; the link pressed names the section.
+        auto* action = new QAction(captions.at(i), this);
+        action->setObjectName(QStringLiteral("ExpandParamSetAction"));
+        action->setData(section);
+        action->setVisible(section != hiddenSection);
+        connect(action, &QAction::triggered, this, [this, section] {
+            if (m_editor)
+                m_editor->expandSection(section);
+        });
+        m_paramGroups->addLink(action);
+    }
+    m_paramGroups->addLink(FullExpandAction);
+    m_paramGroups->addLink(FullCollapseAction);
+}
+
+void TSchemaForm::placeTrees() {
+    QWidget* monitor = m_editor->monitorTreeWidget();
+    QWidget* main = m_editor->mainTreeWidget();
+    monitor->setProperty("helpContext", 11);
+    main->setProperty("helpContext", 14);
+    static_cast<QHBoxLayout*>(m_modesPage->layout())->insertWidget(0, monitor, 1);
+    m_paramsPage->layout()->addWidget(main);
+}
+
+int TSchemaForm::currentPage() const {
+    return m_pages->currentIndex();
+}
+void TSchemaForm::setCurrentPage(int page) {
+    m_pages->setCurrentIndex(page);
+}
+
+void TSchemaForm::onPageChanged(int page) {
+    m_paramGroups->setVisible(page == ParamsPage);
+    if (m_outOfDate && m_editor) {
+        if (m_lastPage == DiagramPage && page == ParamsPage) {
+            m_editor->refreshMainTree();
+            m_outOfDate = false;
+        } else if (m_lastPage == ParamsPage && page == DiagramPage) {
+            emit diagramRefreshRequested();
+            m_outOfDate = false;
+        }
+    }
+    m_lastPage = page;
+    emit pageChanged(page);
+}
+
+bool TSchemaForm::loadChart(int code) {
+    m_chartFile = ProgramFolder::sysFile(SchemaTypes::chartFile(code));
+    m_chart->load(m_chartFile);
+    return m_chart->renderer()->isValid();
+}
+
+bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
+    bool ok = true;
+    QString why;
+
+    // 1. Power-size limits.
+    const QString nodesPath = ProgramFolder::sysFile(QStringLiteral("NodesMaxList.xml"));
+    QFile nodesFile(nodesPath);
+    if (!nodesFile.open(QIODevice::ReadOnly) || !m_nodes.setContent(&nodesFile)) {
+        ok = false;
+        why = QStringLiteral("не прочитан ") + nodesPath;
+    }
+
+    // 2. The document.
+    if (ok && !m_doc.load(path, &why))
+        ok = false;
+
+    if (ok) {
+        // 3. Templates are not recent files.
+        if (!isTemplatePath(path) && m_host)
+            m_host->addRecentFile(path);
+
+        // 4. Without the register map the schema still opens; transfers then find nothing.
+        const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
+        if (!m_registerMap.load(mapPath))
+            messages().error(QStringLiteral("Не найден системный файл  ") + mapPath);
+
+        // 5.
+        m_shownParamSet = m_doc.currParamSet();
+        m_schemaType = m_doc.schemaType();
+
+        // 6.
+        m_accessLevel = m_host ? m_host->accessLevel() : 0;
+
+        // 7. A new schema takes the limits of its power size.
+        if (!m_openedFromFile) {
+            m_doc.setPowerSize(m_newPowerSize);
+            if (!m_doc.applyNodesMaxList(m_nodes, m_newPowerSize, &why))
+                ok = false;
+        }
+    }
+
+    // 8. Diagram and trees by schema type.
+    if (ok) {
+        const bool known = (m_schemaType >= 1 && m_schemaType <= 4) || m_schemaType == 6;
+        if (m_schemaType == 6) {
+            const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
+            if (!m_registerMap.load(mapPath))
+                messages().error(QStringLiteral("Не могу загрузить файл данных ") + mapPath);
+        }
+        if (!loadChart(known ? m_schemaType : 0)) {
+            ok = false;
+            why = QStringLiteral("не прочитан ") + m_chartFile;
+        }
+        m_editor = std::make_unique<SchemaEditor>(&m_doc, m_schemaType);
+        m_editor->setAccessLevel(m_accessLevel);
+        if (ok && known && !m_editor->build(&why))
+            ok = false;
+        if (!known)
+            AngleCorrectionAction->setVisible(false);
+        placeTrees();
+        if (m_host && !m_host->mainColumnWidths().isEmpty())
+            m_editor->setMainColumnWidths(m_host->mainColumnWidths());
+        connect(m_editor.get(), &SchemaEditor::modified, this, [this] { SetModified(true); });
+        connect(m_editor.get(), &SchemaEditor::diagramOutOfDate, this,
+                [this] { m_outOfDate = true; });
+        connect(m_editor.get(), &SchemaEditor::focusedPathChanged, this,
+                &TSchemaForm::focusedPathChanged);
+        connect(m_editor.get(), &SchemaEditor::activeParamSetChanged, this,
+                &TSchemaForm::activeParamSetChanged);
+    }
+
+    // 9.
+    if (m_openedFromFile)
+        SetSchemaFileName(path);
+    m_opening = false;
+    if (error)
+        *error = why;
+    return ok;
+}
+
+bool TSchemaForm::createFromTemplate(int typeIndex, int powerSize, const QString& name,
+                                     QString* error) {
+    m_newPowerSize = powerSize;
+    const int code = typeIndex >= 0 && typeIndex < SchemaTypes::LastCreatable ? typeIndex + 1 : 2;
+    const bool ok = LoadSchema(ProgramFolder::sysFile(SchemaTypes::templateFile(code)), error);
+    SetSchemaFileName(ProgramFolder::dataFile(name + QStringLiteral(".xml")));
+    return ok;
+}
+
+bool TSchemaForm::SaveSchema(const QString& path, QString* error) {
+    const bool ok = m_doc.save(path, error);
+    SetSchemaFileName(path);
+    return ok;
+}
+
+void TSchemaForm::SetSchemaFileName(const QString& path) {
+    m_path = path;
+    setWindowTitle(path);
+    if (!m_doc.isNull())
+        m_doc.setValue(QStringLiteral("Name"), QFileInfo(path).fileName());
+    emit pathChanged(path);
+}
+
+void TSchemaForm::SetModified(bool modified) {
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+std::pair<QString, QString> TSchemaForm::GetSchemaTypeNames(int code) {
+    return {SchemaTypes::shortName(code), SchemaTypes::description(code)};
+}
+
+QString TSchemaForm::GetPowerSizeText(int n) const {
+    return SchemaTypes::powerSizeText(m_schemaType, n);
+}
+
+void TSchemaForm::updateTypeLabel() {
+    m_typeLabel = SchemaTypes::typeLabel(m_doc.schemaType(), m_doc.powerSize());
+}
+
+bool TSchemaForm::EditSchemaParams() {
+    TSchemaParamForm dialog(this);
+    dialog.setName(m_doc.value(QStringLiteral("Name")));
+    dialog.showFixedType(m_doc.schemaType(), m_doc.powerSize());
+    dialog.setTypeAndPowerReadOnly(true);
+    dialog.setDescription(m_doc.contains(QStringLiteral("Description"))
+                              ? m_doc.value(QStringLiteral("Description"))
+                              : QStringLiteral("Нет описания"));
+    dialog.setCreateDateText(m_doc.value(QStringLiteral("CreateDate")));
+    dialog.setModifyDateText(m_doc.value(QStringLiteral("ModifyDate")));
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return false;
+
+    const QString before = m_doc.value(QStringLiteral("Name")) + QLatin1Char('\n') +
+                           m_doc.value(QStringLiteral("Description")) + QLatin1Char('\n') +
+                           m_doc.value(QStringLiteral("CreateDate")) + QLatin1Char('\n') +
+                           m_doc.value(QStringLiteral("ModifyDate"));
+    if (!dialog.name().isEmpty())
+        m_doc.setValue(QStringLiteral("Name"), dialog.name());
+    m_doc.setValue(QStringLiteral("Description"), dialog.description());
+    if (!dialog.createDateText().isEmpty())
+        m_doc.setValue(QStringLiteral("CreateDate"), dialog.createDateText());
+    if (!dialog.modifyDateText().isEmpty())
+        m_doc.setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());
+    // The name carries its extension; the schema stays in its folder under the new name.
+    const QString name = m_doc.value(QStringLiteral("Name"));
+    SetSchemaFileName(QDir::cleanPath(QFileInfo(m_path).absolutePath() + QLatin1Char('/') + name));
+    m_schemaType = m_doc.schemaType();
+    const QString after = m_doc.value(QStringLiteral("Name")) + QLatin1Char('\n') +
+                          m_doc.value(QStringLiteral("Description")) + QLatin1Char('\n') +
+                          m_doc.value(QStringLiteral("CreateDate")) + QLatin1Char('\n') +
+                          m_doc.value(QStringLiteral("ModifyDate"));
+    // Changes made here must not be lost silently on closing.
+    if (after != before)
+        SetModified(true);
+    return true;
+}
+
+void TSchemaForm::applyAccessLevel(int level) {
+    m_accessLevel = level;
+    if (m_editor)
+        m_editor->setAccessLevel(level);
+    if (level == 0) {
+        TransmitAllAction->setEnabled(false);
+        TransmitEditedAction->setEnabled(false);
+        AutoSetupAction->setEnabled(false);
+    } else if (m_online) {
+        TransmitAllAction->setEnabled(true);
+        ResetSettingsAction->setEnabled(true);
+        AutoSetupAction->setEnabled(true);
+    }
+    emit accessLevelApplied(level);
+}
+
+void TSchemaForm::setOnline(bool online) {
+    if (m_online == online)
+        return;
+    m_online = online;
+    emit onlineChanged(online);
+}
+
+bool TSchemaForm::queryClose() {
+    if (m_host && m_host->isOscilloscopeOpen())
+        m_host->closeOscilloscope();
+    if (m_modified) {
+        const MessageSink::Button answer = messages().ask(
+            MessageSink::Kind::Warning, QStringLiteral("Схема была изменена. Сохранить схему?"),
+            QString(), MessageSink::Yes | MessageSink::No | MessageSink::Cancel);
+        if (answer != MessageSink::Yes && answer != MessageSink::No)
+            return false;
+        if (answer == MessageSink::Yes) {
+            // A save that failed has been reported; closing now would lose the changes.
+            const bool saved = m_host ? m_host->saveSchema(this) : SaveSchema(m_path);
+            if (!saved)
+                return false;
+        }
+    }
+    emit closing();
+    if (m_host) {
+        // Only a file that exists is worth offering again.
+        if (!m_path.isEmpty() && !isTemplatePath(m_path) && QFileInfo::exists(m_path))
+            m_host->addRecentFile(m_path);
+        if (m_editor && !m_opening)
+            m_host->setMainColumnWidths(m_editor->mainColumnWidths());
+    }
+    return true;
+}
+
+void TSchemaForm::attachSubWindow(QMdiSubWindow* window) {
+    m_subWindow = window;
+    window->installEventFilter(this);
+}
+
+bool TSchemaForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_subWindow && event->type() == QEvent::Close) {
+        if (!queryClose()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

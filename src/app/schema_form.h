@@ -1,0 +1,177 @@
+#pragma once
+
+#include "core/register_map.h"
+#include "core/schema_document.h"
+
+#include <QDomDocument>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <utility>
+
+class NavigationBar;
+class QAction;
+
+class QScrollArea;
+class QSvgWidget;
+class QTabWidget;
+class QVBoxLayout;
+class SchemaEditor;
+class SchemaFormHost;
+
+// One open schema: its document, register map, trees, diagram and (later) its drive link.
+// It sits in a sub-window of the main window; the caption is the schema's path.
+class TSchemaForm : public QWidget {
+    Q_OBJECT
+public:
+    enum Page { ModesPage = 0, ParamsPage = 1, DiagramPage = 2 };
+
+    // openedFromFile: a schema file to open (the window starts in the opening state) rather
+    // than a new schema made from a template.
+    TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* parent = nullptr);
+    ~TSchemaForm() override;
+
+    // --- document ---------------------------------------------------------------------
+    // Load steps: NodesMaxList, the document, recent files, register map, access level,
+    // power-size limits for a new schema, diagram and trees. False when the schema cannot be
+    // used; *error then says why.
+    bool LoadSchema(const QString& path, QString* error = nullptr);
+    // ModifyDate, Name, write; the path becomes the window's path either way.
+    bool SaveSchema(const QString& path, QString* error = nullptr);
+    void SetSchemaFileName(const QString& path);
+    void SetModified(bool modified);
+    // "Параметры схемы" of this window. True when the dialog was confirmed.
+    bool EditSchemaParams();
+
+    // A new schema: the chosen template type (dialog position 0..3) and power size (1-based).
+    bool createFromTemplate(int typeIndex, int powerSize, const QString& name,
+                            QString* error = nullptr);
+
+    QString GetSchemaValue(const QString& name) const { return m_doc.value(name); }
+    void SetSchemaValue(const QString& name, const QString& value) { m_doc.setValue(name, value); }
+    int GetSchemaType() const { return m_doc.schemaType(); }
+    int GetPowerSize() const { return m_doc.powerSize(); }
+    int GetCurrParamSet() const { return m_doc.currParamSet(); }
+    void SetPowerSize(int size) { m_doc.setPowerSize(size); }
+    void SetCurrParamSet(int set) { m_doc.setCurrParamSet(set); }
+    // Short name and description of a type code; two empty texts for unknown codes.
+    static std::pair<QString, QString> GetSchemaTypeNames(int code);
+    QString GetPowerSizeText(int n) const;
+
+    SchemaDocument& document() { return m_doc; }
+    const RegisterMap& registerMap() const { return m_registerMap; }
+    SchemaEditor* editor() const { return m_editor.get(); }
+    QString path() const { return m_path; }
+    bool isModified() const { return m_modified; }
+    bool isOpening() const { return m_opening; }
+    bool isOpenedFromFile() const { return m_openedFromFile; }
+    int schemaTypeCode() const { return m_schemaType; }
+    QString typeLabel() const { return m_typeLabel; }
+    // Short name, hyphen and power-size text from the document (VIC-32 А).
+    void updateTypeLabel();
+    // Active parameter set as the main window last showed it.
+    int shownParamSet() const { return m_shownParamSet; }
+    void setShownParamSet(int set) { m_shownParamSet = set; }
+
+    // --- access and link state ----------------------------------------------------------
+    int accessLevel() const { return m_accessLevel; }
+    // The window's part of applying a level: its copy, the tree's editing rights and the
+    // commands that depend on the level.
+    void applyAccessLevel(int level);
+    bool isOnline() const { return m_online; }
+    // Set by the drive link when the drive is identified or the link drops.
+    void setOnline(bool online);
+
+    // --- closing --------------------------------------------------------------------------
+    // The closing questions; true when the window may close.
+    bool queryClose();
+    // The sub-window holding this form; its close requests come here first.
+    void attachSubWindow(QMdiSubWindow* window);
+    QMdiSubWindow* subWindow() const { return m_subWindow; }
+
+    // --- pages ----------------------------------------------------------------------------
+    QTabWidget* pages() const { return m_pages; }
+    int currentPage() const;
+    void setCurrentPage(int page);
+    NavigationBar* navigationBar() const { return m_nav; }
+    // Room beside the monitor tree for the status and control panels.
+    QVBoxLayout* modesSideArea() const { return m_modesSideLayout; }
+    // The diagram page's drawing (1600 x 850): the chart is its background; blocks go on it.
+    QSvgWidget* diagramCanvas() const { return m_chart; }
+    QString chartFile() const { return m_chartFile; }
+
+    // Task commands; their drive work is wired by the link and live layers.
+    QAction* ConnectAction;
+    QAction* DisconnectAction;
+    QAction* ReceiveAllAction;
+    QAction* TransmitAllAction;
+    QAction* TransmitEditedAction;
+    QAction* StopTransferAction;
+    QAction* MonitoringAction;
+    QAction* StatusLineAction;
+    QAction* AngleCorrectionAction;
+    QAction* ResetSettingsAction;
+    QAction* AutoSetupAction;
+    QAction* SelectParamSetAction;
+    // Parameter group navigation.
+    QAction* FullExpandAction;
+    QAction* FullCollapseAction;
+    QAction* RefreshInspectorAction;
+
+signals:
+    void pathChanged(const QString& path);
+    void modifiedChanged(bool modified);
+    void onlineChanged(bool online);
+    void focusedPathChanged(const QString& path);
+    void activeParamSetChanged(int set);
+    // Closing goes ahead: the link disconnects and stores its settings.
+    void closing();
+    // The level was applied: diagram inspectors follow (read-only at level 0).
+    void accessLevelApplied(int level);
+    // A page change left the diagram behind the document.
+    void diagramRefreshRequested();
+    void pageChanged(int page);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildActions();
+    void buildPages();
+    void buildNavigation();
+    void placeTrees();
+    bool loadChart(int code);
+    void onPageChanged(int page);
+
+    SchemaFormHost* m_host;
+    SchemaDocument m_doc;
+    QDomDocument m_nodes;
+    RegisterMap m_registerMap;
+    std::unique_ptr<SchemaEditor> m_editor;
+    QString m_path;
+    QString m_typeLabel;
+    QString m_chartFile;
+    bool m_modified = false;
+    bool m_openedFromFile;
+    bool m_opening;
+    bool m_online = false;
+    bool m_outOfDate = false;
+    int m_schemaType = 0;
+    int m_newPowerSize = 0;
+    int m_accessLevel = 0;
+    int m_shownParamSet = 0;
+    int m_lastPage = ModesPage;
+
+    NavigationBar* m_nav = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_modesPage = nullptr;
+    QWidget* m_paramsPage = nullptr;
+    QWidget* m_modesSide = nullptr;
+    QVBoxLayout* m_modesSideLayout = nullptr;
+    QScrollArea* m_diagramScroll = nullptr;
+    QSvgWidget* m_chart = nullptr;
+    QPointer<QMdiSubWindow> m_subWindow;
+    class NavigationGroup* m_paramGroups = nullptr;
+};

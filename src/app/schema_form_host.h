@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TSchemaForm;
+
+// What a schema window asks of the main window that holds it.
+class SchemaFormHost {
+public:
+    virtual ~SchemaFormHost() = default;
+
+    // The main window's access level, copied by a window when it loads its schema.
+    virtual int accessLevel() const = 0;
+    virtual void addRecentFile(const QString& path) = 0;
+    // The oscilloscope window borrows a schema window's link; it goes first when one closes.
+    virtual bool isOscilloscopeOpen() const = 0;
+    virtual void closeOscilloscope() = 0;
+    // The main window's Save command for that window; false when saving failed (reported).
+    virtual bool saveSchema(TSchemaForm* form) = 0;
+    // Remembered widths of the parameter tree's visible columns (empty: the tree's own).
+    virtual QList<int> mainColumnWidths() const = 0;
+    virtual void setMainColumnWidths(const QList<int>& widths) = 0;
+};
