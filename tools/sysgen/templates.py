@@ -100,7 +100,7 @@ def read_items():
     lists = {}
     current = None
     for number, line in enumerate((SRC / "items.txt").read_text(encoding="utf-8").splitlines(), 1):
-        if not line.strip() or line.startswith("#"):
+        if not line.strip() or line.startswith("# ") or line == "#":
             continue
         match = re.match(r"\[(\w+)\]$", line.strip())
         if match:
