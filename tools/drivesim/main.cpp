@@ -1,0 +1,216 @@
+#include "control_commands.h"
+#include "drive_model.h"
+#include "line_endpoint.h"
+#include "modbus_slave.h"
+#include "sim_options.h"
+
+#include "core/program_folder.h"
+#include "core/schema_document.h"
+#include "core/schema_types.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+void say(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void complain(const QString& text) {
+    std::fputs(("torvane-drivesim: " + text).toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+ModbusSlave::Spoil spoilFromName(const QString& name) {
+    static const struct {
+        const char* name;
+        ModbusSlave::Spoil spoil;
+    } names[] = {{"silent", ModbusSlave::Spoil::Silent},
+                 {"corrupt", ModbusSlave::Spoil::Corrupt},
+                 {"truncate", ModbusSlave::Spoil::Truncate},
+                 {"wrongslave", ModbusSlave::Spoil::WrongSlave},
+                 {"garbage", ModbusSlave::Spoil::Garbage}};
+    for (const auto& n : names) {
+        if (name == QLatin1String(n.name))
+            return n.spoil;
+    }
+    return ModbusSlave::Spoil::None;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SimOptions options;
+    QString error;
+    if (!options.parse(app.arguments(), &error)) {
+        complain(error);
+        complain(QStringLiteral("try --help"));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(SimOptions::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    const QString mapPath = options.mapPath.isEmpty()
+                                ? ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"))
+                                : options.mapPath;
+    RegisterMap map;
+    if (!map.load(mapPath, &error)) {
+        complain(QStringLiteral("cannot load the register map %1: %2").arg(mapPath, error));
+        return 1;
+    }
+    SchemaDocument templateDoc;
+    bool haveTemplate = false;
+    if (options.templatePath != QLatin1String("none")) {
+        const QString path =
+            options.templatePath.isEmpty()
+                ? ProgramFolder::sysFile(SchemaTypes::templateFile(options.schemaType))
+                : options.templatePath;
+        if (QFileInfo::exists(path)) {
+            haveTemplate = templateDoc.load(path, &error);
+            if (!haveTemplate)
+                complain(QStringLiteral("template %1 ignored: %2").arg(path, error));
+        } else if (!options.templatePath.isEmpty()) {
+            complain(QStringLiteral("no template %1").arg(path));
+            return 1;
+        }
+    }
+
+    DriveModel::Identity identity;
+    identity.schemaType = options.schemaType;
+    identity.powerSize = options.powerSize;
+    if (!options.firmware.isEmpty()) {
+        identity.firmware = options.firmware;
+    } else if (haveTemplate) {
+        // "VIC-032-060315": the firmware is what follows the second hyphen.
+        const QString release = templateDoc.value(QStringLiteral("SoftRelease"));
+        if (release.count(QLatin1Char('-')) >= 2)
+            identity.firmware = release.section(QLatin1Char('-'), 2);
+    }
+    DriveModel model;
+    model.setup(map, identity, haveTemplate ? &templateDoc : nullptr);
+
+    ModbusSlave slave(&model, options.protocol, quint8(options.address));
+    slave.faults().spoil = spoilFromName(options.spoil);
+    slave.faults().spoilCount = -1;
+    slave.faults().delayMs = options.delayMs;
+    slave.faults().delayCount = options.delayMs > 0 ? -1 : 0;
+    slave.faults().exceptions = options.exceptions;
+    ControlCommands commands(&model, &slave);
+
+    LineEndpoint endpoint;
+    const bool opened = options.ptyPath.isEmpty()
+                            ? endpoint.openDevice(options.device, options.line, &error)
+                            : endpoint.openPty(options.ptyPath, &error);
+    if (!opened) {
+        complain(error);
+        return 1;
+    }
+
+    // Signals end the loop so that the link to the pseudo-terminal is removed.
+    if (::pipe(signalPipe) == 0) {
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGHUP, onSignal);
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+
+    const SerialLine& line = options.line;
+    qint64 lastDueNs = 0;
+    auto send = [&](const QVector<ModbusSlave::Reply>& replies, qint64 atNs) {
+        for (const ModbusSlave::Reply& r : replies) {
+            qint64 due = atNs + qint64(r.extraDelayMs) * 1000000;
+            if (options.emulateBaud) {
+                // The request took its wire time to arrive, the answer waits 3.5 characters of
+                // silence and then takes its own wire time.
+                due += (line.charsMicros(r.requestBytes) + line.t35Micros() +
+                        line.charsMicros(int(r.frame.size()))) *
+                       1000;
+            }
+            due = std::max(due, lastDueNs);
+            lastDueNs = due;
+            endpoint.sendAt(due, r.frame);
+        }
+    };
+
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&silence, &QTimer::timeout,
+                     [&] { send(slave.endOfFrame(), LineEndpoint::nowNs()); });
+    const int silenceMs = int((line.t35Micros() + 999) / 1000);
+    QObject::connect(&endpoint, &LineEndpoint::received, [&](const QByteArray& bytes, qint64 at) {
+        send(slave.feed(bytes), at);
+        if (options.protocol == SerialLine::Rtu && slave.hasPartialFrame())
+            silence.start(silenceMs);
+    });
+    QObject::connect(&endpoint, &LineEndpoint::failed, [&](const QString& reason) {
+        complain(QStringLiteral("line failed: ") + reason);
+        app.exit(1);
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        model.tick(int(now - lastTick), QDateTime::currentDateTime());
+        lastTick = now;
+    });
+    ticker.start(options.tickMs);
+
+    // Commands on standard input; its end only ends the console, not the drive.
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[1024];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buf, int(n));
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QString cmd = QString::fromLocal8Bit(pending.left(nl)).trimmed();
+            pending.remove(0, nl + 1);
+            bool quit = false;
+            for (const QString& l : commands.run(cmd, &quit))
+                say(l);
+            if (quit)
+                app.quit();
+        }
+    });
+
+    say(QStringLiteral("torvane-drivesim ready: %1 %2 address %3 on %4 (%5)")
+            .arg(model.releaseText(), options.protocol == SerialLine::Rtu ? QStringLiteral("rtu")
+                                                                          : QStringLiteral("ascii"))
+            .arg(options.address)
+            .arg(options.ptyPath.isEmpty() ? options.device : options.ptyPath,
+                 endpoint.devicePath()));
+    const int code = app.exec();
+    endpoint.close();
+    return code;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "link/modbus/serial_line.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The simulator's command line.
+struct SimOptions {
+    int schemaType = 2;
+    int powerSize = 4;
+    int protocol = SerialLine::Rtu;
+    int address = 1;
+    QString ptyPath;
+    QString device;
+    SerialLine line;
+    bool emulateBaud = false;
+    QString mapPath;      // empty: the program folder's register map
+    QString templatePath; // empty: the type's template in the program folder; "none": zeros
+    QString firmware;     // empty: from the template's SoftRelease, else "060315"
+    int tickMs = 20;
+    // Faults from the start.
+    QString spoil; // silent, corrupt, truncate, wrongslave, garbage
+    int delayMs = 0;
+    QMap<int, int> exceptions;
+    bool help = false;
+
+    // False with *error set for a bad command line.
+    bool parse(const QStringList& arguments, QString* error);
+    static QString usage();
+};
