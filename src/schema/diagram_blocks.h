@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The parameter blocks of the diagram page and how each schema type lays them out. Pure data:
+// the page builds, places, refreshes and stores by these tables.
+namespace DiagramBlocks {
+
+constexpr int Count = 18;
+constexpr int ExpandedWidth = 142;
+constexpr int CollapsedSize = 21;
+
+// Which document value a row shows and how an edit of it is stored.
+enum class RowKind {
+    NumberPerSet,    // row name + active set, a number
+    IndexListPerSet, // row name + active set, the index of an item
+    NumberCommon,    // row name, a number
+    ValueListCommon, // row name, the item's text
+};
+
+// Display factor of a per-set number: display value = stored value x factor.
+enum class Factor { None, Speed, Angle };
+
+// How an edit in a block enters the document.
+enum class StoreRule {
+    CommonNumbers, // the text read as a number, under the row name
+    CommonTexts,   // the text as entered, under the row name
+    Nothing,       // rows without a document value: an edit is dropped
+    PerSet,        // under row name + active set
+    PerSetDerived, // the same, then the values derived from the edited one
+};
+
+struct RowDef {
+    const char* name;
+    const char* caption;
+    RowKind kind;
+    Factor factor;
+    const char* format; // display format of a number
+    int decimals;       // decimals of the number editor
+    double minimum;     // NaN: none
+    double maximum;     // NaN: none
+    bool readOnly;
+    const char* items;    // ";"-separated choices of a list
+    const char* formText; // what the row shows before its first refresh
+    const char* hint;
+};
+
+struct BlockDef {
+    int number;
+    const char* panel;
+    const char* header;
+    bool headerReadOnly;
+    int left;
+    int top;
+    int width;
+    int height;
+    int captionWidth;
+    int expandedHeight;
+    StoreRule store;
+    const RowDef* rows;
+    int rowCount;
+};
+
+// Block 1..Count; nullptr outside.
+const BlockDef* block(int number);
+// The block holding a row of that name, 0 when none does.
+int blockOfRow(const QString& rowName);
+
+struct Place {
+    int block; // 0 ends a list
+    int left;  // absolute, or a shift for layouts that move relative to the form
+    int top;
+};
+
+// The layout of one schema type: chart, moved and hidden blocks, removed rows.
+struct TypeLayout {
+    int code;
+    const char* chart;
+    bool relative; // moves are shifts from the form positions
+    Place moves[12];
+    int hidden[10];             // 0 ends the list
+    const char* removedRows[8]; // nullptr ends the list
+};
+
+// The layout of a schema type, nullptr for types without one (the empty chart).
+const TypeLayout* layoutFor(int code);
+// The chart file of a schema type.
+QString chartFile(int code);
+// Blocks refreshed for a schema type, in refresh order.
+QList<int> refreshedBlocks(int code);
+// Height of an expanded block; some blocks depend on the type, others keep currentHeight.
+int expandedHeight(int block, int code, int currentHeight);
+// A row's hint as the type shows it.
+QString hint(int code, const RowDef& row);
+
+} // namespace DiagramBlocks

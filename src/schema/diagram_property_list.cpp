@@ -1,0 +1,334 @@
+#include "schema/diagram_property_list.h"
+
+#include "core/number_text.h"
+#include "schema/diagram_number_format.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int NameRole = Qt::UserRole + 1;
+constexpr double Unbounded = 1.7e308;
+
+// Paints the header with its expand box and gives each row an editor of its kind.
+class PropertyDelegate : public QStyledItemDelegate {
+public:
+    explicit PropertyDelegate(DiagramPropertyList* list)
+        : QStyledItemDelegate(list), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
+                     DiagramPropertyList::RowHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString name = index.siblingAtColumn(0).data(NameRole).toString();
+        painter->save();
+        if (name.isEmpty())
+            paintHeader(painter, option, index);
+        else
+            paintRow(painter, option, index, name);
+        painter->restore();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        const QString name = index.siblingAtColumn(0).data(NameRole).toString();
+        const DiagramProperty* row = m_list->row(name);
+        if (index.column() != 1 || !row || !m_list->isRowEditable(name))
+            return nullptr;
+        if (row->kind == DiagramProperty::Kind::PickList) {
+            auto* combo = new QComboBox(parent);
+            combo->addItems(row->items);
+            combo->setFrame(false);
+            // A choice is posted at once.
+            connect(combo, &QComboBox::activated, this, [this, combo] {
+                auto* self = const_cast<PropertyDelegate*>(this);
+                emit self->commitData(combo);
+                emit self->closeEditor(combo);
+            });
+            return combo;
+        }
+        auto* spin = new QDoubleSpinBox(parent);
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        spin->setFrame(false);
+        spin->setLocale(QLocale());
+        spin->setDecimals(row->decimals);
+        spin->setRange(row->minimum.value_or(-Unbounded), row->maximum.value_or(Unbounded));
+        return spin;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const QString name = index.siblingAtColumn(0).data(NameRole).toString();
+        const QString text = m_list->text(name);
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setCurrentIndex(combo->findText(text));
+        else if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor))
+            spin->setValue(NumberText::toNumberOrZero(text));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        const QString name = index.siblingAtColumn(0).data(NameRole).toString();
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            if (combo->currentIndex() >= 0)
+                m_list->postText(name, combo->currentText());
+        } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
+            spin->interpretText();
+            m_list->postText(name, NumberText::fromNumber(spin->value()));
+        }
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+
+private:
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) const {
+        const QRect r = option.rect;
+        painter->fillRect(r, option.palette.button());
+        const QRect box(r.left() + 3, r.top() + (r.height() - 9) / 2, 9, 9);
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        painter->fillRect(box, option.palette.base());
+        painter->drawRect(box);
+        const int cy = box.center().y();
+        painter->drawLine(box.left() + 2, cy, box.right() - 2, cy);
+        if (!m_list->isHeaderExpanded())
+            painter->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->drawText(r.adjusted(box.right() + 4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          index.data().toString());
+    }
+
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                  const QString& name) const {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        const DiagramProperty* row = m_list->row(name);
+        if (index.column() == 0) {
+            painter->fillRect(r, selected ? option.palette.highlight() : option.palette.button());
+            painter->setPen(
+                option.palette.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
+        } else {
+            painter->fillRect(r, option.palette.base());
+            const bool dim = row && row->readOnly;
+            painter->setPen(
+                option.palette.color(dim ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+        }
+        painter->drawText(
+            r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width() - 5));
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (index.column() == 0)
+            painter->drawLine(r.topRight(), r.bottomRight());
+    }
+
+    DiagramPropertyList* m_list;
+};
+
+} // namespace
+
+DiagramPropertyList::DiagramPropertyList(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(2);
+    header()->hide();
+    header()->setStretchLastSection(true);
+    setRootIsDecorated(false);
+    setIndentation(0);
+    setUniformRowHeights(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setItemDelegate(new PropertyDelegate(this));
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+
+    m_header = new QTreeWidgetItem(this);
+    m_header->setFlags(Qt::ItemIsEnabled);
+    m_header->setFirstColumnSpanned(true);
+    m_header->setExpanded(true);
+    setColumnWidth(0, m_captionWidth);
+
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (item == m_header)
+            emit headerToggled(true);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (item == m_header)
+            emit headerToggled(false);
+    });
+}
+
+void DiagramPropertyList::setHeaderCaption(const QString& caption) {
+    m_header->setText(0, caption);
+}
+
+QString DiagramPropertyList::headerCaption() const {
+    return m_header->text(0);
+}
+
+void DiagramPropertyList::setCaptionWidth(int pixels) {
+    m_captionWidth = pixels;
+    setColumnWidth(0, pixels);
+}
+
+int DiagramPropertyList::captionWidth() const {
+    return m_captionWidth;
+}
+
+void DiagramPropertyList::addRow(const DiagramProperty& row) {
+    auto* item = new QTreeWidgetItem(m_header);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    item->setData(0, NameRole, row.name);
+    m_rows.append(row);
+    m_items.append(item);
+    showRow(m_rows.size() - 1);
+}
+
+bool DiagramPropertyList::removeRow(const QString& name) {
+    const int i = indexOf(name);
+    if (i < 0)
+        return false;
+    delete m_items.takeAt(i);
+    m_rows.removeAt(i);
+    return true;
+}
+
+QStringList DiagramPropertyList::rowNames() const {
+    QStringList names;
+    for (const DiagramProperty& r : m_rows)
+        names << r.name;
+    return names;
+}
+
+const DiagramProperty* DiagramPropertyList::row(const QString& name) const {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_rows.at(i);
+}
+
+QTreeWidgetItem* DiagramPropertyList::rowItem(const QString& name) const {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : m_items.at(i);
+}
+
+void DiagramPropertyList::setHint(const QString& name, const QString& hint) {
+    const int i = indexOf(name);
+    if (i < 0)
+        return;
+    m_rows[i].hint = hint;
+    showRow(i);
+}
+
+QString DiagramPropertyList::text(const QString& name) const {
+    const int i = indexOf(name);
+    return i < 0 ? QString() : m_rows.at(i).text;
+}
+
+void DiagramPropertyList::setText(const QString& name, const QString& text) {
+    const int i = indexOf(name);
+    if (i < 0)
+        return;
+    m_rows[i].text = text;
+    showRow(i);
+}
+
+QString DiagramPropertyList::displayText(const QString& name) const {
+    const QTreeWidgetItem* item = rowItem(name);
+    return item ? item->text(1) : QString();
+}
+
+void DiagramPropertyList::setReadOnly(bool readOnly) {
+    // An editor still open keeps its text, but postText refuses it from now on.
+    m_readOnly = readOnly;
+}
+
+bool DiagramPropertyList::isRowEditable(const QString& name) const {
+    const DiagramProperty* r = row(name);
+    return r && !r->readOnly && !m_readOnly;
+}
+
+bool DiagramPropertyList::isHeaderExpanded() const {
+    return m_header->isExpanded();
+}
+
+void DiagramPropertyList::setHeaderExpanded(bool expanded) {
+    m_header->setExpanded(expanded);
+    viewport()->update();
+}
+
+bool DiagramPropertyList::postText(const QString& name, const QString& text) {
+    const int i = indexOf(name);
+    if (i < 0 || !isRowEditable(name))
+        return false;
+    const DiagramProperty& r = m_rows.at(i);
+    QString posted = text;
+    if (r.kind == DiagramProperty::Kind::PickList) {
+        if (!r.items.contains(text))
+            return false;
+    } else {
+        bool ok = false;
+        const double v = NumberText::toNumber(text, &ok);
+        if (!ok || text.trimmed().isEmpty() || !std::isfinite(v))
+            return false;
+        // The editor keeps a number inside the row's limits while it is typed.
+        if (r.minimum && v < *r.minimum)
+            posted = NumberText::fromNumber(*r.minimum);
+        else if (r.maximum && v > *r.maximum)
+            posted = NumberText::fromNumber(*r.maximum);
+    }
+    m_rows[i].text = posted;
+    showRow(i);
+    emit rowEdited(name, posted);
+    return true;
+}
+
+void DiagramPropertyList::mousePressEvent(QMouseEvent* event) {
+    if (itemAt(event->position().toPoint()) == m_header) {
+        // The header opens and closes with a click anywhere on it and never keeps a selection.
+        setHeaderExpanded(!isHeaderExpanded());
+        clearSelection();
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+int DiagramPropertyList::indexOf(const QString& name) const {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+void DiagramPropertyList::showRow(int index) {
+    const DiagramProperty& r = m_rows.at(index);
+    QTreeWidgetItem* item = m_items.at(index);
+    item->setText(0, r.caption);
+    QString shown = r.text;
+    if (r.kind == DiagramProperty::Kind::Number && !r.displayFormat.isEmpty()) {
+        bool ok = false;
+        const double v = NumberText::toNumber(r.text, &ok);
+        if (ok && !r.text.trimmed().isEmpty())
+            shown = DiagramNumberFormat::format(v, r.displayFormat);
+    }
+    item->setText(1, shown);
+    item->setToolTip(0, r.hint);
+    item->setToolTip(1, r.hint);
+}
