@@ -143,7 +143,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     resize(1280, 860);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The schema windows outlive this object's members while the base class deletes them.
+    for (TSchemaForm* form : schemaForms())
+        disconnect(form, nullptr, this, nullptr);
+}
 
 void TMainForm::createActions() {
     for (const ActionInfo& info : actionTable) {

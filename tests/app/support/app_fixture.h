@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/file_dialogs.h"
+#include "message_recorder.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+class TMainForm;
+
+// A complete program folder in a temporary directory: SysFiles with small templates of all
+// four types, NodesMaxList, a register map, charts and the help file; an empty DataFiles; a
+// settings file of its own. The program folder and the settings store point at it while it
+// lives.
+class TestProgramFolder {
+public:
+    TestProgramFolder();
+    ~TestProgramFolder();
+
+    QString path() const;
+    QString sysFile(const QString& name) const;
+    QString dataFile(const QString& name) const;
+    QString settingsFile() const;
+    void removeSysFile(const QString& name) const;
+    // A schema file of that type and power size in DataFiles (or at an absolute path).
+    QString writeSchema(const QString& fileName, int type, int powerSize) const;
+    // Power-size limit that NodesMaxList gives Isnom for type and size.
+    static double isnomMax(int type, int powerSize);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// File choosers that answer from queues and remember what they were asked.
+class FakeFileDialogs : public FileDialogs {
+public:
+    FakeFileDialogs() { FileDialogs::install(this); }
+    ~FakeFileDialogs() override { FileDialogs::install(nullptr); }
+
+    QString openFile(QWidget*, const Request& request) override {
+        openRequests.append(request);
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString saveFile(QWidget*, const Request& request) override {
+        saveRequests.append(request);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    QList<Request> openRequests;
+    QList<Request> saveRequests;
+};
+
+// Base of the application tests: isolated folder and settings, recorded messages, fake file
+// choosers, and dialogs driven by the test instead of shown modally.
+class AppTest : public ::testing::Test {
+protected:
+    AppTest();
+    ~AppTest() override;
+
+    // The main window, shown (its settings restored as at program start).
+    std::unique_ptr<TMainForm> makeMainForm();
+
+    // Every dialog of type D that the program runs is handed to the handler, which fills it
+    // and returns the dialog's result. Other dialogs are rejected.
+    template <class D> void onDialog(std::function<int(D&)> handler);
+    void acceptNextDialogs();
+    void clearDialogHook();
+    int dialogsRun() const { return m_dialogsRun; }
+
+    TestProgramFolder folder;
+    MessageRecorder recorder;
+    FakeFileDialogs files;
+
+private:
+    void installHook(std::function<int(QDialog&)> hook);
+    int m_dialogsRun = 0;
+};
+
+template <class D> void AppTest::onDialog(std::function<int(D&)> handler) {
+    installHook([handler](QDialog& dialog) {
+        if (D* typed = qobject_cast<D*>(&dialog))
+            return handler(*typed);
+        ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+}

@@ -1,0 +1,339 @@
+// New, Open, recent files, Save, Save As and closing schema windows.
+#include "app/main_form.h"
+#include "app/recent_files.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "app/status_panels.h"
+#include "core/schema_document.h"
+#include "support/app_fixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+
+namespace {
+
+class DocumentsTest : public AppTest {
+protected:
+    // Runs New; the dialog gets the name, type position and power-size position given (-1
+    // keeps the preselection) and is confirmed.
+    TSchemaForm* createNew(TMainForm& main, const QString& name, int typeIndex = -1,
+                           int powerIndex = -1) {
+        onDialog<TSchemaParamForm>([=](TSchemaParamForm& d) {
+            d.setName(name);
+            if (typeIndex >= 0)
+                d.setTypeIndex(typeIndex);
+            if (powerIndex >= 0)
+                d.setPowerIndex(powerIndex);
+            d.confirm();
+            return d.result();
+        });
+        TSchemaForm* form = main.newSchema();
+        clearDialogHook();
+        return form;
+    }
+
+    // The preselection New shows, read from the dialog and then cancelled.
+    struct Preselection {
+        int typeIndex = -1;
+        int powerIndex = -1;
+        QStringList powerEntries;
+        QString name;
+    };
+    Preselection preselection(TMainForm& main) {
+        Preselection seen;
+        onDialog<TSchemaParamForm>([&seen](TSchemaParamForm& d) {
+            seen = {d.typeIndex(), d.powerIndex(), d.powerEntries(), d.name()};
+            return int(QDialog::Rejected);
+        });
+        EXPECT_EQ(main.newSchema(), nullptr);
+        clearDialogHook();
+        return seen;
+    }
+
+    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(DocumentsTest, NewPreselectsDefaultsThenTheActiveWindowsTypeAndSize) {
+    auto main = makeMainForm();
+    // First run: nothing remembered, no window.
+    Preselection first = preselection(*main);
+    EXPECT_EQ(first.typeIndex, 0);
+    EXPECT_EQ(first.powerIndex, 3);
+    EXPECT_EQ(first.name, QStringLiteral("Новая схема 1"));
+
+    // A VSC schema of power size 2 is active: its type and the second of eight entries.
+    ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2)), nullptr);
+    Preselection fromWindow = preselection(*main);
+    EXPECT_EQ(fromWindow.typeIndex, 2);
+    EXPECT_EQ(fromWindow.powerIndex, 1);
+    EXPECT_EQ(fromWindow.powerEntries.size(), 8);
+    EXPECT_EQ(fromWindow.powerEntries.value(1), QStringLiteral("10 А"));
+}
+
+TEST_F(DocumentsTest, NewFallsBackWhenRememberedValuesAreOutOfRange) {
+    struct Case {
+        int type, size;
+        int expectedType, expectedPower;
+    };
+    const Case cases[] = {
+        {3, 9, 2, 0},  // VSC has eight sizes: the ninth falls back to the first entry
+        {7, 2, 0, 1},  // unknown type: SIO
+        {2, 12, 1, 3}, // size beyond every list: the default fourth
+        {0, 0, 0, 3},  // nothing remembered
+        {4, 6, 3, 5},
+    };
+    for (const Case& c : cases) {
+        {
+            QSettings settings(folder.settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("TMainForm/LastSchemaType"), c.type);
+            settings.setValue(QStringLiteral("TMainForm/LastSchemaPowerSize"), c.size);
+        }
+        auto main = makeMainForm();
+        Preselection seen = preselection(*main);
+        EXPECT_EQ(seen.typeIndex, c.expectedType) << c.type << "/" << c.size;
+        EXPECT_EQ(seen.powerIndex, c.expectedPower) << c.type << "/" << c.size;
+    }
+}
+
+TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
+    auto main = makeMainForm();
+    TSchemaForm* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3); // VIC, 32 А
+    ASSERT_NE(form, nullptr);
+    const QString expected = folder.dataFile(QStringLiteral("Моя схема.xml"));
+    EXPECT_EQ(form->path(), expected);
+    EXPECT_EQ(form->windowTitle(), expected);
+    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
+    EXPECT_TRUE(form->isModified());
+    EXPECT_FALSE(QFileInfo::exists(expected)); // nothing on disk before saving
+    EXPECT_EQ(form->GetSchemaType(), 2);
+    EXPECT_EQ(form->GetPowerSize(), 4);
+    // The power-size limits of VIC 32 А reached every parameter set.
+    for (int set = 1; set <= 4; ++set) {
+        const QString name = QStringLiteral("Isnom%1").arg(set);
+        EXPECT_EQ(form->document().element(name).attribute(QStringLiteral("Max")),
+                  QString::number(TestProgramFolder::isnomMax(2, 4)));
+    }
+    EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
+    EXPECT_EQ(main->statusPanels()->text(4), QStringLiteral("Активный набор параметров: 1"));
+    EXPECT_FALSE(form->GetSchemaValue(QStringLiteral("CreateDate")).isEmpty());
+
+    ASSERT_TRUE(main->save());
+    EXPECT_FALSE(form->isModified());
+    SchemaDocument saved;
+    ASSERT_TRUE(saved.load(expected));
+    EXPECT_EQ(saved.value(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
+    EXPECT_EQ(main->recentFiles().list().value(0), expected);
+
+    // The next default name counts the schemas made so far.
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        EXPECT_EQ(d.name(), QStringLiteral("Новая схема 2"));
+        return int(QDialog::Rejected);
+    });
+    main->newSchema();
+}
+
+TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
+    auto main = makeMainForm();
+    int attempts = 0;
+    onDialog<TSchemaParamForm>([&attempts](TSchemaParamForm& d) {
+        d.setName(QString());
+        d.confirm();
+        EXPECT_EQ(d.result(), int(QDialog::Rejected)); // still open
+        ++attempts;
+        d.setName(QStringLiteral("Вторая"));
+        d.confirm();
+        return d.result();
+    });
+    TSchemaForm* form = main->newSchema();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Введите имя файла схемы.")});
+    EXPECT_TRUE(form->path().endsWith(QStringLiteral("Вторая.xml")));
+}
+
+TEST_F(DocumentsTest, DialogPowerSizeListFollowsTheType) {
+    TSchemaParamForm dialog;
+    dialog.setTypeIndex(0);
+    dialog.setPowerIndex(8); // 160 А
+    dialog.setTypeIndex(2);  // VSC: no 160 А
+    EXPECT_EQ(dialog.powerEntries().size(), 8);
+    EXPECT_EQ(dialog.powerEntries().first(), QStringLiteral("5 А"));
+    EXPECT_EQ(dialog.powerEntries().last(), QStringLiteral("100 А"));
+    EXPECT_EQ(dialog.powerText(), QStringLiteral("5 А"));
+    dialog.setTypeIndex(1);
+    dialog.setPowerIndex(3); // 32 А
+    dialog.setTypeIndex(2);
+    EXPECT_EQ(dialog.powerText(), QStringLiteral("32 А"));
+}
+
+TEST_F(DocumentsTest, OpeningXmlAddsToRecentFilesAndTemplatesDoNot) {
+    auto main = makeMainForm();
+    const QString xml = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
+    const QString stp = folder.writeSchema(QStringLiteral("b.stp"), 2, 4);
+    files.openAnswers << xml;
+    TSchemaForm* opened = main->openFile();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(files.openRequests.size(), 1);
+    EXPECT_EQ(QDir(files.openRequests[0].folder), QDir(folder.dataFile(QString())));
+    EXPECT_EQ(files.openRequests[0].filters, QStringList{QStringLiteral("Схемы Torvane (*.xml)")});
+    EXPECT_EQ(opened->windowTitle(), xml);
+    EXPECT_FALSE(opened->isModified());
+    EXPECT_EQ(main->recentFiles().list(), QStringList{xml});
+
+    ASSERT_NE(main->openSchema(stp), nullptr);
+    EXPECT_EQ(main->recentFiles().list(), QStringList{xml});
+    EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(DocumentsTest, AFileThatDoesNotLoadLeavesNoWindowAndSaysSo) {
+    auto main = makeMainForm();
+    const QString broken = folder.dataFile(QStringLiteral("broken.xml"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Schema><Body><Name>x");
+    file.close();
+    EXPECT_EQ(main->openSchema(broken), nullptr);
+    EXPECT_EQ(recorder.texts(),
+              QStringList{QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(broken)});
+    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(DocumentsTest, RecentFilesKeepFiveNewestFirstIgnoringCase) {
+    RecentFiles recent;
+    for (const char* p : {"/d/1.xml", "/d/2.xml", "/d/3.xml", "/d/4.xml", "/d/5.xml"})
+        recent.add(QString::fromLatin1(p));
+    recent.add(QStringLiteral("/D/3.XML")); // already there: moves to the top
+    EXPECT_EQ(recent.list(),
+              (QStringList{"/D/3.XML", "/d/5.xml", "/d/4.xml", "/d/2.xml", "/d/1.xml"}));
+    recent.add(QStringLiteral("/d/6.xml")); // sixth distinct file: the oldest goes
+    EXPECT_EQ(recent.list(),
+              (QStringList{"/d/6.xml", "/D/3.XML", "/d/5.xml", "/d/4.xml", "/d/2.xml"}));
+
+    // A list restored from the settings keeps its order and its limit.
+    RecentFiles restored;
+    restored.setList({"/a", "/b", "/A", "/c", "/d", "/e", "/f"});
+    EXPECT_EQ(restored.list(), (QStringList{"/a", "/b", "/c", "/d", "/e"}));
+}
+
+TEST_F(DocumentsTest, DeletedRecentFileShowsTheOpenBoxAndStaysListed) {
+    auto main = makeMainForm();
+    const QString path = folder.writeSchema(QStringLiteral("gone.xml"), 1, 1);
+    main->addRecentFile(path);
+    QFile::remove(path);
+    EXPECT_EQ(main->openRecentFile(path), nullptr);
+    ASSERT_EQ(recorder.entries.size(), 1);
+    EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Error);
+    EXPECT_EQ(recorder.entries[0].title, QStringLiteral("Open"));
+    EXPECT_EQ(recorder.entries[0].text, path + QStringLiteral("\n\rFile not found."));
+    EXPECT_EQ(main->recentFiles().list(), QStringList{path});
+    EXPECT_TRUE(main->schemaForms().isEmpty());
+}
+
+TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
+    auto main = makeMainForm();
+    TSchemaForm* form = createNew(*main, QStringLiteral("x"));
+    ASSERT_NE(form, nullptr);
+    const QString nowhere = folder.dataFile(QStringLiteral("no such folder/x.xml"));
+
+    form->SetSchemaFileName(nowhere);
+    EXPECT_FALSE(main->save());
+    EXPECT_TRUE(form->isModified());
+
+    files.saveAnswers << nowhere;
+    EXPECT_FALSE(main->saveAs());
+    EXPECT_TRUE(form->isModified());
+    const QString message = QStringLiteral("Ошибка сохранения схемы в файл \"%1\" !").arg(nowhere);
+    EXPECT_EQ(recorder.texts(), (QStringList{message, message}));
+    EXPECT_TRUE(main->recentFiles().isEmpty());
+
+    // Save As somewhere good: caption, recent files, flag.
+    const QString good = folder.dataFile(QStringLiteral("good.xml"));
+    files.saveAnswers << good;
+    ASSERT_TRUE(main->saveAs());
+    EXPECT_FALSE(form->isModified());
+    EXPECT_EQ(form->windowTitle(), good);
+    EXPECT_EQ(main->recentFiles().list().value(0), good);
+    const FileDialogs::Request& request = files.saveRequests.last();
+    EXPECT_TRUE(request.confirmOverwrite);
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("xml"));
+    EXPECT_EQ(request.filters,
+              (QStringList{QStringLiteral("xml (*.xml)"), QStringLiteral("все файлы (*.*)")}));
+}
+
+TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
+    struct Case {
+        MessageSink::Button answer;
+        bool closes;
+        bool written;
+    };
+    const Case cases[] = {
+        {MessageSink::Yes, true, true},
+        {MessageSink::No, true, false},
+        {MessageSink::Cancel, false, false},
+    };
+    for (const Case& c : cases) {
+        auto main = makeMainForm();
+        const QString name = QStringLiteral("close%1").arg(int(c.answer));
+        TSchemaForm* form = createNew(*main, name);
+        ASSERT_NE(form, nullptr);
+        recorder.clear();
+        recorder.answers = {c.answer};
+        QMdiSubWindow* window = form->subWindow();
+        EXPECT_EQ(window->close(), c.closes);
+        flushDeletes();
+        EXPECT_EQ(recorder.texts(),
+                  QStringList{QStringLiteral("Схема была изменена. Сохранить схему?")});
+        EXPECT_EQ(recorder.entries.value(0).kind, MessageSink::Kind::Warning);
+        EXPECT_EQ(main->schemaForms().size(), c.closes ? 0 : 1);
+        EXPECT_EQ(QFileInfo::exists(folder.dataFile(name + QStringLiteral(".xml"))), c.written);
+        if (c.closes) {
+            // The last window gone: the schema panels are back to their empty texts.
+            EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("OFFLINE"));
+            EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: "));
+            EXPECT_EQ(main->statusPanels()->text(4), QStringLiteral("Активный набор параметров: "));
+        } else {
+            EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: SIO-32 А"));
+        }
+        // Only a written file is worth offering again.
+        EXPECT_EQ(main->recentFiles().list().size(), c.written ? 1 : 0);
+        recorder.answers = {MessageSink::No};
+    }
+}
+
+TEST_F(DocumentsTest, AFailedSaveWhenClosingKeepsTheWindow) {
+    auto main = makeMainForm();
+    TSchemaForm* form = createNew(*main, QStringLiteral("y"));
+    ASSERT_NE(form, nullptr);
+    form->SetSchemaFileName(folder.dataFile(QStringLiteral("missing dir/y.xml")));
+    recorder.answers = {MessageSink::Yes};
+    EXPECT_FALSE(form->subWindow()->close());
+    EXPECT_EQ(main->schemaForms().size(), 1);
+    EXPECT_EQ(recorder.texts().size(), 2); // the question, then the save failure
+    recorder.answers = {MessageSink::No};
+}
+
+TEST_F(DocumentsTest, CloseAllClosesTheLastCreatedFirstAndStopsAtARefusal) {
+    auto main = makeMainForm();
+    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("1.xml"), 1, 1));
+    TSchemaForm* second = createNew(*main, QStringLiteral("2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(main->schemaForms(), (QList<TSchemaForm*>{first, second}));
+    recorder.answers = {MessageSink::Cancel}; // the new (modified) one refuses
+    EXPECT_FALSE(main->closeAll());
+    EXPECT_EQ(main->schemaForms().size(), 2);
+    recorder.answers = {MessageSink::No};
+    EXPECT_TRUE(main->closeAll());
+    flushDeletes();
+    EXPECT_TRUE(main->schemaForms().isEmpty());
+}
+
+} // namespace
