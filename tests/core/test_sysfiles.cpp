@@ -8,12 +8,15 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QLocale>
+#include <QRectF>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -653,6 +656,141 @@ TEST(DeliveredNodesMaxList, HoldsEveryTypeAndSizeInOrder) {
         typeElement = typeElement.nextSiblingElement();
     }
     EXPECT_TRUE(typeElement.isNull());
+}
+
+// Where the diagram puts its parameter blocks (left, top of the collapsed 21 x 21 square):
+// the form position, moved per type; blocks a type hides are left out. The VR chart has units
+// for the blocks that parameterise a regenerative unit only.
+struct BlockPlace {
+    int block;
+    int left;
+    int top;
+};
+
+const BlockPlace formPlaces[] = {
+    {1, 178, 432}, {2, 896, 320},  {3, 507, 219},  {4, 846, 578},  {5, 898, 672},  {6, 329, 215},
+    {7, 62, 215},  {8, 195, 106},  {9, 754, 79},   {10, 550, 624}, {11, 442, 136}, {12, 624, 1},
+    {13, 35, 326}, {14, 784, 160}, {15, 164, 328}, {16, 357, 460}, {17, 568, 390}, {18, 766, 588},
+};
+
+struct ChartLayout {
+    const char* file;
+    std::vector<BlockPlace> moved;
+    std::vector<int> hidden;
+    std::vector<int> onUnits; // empty: every visible block
+};
+
+const ChartLayout chartLayouts[] = {
+    {"Chart_SIO.flc",
+     {{2, 896, 320}, {4, 846, 578}, {7, 29, 106}, {8, 195, 106}, {9, 754, 79}, {14, 784, 160}},
+     {1, 3, 5, 6, 10, 12, 18},
+     {}},
+    {"Chart_VIC.flc",
+     {{1, 176, 426},
+      {2, 1186, 322},
+      {3, 577, 249},
+      {4, 1136, 570},
+      {5, 1136, 674},
+      {6, 340, 215},
+      {7, 62, 215},
+      {8, 64, 426},
+      {9, 1014, 75},
+      {10, 550, 624},
+      {14, 1071, 152}},
+     {11, 12, 13, 15, 16, 17, 18},
+     {}},
+    {"Chart_VSC.flc",
+     {{1, 178, 432},
+      {2, 948, 325},
+      {3, 507, 219},
+      {4, 898, 527},
+      {5, 898, 672},
+      {7, 86, 222},
+      {8, 66, 432},
+      {9, 820, 80},
+      {14, 878, 174}},
+     {6, 10, 11, 12, 13, 15, 16, 17, 18},
+     {}},
+    {"Chart_VIO.flc",
+     {{1, 176, 426},
+      {2, 1186, 322},
+      {3, 577, 249},
+      {4, 1136, 570},
+      {6, 340, 215},
+      {7, 62, 215},
+      {8, 64, 426},
+      {9, 1014, 75},
+      {10, 550, 624},
+      {14, 1071, 152}},
+     {5, 10, 11, 12, 13, 15, 16, 17},
+     {}},
+    {"Chart_VR.flc",
+     {{2, 896 + 27, 320}, {3, 507 + 28, 219}, {9, 754 - 152, 79 + 20}},
+     {1, 4, 5, 6, 7, 8, 10},
+     {2, 3, 9, 12, 14}},
+};
+
+QDomDocument loadChart(const char* file) {
+    QFile f(sysDir + QLatin1String(file));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    QDomDocument svg;
+    QString error;
+    EXPECT_TRUE(svg.setContent(&f, false, &error)) << file << ": " << error.toStdString();
+    return svg;
+}
+
+TEST(DeliveredCharts, EveryBlockSitsOnTheUnitItParameterises) {
+    for (const ChartLayout& layout : chartLayouts) {
+        const QDomDocument svg = loadChart(layout.file);
+        const QDomElement root = svg.documentElement();
+        EXPECT_EQ(root.tagName(), QStringLiteral("svg")) << layout.file;
+        EXPECT_EQ(root.attribute(QStringLiteral("width")), QStringLiteral("1600")) << layout.file;
+        EXPECT_EQ(root.attribute(QStringLiteral("height")), QStringLiteral("850")) << layout.file;
+        struct Unit {
+            int block;
+            QRectF rect;
+        };
+        std::vector<Unit> units;
+        const QDomNodeList rects = svg.elementsByTagName(QStringLiteral("rect"));
+        for (int i = 0; i < rects.size(); ++i) {
+            const QDomElement r = rects.at(i).toElement();
+            if (!r.hasAttribute(QStringLiteral("data-block")))
+                continue;
+            units.push_back({r.attribute(QStringLiteral("data-block")).toInt(),
+                             QRectF(r.attribute(QStringLiteral("x")).toDouble(),
+                                    r.attribute(QStringLiteral("y")).toDouble(),
+                                    r.attribute(QStringLiteral("width")).toDouble(),
+                                    r.attribute(QStringLiteral("height")).toDouble())});
+        }
+        for (const BlockPlace& form : formPlaces) {
+            const auto& hidden = layout.hidden;
+            if (std::find(hidden.begin(), hidden.end(), form.block) != hidden.end())
+                continue;
+            BlockPlace place = form;
+            for (const BlockPlace& moved : layout.moved) {
+                if (moved.block == form.block)
+                    place = moved;
+            }
+            const QRectF square(place.left, place.top, 21, 21);
+            const auto& on = layout.onUnits;
+            const bool parameterises =
+                on.empty() || std::find(on.begin(), on.end(), form.block) != on.end();
+            int holders = 0;
+            for (const Unit& unit : units) {
+                if (!unit.rect.intersects(square))
+                    continue;
+                ++holders;
+                EXPECT_EQ(unit.block, form.block) << layout.file << ": block " << form.block
+                                                  << " lies on the unit of block " << unit.block;
+                EXPECT_TRUE(unit.rect.contains(square))
+                    << layout.file << ": block " << form.block << " sticks out of its unit";
+            }
+            EXPECT_EQ(holders, parameterises ? 1 : 0) << layout.file << ": block " << form.block;
+        }
+    }
+    const QDomDocument empty = loadChart("Chart_Empty.flc");
+    EXPECT_EQ(empty.documentElement().attribute(QStringLiteral("width")), QStringLiteral("1600"));
+    EXPECT_EQ(empty.elementsByTagName(QStringLiteral("text")).size(), 0);
 }
 
 TEST(DamagedTemplate, IsRejectedWithAMessageAndKeepsTheLoadedDocument) {
