@@ -49,6 +49,7 @@ void TPasswordDlg::prepare() {
     m_password->clear();
     m_password->setFocus();
     m_requested = 0;
+    setResult(QDialog::Rejected);
 }
 
 void TPasswordDlg::refuse(const QString& message) {

@@ -1,0 +1,188 @@
+// Access levels: the "Авторизация" dialog, the status texts, applying a level to the schema
+// windows, and what each level may edit.
+#include "app/access_levels.h"
+#include "app/main_form.h"
+#include "app/password_dlg.h"
+#include "app/schema_form.h"
+#include "app/status_panels.h"
+#include "schema/schema_editor.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+// The delivered passwords of a fresh installation.
+const QString userPassword = QStringLiteral("123");
+const QString setupPassword = QStringLiteral("456");
+const QString hiddenPassword = QStringLiteral("torq");
+
+class AccessTest : public AppTest {
+protected:
+    // Runs "Доступ" with the choice and password; returns whether the dialog was accepted.
+    // A refused password is followed by cancelling the dialog.
+    bool login(TMainForm& main, int choice, const QString& password) {
+        bool accepted = false;
+        onDialog<TPasswordDlg>([&](TPasswordDlg& d) {
+            EXPECT_EQ(d.levelChoice()->currentIndex(), AccessLevels::Setup); // as it opens
+            EXPECT_TRUE(d.passwordField()->text().isEmpty());
+            d.levelChoice()->setCurrentIndex(choice);
+            d.passwordField()->setText(password);
+            d.confirmButton()->click();
+            accepted = d.result() == QDialog::Accepted;
+            if (!accepted) {
+                EXPECT_TRUE(d.passwordField()->text().isEmpty());
+                d.reject();
+            }
+            return d.result();
+        });
+        main.PasswordDlgAction->trigger();
+        clearDialogHook();
+        return accepted;
+    }
+};
+
+TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
+    struct Case {
+        int choice;
+        QString password;
+        bool accepted;
+        int level;
+        QString status;
+    };
+    const Case cases[] = {
+        {AccessLevels::Basic, QStringLiteral("anything"), true, 0,
+         QStringLiteral("Уровень доступа: базовый")},
+        {AccessLevels::User, userPassword, true, 1,
+         QStringLiteral("Уровень доступа: пользователь")},
+        {AccessLevels::Setup, setupPassword, true, 2, QStringLiteral("Уровень доступа: наладчик")},
+        {AccessLevels::Setup, hiddenPassword, true, 3, QStringLiteral("Access rights: Developer")},
+        // Letter case counts; the hidden password is no user password.
+        {AccessLevels::Setup, QStringLiteral("TORQ"), false, 0, QString()},
+        {AccessLevels::User, hiddenPassword, false, 0, QString()},
+        {AccessLevels::User, setupPassword, false, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        auto main = makeMainForm();
+        recorder.clear();
+        EXPECT_EQ(login(*main, c.choice, c.password), c.accepted) << c.password.toStdString();
+        EXPECT_EQ(main->accessLevel(), c.level);
+        EXPECT_EQ(main->statusPanels()->text(2),
+                  c.accepted ? c.status : QStringLiteral("Уровень доступа: базовый"));
+        EXPECT_EQ(main->ShowDirectSendAction->isVisible(), c.level == AccessLevels::Hidden);
+        if (!c.accepted) {
+            EXPECT_EQ(recorder.texts(),
+                      QStringList{c.choice == AccessLevels::User
+                                      ? QStringLiteral("Введен неверный пароль пользователя!")
+                                      : QStringLiteral("Введен неверный пароль наладчика!")});
+        } else {
+            EXPECT_TRUE(recorder.texts().isEmpty());
+        }
+    }
+}
+
+TEST_F(AccessTest, AWrongPasswordThenCancelKeepsThePreviousLevel) {
+    auto main = makeMainForm();
+    ASSERT_TRUE(login(*main, AccessLevels::User, userPassword));
+    EXPECT_FALSE(login(*main, AccessLevels::Setup, QStringLiteral("000")));
+    EXPECT_EQ(main->accessLevel(), AccessLevels::User);
+    EXPECT_EQ(main->statusPanels()->text(2), QStringLiteral("Уровень доступа: пользователь"));
+}
+
+TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
+    auto main = makeMainForm();
+    onDialog<TPasswordDlg>([](TPasswordDlg& d) {
+        d.passwordField()->setText(QStringLiteral("999"));
+        d.confirm();
+        EXPECT_NE(d.result(), int(QDialog::Accepted));
+        d.passwordField()->setText(setupPassword);
+        d.confirm();
+        return d.result();
+    });
+    main->PasswordDlgAction->trigger();
+    EXPECT_EQ(main->accessLevel(), AccessLevels::Setup);
+}
+
+TEST_F(AccessTest, EditingRightsFollowTheLevel) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    SchemaEditor* editor = form->editor();
+    ASSERT_NE(editor, nullptr);
+
+    struct Expect {
+        int level;
+        bool user111, setup112, fixed10000;
+    };
+    const Expect table[] = {
+        {0, true, true, true},
+        {1, false, true, true},
+        {2, false, false, true},
+        {3, false, false, true},
+    };
+    for (const Expect& e : table) {
+        main->applyAccessLevel(e.level);
+        EXPECT_EQ(form->accessLevel(), e.level);
+        EXPECT_EQ(editor->isReadOnly(QStringLiteral("UserParam")), e.user111) << e.level;
+        EXPECT_EQ(editor->isReadOnly(QStringLiteral("SetupParam")), e.setup112) << e.level;
+        EXPECT_EQ(editor->isReadOnly(QStringLiteral("FixedParam")), e.fixed10000) << e.level;
+    }
+
+    // A window opened later takes the current level when it loads.
+    TSchemaForm* later = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 1));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->accessLevel(), 3);
+    EXPECT_FALSE(later->editor()->isReadOnly(QStringLiteral("SetupParam")));
+}
+
+TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    QSignalSpy applied(form, &TSchemaForm::accessLevelApplied);
+
+    main->applyAccessLevel(2);
+    main->applyAccessLevel(2);
+    EXPECT_EQ(applied.count(), 1);
+    main->applyAccessLevel(0);
+    main->applyAccessLevel(0);
+    EXPECT_EQ(applied.count(), 3);
+
+    // Level 0 takes the transmit commands away even from a connected window; a raised level
+    // gives transmit all, reset and auto-setup back only while connected.
+    form->setOnline(true);
+    form->TransmitEditedAction->setEnabled(true);
+    main->applyAccessLevel(0);
+    EXPECT_FALSE(form->TransmitAllAction->isEnabled());
+    EXPECT_FALSE(form->TransmitEditedAction->isEnabled());
+    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
+    main->applyAccessLevel(1);
+    EXPECT_TRUE(form->TransmitAllAction->isEnabled());
+    EXPECT_TRUE(form->ResetSettingsAction->isEnabled());
+    EXPECT_TRUE(form->AutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->TransmitEditedAction->isEnabled()); // left to the edit logic
+}
+
+TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+    ASSERT_TRUE(login(*main, AccessLevels::Setup, hiddenPassword));
+    EXPECT_TRUE(main->ShowDirectSendAction->isVisible());
+    EXPECT_EQ(main->ShowDirectSendAction->text(), QStringLiteral("Прямая установка адреса"));
+    // Enabled only while the window is connected.
+    EXPECT_FALSE(main->ShowDirectSendAction->isEnabled());
+    form->setOnline(true);
+    EXPECT_TRUE(main->ShowDirectSendAction->isEnabled());
+    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+    EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("ONLINE"));
+    ASSERT_TRUE(login(*main, AccessLevels::Setup, setupPassword));
+    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The main window: menus, toolbar, command enabling, status panels, switches and settings.
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "app/status_panels.h"
+#include "core/process_flags.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+namespace {
+
+QStringList texts(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
+}
+
+class MainWindowTest : public AppTest {};
+
+TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
+    auto main = makeMainForm();
+    QStringList menus;
+    for (QAction* a : main->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"Файл", "Вид", "Сервис", "Отчет", "Окно", "Помощь"}));
+    EXPECT_EQ(main->mainToolBar()->windowTitle(), QStringLiteral("Стандартная"));
+    EXPECT_EQ(texts(main->mainToolBar()->actions()),
+              (QStringList{"Создать схему", "&Открыть", "&Сохранить", "|", "Доступ",
+                           "Настройка соединения", "Осциллограф", "|", "Прошивка ПО"}));
+    EXPECT_EQ(main->FileNewAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(main->FileOpenAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+
+    QMenu* view = main->menuBar()->actions().at(1)->menu();
+    ASSERT_NE(view, nullptr);
+    QMenu* toolbars = view->actions().value(0)->menu();
+    ASSERT_NE(toolbars, nullptr);
+    EXPECT_EQ(view->actions().value(0)->text(), QStringLiteral("Панели инструментов"));
+    EXPECT_EQ(texts(toolbars->actions()), (QStringList{"Стандартная", "Отчет"}));
+    EXPECT_TRUE(main->ViewMainToolBarAction->isChecked());
+    EXPECT_TRUE(main->ViewReportToolBarAction->isChecked());
+    main->ViewMainToolBarAction->trigger();
+    EXPECT_FALSE(main->mainToolBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutASchemaWindowTheSchemaCommandsAreDisabled) {
+    auto main = makeMainForm();
+    for (QAction* a :
+         {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
+          main->ShowOscilloscopeAction, main->ExportToExcelAction, main->ConnectSetupAction,
+          main->ShowDirectSendAction, main->WindowCascadeAction, main->WindowTileVerticalAction})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    for (QAction* a :
+         {main->FileNewAction, main->FileOpenAction, main->FileExitAction, main->PasswordDlgAction,
+          main->ProgrammingInverterAction, main->ToggleSingleModeAction,
+          main->CompatibilityModeAction, main->HelpContentsAction, main->HelpAboutAction})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+
+    // Opening a schema enables them; closing the last one disables them again.
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 1, 2));
+    ASSERT_NE(form, nullptr);
+    for (QAction* a : {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
+                       main->ShowOscilloscopeAction, main->ExportToExcelAction,
+                       main->ConnectSetupAction, main->WindowCascadeAction})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(main->ShowDirectSendAction->isEnabled());
+    ASSERT_TRUE(main->closeAll());
+    EXPECT_FALSE(main->FileSaveAction->isEnabled());
+    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+}
+
+TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
+    auto main = makeMainForm();
+    StatusPanels* panels = main->statusPanels();
+    EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE"));
+    EXPECT_TRUE(panels->panel(0)->styleSheet().contains(QStringLiteral("bold")));
+    EXPECT_EQ(panels->txLamp(), Lamp::GreenOff);
+    EXPECT_EQ(panels->rxLamp(), Lamp::GreenOff);
+    EXPECT_EQ(panels->text(2), QStringLiteral("Уровень доступа: базовый"));
+    EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы:"));
+    EXPECT_EQ(panels->text(4), QStringLiteral("Активный набор параметров: "));
+
+    TSchemaForm* vic = main->openSchema(folder.writeSchema(QStringLiteral("vic.xml"), 2, 4));
+    TSchemaForm* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
+    ASSERT_TRUE(vic && vsc);
+    vsc->SetCurrParamSet(3);
+    EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VSC-10 А"));
+    vic->setOnline(true);
+    EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE")); // not the active window
+    main->mdiArea()->setActiveSubWindow(vic->subWindow());
+    EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
+    EXPECT_EQ(panels->text(0), QStringLiteral("ONLINE"));
+    main->mdiArea()->setActiveSubWindow(vsc->subWindow());
+    EXPECT_EQ(panels->text(4), QStringLiteral("Активный набор параметров: 3"));
+    EXPECT_EQ(vsc->shownParamSet(), 3);
+    EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE"));
+}
+
+TEST_F(MainWindowTest, CommandHintsGoToTheLastPanel) {
+    auto main = makeMainForm();
+    QStatusTipEvent tip(main->PasswordDlgAction->statusTip());
+    QApplication::sendEvent(main.get(), &tip);
+    EXPECT_EQ(main->statusPanels()->text(5), QStringLiteral("Установка уровня доступа"));
+    EXPECT_EQ(main->ProgrammingInverterAction->statusTip(),
+              QStringLiteral("Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)"));
+    EXPECT_EQ(main->CompatibilityModeAction->statusTip(),
+              QStringLiteral("Включить режим отложенно передачи параметров в ПЧ"));
+}
+
+TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
+    {
+        QSettings settings(folder.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("TMainForm/DeferredWrite"), true);
+    }
+    ProcessFlags::setImmediateWrite(true);
+    auto main = makeMainForm();
+    EXPECT_TRUE(main->ToggleSingleModeAction->isChecked());
+    EXPECT_FALSE(ProcessFlags::immediateWrite());
+    main->ToggleSingleModeAction->trigger(); // switch off: writing is immediate again
+    EXPECT_TRUE(ProcessFlags::immediateWrite());
+    main->close();
+    QSettings settings(folder.settingsFile(), QSettings::IniFormat);
+    EXPECT_FALSE(settings.value(QStringLiteral("TMainForm/DeferredWrite")).toBool());
+}
+
+TEST_F(MainWindowTest, CompatibilitySwitchIsOffAtEveryStart) {
+    {
+        auto main = makeMainForm();
+        main->CompatibilityModeAction->trigger();
+        EXPECT_TRUE(ProcessFlags::compatibility());
+        main->close();
+    }
+    auto next = makeMainForm();
+    EXPECT_FALSE(next->CompatibilityModeAction->isChecked());
+    EXPECT_FALSE(ProcessFlags::compatibility());
+}
+
+TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
+    {
+        QSettings settings(folder.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("TMainForm/LastSchemaType"), 3);
+        settings.setValue(QStringLiteral("TMainForm/LastSchemaPowerSize"), 2);
+    }
+    const QString a = folder.writeSchema(QStringLiteral("a.xml"), 1, 1);
+    const QString b = folder.writeSchema(QStringLiteral("b.xml"), 1, 1);
+    {
+        // A run without New saves 0 for both remembered values.
+        auto main = makeMainForm();
+        main->addRecentFile(a);
+        main->addRecentFile(b);
+        EXPECT_TRUE(main->close());
+    }
+    QSettings settings(folder.settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("TMainForm/LastSchemaType")).toInt(), 0);
+    EXPECT_EQ(settings.value(QStringLiteral("TMainForm/LastSchemaPowerSize")).toInt(), 0);
+    EXPECT_EQ(settings.value(QStringLiteral("TMainForm/FlasherPath")).toString(),
+              QStringLiteral("c:\\"));
+
+    {
+        auto main = makeMainForm();
+        EXPECT_EQ(main->recentFiles().list(), (QStringList{b, a}));
+        onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+            d.setTypeIndex(3);
+            d.setPowerIndex(6);
+            d.confirm();
+            return d.result();
+        });
+        ASSERT_NE(main->newSchema(), nullptr);
+        recorder.answers = {MessageSink::No};
+        EXPECT_TRUE(main->close());
+    }
+    settings.sync();
+    EXPECT_EQ(settings.value(QStringLiteral("TMainForm/LastSchemaType")).toInt(), 4);
+    EXPECT_EQ(settings.value(QStringLiteral("TMainForm/LastSchemaPowerSize")).toInt(), 7);
+}
+
+TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
+    auto main = makeMainForm();
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        d.confirm();
+        return d.result();
+    });
+    ASSERT_NE(main->newSchema(), nullptr);
+    recorder.answers = {MessageSink::Cancel};
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->schemaForms().size(), 1);
+    recorder.answers = {MessageSink::No};
+}
+
+TEST_F(MainWindowTest, WindowMenuListsTheSchemaWindowsAndMarksTheActiveOne) {
+    auto main = makeMainForm();
+    const QString a = folder.writeSchema(QStringLiteral("a.xml"), 1, 1);
+    const QString b = folder.writeSchema(QStringLiteral("b.xml"), 2, 1);
+    TSchemaForm* first = main->openSchema(a);
+    ASSERT_NE(main->openSchema(b), nullptr);
+    emit main->windowMenu()->aboutToShow();
+    QStringList entries;
+    QStringList checked;
+    for (QAction* action : main->windowMenu()->actions()) {
+        if (action->isCheckable()) {
+            entries << action->text();
+            if (action->isChecked())
+                checked << action->text();
+        }
+    }
+    EXPECT_EQ(entries, (QStringList{"&1 " + a, "&2 " + b}));
+    EXPECT_EQ(checked, QStringList{"&2 " + b});
+    // Choosing an entry brings that window to the front.
+    for (QAction* action : main->windowMenu()->actions()) {
+        if (action->text() == "&1 " + a)
+            action->trigger();
+    }
+    EXPECT_EQ(main->activeSchemaForm(), first);
+}
+
+} // namespace
