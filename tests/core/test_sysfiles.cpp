@@ -793,6 +793,47 @@ TEST(DeliveredCharts, EveryBlockSitsOnTheUnitItParameterises) {
     EXPECT_EQ(empty.elementsByTagName(QStringLiteral("text")).size(), 0);
 }
 
+TEST(DeliveredCyclogram, AcceleratesHoldsReversesAndStops) {
+    QFile file(sysDir + QStringLiteral("cyclogram.cgm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::vector<std::vector<double>> rows;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        if (line.isEmpty())
+            continue;
+        std::vector<double> values;
+        for (const QString& cell : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            values.push_back(
+                QString(cell).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok));
+            ASSERT_TRUE(ok) << line.toStdString();
+        }
+        ASSERT_EQ(values.size(), 4u) << line.toStdString();
+        rows.push_back(values);
+    }
+    ASSERT_FALSE(rows.empty());
+    // Play it as the control panel does: from row 1, each row's column 3 names the next.
+    std::vector<double> played;
+    int step = 1;
+    for (size_t guard = 0; step != 0; ++guard) {
+        ASSERT_LT(guard, rows.size()) << "the cyclogram loops";
+        ASSERT_GE(step, 1);
+        ASSERT_LE(static_cast<size_t>(step), rows.size());
+        const std::vector<double>& row = rows[step - 1];
+        EXPECT_GE(row[2], 0.0);
+        step = static_cast<int>(row[3]);
+        if (step != 0)
+            played.push_back(row[1]); // the last row is not sent
+    }
+    const auto top = std::max_element(played.begin(), played.end());
+    const auto bottom = std::min_element(played.begin(), played.end());
+    ASSERT_NE(top, played.end());
+    EXPECT_GT(*top, 0.0);
+    EXPECT_LT(*bottom, 0.0);
+    EXPECT_LT(top - played.begin(), bottom - played.begin()) << "forward first, then reverse";
+    EXPECT_EQ(played.back(), 0.0) << "ends standing";
+}
+
 TEST(DamagedTemplate, IsRejectedWithAMessageAndKeepsTheLoadedDocument) {
     SchemaDocument doc;
     ASSERT_TRUE(doc.load(sysDir + QStringLiteral("def_VIC.stp")));
