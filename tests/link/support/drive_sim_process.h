@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// torvane-drivesim on a pseudo-terminal, started for one test and stopped with it.
+class DriveSimProcess {
+public:
+    struct Config {
+        QString type = QStringLiteral("VIC");
+        int size = 4;
+        QString mode = QStringLiteral("rtu");
+        int address = 1;
+        int baud = 19200;
+        bool emulateBaud = false;
+        QStringList extra;
+    };
+
+    DriveSimProcess();
+    explicit DriveSimProcess(const Config& config);
+    ~DriveSimProcess();
+
+    // Starts the simulator and waits for its ready line; false with *error otherwise.
+    bool start(QString* error);
+    // The symbolic link a master opens; also published as TORVANE_PORT<port> by usePort().
+    QString portPath() const { return m_dir.path() + QStringLiteral("/drive"); }
+    void usePort(int port) const;
+
+    // Runs a control command; the answer lines, the last one "ok ..." or "error ...".
+    QStringList command(const QString& line, int timeoutMs = 5000);
+    // The text after "ok" of a command that must succeed (a test failure otherwise).
+    QString ok(const QString& line);
+    int get(const QString& addressOrName);
+    void set(const QString& addressOrName, int value);
+
+    // Ends the process the hard way, as a pulled adapter would end the line.
+    void kill();
+    QProcess& process() { return m_process; }
+
+    static QString executable();
+
+private:
+    bool readLine(QString* line, int timeoutMs);
+
+    Config m_config;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_out;
+};

@@ -1,0 +1,387 @@
+#include "support/fake_transport.h"
+#include "support/in_process_drive.h"
+#include "support/result_recorder.h"
+
+#include "link/modbus/modbus_master.h"
+#include "link/modbus/port_map.h"
+#include "link/modbus/rtu_frame.h"
+
+#include <QEventLoop>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+// A master on a fake transport, open, RTU at 19200 unless a test says otherwise.
+class MasterOnFake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("TORVANE_PORT1", "fake-device");
+        master = new ModbusMaster;
+        fake = new FakeTransport;
+        master->setTransport(fake);
+        master->setProtocolMode(0);
+        master->setBaudRate(7);
+        master->setTimeout(200);
+        recorder = new ResultRecorder(master);
+    }
+    void TearDown() override {
+        delete master;
+        qunsetenv("TORVANE_PORT1");
+    }
+    void open() { ASSERT_TRUE(master->openPort()) << master->openError(); }
+    void withDrive(int answerDelayMs = 1) {
+        ASSERT_TRUE(drive.setup(master->protocolMode())) << "delivered register map missing";
+        drive.attach(fake, answerDelayMs);
+    }
+
+    ModbusMaster* master = nullptr;
+    FakeTransport* fake = nullptr;
+    ResultRecorder* recorder = nullptr;
+    InProcessDrive drive;
+};
+
+} // namespace
+
+TEST_F(MasterOnFake, SettingsOutOfRangeAreRefusedAndKept) {
+    struct Case {
+        const char* what;
+        bool (ModbusMaster::*set)(int);
+        int (ModbusMaster::*get)() const;
+        int bad;
+        int good;
+    } const cases[] = {
+        {"Connection", &ModbusMaster::setConnection, &ModbusMaster::connection, 9, 8},
+        {"Connection", &ModbusMaster::setConnection, &ModbusMaster::connection, 0, 1},
+        {"BaudRate", &ModbusMaster::setBaudRate, &ModbusMaster::baudRate, 12, 11},
+        {"ProtocolMode", &ModbusMaster::setProtocolMode, &ModbusMaster::protocolMode, 2, 1},
+        {"DataBits", &ModbusMaster::setDataBits, &ModbusMaster::dataBits, 2, 0},
+        {"Parity", &ModbusMaster::setParity, &ModbusMaster::parity, 3, 2},
+        {"StopBits", &ModbusMaster::setStopBits, &ModbusMaster::stopBits, -1, 1},
+        {"Timeout", &ModbusMaster::setTimeout, &ModbusMaster::timeout, 65536, 65535},
+        {"Timeout", &ModbusMaster::setTimeout, &ModbusMaster::timeout, 0, 300},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE((master->*c.set)(c.good)) << c.what;
+        EXPECT_FALSE((master->*c.set)(c.bad)) << c.what;
+        EXPECT_EQ((master->*c.get)(), c.good) << c.what;
+    }
+}
+
+TEST_F(MasterOnFake, DefinitionsOutsideTheProtocolAreNotAccepted) {
+    EXPECT_TRUE(master->defineRegisterRead(1, 1, 8448, 125, 500));
+    EXPECT_TRUE(master->defineBitRead(2, 247, 16640, 2000, 0));
+    EXPECT_TRUE(master->defineRegisterBlockWrite(3, 1, 0xFFFF, 1, 50));
+    EXPECT_TRUE(master->defineBitBlockWrite(4, 1, 16640, 1968, 50));
+    EXPECT_TRUE(master->defineRegisterWrite(65535, 1, 8960, 50));
+    EXPECT_FALSE(master->defineRegisterRead(1, 0, 8448, 1, 500)) << "slave 0";
+    EXPECT_FALSE(master->defineRegisterRead(1, 248, 8448, 1, 500)) << "slave 248";
+    EXPECT_FALSE(master->defineRegisterRead(1, 1, 8448, 126, 500)) << "126 registers";
+    EXPECT_FALSE(master->defineRegisterRead(1, 1, 8448, 0, 500)) << "nothing";
+    EXPECT_FALSE(master->defineRegisterBlockWrite(1, 1, 8448, 124, 50)) << "124 to write";
+    EXPECT_FALSE(master->defineBitRead(1, 1, 0, 2001, 50)) << "2001 coils";
+    EXPECT_FALSE(master->defineRegisterRead(1, 1, 0x10000, 1, 500)) << "address";
+    EXPECT_FALSE(master->defineRegisterRead(1, 1, 0xFFFF, 2, 500)) << "past the end";
+    EXPECT_FALSE(master->defineRegisterRead(1, 1, 8448, 1, -1)) << "period";
+    EXPECT_FALSE(master->defineRegisterRead(-1, 1, 8448, 1, 0)) << "handle";
+    EXPECT_FALSE(master->defineRegisterRead(65536, 1, 8448, 1, 0)) << "handle";
+    // A refused definition leaves the earlier one in place.
+    EXPECT_EQ(master->registerBuffer(1, 124), 0);
+    EXPECT_TRUE(master->setRegisterBuffer(1, 124, 7));
+    EXPECT_FALSE(master->setRegisterBuffer(1, 125, 7));
+    EXPECT_FALSE(master->setRegisterBuffer(99, 0, 7)) << "undefined handle";
+}
+
+TEST_F(MasterOnFake, SendingNeedsAnOpenPortAndADefinition) {
+    ASSERT_TRUE(master->defineRegisterRead(1, 1, 8448, 1, 0));
+    EXPECT_FALSE(master->sendOnce(1));
+    EXPECT_FALSE(master->startPolling(1));
+    open();
+    EXPECT_FALSE(master->sendOnce(2));
+    EXPECT_TRUE(master->sendOnce(1));
+    EXPECT_EQ(recorder->count(), 0) << "nothing is reported inside the call";
+}
+
+TEST_F(MasterOnFake, SecondOpenReports48AndAFailedOpenItsCode) {
+    open();
+    EXPECT_EQ(master->openError(), 0);
+    EXPECT_FALSE(master->openPort());
+    EXPECT_EQ(master->openError(), ModbusMaster::OpenAlreadyOpen);
+    EXPECT_TRUE(master->isPortOpen()) << "the open port stays open";
+    master->closePort();
+    EXPECT_FALSE(master->isPortOpen());
+    fake->setOpenFailure(ByteTransport::AccessDenied);
+    EXPECT_FALSE(master->openPort());
+    EXPECT_EQ(master->openError(), ByteTransport::AccessDenied);
+    EXPECT_EQ(fake->device(), QStringLiteral("fake-device"));
+}
+
+TEST(ModbusMasterPort, PortThatDoesNotExistFailsWithACodeOtherThan48) {
+    qputenv("TORVANE_PORT3", "/nonexistent/ttyUSB77");
+    ModbusMaster master;
+    master.setConnection(3);
+    EXPECT_FALSE(master.openPort());
+    EXPECT_NE(master.openError(), 0);
+    EXPECT_NE(master.openError(), ModbusMaster::OpenAlreadyOpen);
+    EXPECT_FALSE(master.isPortOpen());
+    qunsetenv("TORVANE_PORT3");
+}
+
+TEST(ModbusMasterPort, PortMapPrefersEnvironmentOverSettings) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    settings.setValue(PortMap::settingsKey(5), QStringLiteral("/dev/ttyFromSettings"));
+    qunsetenv("TORVANE_PORT5");
+    EXPECT_EQ(PortMap::entry(5, &settings).device, QStringLiteral("/dev/ttyFromSettings"));
+    EXPECT_EQ(PortMap::entry(5, &settings).source, PortMap::Source::Settings);
+    qputenv("TORVANE_PORT5", "/tmp/drive");
+    EXPECT_EQ(PortMap::entry(5, &settings).device, QStringLiteral("/tmp/drive"));
+    EXPECT_EQ(PortMap::describe(5, &settings), QStringLiteral("/tmp/drive"));
+    qunsetenv("TORVANE_PORT5");
+    EXPECT_TRUE(PortMap::entry(9, &settings).device.isEmpty());
+    EXPECT_TRUE(PortMap::entry(0, &settings).device.isEmpty());
+}
+
+TEST_F(MasterOnFake, ReadFillsTheBufferBeforeItsResult) {
+    withDrive();
+    open();
+    const int status1 = drive.addr(QStringLiteral("Status1"));
+    drive.model().storage().setReg(status1 + 2, 0xBEEF); // Status3
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, status1, 12, 500));
+    int seen = 0;
+    QObject::connect(master, &ModbusMaster::resultOk, master,
+                     [&](int h) { seen = h == 5 ? master->registerBuffer(5, 2) : 0; });
+    ASSERT_TRUE(master->sendOnce(5));
+    ASSERT_EQ(recorder->waitForHandle(5), 0);
+    EXPECT_EQ(quint16(seen), 0xBEEF);
+}
+
+TEST_F(MasterOnFake, NewDefinitionReplacesTheOldButSentRequestsKeepTheirs) {
+    withDrive();
+    open();
+    DriveStorage& s = drive.model().storage();
+    const int ura = s.addressOf(QStringLiteral("Udc_nom"));
+    const int fpwm = s.addressOf(QStringLiteral("Fpwm"));
+    // Two writes under one handle, the second defined before the first went out: both land.
+    ASSERT_TRUE(master->defineRegisterWrite(3, 1, ura, 50));
+    master->setRegisterBuffer(3, 0, 5400);
+    ASSERT_TRUE(master->sendOnce(3));
+    ASSERT_TRUE(master->defineRegisterWrite(3, 1, fpwm, 50));
+    master->setRegisterBuffer(3, 0, 8);
+    ASSERT_TRUE(master->sendOnce(3));
+    ASSERT_TRUE(recorder->waitFor(2));
+    EXPECT_EQ(recorder->results()[0].error, 0);
+    EXPECT_EQ(recorder->results()[1].error, 0);
+    EXPECT_EQ(s.reg(ura), 5400);
+    EXPECT_EQ(s.reg(fpwm), 8);
+
+    // A read redefined before it is sent reads the new block.
+    const int status1 = s.addressOf(QStringLiteral("Status1"));
+    const int soft = s.addressOf(QStringLiteral("SoftRelease1"));
+    ASSERT_TRUE(master->defineRegisterRead(4, 1, status1, 12, 500));
+    ASSERT_TRUE(master->defineRegisterRead(4, 1, soft, 7, 500));
+    ASSERT_TRUE(master->sendOnce(4));
+    ASSERT_EQ(recorder->waitForHandle(4), 0);
+    EXPECT_EQ(quint16(master->registerBuffer(4, 0)), s.reg(soft));
+    ModbusPdu::Request expected;
+    expected.address = quint16(soft);
+    expected.count = 7;
+    EXPECT_EQ(fake->written().last(), RtuFrame::encode(1, ModbusPdu::encodeRequest(expected)));
+}
+
+TEST_F(MasterOnFake, PollingAndSendOnceShareTheLineFairlyOneAtATime) {
+    withDrive(2);
+    open();
+    const int zadanie = drive.addr(QStringLiteral("Zadanie"));
+    const int status1 = drive.addr(QStringLiteral("Status1"));
+    ASSERT_TRUE(master->defineRegisterRead(1, 1, zadanie, 45, 0));
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, status1, 12, 0));
+    ASSERT_TRUE(master->defineRegisterRead(4, 1, zadanie, 2, 0));
+    // A chain: every result of 5 sends the next 5, and now and then a 4 as well.
+    int chain = 0;
+    QObject::connect(master, &ModbusMaster::resultOk, master, [&](int h) {
+        if (h == 5 && ++chain < 30) {
+            master->sendOnce(5);
+            if (chain % 5 == 0)
+                master->sendOnce(4);
+        }
+    });
+    ASSERT_TRUE(master->startPolling(1));
+    ASSERT_TRUE(master->sendOnce(5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->countFor(5) >= 30; }, 10000));
+    master->stopPolling(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master->pendingCount() == 0; }, 2000));
+
+    EXPECT_EQ(fake->overlaps(), 0) << "a request went out before the previous was answered";
+    EXPECT_EQ(recorder->countFor(4), 5) << "every SendOnce completes";
+    for (const ResultRecorder::Result& r : recorder->results())
+        EXPECT_EQ(r.error, 0) << r.handle;
+    // Neither starves the other: between two results of the chain there is a polled one.
+    int lastChain = -1;
+    for (int i = 0; i < recorder->count(); ++i) {
+        if (recorder->results()[i].handle != 5)
+            continue;
+        if (lastChain >= 0) {
+            bool polled = false;
+            for (int k = lastChain + 1; k < i; ++k)
+                polled = polled || recorder->results()[k].handle == 1;
+            EXPECT_TRUE(polled) << "no polled result between chain results " << lastChain << " and "
+                                << i;
+        }
+        lastChain = i;
+    }
+}
+
+TEST_F(MasterOnFake, PollingRepeatsAtItsPeriodAndStopsAfterTheCycleOnTheLine) {
+    withDrive();
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(1, 1, drive.addr(QStringLiteral("Zadanie")), 45, 60));
+    ASSERT_TRUE(master->startPolling(1));
+    EXPECT_TRUE(master->startPolling(1)) << "starting again changes nothing";
+    ASSERT_TRUE(recorder->waitFor(3, 3000));
+    master->stopPolling(1);
+    const int after = recorder->count();
+    QTest::qWait(200);
+    EXPECT_LE(recorder->count(), after + 1);
+    EXPECT_FALSE(master->isPolling(1));
+    // Three cycles at 60 ms take at least two periods.
+    EXPECT_GE(fake->written().size(), 3);
+}
+
+TEST_F(MasterOnFake, NoAnswerIs10AndLateBytesDoNotSpoilTheNextAnswer) {
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 1, 0));
+    ASSERT_TRUE(master->sendOnce(5));
+    EXPECT_EQ(recorder->waitForHandle(5, 3000), ModbusMaster::ErrorNoAnswer);
+    // The answer comes after the time-out: it belongs to nothing.
+    fake->deliver(RtuFrame::encode(1, hex("03020001")));
+    ASSERT_TRUE(master->sendOnce(5));
+    fake->deliverLater(RtuFrame::encode(1, hex("03020002")), 20);
+    EXPECT_EQ(recorder->waitForHandle(5, 3000), 0);
+    EXPECT_EQ(master->registerBuffer(5, 0), 2);
+}
+
+TEST_F(MasterOnFake, BrokenAnswersAre11AndExceptionsTheirCode) {
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 2, 0));
+    QByteArray crc = RtuFrame::encode(1, hex("030400010002"));
+    crc[crc.size() - 1] = char(crc.back() ^ 0x40);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int expected;
+    } const cases[] = {
+        {"CRC", crc, ModbusMaster::ErrorCorrupted},
+        {"another slave", RtuFrame::encode(2, hex("030400010002")), ModbusMaster::ErrorCorrupted},
+        {"another function", RtuFrame::encode(1, hex("010400010002")),
+         ModbusMaster::ErrorCorrupted},
+        {"wrong length", RtuFrame::encode(1, hex("0302 0001").replace(' ', "")),
+         ModbusMaster::ErrorCorrupted},
+        {"truncated", RtuFrame::encode(1, hex("030400010002")).left(5),
+         ModbusMaster::ErrorCorrupted},
+        {"garbage", hex("5aa5ff00137f3c"), ModbusMaster::ErrorCorrupted},
+        {"illegal function", RtuFrame::encode(1, hex("8301")), 1},
+        {"illegal address", RtuFrame::encode(1, hex("8302")), 2},
+        {"parameter unavailable", RtuFrame::encode(1, hex("8310")), 16},
+        {"read-only", RtuFrame::encode(1, hex("8311")), 17},
+        {"device failure", RtuFrame::encode(1, hex("8304")), 4},
+        {"intact after all that", RtuFrame::encode(1, hex("030400010002")), 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(master->sendOnce(5));
+        fake->deliverLater(c.bytes, 5);
+        EXPECT_EQ(recorder->waitForHandle(5, 3000), c.expected) << c.what;
+    }
+    EXPECT_EQ(master->registerBuffer(5, 1), 2);
+}
+
+TEST_F(MasterOnFake, SilenceInsideAnRtuFrameVoidsIt) {
+    // At 300 baud 1.5 characters last 50 ms and 3.5 characters 117 ms: room to tell them apart.
+    master->setBaudRate(0);
+    master->setTimeout(1000);
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 2, 0));
+    const QByteArray frame = RtuFrame::encode(1, hex("030400010002"));
+
+    int pauseMs = 85;
+    fake->setResponder([&](const QByteArray&) {
+        fake->deliverLater(frame.left(4), 0);
+        fake->deliverLater(frame.mid(4), pauseMs);
+    });
+    ASSERT_TRUE(master->sendOnce(5));
+    EXPECT_EQ(recorder->waitForHandle(5, 3000), ModbusMaster::ErrorCorrupted);
+
+    pauseMs = 5;
+    ASSERT_TRUE(master->sendOnce(5));
+    EXPECT_EQ(recorder->waitForHandle(5, 3000), 0) << "a short pause is within the frame";
+}
+
+TEST_F(MasterOnFake, PulledDeviceReportsEveryRequestAndLeavesTheMasterUsable) {
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(1, 1, 100, 1, 0));
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 1, 0));
+    QSignalSpy lost(master, &ModbusMaster::portLost);
+    ASSERT_TRUE(master->startPolling(1));
+    ASSERT_TRUE(master->sendOnce(5));
+    ASSERT_TRUE(master->sendOnce(5));
+    QTest::qWait(5);
+    fake->pull();
+    ASSERT_TRUE(recorder->waitFor(3, 1000));
+    for (const ResultRecorder::Result& r : recorder->results())
+        EXPECT_EQ(r.error, ModbusMaster::ErrorNoAnswer);
+    EXPECT_EQ(recorder->countFor(5), 2);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_FALSE(master->isPortOpen());
+    EXPECT_FALSE(master->isPolling(1));
+    EXPECT_FALSE(master->sendOnce(5));
+    QTest::qWait(50);
+    EXPECT_EQ(recorder->count(), 3) << "nothing more after the loss";
+    ASSERT_TRUE(master->openPort());
+    fake->deliverLater(RtuFrame::encode(1, hex("03020009")), 5);
+    ASSERT_TRUE(master->sendOnce(5));
+    EXPECT_EQ(recorder->waitForHandle(5), 0);
+}
+
+TEST_F(MasterOnFake, ResultsArriveOneAtATimeEvenWhenAHandlerWaits) {
+    withDrive();
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(1, 1, drive.addr(QStringLiteral("Zadanie")), 10, 0));
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, drive.addr(QStringLiteral("Status1")), 12, 0));
+    int depth = 0;
+    int deepest = 0;
+    QObject::connect(master, &ModbusMaster::resultOk, master, [&](int h) {
+        ++depth;
+        deepest = qMax(deepest, depth);
+        if (h == 5) {
+            // What a message box does: an event loop of its own while the line goes on.
+            QEventLoop loop;
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --depth;
+    });
+    ASSERT_TRUE(master->startPolling(1));
+    ASSERT_TRUE(master->sendOnce(5));
+    ASSERT_TRUE(recorder->waitFor(6, 3000));
+    EXPECT_EQ(deepest, 1);
+}
+
+TEST_F(MasterOnFake, ClosingDropsEverythingQueued) {
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 1, 0));
+    ASSERT_TRUE(master->sendOnce(5));
+    ASSERT_TRUE(master->sendOnce(5));
+    QTest::qWait(5);
+    master->closePort();
+    EXPECT_EQ(master->pendingCount(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(recorder->count(), 0);
+}
