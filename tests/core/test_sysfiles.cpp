@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRectF>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -832,6 +833,27 @@ TEST(DeliveredCyclogram, AcceleratesHoldsReversesAndStops) {
     EXPECT_LT(*bottom, 0.0);
     EXPECT_LT(top - played.begin(), bottom - played.begin()) << "forward first, then reverse";
     EXPECT_EQ(played.back(), 0.0) << "ends standing";
+}
+
+TEST(DeliveredHelp, HasATopicForEveryContextAndNoDeadLinks) {
+    QFile file(sysDir + QStringLiteral("TORVANE.HLP"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QSet<QString> anchors;
+    const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\""));
+    for (auto it = anchor.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        EXPECT_FALSE(anchors.contains(name)) << "anchor " << name.toStdString() << " twice";
+        anchors.insert(name);
+    }
+    EXPECT_TRUE(anchors.contains(QStringLiteral("contents")));
+    for (int context : {1, 5, 6, 9, 10, 11, 14, 18, 21, 22, 23})
+        EXPECT_TRUE(anchors.contains(QString::number(context))) << "context " << context;
+    const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    for (auto it = link.globalMatch(text); it.hasNext();) {
+        const QString target = it.next().captured(1);
+        EXPECT_TRUE(anchors.contains(target)) << "link to " << target.toStdString();
+    }
 }
 
 TEST(DamagedTemplate, IsRejectedWithAMessageAndKeepsTheLoadedDocument) {
