@@ -25,8 +25,9 @@ public:
         : QStyledItemDelegate(list), m_list(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool header = index.siblingAtColumn(0).data(NameRole).toString().isEmpty();
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
-                     DiagramPropertyList::RowHeight);
+                     header ? DiagramPropertyList::HeaderHeight : DiagramPropertyList::RowHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -148,7 +149,6 @@ DiagramPropertyList::DiagramPropertyList(QWidget* parent) : QTreeWidget(parent) 
     header()->setStretchLastSection(true);
     setRootIsDecorated(false);
     setIndentation(0);
-    setUniformRowHeights(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);

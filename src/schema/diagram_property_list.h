@@ -29,6 +29,8 @@ struct DiagramProperty {
 class DiagramPropertyList : public QTreeWidget {
     Q_OBJECT
 public:
+    // A block of n rows is 21 + 17 n pixels high with its bevel and inset.
+    static constexpr int HeaderHeight = 15;
     static constexpr int RowHeight = 17;
 
     explicit DiagramPropertyList(QWidget* parent = nullptr);

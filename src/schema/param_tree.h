@@ -15,6 +15,8 @@ public:
     ~ParamTree() override;
 
     TreeKind kind() const { return m_kind; }
+    // The public edit(index) slot stays reachable beside the override below.
+    using QTreeWidget::edit;
 
     // First row in tree order with this element name, or nullptr.
     QTreeWidgetItem* findRow(const QString& name) const { return m_rows.value(name); }

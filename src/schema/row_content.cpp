@@ -139,6 +139,9 @@ bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits&
 
 bool fill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
     const int t = typeOf(e);
+    // Editable only as far as the tree lets it (the value column); marks are never toggled by
+    // a click, and rows are not dragged.
+    row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
     row->setText(clnType, e.attribute(attrType));
     row->setText(clnXMLName, e.tagName());
     row->setText(clnAccess, e.attribute(attrAccess));

@@ -112,6 +112,24 @@ TEST_F(DelegateTest, ReadOnlyRowsGetNoEditor) {
     }
 }
 
+TEST_F(DelegateTest, OnlyTheValueColumnOpensAnEditor) {
+    tree->setCurrentItem(s.row("Text"), clnValue);
+    tree->edit(valueIndex("Text"));
+    EXPECT_NE(tree->indexWidget(valueIndex("Text")), nullptr);
+    tree->setCurrentItem(s.row("Member"), clnValue);
+    const QModelIndex name = tree->cellIndex(s.row("Member"), clnName);
+    tree->edit(name);
+    EXPECT_EQ(tree->indexWidget(name), nullptr);
+    s.editor->setAccessLevel(0);
+    tree->edit(valueIndex("Level2"));
+    EXPECT_EQ(tree->indexWidget(valueIndex("Level2")), nullptr);
+    // The monitor tree is for reading only.
+    ParamTree* monitor = s.editor->tree(TreeKind::Monitor);
+    const QModelIndex monitorValue = monitor->cellIndex(monitor->topLevelItem(0), clnValue);
+    monitor->edit(monitorValue);
+    EXPECT_EQ(monitor->indexWidget(monitorValue), nullptr);
+}
+
 TEST_F(DelegateTest, ChoicePostsSelection) {
     auto editor = editorFor("Index");
     auto* combo = qobject_cast<QComboBox*>(editor.get());

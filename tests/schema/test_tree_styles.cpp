@@ -1,0 +1,87 @@
+// How cells are drawn: the group style, the edited mark and flags as check boxes, the
+// content bands.
+#include "support/schema_fixture.h"
+
+#include "schema/param_tree.h"
+#include "schema/row_style_delegate.h"
+#include "schema/tree_columns.h"
+
+#include <QStyleOptionViewItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExposedStyle : public RowStyleDelegate {
+public:
+    using RowStyleDelegate::RowStyleDelegate;
+    QStyleOptionViewItem optionFor(const QModelIndex& index) const {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+class TreeStyles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SchemaFixture f;
+        f.monitor =
+            QStringLiteral("<MGroup Type=\"0\"/>\n<MFlag Type=\"1\" Parent=\"MGroup\">1</MFlag>\n");
+        f.main = QStringLiteral("<Group Type=\"0\"/>\n"
+                                "<Flag Type=\"1\" Parent=\"Group\">1</Flag>\n"
+                                "<Text Type=\"4\" Parent=\"Group\">t</Text>\n");
+        s = buildSchema(f);
+        ASSERT_TRUE(s.ok) << s.error.toStdString();
+    }
+    QStyleOptionViewItem option(TreeKind kind, const char* name, int column) const {
+        ParamTree* tree = s.editor->tree(kind);
+        ExposedStyle style(tree);
+        return style.optionFor(tree->cellIndex(s.row(name, kind), column));
+    }
+    BuiltSchema s;
+};
+
+TEST_F(TreeStyles, RowsWithChildrenUseTheGroupStyle) {
+    for (int column : {clnName, clnValue, clnUnit}) {
+        const QStyleOptionViewItem group = option(TreeKind::Main, "Group", column);
+        EXPECT_EQ(group.backgroundBrush.color(), QColor(142, 193, 232)) << column;
+        EXPECT_TRUE(group.font.bold());
+        EXPECT_EQ(group.palette.color(QPalette::Text), QColor(Qt::white));
+    }
+    const QStyleOptionViewItem leaf = option(TreeKind::Main, "Text", clnName);
+    EXPECT_NE(leaf.backgroundBrush.color(), QColor(142, 193, 232));
+    EXPECT_FALSE(leaf.font.bold());
+    // The monitor tree keeps the plain look.
+    EXPECT_NE(option(TreeKind::Monitor, "MGroup", clnName).backgroundBrush.color(),
+              QColor(142, 193, 232));
+}
+
+TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
+    struct Case {
+        const char* mark;
+        Qt::CheckState state;
+    };
+    for (const Case& c :
+         {Case{"1", Qt::Checked}, Case{"0", Qt::Unchecked}, Case{"-1", Qt::PartiallyChecked}}) {
+        s.row("Text")->setText(clnEdited, c.mark);
+        const QStyleOptionViewItem o = option(TreeKind::Main, "Text", clnEdited);
+        EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator) << c.mark;
+        EXPECT_EQ(o.checkState, c.state) << c.mark;
+        EXPECT_TRUE(o.text.isEmpty()) << c.mark;
+    }
+    // Groups carry no mark at all; the mark cannot be toggled by the user.
+    EXPECT_FALSE(option(TreeKind::Main, "Group", clnEdited).features &
+                 QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_FALSE(s.row("Text")->flags() & Qt::ItemIsUserCheckable);
+    const QStyleOptionViewItem flag = option(TreeKind::Monitor, "MFlag", clnValue);
+    EXPECT_TRUE(flag.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(flag.checkState, Qt::Checked);
+}
+
+TEST_F(TreeStyles, ContentBandsOnTheParameterTree) {
+    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    EXPECT_TRUE(tree->alternatingRowColors());
+    EXPECT_EQ(tree->palette().color(QPalette::AlternateBase), QColor(217, 236, 247));
+}
+
+} // namespace
