@@ -95,6 +95,7 @@ bool HelpViewer::showContext(int context) {
     window->show();
     window->raise();
     window->showContext(context);
+    m_shownContext = context;
     return true;
 }
 
@@ -105,6 +106,7 @@ bool HelpViewer::showContents() {
     window->show();
     window->raise();
     window->showContents();
+    m_shownContext = 0;
     return true;
 }
 

@@ -44,6 +44,8 @@ public:
     void quit();
 
     THelpForm* window() const { return m_window; }
+    // The context of the topic last asked for (0: the contents).
+    int shownContext() const { return m_shownContext; }
     // Context of a widget: its own or its nearest parent's; 0 when none has one.
     static int contextOf(const QWidget* widget);
 
@@ -56,4 +58,5 @@ private:
     QWidget* m_owner;
     QString m_file;
     QPointer<THelpForm> m_window;
+    int m_shownContext = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "core/program_folder.h"
 
-#include <QMessageAuthenticationCode>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStringList>
@@ -11,7 +11,7 @@ namespace {
 
 using Which = PasswordStore::Which;
 
-constexpr int iterationCount = 50000;
+constexpr int iterationCount = 20000;
 constexpr int saltLength = 16;
 constexpr int hashLength = 32;
 
@@ -25,11 +25,11 @@ struct PasswordInfo {
 
 const PasswordInfo passwords[] = {
     {Which::User, "user", "Passwords/User",
-     "pbkdf2-sha256$50000$lIE6lOD8pIO2O8Rcu/+qFA==$dkZ7iMoehJ3i48wjugc920hYYnXWmQKVXJKAhh7LbU0="},
+     "pbkdf2-sha256$20000$FZL/NDx1d+TMwDs0cqLelg==$mhrADHDeaJ8OnarIoND8MbfUH8Vl9gKlt9rlRFOCaCg="},
     {Which::Setup, "setup", "Passwords/Setup",
-     "pbkdf2-sha256$50000$OJIo4W5jfN7EWk1XAZFoSg==$YCkQkQk0yHXHGtmT2UY/vbO0DEdWNBiLZfzJ2520p8k="},
+     "pbkdf2-sha256$20000$MaTScuG1TRKwUhD6u82fZQ==$Gogk4XQDKtNesoIfjF6ZB1ePNwl5Y8BK/xbuclZLlTo="},
     {Which::Hidden, "hidden", "Passwords/Hidden",
-     "pbkdf2-sha256$50000$Amm/NjJGAioqA2ZSlUDYOQ==$MxSZlJUOKyvx9truCTIVcO33vFYfL1HpL05PzMG7Tbo="},
+     "pbkdf2-sha256$20000$ySyM1Ty2QVqdN4Zy7M4Tcw==$f32/bE0LPBSs/EhYgT/MG/CKdljeho7CCscp+/IYEWU="},
 };
 
 const PasswordInfo& infoOf(Which which) {
@@ -85,22 +85,41 @@ QString installationFile() {
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations,
                         int length) {
+    // HMAC-SHA256 with the padded keys prepared once; every round is then two plain hashes.
+    constexpr int blockSize = 64;
+    QByteArray key = password.size() > blockSize
+                         ? QCryptographicHash::hash(password, QCryptographicHash::Sha256)
+                         : password;
+    key.resize(blockSize, '\0');
+    QByteArray innerKey(blockSize, '\0');
+    QByteArray outerKey(blockSize, '\0');
+    for (int i = 0; i < blockSize; ++i) {
+        innerKey[i] = static_cast<char>(key.at(i) ^ 0x36);
+        outerKey[i] = static_cast<char>(key.at(i) ^ 0x5c);
+    }
+    QCryptographicHash inner(QCryptographicHash::Sha256);
+    QCryptographicHash outer(QCryptographicHash::Sha256);
+    const auto hmac = [&](const QByteArray& message) {
+        inner.reset();
+        inner.addData(innerKey);
+        inner.addData(message);
+        outer.reset();
+        outer.addData(outerKey);
+        outer.addData(inner.resultView());
+        return outer.result();
+    };
+
     QByteArray out;
     for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray counter(4, '\0');
-        counter[0] = static_cast<char>((block >> 24) & 0xff);
-        counter[1] = static_cast<char>((block >> 16) & 0xff);
-        counter[2] = static_cast<char>((block >> 8) & 0xff);
-        counter[3] = static_cast<char>(block & 0xff);
-        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-        mac.addData(salt);
-        mac.addData(counter);
-        QByteArray u = mac.result();
+        QByteArray first = salt;
+        first.append(static_cast<char>((block >> 24) & 0xff));
+        first.append(static_cast<char>((block >> 16) & 0xff));
+        first.append(static_cast<char>((block >> 8) & 0xff));
+        first.append(static_cast<char>(block & 0xff));
+        QByteArray u = hmac(first);
         QByteArray t = u;
         for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
+            u = hmac(u);
             for (int k = 0; k < t.size(); ++k)
                 t[k] = static_cast<char>(t.at(k) ^ u.at(k));
         }

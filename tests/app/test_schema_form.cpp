@@ -1,0 +1,171 @@
+// The schema window: load steps, pages and navigation, and its parameters dialog.
+#include "app/main_form.h"
+#include "app/navigation_bar.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "schema/param_tree.h"
+#include "schema/schema_editor.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSvgWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+class SchemaFormTest : public AppTest {
+protected:
+    QStringList visibleLinks(NavigationGroup* group) {
+        QStringList out;
+        for (QToolButton* link : group->links()) {
+            if (link->defaultAction()->isVisible())
+                out << link->text();
+        }
+        return out;
+    }
+};
+
+TEST_F(SchemaFormTest, MissingRegisterMapIsReportedAndTheSchemaStillOpens) {
+    folder.removeSysFile(QStringLiteral("Com_Param_Table.xml"));
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Не найден системный файл  ") +
+                                            folder.sysFile(QStringLiteral("Com_Param_Table.xml"))});
+    EXPECT_EQ(form->registerMap().size(), 0);
+}
+
+TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
+    struct Case {
+        int type;
+        QString chart;
+        bool trees;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("Chart_SIO.flc"), true},
+        {3, QStringLiteral("Chart_VSC.flc"), true},
+        {5, QStringLiteral("Chart_Empty.flc"), false},
+        {6, QStringLiteral("Chart_VR.flc"), true},
+    };
+    auto main = makeMainForm();
+    for (const Case& c : cases) {
+        TSchemaForm* form =
+            main->openSchema(folder.writeSchema(QStringLiteral("t%1.xml").arg(c.type), c.type, 1));
+        ASSERT_NE(form, nullptr) << c.type;
+        EXPECT_EQ(QFileInfo(form->chartFile()).fileName(), c.chart);
+        EXPECT_EQ(form->diagramCanvas()->size(), QSize(1600, 850));
+        EXPECT_EQ(form->editor()->tree(TreeKind::Main)->rowCount() > 0, c.trees) << c.type;
+        EXPECT_EQ(form->AngleCorrectionAction->isVisible(), c.trees) << c.type;
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(SchemaFormTest, MissingPowerSizeLimitsMakeLoadingFail) {
+    folder.removeSysFile(QStringLiteral("NodesMaxList.xml"));
+    auto main = makeMainForm();
+    const QString path = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
+    EXPECT_EQ(main->openSchema(path), nullptr);
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        d.confirm();
+        return d.result();
+    });
+    EXPECT_EQ(main->newSchema(), nullptr);
+    EXPECT_EQ(recorder.texts(),
+              (QStringList{QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(path),
+                           QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !")
+                               .arg(folder.sysFile(QStringLiteral("def_SIO.stp")))}));
+    EXPECT_TRUE(main->schemaForms().isEmpty());
+}
+
+TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    QStringList pages;
+    for (int i = 0; i < form->pages()->count(); ++i)
+        pages << form->pages()->tabText(i);
+    EXPECT_EQ(pages, (QStringList{"Режимы", "Параметры", "Схема"}));
+    EXPECT_EQ(form->currentPage(), TSchemaForm::ModesPage);
+
+    NavigationBar* nav = form->navigationBar();
+    NavigationGroup* tasks = nav->group(QStringLiteral("Задачи"));
+    NavigationGroup* groups = nav->group(QStringLiteral("Группы параметров"));
+    ASSERT_TRUE(tasks && groups);
+    EXPECT_TRUE(visibleLinks(tasks).contains(QStringLiteral("Соединиться с ПЧ")));
+    EXPECT_EQ(visibleLinks(groups),
+              (QStringList{"Набор параметров 1", "Набор параметров 2", "Набор параметров 3",
+                           "Набор параметров 4", "История отключений", "Инициализация",
+                           "Специальные режимы", "Раскрыть все", "Свернуть все"}));
+    // The parameter groups are offered exactly while the parameter page is shown.
+    for (int page : {TSchemaForm::ParamsPage, TSchemaForm::DiagramPage, TSchemaForm::ModesPage,
+                     TSchemaForm::ParamsPage}) {
+        form->setCurrentPage(page);
+        EXPECT_EQ(groups->isVisibleTo(nav), page == TSchemaForm::ParamsPage) << page;
+    }
+    // A section link opens its group in the parameter tree.
+    ParamTree* tree = form->editor()->tree(TreeKind::Main);
+    for (QToolButton* link : groups->links()) {
+        if (link->text() == QStringLiteral("Набор параметров 3"))
+            link->click();
+    }
+    EXPECT_TRUE(tree->findRow(QStringLiteral("ParamSet3"))->isExpanded());
+    EXPECT_FALSE(tree->findRow(QStringLiteral("ParamSet1"))->isExpanded());
+    // Offline, only connecting and choosing the active set are possible.
+    EXPECT_TRUE(form->ConnectAction->isEnabled());
+    EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
+    EXPECT_FALSE(form->DisconnectAction->isEnabled());
+    EXPECT_FALSE(form->ReceiveAllAction->isEnabled());
+}
+
+TEST_F(SchemaFormTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
+    auto main = makeMainForm();
+    const QString path = folder.writeSchema(QStringLiteral("old.xml"), 3, 2);
+    TSchemaForm* form = main->openSchema(path);
+    ASSERT_NE(form, nullptr);
+    form->document().body().removeChild(form->document().element(QStringLiteral("Description")));
+    form->document().loadData(form->document().dom().toByteArray());
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Параметры схемы"));
+        EXPECT_EQ(d.name(), QStringLiteral("old.xml"));
+        EXPECT_EQ(d.description(), QStringLiteral("Нет описания"));
+        EXPECT_FALSE(d.typeChoice()->isEnabled());
+        EXPECT_FALSE(d.powerChoice()->isEnabled());
+        EXPECT_EQ(d.typeIndex(), 2);
+        EXPECT_EQ(d.powerText(), QStringLiteral("10 А"));
+        d.setName(QStringLiteral("new.xml"));
+        d.setDescription(QStringLiteral("Насос 2"));
+        d.confirm();
+        return d.result();
+    });
+    ASSERT_TRUE(main->editSchemaParams());
+    EXPECT_EQ(form->path(), folder.dataFile(QStringLiteral("new.xml")));
+    EXPECT_EQ(form->windowTitle(), form->path());
+    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("new.xml"));
+    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Description")), QStringLiteral("Насос 2"));
+    EXPECT_EQ(form->GetSchemaType(), 3);
+    EXPECT_EQ(form->GetPowerSize(), 2);
+    EXPECT_TRUE(form->isModified()); // so that closing offers to save the change
+}
+
+TEST_F(SchemaFormTest, SavingStampsTheModifyDateAndTakesThePath) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
+    const QString target = folder.dataFile(QStringLiteral("b.xml"));
+    ASSERT_TRUE(form->SaveSchema(target));
+    EXPECT_FALSE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
+    EXPECT_TRUE(TSchemaParamForm::parseDateTime(form->GetSchemaValue(QStringLiteral("ModifyDate")))
+                    .isValid());
+    EXPECT_EQ(form->path(), target);
+    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("b.xml"));
+    // A failed write still leaves the window on the path it was given.
+    const QString bad = folder.dataFile(QStringLiteral("none/c.xml"));
+    EXPECT_FALSE(form->SaveSchema(bad));
+    EXPECT_EQ(form->path(), bad);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// Service commands: the flash programmer, the help window and the about box.
+#include "app/about_form.h"
+#include "app/app_info.h"
+#include "app/flasher_launcher.h"
+#include "app/help_viewer.h"
+#include "app/main_form.h"
+#include "app/navigation_bar.h"
+#include "app/password_dlg.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "schema/schema_editor.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace {
+
+class ServiceTest : public AppTest {
+protected:
+    // A stand-in programmer: records how many arguments it was started with.
+    QString writeProgrammer(const QString& name) {
+        const QString path = folder.path() + name;
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$#\" > \"" + marker().toUtf8() + "\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        return path;
+    }
+    QString marker() const { return folder.path() + QStringLiteral("started.txt"); }
+    // Waits (bounded) until the programmer has run; returns what it recorded.
+    QString waitForStart() {
+        // The line is complete once its line feed is there.
+        const bool started = QTest::qWaitFor(
+            [this] {
+                QFile f(marker());
+                return f.open(QIODevice::ReadOnly) && f.readAll().endsWith('\n');
+            },
+            10000);
+        EXPECT_TRUE(started);
+        QFile f(marker());
+        f.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(f.readAll()).trimmed();
+        f.close();
+        QFile::remove(marker());
+        return text;
+    }
+    QString storedFlasherPath() {
+        QSettings settings(folder.settingsFile(), QSettings::IniFormat);
+        return settings.value(QStringLiteral("TMainForm/FlasherPath")).toString();
+    }
+};
+
+TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutAsking) {
+    auto main = makeMainForm();
+    const QString programmer = writeProgrammer(QStringLiteral("flash"));
+    files.openAnswers << programmer;
+    main->ProgrammingInverterAction->trigger();
+    ASSERT_EQ(files.openRequests.size(), 1);
+    EXPECT_EQ(QDir(files.openRequests[0].folder), QDir(folder.path()));
+    EXPECT_EQ(files.openRequests[0].filters, FlasherLauncher::fileFilters());
+    EXPECT_TRUE(files.openRequests[0].filters.value(0).contains(QStringLiteral("(flash.exe")));
+    EXPECT_TRUE(files.openRequests[0].executablesOnly);
+    EXPECT_EQ(waitForStart(), QStringLiteral("0")); // no arguments
+    EXPECT_EQ(storedFlasherPath(), programmer);
+
+    main->ProgrammingInverterAction->trigger();
+    EXPECT_EQ(files.openRequests.size(), 1); // not asked again
+    EXPECT_EQ(waitForStart(), QStringLiteral("0"));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(ServiceTest, CancelledFirmwareChoiceFailsSilentlyAndKeepsThePath) {
+    auto main = makeMainForm();
+    main->ProgrammingInverterAction->trigger();
+    EXPECT_EQ(files.openRequests.size(), 1);
+    EXPECT_EQ(storedFlasherPath(), QStringLiteral("c:\\"));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(ServiceTest, HelpShowsTheTopicOfItsContextNumber) {
+    auto main = makeMainForm();
+    HelpViewer* help = main->helpViewer();
+    EXPECT_EQ(help->helpFile(), folder.sysFile(QStringLiteral("TORVANE.HLP")));
+    ASSERT_TRUE(help->showContents());
+    ASSERT_NE(help->window(), nullptr);
+    EXPECT_TRUE(help->window()->isVisible());
+    QScrollBar* bar = help->window()->browser()->verticalScrollBar();
+    const int atContents = bar->value();
+    ASSERT_TRUE(help->showContext(5));
+    const int at5 = bar->value();
+    ASSERT_TRUE(help->showContext(10));
+    const int at10 = bar->value();
+    EXPECT_GT(at5, atContents + 100);
+    EXPECT_GT(at10, at5 + 100);
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        QWidget* widget;
+        int context;
+    };
+    TPasswordDlg* access = main->passwordDialog();
+    TSchemaParamForm params;
+    const Case cases[] = {
+        {main->mdiArea(), 1},
+        {form->pages(), 5},
+        {form->navigationBar(), 9},
+        {form->editor()->monitorTreeWidget(), 11},
+        {form->editor()->mainTreeWidget(), 14},
+        {params.nameEdit(), 6},
+        {access, 10},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HelpViewer::contextOf(c.widget), c.context);
+    }
+    QTest::keyClick(form->editor()->mainTreeWidget(), Qt::Key_F1);
+    EXPECT_EQ(main->helpViewer()->shownContext(), 14);
+    EXPECT_TRUE(main->helpViewer()->window()->isVisible());
+}
+
+TEST_F(ServiceTest, MissingHelpFileIsReported) {
+    folder.removeSysFile(QStringLiteral("TORVANE.HLP"));
+    auto main = makeMainForm();
+    main->HelpContentsAction->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Не найден файл справки ") +
+                                            folder.sysFile(QStringLiteral("TORVANE.HLP"))});
+}
+
+QUrl openedUrl;
+bool recordUrl(const QUrl& url) {
+    openedUrl = url;
+    return true;
+}
+
+TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
+    auto main = makeMainForm();
+    TAboutForm::setUrlOpener(recordUrl);
+    openedUrl.clear();
+    QStringList labels;
+    onDialog<TAboutForm>([&labels](TAboutForm& about) {
+        EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе Torvane 1.1"));
+        for (QLabel* label : about.findChildren<QLabel*>())
+            labels << label->text();
+        emit about.linkLabel()->linkActivated(AppInfo::makerWebAddress());
+        return int(QDialog::Accepted);
+    });
+    main->HelpAboutAction->trigger();
+    TAboutForm::setUrlOpener(nullptr);
+    for (const char* text : {"Управляющий интерфейс Torvane v1.1", "Версия ядра: 1.1",
+                             "Версия схем: 1.1", "Версия ПО ПЧ: 060315"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(labels.contains(AppInfo::makerName()));
+    EXPECT_EQ(openedUrl, QUrl(AppInfo::makerWebAddress()));
+}
+
+} // namespace
