@@ -50,7 +50,6 @@ struct BlockDef {
     int number;
     const char* panel;
     const char* header;
-    bool headerReadOnly;
     int left;
     int top;
     int width;

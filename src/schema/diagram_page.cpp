@@ -13,6 +13,7 @@
 #include "schema/schema_editor.h"
 
 #include <QFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -354,6 +355,12 @@ void DiagramPage::activeParamSetChanged(int set) {
 
 void DiagramPage::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
-    if (m_refreshPending)
-        RefreshDiagram();
+    // Deferred: a window that refreshes the page itself on the same page switch has done so
+    // by then, and the blocks are not refreshed twice.
+    if (m_refreshPending) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_refreshPending)
+                RefreshDiagram();
+        });
+    }
 }

@@ -127,12 +127,29 @@ TEST(DiagramPage, ChangedActiveSetIsShownWhenThePageIsNextShown) {
     // Hidden: nothing is refreshed yet.
     EXPECT_EQ(w->shown(8, "ZI_Tr"), QStringLiteral("1,5"));
     w->page->show();
-    EXPECT_EQ(w->shown(8, "ZI_Tr"), QStringLiteral("2,5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->shown(8, "ZI_Tr") == QStringLiteral("2,5"); }));
     EXPECT_EQ(w->page->shownParamSet(), 2);
     // Visible: at once.
     w->doc.setCurrParamSet(4);
     w->page->activeParamSetChanged(4);
     EXPECT_EQ(w->shown(8, "ZI_Tr"), QStringLiteral("9,5"));
+}
+
+TEST(DiagramPage, PageSwitchThatRefreshesItselfIsNotDoubled) {
+    LocaleGuard locale(russian);
+    MessageRecorder messages;
+    auto w = open(2, 1);
+    ASSERT_TRUE(w);
+    w->doc.setCurrParamSet(2);
+    w->doc.setValue(QStringLiteral("RS_Kp2"), QStringLiteral("abc"));
+    w->page->activeParamSetChanged(2);
+    QSignalSpy refreshed(w->page.get(), &DiagramPage::diagramRefreshed);
+    // The window shows the page and refreshes it on the same switch.
+    w->page->show();
+    w->page->RefreshDiagram();
+    QTest::qWait(20);
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(messages.texts().size(), 2);
 }
 
 // --- display factors -------------------------------------------------------------------------
