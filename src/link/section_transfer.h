@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/progress_window.h"
 #include "link/transfer_tables.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 
 class RequestEngine;
 class SchemaEditor;
-class TProgressForm;
 class QWidget;
 
 // The bulk commands of a schema window: "Параметры ПЧ в схему", "Параметры схемы в ПЧ",

@@ -1,0 +1,229 @@
+#include "core/message_sink.h"
+#include "core/process_flags.h"
+#include "link/connection_settings.h"
+#include "link/direct_address_dialog.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_numbers.h"
+#include "message_recorder.h"
+#include "support/schema_link.h"
+
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DriveLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { ProcessFlags::setImmediateWrite(true); }
+    void start(int type = 2, int size = 4, const QString& simType = {}, int simSize = 0) {
+        QString error;
+        ASSERT_TRUE(w.setUp(type, size, &error, simType, simSize)) << error.toStdString();
+    }
+    int requests() { return w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt(); }
+
+    MessageRecorder messages;
+    SchemaLink w;
+};
+
+} // namespace
+
+TEST_F(DriveLinkTest, MatchingDriveGoesOnline) {
+    start();
+    ASSERT_TRUE(w.connectAndWait()) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(w.link->stateText(), "ONLINE");
+    EXPECT_EQ(w.link->stateColor(), QColor(Qt::blue));
+    EXPECT_TRUE(w.doc.value("HardRelease").startsWith("VIC-032-"));
+    const LinkCommands& c = w.link->commands();
+    EXPECT_TRUE(c.receiveAll && c.monitoring && c.statusLine && c.controlPanel && c.disconnect);
+    EXPECT_FALSE(c.connect);
+    EXPECT_FALSE(c.transmitAll) << "needs an access level above basic";
+    EXPECT_TRUE(messages.entries.isEmpty());
+
+    w.link->disconnectDrive();
+    EXPECT_EQ(w.link->stateText(), "OFFLINE");
+    EXPECT_TRUE(w.link->stateBold());
+    EXPECT_TRUE(w.link->commands().connect);
+    EXPECT_FALSE(w.link->commands().receiveAll);
+}
+
+TEST_F(DriveLinkTest, WrongTypeAndWrongSizeAreRefused) {
+    struct Case {
+        int type;
+        int size;
+        const char* simType;
+        int simSize;
+        QString message;
+    };
+    const Case cases[] = {
+        {4, 4, "VIC", 4,
+         "Тип загруженной схемы и версия программного обеспечения ПЧ не совпадают.\rСоединение не "
+         "может быть установлено!"},
+        {2, 3, "VIC", 4,
+         "Типоразмер загруженной схемы и Типоразмер программного обеспечения ПЧ не "
+         "совпадают.\rСоединение не может быть установлено!"},
+    };
+    for (const Case& c : cases) {
+        SchemaLink link;
+        QString error;
+        ASSERT_TRUE(link.setUp(c.type, c.size, &error, c.simType, c.simSize))
+            << error.toStdString();
+        messages.clear();
+        EXPECT_FALSE(link.connectAndWait());
+        EXPECT_EQ(link.link->stateText(), "OFFLINE");
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_FALSE(link.link->master()->isPortOpen());
+    }
+}
+
+TEST_F(DriveLinkTest, SecondConnectAndMissingPort) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    w.link->connectDrive();
+    EXPECT_EQ(messages.texts(), QStringList{"Соединение уже установлено"});
+    EXPECT_FALSE(w.link->commands().connect) << "stays disabled";
+
+    SchemaLink other;
+    QString error;
+    ASSERT_TRUE(other.setUp(2, 4, &error));
+    qputenv("TORVANE_PORT1", "/nonexistent/tty");
+    messages.clear();
+    EXPECT_FALSE(other.connectAndWait());
+    EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить соединение"});
+    EXPECT_TRUE(other.link->commands().connect);
+}
+
+TEST_F(DriveLinkTest, ImmediateEditOfAPairReachesTheDriveAndComesBack) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    const int addr = w.map.findRow("TR_UPmax1")->addr;
+    const double scaleLow = w.map.row(w.map.find("TR_UPmax1") + 1).scale;
+    QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_UPmax1");
+    ASSERT_NE(row, nullptr);
+    // A speed shown in об/мин; the document and the drive hold rad/s.
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_UPmax1", true, "-1234.5"));
+    const double stored = w.doc.number("TR_UPmax1");
+    EXPECT_NEAR(stored, -1234.5 * M_PI / 30, 1e-9);
+    const qint64 raw = qRound64(stored / scaleLow) & 0xFFFFFFFF;
+    EXPECT_TRUE(
+        waitUntil([&] { return w.sim->get(QString::number(addr + 1)) == (raw & 0xFFFF); }, 3000));
+    EXPECT_EQ(w.sim->get(QString::number(addr)), (raw >> 16) & 0xFFFF)
+        << "high word at the pair's address";
+    // The write is read back; then a value the drive changed by itself comes into the row.
+    EXPECT_TRUE(waitUntil([&] { return w.link->engine()->busy().isEmpty(); }, 3000));
+    w.sim->set(QString::number(addr + 1), 0x8000);
+    w.sim->set(QString::number(addr), 2);
+    ASSERT_TRUE(w.link->engine()->readParameter("TR_UPmax1"));
+    // 2.5 rad/s is 23,87 об/мин, shown with one decimal; the commit that follows a read-back
+    // stores what the row shows.
+    EXPECT_TRUE(waitUntil([&] { return qAbs(w.doc.number("TR_UPmax1") - 2.5) < 0.01; }, 3000));
+    EXPECT_EQ(row->text(clnValue), "23.9");
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(DriveLinkTest, LockedParameterIsNotSentWhileTheDriveRuns) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    QString locked;
+    for (const RegisterRow& r : w.map.rows()) {
+        if (!r.isBit && r.writableOnlyBlocked() && w.doc.contains(r.name2)) {
+            locked = r.name2;
+            break;
+        }
+    }
+    ASSERT_FALSE(locked.isEmpty());
+    RequestEngine* engine = w.link->engine();
+    engine->setDriveUnblocked(true);
+    const int before = requests();
+    const BusyMarks marks = engine->busy().marks();
+    EXPECT_FALSE(engine->writeParameter(locked));
+    EXPECT_EQ(engine->busy().marks(), marks);
+    EXPECT_EQ(requests(), before);
+    EXPECT_TRUE(messages.entries.isEmpty());
+}
+
+TEST_F(DriveLinkTest, ErrorPolicy) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    RequestEngine* engine = w.link->engine();
+    const int addr = w.map.findRow("TR_Kp1")->addr;
+
+    // Exception 2 aborts at once.
+    w.sim->ok(QStringLiteral("fault exception %1 2").arg(addr));
+    int before = requests();
+    ASSERT_TRUE(engine->writeParameter("TR_Kp1"));
+    ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 5000));
+    EXPECT_EQ(messages.texts(), QStringList{"Номер ошибки : 2\r\nНеверно задан адрес параметра"});
+    EXPECT_EQ(requests() - before, 1);
+    EXPECT_TRUE(engine->busy().isEmpty());
+    EXPECT_TRUE(w.link->isOnline());
+
+    // Exception 16 is tried ten times.
+    messages.clear();
+    w.sim->ok("fault clear");
+    w.sim->ok(QStringLiteral("fault exception %1 16").arg(addr));
+    before = requests();
+    ASSERT_TRUE(engine->writeParameter("TR_Kp1"));
+    ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 10000));
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{"Параметр временно недоступен!\rВозможно не установлен флаг управления по "
+                    "сети или установлен флаг \"Снятие блокировки\" (разрешена "
+                    "модуляция)\rResult Error = 16"});
+    EXPECT_EQ(requests() - before, 10);
+    EXPECT_TRUE(w.link->isOnline());
+
+    // No answer drops the link before the message.
+    messages.clear();
+    w.sim->ok("fault clear");
+    w.sim->ok("fault silent");
+    ASSERT_TRUE(engine->writeParameter("TR_Kp1"));
+    ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 15000));
+    EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить связь с устройством!"});
+    EXPECT_EQ(w.link->stateText(), "OFFLINE");
+    EXPECT_FALSE(w.link->master()->isPortOpen());
+}
+
+TEST_F(DriveLinkTest, BitRangeKeepsPositionsOfAbsentRows) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    QDomElement gone = w.doc.element("TO2_State");
+    ASSERT_FALSE(gone.isNull());
+    w.doc.body().removeChild(gone);
+    SchemaDocument& doc = w.doc;
+    // Removing an element behind the document's back: reload so its index follows.
+    QString error;
+    ASSERT_TRUE(doc.loadData(doc.dom().toByteArray(), &error));
+    doc.setValue("TO1_State", "1");
+    doc.setValue("TO3_State", "0");
+    doc.setValue("TO4_State", "1");
+    const int base = w.map.findRow("TO1_State")->addr;
+    w.sim->set(QString::number(base + 1), 1);
+    w.sim->set(QString::number(base + 2), 1);
+    ASSERT_TRUE(w.link->engine()->writeBitRange("TO1_State", "TO4_State", Request::Write));
+    EXPECT_TRUE(waitUntil([&] { return w.sim->get(QString::number(base + 3)) == 1; }, 3000));
+    EXPECT_EQ(w.sim->get(QString::number(base)), 1);
+    EXPECT_EQ(w.sim->get(QString::number(base + 2)), 0) << "TO3 got its own bit";
+}
+
+TEST_F(DriveLinkTest, DirectAddressChecks) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    TDirectAddressForm form;
+    form.setEngine(w.link->engine());
+    form.addressEdit()->setText("16384");
+    form.valueEdit()->setText("2");
+    EXPECT_FALSE(form.applyPressed());
+    form.addressEdit()->setText("30000");
+    form.valueEdit()->setText("1");
+    EXPECT_FALSE(form.applyPressed());
+    EXPECT_EQ(messages.texts(), (QStringList{"Неверное значение", "Неверный адрес"}));
+
+    messages.clear();
+    const int addr = w.map.findRow("Fpwm")->addr;
+    form.addressEdit()->setText(QString::number(addr));
+    form.valueEdit()->setText("7");
+    EXPECT_TRUE(form.applyPressed());
+    EXPECT_TRUE(waitUntil([&] { return w.sim->get(QString::number(addr)) == 7; }, 3000));
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+}
