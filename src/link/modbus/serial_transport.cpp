@@ -2,9 +2,21 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+namespace {
+// How often an idle open port is checked for having gone away.
+constexpr int LineCheckMs = 250;
+} // namespace
 
 SerialTransport::SerialTransport(QObject* parent)
-    : ByteTransport(parent), m_port(new QSerialPort(this)) {
+    : ByteTransport(parent), m_port(new QSerialPort(this)), m_lineCheck(new QTimer(this)) {
+    m_lineCheck->setInterval(LineCheckMs);
+    connect(m_lineCheck, &QTimer::timeout, this, &SerialTransport::checkLine);
     connect(m_port, &QSerialPort::readyRead, this, &ByteTransport::readyRead);
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onError(int(e)); });
@@ -43,10 +55,12 @@ ByteTransport::OpenFailure SerialTransport::open(const QString& device, const Se
         return UnsupportedSettings;
     }
     m_port->clear();
+    m_lineCheck->start();
     return NoFailure;
 }
 
 void SerialTransport::close() {
+    m_lineCheck->stop();
     if (m_port->isOpen())
         m_port->close();
 }
@@ -72,8 +86,26 @@ void SerialTransport::discardInput() {
 
 void SerialTransport::pollInput() {
     // A zero wait reads what the device already holds and announces it without blocking.
-    if (m_port->isOpen())
+    if (m_port->isOpen() && checkLine())
         m_port->waitForReadyRead(0);
+}
+
+bool SerialTransport::checkLine() {
+    if (!m_port->isOpen())
+        return false;
+#ifdef Q_OS_UNIX
+    // A hung-up terminal (the other end of a pseudo-terminal closed, a USB adapter pulled)
+    // reads as an endless end of file, which the port does not report as an error.
+    pollfd p{int(m_port->handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        const QString reason = tr("the device hung up");
+        m_lineCheck->stop();
+        m_port->close();
+        emit lost(reason);
+        return false;
+    }
+#endif
+    return true;
 }
 
 void SerialTransport::onError(int error) {
@@ -89,6 +121,7 @@ void SerialTransport::onError(int error) {
             m_lostPending = false;
             if (generation != m_generation || !m_port->isOpen())
                 return;
+            m_lineCheck->stop();
             m_port->close();
             emit lost(reason);
         },

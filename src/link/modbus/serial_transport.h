@@ -3,6 +3,7 @@
 #include "byte_transport.h"
 
 class QSerialPort;
+class QTimer;
 
 // A ByteTransport over a serial device.
 class SerialTransport : public ByteTransport {
@@ -21,8 +22,11 @@ public:
 
 private:
     void onError(int error);
+    // False (and lost() emitted) when the device has gone away.
+    bool checkLine();
 
     QSerialPort* m_port;
+    QTimer* m_lineCheck;
     bool m_lostPending = false;
     int m_generation = 0;
 };

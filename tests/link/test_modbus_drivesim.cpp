@@ -1,0 +1,353 @@
+#include "support/drive_sim_process.h"
+#include "support/result_recorder.h"
+
+#include "core/codecs.h"
+#include "core/program_folder.h"
+#include "core/register_map.h"
+#include "link/modbus/modbus_master.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The master and the simulated drive over a pseudo-terminal, in one framing.
+class MasterAndDrive {
+public:
+    explicit MasterAndDrive(const DriveSimProcess::Config& config) : sim(config) {}
+
+    bool start(QString* error) {
+        if (!map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")), error))
+            return false;
+        if (!sim.start(error))
+            return false;
+        sim.usePort(1);
+        master.setConnection(1);
+        master.setBaudRate(7);
+        master.setProtocolMode(sim.process().arguments().contains(QStringLiteral("ascii")) ? 1 : 0);
+        master.setDataBits(1);
+        master.setParity(0);
+        master.setStopBits(0);
+        master.setTimeout(500);
+        if (!master.openPort()) {
+            *error = QStringLiteral("open failed: %1").arg(master.openError());
+            return false;
+        }
+        return true;
+    }
+    int addr(const char* name) const {
+        const RegisterRow* row = map.findRow(QString::fromLatin1(name));
+        EXPECT_TRUE(row) << name;
+        return row ? row->addr : -1;
+    }
+    // Sends the handle once and waits for its result.
+    int send(int handle) {
+        EXPECT_TRUE(master.sendOnce(handle));
+        return recorder.waitForHandle(handle, 5000);
+    }
+
+    RegisterMap map;
+    DriveSimProcess sim;
+    ModbusMaster master;
+    ResultRecorder recorder{&master};
+};
+
+DriveSimProcess::Config configFor(const char* mode) {
+    DriveSimProcess::Config c;
+    c.mode = QString::fromLatin1(mode);
+    return c;
+}
+
+class DriveOverPty : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        link = std::make_unique<MasterAndDrive>(configFor(GetParam()));
+        QString error;
+        ASSERT_TRUE(link->start(&error)) << error.toStdString();
+    }
+    std::unique_ptr<MasterAndDrive> link;
+};
+
+} // namespace
+
+TEST_P(DriveOverPty, EveryFunctionReachesTheDrive) {
+    MasterAndDrive& l = *link;
+    // 03: the identification, two characters a register, low byte first.
+    ASSERT_TRUE(l.master.defineRegisterRead(2, 1, l.addr("SoftRelease1"), 7, 500));
+    ASSERT_EQ(l.send(2), 0);
+    QByteArray text;
+    for (int i = 0; i < 7; ++i) {
+        const quint16 w = quint16(l.master.registerBuffer(2, i));
+        text.append(char(w & 0xFF)).append(char(w >> 8));
+    }
+    EXPECT_TRUE(text.startsWith("VIC-032-")) << text.constData();
+
+    // 06 and 16.
+    ASSERT_TRUE(l.master.defineRegisterWrite(3, 1, l.addr("Fpwm"), 50));
+    l.master.setRegisterBuffer(3, 0, 7);
+    ASSERT_EQ(l.send(3), 0);
+    EXPECT_EQ(l.sim.get(QStringLiteral("Fpwm")), 7);
+    const int first = l.addr("Control_VIN1");
+    ASSERT_TRUE(l.master.defineRegisterBlockWrite(3, 1, first, 6, 50));
+    for (int i = 0; i < 6; ++i)
+        l.master.setRegisterBuffer(3, i, i == 5 ? -2 : 100 + i);
+    ASSERT_EQ(l.send(3), 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(l.sim.get(QString::number(first + i)), 100 + i);
+    EXPECT_EQ(l.sim.get(QString::number(first + 5)), 0xFFFE);
+
+    // 05, 15 and 01.
+    ASSERT_TRUE(l.master.defineBitWrite(34, 1, l.addr("Direct"), 50));
+    l.master.setBitBuffer(34, 0, 1);
+    ASSERT_EQ(l.send(34), 0);
+    EXPECT_EQ(l.sim.get(QStringLiteral("Direct")), 1);
+    const int to1 = l.addr("TO1_State");
+    ASSERT_TRUE(l.master.defineBitBlockWrite(30, 1, to1, 4, 50));
+    const int pattern[] = {1, 0, 1, 1};
+    for (int i = 0; i < 4; ++i)
+        l.master.setBitBuffer(30, i, pattern[i]);
+    ASSERT_EQ(l.send(30), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(l.sim.get(QString::number(to1 + i)), pattern[i]);
+    l.sim.set(QString::number(to1 + 1), 1);
+    ASSERT_TRUE(l.master.defineBitRead(4, 1, to1, 4, 500));
+    ASSERT_EQ(l.send(4), 0);
+    EXPECT_EQ(l.master.bitBuffer(4, 0), 1);
+    EXPECT_EQ(l.master.bitBuffer(4, 1), 1);
+    EXPECT_EQ(l.master.bitBuffer(4, 2), 1);
+    EXPECT_EQ(l.master.bitBuffer(4, 3), 1);
+}
+
+TEST_P(DriveOverPty, ExceptionsComeBackAsTheirCodes) {
+    MasterAndDrive& l = *link;
+    // 2: one past the monitor block, where the map has a gap.
+    ASSERT_TRUE(l.master.defineRegisterRead(4, 1, l.addr("ROUT_Reg") + 1, 1, 500));
+    EXPECT_EQ(l.send(4), 2);
+    ASSERT_TRUE(l.master.defineRegisterRead(4, 1, l.addr("Zadanie"), 46, 500));
+    EXPECT_EQ(l.send(4), 2) << "a block running past the end";
+    // 17: values the drive only reports.
+    ASSERT_TRUE(l.master.defineRegisterWrite(3, 1, l.addr("Iss"), 50));
+    EXPECT_EQ(l.send(3), 17);
+    ASSERT_TRUE(l.master.defineRegisterWrite(3, 1, l.addr("Status1"), 50));
+    EXPECT_EQ(l.send(3), 17);
+    ASSERT_TRUE(l.master.defineBitWrite(30, 1, l.addr("LIN1_State"), 50));
+    EXPECT_EQ(l.send(30), 17);
+    // 16: a parameter that may change only while blocked, with modulation enabled.
+    ASSERT_TRUE(l.master.defineRegisterWrite(3, 1, l.addr("Isnom1"), 50));
+    l.master.setRegisterBuffer(3, 0, 120);
+    EXPECT_EQ(l.send(3), 0) << "blocked: accepted";
+    l.sim.set(QStringLiteral("BlcOff"), 1);
+    l.sim.set(QStringLiteral("Enable"), 1);
+    EXPECT_EQ(l.send(3), 16);
+    ASSERT_TRUE(l.master.defineRegisterBlockWrite(3, 1, l.addr("Isnom1"), 2, 50));
+    EXPECT_EQ(l.send(3), 16) << "one locked register spoils the block";
+    // 1, and any other code, as the drive answers them.
+    l.sim.ok(QStringLiteral("fault exception %1 1").arg(l.addr("Fpwm")));
+    l.sim.ok(QStringLiteral("fault exception %1 4").arg(l.addr("Udc_nom")));
+    ASSERT_TRUE(l.master.defineRegisterRead(4, 1, l.addr("Fpwm"), 1, 500));
+    EXPECT_EQ(l.send(4), 1);
+    ASSERT_TRUE(l.master.defineRegisterRead(4, 1, l.addr("Udc_nom"), 1, 500));
+    EXPECT_EQ(l.send(4), 4);
+}
+
+TEST_P(DriveOverPty, NoAnswerAndSpoiledAnswersAreReportedAndTheLinkRecovers) {
+    MasterAndDrive& l = *link;
+    ASSERT_TRUE(l.master.defineRegisterRead(5, 1, l.addr("Status1"), 12, 500));
+    struct Case {
+        const char* fault;
+        int expected;
+    } const cases[] = {
+        {"silent 1", ModbusMaster::ErrorNoAnswer},
+        {"corrupt 1", ModbusMaster::ErrorCorrupted},
+        {"truncate 1", ModbusMaster::ErrorCorrupted},
+        {"wrongslave 1", ModbusMaster::ErrorCorrupted},
+        {"garbage 1", ModbusMaster::ErrorCorrupted},
+    };
+    for (const Case& c : cases) {
+        l.sim.ok(QStringLiteral("fault ") + QLatin1String(c.fault));
+        EXPECT_EQ(l.send(5), c.expected) << c.fault;
+        EXPECT_EQ(l.send(5), 0) << "after " << c.fault;
+    }
+}
+
+TEST_P(DriveOverPty, AnAnswerAfterTheTimeOutIsNotTakenForTheNext) {
+    MasterAndDrive& l = *link;
+    l.master.setTimeout(300);
+    ASSERT_TRUE(l.master.defineRegisterRead(5, 1, l.addr("Status1"), 12, 500));
+    ASSERT_TRUE(l.master.defineRegisterRead(2, 1, l.addr("SoftRelease1"), 7, 500));
+    l.sim.ok(QStringLiteral("fault delay 600 1"));
+    EXPECT_EQ(l.send(5), ModbusMaster::ErrorNoAnswer);
+    // The late status answer arrives while the master waits for, or has got, this one.
+    const int second = l.send(2);
+    EXPECT_TRUE(second == 0 || second == ModbusMaster::ErrorCorrupted) << second;
+    QTest::qWait(400); // past the late answer
+    EXPECT_EQ(l.send(2), 0);
+    EXPECT_EQ(quint16(l.master.registerBuffer(2, 0)) & 0xFF, 'V');
+}
+
+TEST_P(DriveOverPty, PollingWhileSendOnceRequestsComeAndGo) {
+    MasterAndDrive& l = *link;
+    const int count = GetParam() == QLatin1String("ascii") ? 26 : 45;
+    ASSERT_TRUE(l.master.defineRegisterRead(1, 1, l.addr("Zadanie"), count, 0));
+    ASSERT_TRUE(l.master.defineRegisterRead(5, 1, l.addr("Status1"), 12, 0));
+    ASSERT_TRUE(l.master.defineRegisterWrite(3, 1, l.addr("Fpwm"), 50));
+    int writes = 0;
+    QObject::connect(&l.master, &ModbusMaster::resultOk, &l.master, [&](int h) {
+        if (h == 3 && ++writes < 10) {
+            l.master.setRegisterBuffer(3, 0, writes);
+            l.master.sendOnce(3);
+            l.master.sendOnce(5);
+        }
+    });
+    ASSERT_TRUE(l.master.startPolling(1));
+    l.master.setRegisterBuffer(3, 0, 0);
+    ASSERT_TRUE(l.master.sendOnce(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.recorder.countFor(3) >= 10; }, 15000));
+    l.master.stopPolling(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.master.pendingCount() == 0; }, 3000));
+    QTest::qWait(50);
+    for (const ResultRecorder::Result& r : l.recorder.results())
+        EXPECT_EQ(r.error, 0) << r.handle;
+    EXPECT_EQ(l.recorder.countFor(5), 9);
+    EXPECT_GE(l.recorder.countFor(1), 9) << "polling went on between the writes";
+    EXPECT_EQ(l.sim.get(QStringLiteral("Fpwm")), 9);
+    // The drive saw exactly one request per result and nothing it had to throw away.
+    const QString stats = l.sim.ok(QStringLiteral("stats"));
+    EXPECT_EQ(
+        stats,
+        QStringLiteral("requests=%1 answered=%1 ignored=0 broadcast=0").arg(l.recorder.count()));
+}
+
+TEST_P(DriveOverPty, SecondOpenIs48) {
+    EXPECT_FALSE(link->master.openPort());
+    EXPECT_EQ(link->master.openError(), ModbusMaster::OpenAlreadyOpen);
+    EXPECT_TRUE(link->master.isPortOpen());
+}
+
+TEST_P(DriveOverPty, LineThatVanishesMidTransactionReportsAndClosesThePort) {
+    MasterAndDrive& l = *link;
+    l.master.setTimeout(2000);
+    QSignalSpy lost(&l.master, &ModbusMaster::portLost);
+    ASSERT_TRUE(l.master.defineRegisterRead(1, 1, l.addr("Zadanie"), 20, 0));
+    ASSERT_TRUE(l.master.defineRegisterRead(5, 1, l.addr("Status1"), 12, 0));
+    l.sim.ok(QStringLiteral("fault silent"));
+    ASSERT_TRUE(l.master.startPolling(1));
+    ASSERT_TRUE(l.master.sendOnce(5));
+    QTest::qWait(50); // the poll is on the line, unanswered
+    l.sim.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.recorder.count() >= 2; }, 1500))
+        << "the loss was noticed only by the time-out, or not at all";
+    for (const ResultRecorder::Result& r : l.recorder.results())
+        EXPECT_EQ(r.error, ModbusMaster::ErrorNoAnswer);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_FALSE(l.master.isPortOpen());
+    EXPECT_FALSE(l.master.sendOnce(5));
+    EXPECT_FALSE(l.master.openPort()) << "the device is gone";
+    EXPECT_NE(l.master.openError(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, DriveOverPty, ::testing::Values("rtu", "ascii"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The life of the drive, seen through the master.
+class DriveBehaviour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DriveSimProcess::Config c;
+        c.type = QStringLiteral("SIO");
+        c.size = 1;
+        c.extra = {QStringLiteral("--firmware"), QStringLiteral("140101")};
+        link = std::make_unique<MasterAndDrive>(c);
+        QString error;
+        ASSERT_TRUE(link->start(&error)) << error.toStdString();
+        ASSERT_TRUE(link->master.defineRegisterRead(5, 1, link->addr("Status1"), 12, 500));
+    }
+    int status(int index) { // 0-based position in the twelve status registers
+        EXPECT_EQ(link->send(5), 0);
+        return link->master.registerBuffer(5, index);
+    }
+    void writeBit(int handle, const char* name, int value) {
+        ASSERT_TRUE(link->master.defineBitWrite(handle, 1, link->addr(name), 50));
+        link->master.setBitBuffer(handle, 0, value);
+        ASSERT_EQ(link->send(handle), 0) << name;
+    }
+    std::unique_ptr<MasterAndDrive> link;
+};
+
+TEST_F(DriveBehaviour, IdentificationCarriesTypeSizeCodeAndFirmware) {
+    ASSERT_TRUE(link->master.defineRegisterRead(2, 1, link->addr("SoftRelease1"), 7, 500));
+    ASSERT_EQ(link->send(2), 0);
+    QByteArray text;
+    for (int i = 0; i < 7; ++i) {
+        const quint16 w = quint16(link->master.registerBuffer(2, i));
+        text.append(char(w & 0xFF)).append(char(w >> 8));
+    }
+    EXPECT_EQ(text, QByteArray("SIO-010-140101"));
+}
+
+TEST_F(DriveBehaviour, SpeedFollowsTheReferenceWhileModulationIsEnabled) {
+    MasterAndDrive& l = *link;
+    const RegisterRow* low = l.map.findRow(QStringLiteral("Step0Nr_fr"));
+    ASSERT_TRUE(low);
+    const auto words = Codec::encodePair(30.0, *low);
+    ASSERT_TRUE(l.master.defineRegisterBlockWrite(3, 1, l.addr("Step0Nr"), 2, 50));
+    l.master.setRegisterBuffer(3, 0, words.first);
+    l.master.setRegisterBuffer(3, 1, words.second);
+    ASSERT_EQ(l.send(3), 0);
+    EXPECT_EQ(status(6), 0) << "position 8: blocked";
+
+    writeBit(32, "BlcOff", 1);
+    EXPECT_EQ(status(6), 1);
+    writeBit(33, "Enable", 1);
+    EXPECT_EQ(status(6), 3);
+    const RegisterRow* nr = l.map.findRow(QStringLiteral("Nr"));
+    ASSERT_TRUE(nr);
+    ASSERT_TRUE(l.master.defineRegisterRead(1, 1, l.addr("Zadanie"), 45, 0));
+    double speed = 0;
+    auto readSpeed = [&] {
+        EXPECT_EQ(l.send(1), 0);
+        const int at = nr->addr - l.addr("Zadanie");
+        speed =
+            l.master.registerBuffer(1, at) + quint16(l.master.registerBuffer(1, at + 1)) / 65536.0;
+        return speed;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(readSpeed() - 30.0) < 0.01; }, 3000))
+        << speed;
+    EXPECT_EQ(status(7), 2) << "position 9: speed reached";
+    writeBit(34, "Direct", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(readSpeed() + 30.0) < 0.01; }, 3000))
+        << speed;
+    writeBit(33, "Enable", 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(readSpeed()) < 0.01; }, 3000)) << speed;
+    EXPECT_EQ(status(6), 1);
+}
+
+TEST_F(DriveBehaviour, TripShowsInStatusAndHistoryUntilReset) {
+    MasterAndDrive& l = *link;
+    link->sim.ok(QStringLiteral("trip 13")); // undervoltage: position 2 shows 3
+    EXPECT_EQ(status(1), 3);
+    EXPECT_EQ(status(7), 0) << "not ready while tripped";
+    ASSERT_TRUE(l.master.defineRegisterRead(4, 1, l.addr("History1"), 4, 500));
+    ASSERT_EQ(l.send(4), 0);
+    EXPECT_EQ(l.master.registerBuffer(4, 0), 13);
+    l.sim.ok(QStringLiteral("trip 1"));
+    ASSERT_EQ(l.send(4), 0);
+    EXPECT_EQ(l.master.registerBuffer(4, 0), 1);
+    EXPECT_EQ(l.master.registerBuffer(4, 1), 13) << "the older trip moves down";
+    EXPECT_EQ(status(0), 2);
+    writeBit(31, "Reset", 1);
+    EXPECT_EQ(status(0), 0);
+    EXPECT_EQ(status(1), 0);
+    EXPECT_EQ(l.sim.get(QStringLiteral("Reset")), 0) << "the command bit clears itself";
+}
+
+TEST_F(DriveBehaviour, AutoSetupShowsInPosition13WhileItRuns) {
+    writeBit(30, "AutoSetup", 1);
+    EXPECT_EQ(status(10), 0) << "waits for modulation";
+    writeBit(32, "BlcOff", 1);
+    writeBit(33, "Enable", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status(10) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status(10) == 0; }, 6000));
+    EXPECT_EQ(link->sim.get(QStringLiteral("AutoSetup")), 0);
+}
