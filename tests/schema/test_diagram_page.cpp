@@ -69,11 +69,11 @@ struct Window {
 
 using Tweak = std::function<void(SchemaDocument&)>;
 
-std::unique_ptr<Window> open(int type, int set, int unitsNr = 0, int unitsAr = 1, int level = 1,
-                             const Tweak& tweak = Tweak()) {
+std::unique_ptr<Window> openFile(const QString& path, int type, int set, int unitsNr = 0,
+                                 int unitsAr = 1, int level = 1, const Tweak& tweak = Tweak()) {
     auto w = std::make_unique<Window>();
     QString error;
-    if (!w->doc.load(fixturePath(), &error)) {
+    if (!w->doc.load(path, &error)) {
         ADD_FAILURE() << error.toStdString();
         return nullptr;
     }
@@ -92,6 +92,24 @@ std::unique_ptr<Window> open(int type, int set, int unitsNr = 0, int unitsAr = 1
     w->page = std::make_unique<DiagramPage>(&w->doc, w->editor.get(), type);
     w->page->RefreshDiagram();
     return w;
+}
+
+std::unique_ptr<Window> open(int type, int set, int unitsNr = 0, int unitsAr = 1, int level = 1,
+                             const Tweak& tweak = Tweak()) {
+    return openFile(fixturePath(), type, set, unitsNr, unitsAr, level, tweak);
+}
+
+QString templatePath(int type) {
+    static const char* const files[] = {"", "def_SIO.stp", "def_VIC.stp", "def_VSC.stp",
+                                        "def_VIO.stp"};
+    return QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles/") + QLatin1String(files[type]);
+}
+
+Tweak values(const QList<std::pair<const char*, const char*>>& list) {
+    return [list](SchemaDocument& d) {
+        for (const auto& [name, value] : list)
+            d.setValue(QString::fromUtf8(name), QString::fromUtf8(value));
+    };
 }
 
 // --- the active set ------------------------------------------------------------------------
@@ -683,5 +701,56 @@ TEST_P(DeliveredTemplateTest, EveryShownRowFindsItsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DeliveredTemplateTest, ::testing::Values(1, 2, 3, 4));
+
+} // namespace
+
+namespace {
+
+TEST(DeliveredTemplates, DiagramEdgeCases) {
+    if (!QFile::exists(templatePath(2)) || !QFile::exists(templatePath(3)))
+        GTEST_SKIP() << "no delivered templates";
+    LocaleGuard locale(russian);
+    MessageRecorder messages;
+
+    auto set3 = openFile(templatePath(2), 2, 3, 0, 1, 1, values({{"ZI_Tr3", "7.5"}}));
+    ASSERT_TRUE(set3);
+    EXPECT_EQ(set3->shown(8, "ZI_Tr"), QStringLiteral("7,5"));
+    ASSERT_TRUE(set3->post(8, "ZI_Tr", "12,5"));
+    EXPECT_EQ(set3->value("ZI_Tr3"), QStringLiteral("12,5"));
+    EXPECT_EQ(set3->cell("ZI_Tr3", clnValue), QStringLiteral("12,5"));
+
+    auto speed = openFile(templatePath(2), 2, 2, 0, 1, 1, values({{"Nrnom2", "157.08"}}));
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->shown(4, "Nrnom"), QStringLiteral("1500"));
+    ASSERT_TRUE(speed->post(4, "Nrnom", "3000"));
+    EXPECT_NEAR(speed->number("Nrnom2"), 314.159, 1e-3);
+    ASSERT_TRUE(speed->post(6, "RegEDS_K_Ref", "1,1"));
+    EXPECT_DOUBLE_EQ(speed->number("RegEDS_Ref2"), 418.0);
+    EXPECT_EQ(speed->cell("RegEDS_Ref2", clnValue), QStringLiteral("418"));
+    const QString before = speed->doc.dom().toString();
+    ASSERT_TRUE(speed->post(12, "dxInspectorTextCurrencyRow1", "230"));
+    EXPECT_EQ(speed->doc.dom().toString(), before);
+
+    auto vsc = openFile(
+        templatePath(3), 3, 1, 0, 0, 1,
+        values({{"Enom1", "380"}, {"Zp1", "1"}, {"Nrnom1", "157.08"}, {"Enc_Acorr1", "90"}}));
+    ASSERT_TRUE(vsc);
+    EXPECT_EQ(vsc->shown(5, "Enc_Acorr"), QStringLiteral("1,57"));
+    ASSERT_TRUE(vsc->post(4, "Zp", "2"));
+    EXPECT_NEAR(vsc->number("PsiF1"), 0.98762, 1e-5);
+    EXPECT_EQ(vsc->shown(4, "PsiF"), QStringLiteral("0,9876"));
+    EXPECT_EQ(vsc->cell("PsiF1", clnValue), QStringLiteral("0,9876"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+
+    vsc->doc.setValue(QStringLiteral("RS_Kp1"), QStringLiteral("abc"));
+    vsc->doc.setValue(QStringLiteral("RS_Ki1"), QStringLiteral("0.77"));
+    vsc->doc.setValue(QStringLiteral("RS_max1"), QStringLiteral("17"));
+    vsc->page->RefreshDiagram();
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts().at(1),
+              QStringLiteral("Ошибка : \"abc\" не является числом\nИмя парметра : Кп рс"));
+    EXPECT_EQ(vsc->shown(1, "RS_Ki"), QStringLiteral("0,77"));
+    EXPECT_EQ(vsc->shown(1, "RS_max"), QStringLiteral("17"));
+}
 
 } // namespace
