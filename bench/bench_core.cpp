@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -54,88 +55,124 @@ QByteArray generatedTemplate(const RegisterMap& map, int count) {
     return xml;
 }
 
+// Wall time and the process's CPU time of one measured step; on a shared machine the CPU
+// time shows the cost of the code itself, the wall time what a user would wait.
+class Stopwatch {
+public:
+    Stopwatch() { restart(); }
+    void restart() {
+        m_wall.start();
+        m_cpu = std::clock();
+    }
+    void record(std::vector<double>* wallMs, std::vector<double>* cpuMs, double divisor = 1.0) {
+        wallMs->push_back(m_wall.nsecsElapsed() / 1e6 / divisor);
+        cpuMs->push_back(double(std::clock() - m_cpu) * 1000.0 / CLOCKS_PER_SEC / divisor);
+        restart();
+    }
+
+private:
+    QElapsedTimer m_wall;
+    std::clock_t m_cpu;
+};
+
+struct Figure {
+    std::vector<double> wall, cpu;
+    void record(Stopwatch& watch, double divisor = 1.0) { watch.record(&wall, &cpu, divisor); }
+    void print(const char* what, const char* unit, double scale, const char* target) const {
+        std::printf("  %-30s median %9.3f %s wall, %9.3f %s CPU over %zu runs%s%s\n", what,
+                    median(wall) * scale, unit, median(cpu) * scale, unit, wall.size(),
+                    target ? "  target " : "", target ? target : "");
+    }
+};
+
+// Loads the template, saves it and loads the saved file again, 50 times.
+bool timeTemplate(const QString& source, const QString& kind, const QString& target) {
+    Figure load, save, loadSave, reload;
+    int elements = 0;
+    for (int i = 0; i < 50; ++i) {
+        Stopwatch watch;
+        SchemaDocument doc;
+        QString error;
+        if (!doc.load(source, &error)) {
+            std::fprintf(stderr, "template: %s\n", qPrintable(error));
+            return false;
+        }
+        load.record(watch);
+        if (!doc.save(target, &error)) {
+            std::fprintf(stderr, "save: %s\n", qPrintable(error));
+            return false;
+        }
+        save.record(watch);
+        loadSave.wall.push_back(load.wall.back() + save.wall.back());
+        loadSave.cpu.push_back(load.cpu.back() + save.cpu.back());
+        SchemaDocument again;
+        if (!again.load(target, &error)) {
+            std::fprintf(stderr, "reload: %s\n", qPrintable(error));
+            return false;
+        }
+        reload.record(watch);
+        elements = again.body().childNodes().count();
+    }
+    std::printf("template: %s, %d body elements, %lld bytes\n", qPrintable(kind), elements,
+                (long long)QFileInfo(source).size());
+    loadSave.print("load + save", "ms", 1.0, "< 30 ms");
+    load.print("  load", "ms", 1.0, nullptr);
+    save.print("  save (synced to disk)", "ms", 1.0, nullptr);
+    reload.print("reload of the saved file", "ms", 1.0, nullptr);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
 
-    // Register map load.
-    std::vector<double> loads;
     RegisterMap map;
+    Figure mapLoad;
     for (int i = 0; i < 200; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const bool ok = map.load(mapPath);
-        loads.push_back(timer.nsecsElapsed() / 1e6);
-        if (!ok) {
+        Stopwatch watch;
+        if (!map.load(mapPath)) {
             std::fprintf(stderr, "cannot load %s\n", qPrintable(mapPath));
             return 1;
         }
+        mapLoad.record(watch);
     }
-    std::printf("register map load (%d rows): median %.3f ms over %zu runs (target < 10 ms)\n",
-                map.size(), median(loads), loads.size());
+    std::printf("register map: %d rows\n", map.size());
+    mapLoad.print("load", "ms", 1.0, "< 10 ms");
 
-    // Lookup of every Name2.
     QStringList names;
     for (const RegisterRow& row : map.rows())
         names << row.name2;
-    std::vector<double> perLookup;
+    Figure lookup;
     long long found = 0;
+    const int repeats = 20;
     for (int run = 0; run < 50; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int rep = 0; rep < 20; ++rep) {
+        Stopwatch watch;
+        for (int rep = 0; rep < repeats; ++rep) {
             for (const QString& name : names)
                 found += map.find(name);
         }
-        perLookup.push_back(double(timer.nsecsElapsed()) / (20.0 * names.size()));
+        lookup.record(watch, double(repeats) * names.size());
     }
-    std::printf("lookup by Name2 (%lld): median %.1f ns per lookup over %zu runs (target < 1000 "
-                "ns)\n",
-                (long long)names.size(), median(perLookup), perLookup.size());
+    lookup.print("lookup of every Name2", "ns", 1e6, "< 1000 ns");
     if (found < 0)
         return 1; // keeps the lookups from being optimised away
 
-    // Template load + save + reload.
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    QString source = ProgramFolder::sysFile(QStringLiteral("def_VIC.stp"));
-    QString kind = QStringLiteral("delivered def_VIC.stp");
-    if (!QFileInfo::exists(source)) {
-        source = dir.filePath(QStringLiteral("generated.stp"));
-        QFile file(source);
-        if (!file.open(QIODevice::WriteOnly) || file.write(generatedTemplate(map, 1000)) < 0)
-            return 1;
-        kind = QStringLiteral("generated template, 1000 parameter elements");
-    }
     const QString target = dir.filePath(QStringLiteral("saved.xml"));
-    std::vector<double> loadSave, reloads;
-    int elements = 0;
-    for (int i = 0; i < 50; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        SchemaDocument doc;
-        QString error;
-        if (!doc.load(source, &error) || !doc.save(target, &error)) {
-            std::fprintf(stderr, "template: %s\n", qPrintable(error));
-            return 1;
-        }
-        loadSave.push_back(timer.nsecsElapsed() / 1e6);
-        timer.restart();
-        SchemaDocument again;
-        if (!again.load(target, &error)) {
-            std::fprintf(stderr, "reload: %s\n", qPrintable(error));
-            return 1;
-        }
-        reloads.push_back(timer.nsecsElapsed() / 1e6);
-        elements = again.body().childNodes().count();
-    }
-    std::printf("template (%s, %d body elements, %lld bytes):\n", qPrintable(kind), elements,
-                (long long)QFileInfo(source).size());
-    std::printf("  load + save: median %.3f ms over %zu runs (target < 30 ms)\n", median(loadSave),
-                loadSave.size());
-    std::printf("  reload of the saved file: median %.3f ms\n", median(reloads));
-    return 0;
+    const QString delivered = ProgramFolder::sysFile(QStringLiteral("def_VIC.stp"));
+    if (QFileInfo::exists(delivered) &&
+        !timeTemplate(delivered, QStringLiteral("delivered def_VIC.stp"), target))
+        return 1;
+    const QString generated = dir.filePath(QStringLiteral("generated.stp"));
+    QFile file(generated);
+    if (!file.open(QIODevice::WriteOnly) || file.write(generatedTemplate(map, 1000)) < 0)
+        return 1;
+    file.close();
+    return timeTemplate(generated, QStringLiteral("generated, 1000 parameter elements"), target)
+               ? 0
+               : 1;
 }
