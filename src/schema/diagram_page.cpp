@@ -248,6 +248,11 @@ bool DiagramPage::CommitBlockRow(int blockNumber, const QString& row) {
 
     const int set = m_doc->currParamSet();
     const bool perSet = def->store == StoreRule::PerSet || def->store == StoreRule::PerSetDerived;
+    // Without a valid active set a per-set value would land under a name no set has.
+    if (perSet && (set < 1 || set > 4)) {
+        messages().error(QStringLiteral("Активный набор параметров %1 не существует").arg(set));
+        return false;
+    }
     const QString element = perSet ? row + QString::number(set) : row;
     emit modified();
 

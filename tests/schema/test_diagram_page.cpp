@@ -409,6 +409,20 @@ TEST(DiagramPage, TextThatIsNoNumberNeverReachesTheDocument) {
     EXPECT_EQ(messages.texts().size(), 1);
 }
 
+TEST(DiagramPage, NoPerSetValueIsStoredWithoutAnActiveSet) {
+    LocaleGuard locale(russian);
+    MessageRecorder messages;
+    auto w = open(2, 1);
+    ASSERT_TRUE(w);
+    w->doc.setCurrParamSet(0);
+    EXPECT_FALSE(w->page->CommitBlockRow(8, QStringLiteral("ZI_Tr")));
+    EXPECT_FALSE(w->doc.contains(QStringLiteral("ZI_Tr0")));
+    EXPECT_EQ(messages.texts().size(), 1);
+    // Common values do not depend on the set.
+    ASSERT_TRUE(w->post(14, "BR_T", "20"));
+    EXPECT_EQ(w->value("BR_T"), QStringLiteral("20"));
+}
+
 // --- access level ----------------------------------------------------------------------------
 
 TEST(DiagramPage, BlocksAreReadOnlyAtBasicLevel) {
