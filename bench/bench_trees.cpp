@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -26,9 +27,25 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double milliseconds(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
+// Wall-clock and processor time of one measured step: on a shared machine the processor time
+// is the figure that does not depend on what else runs.
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+struct Stopwatch {
+    QElapsedTimer wall;
+    std::clock_t cpu = 0;
+    void restart() {
+        cpu = std::clock();
+        wall.restart();
+    }
+    void stopInto(Figures* f) const {
+        f->wall.push_back(wall.nsecsElapsed() / 1e6);
+        f->cpu.push_back(1000.0 * double(std::clock() - cpu) / CLOCKS_PER_SEC);
+    }
+};
 
 int parameterCount(const SchemaDocument& doc) {
     int count = 0;
@@ -37,11 +54,12 @@ int parameterCount(const SchemaDocument& doc) {
     return count;
 }
 
-void report(const char* what, const std::vector<double>& times, double target) {
-    const double m = median(times);
-    std::printf("%-34s median %7.2f ms  min %7.2f ms  max %7.2f ms  (target %.0f ms) %s\n", what, m,
-                *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), target, m < target ? "ok" : "SLOW");
+void report(const char* what, const Figures& f, double target) {
+    const double wall = median(f.wall);
+    const double cpu = median(f.cpu);
+    std::printf("%-30s wall median %7.2f ms (min %6.2f)  cpu median %7.2f ms  target %.0f: %s\n",
+                what, wall, *std::min_element(f.wall.begin(), f.wall.end()), cpu, target,
+                cpu < target ? "ok" : "SLOW");
 }
 
 } // namespace
@@ -79,21 +97,21 @@ int main(int argc, char** argv) {
     std::printf("template %s: %d parameter elements, %d runs each\n", qPrintable(largestName),
                 largestCount, runs);
 
-    std::vector<double> build;
-    std::vector<double> sync;
-    std::vector<double> unitChange;
+    Figures build;
+    Figures sync;
+    Figures unitChange;
     for (int run = 0; run < runs; ++run) {
         SchemaDocument doc;
         doc.loadData(largest);
         SchemaEditor editor(&doc, doc.schemaType());
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch timer;
+        timer.restart();
         QString error;
         if (!editor.build(&error)) {
             std::fprintf(stderr, "build failed: %s\n", qPrintable(error));
             return 1;
         }
-        build.push_back(milliseconds(timer));
+        timer.stopInto(&build);
 
         // Every row of both trees, as after a transfer wrote the whole document.
         QStringList names;
@@ -109,7 +127,7 @@ int main(int argc, char** argv) {
                 editor.findRow(TreeKind::Main, name) ? TreeKind::Main : TreeKind::Monitor;
             changed += editor.syncRowFromXml(kind, name) ? 1 : 0;
         }
-        sync.push_back(milliseconds(timer));
+        timer.stopInto(&sync);
         if (run == 0)
             std::printf("full sync: %lld rows, %d reported changed\n",
                         static_cast<long long>(names.size()), changed);
@@ -120,7 +138,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Units_Nr commit failed\n");
             return 1;
         }
-        unitChange.push_back(milliseconds(timer));
+        timer.stopInto(&unitChange);
     }
     report("build both trees", build, 40);
     report("SyncRowFromXml over all rows", sync, 10);
