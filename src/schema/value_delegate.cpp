@@ -1,6 +1,7 @@
 #include "schema/value_delegate.h"
 
 #include "core/message_sink.h"
+#include "core/number_text.h"
 #include "schema/cell_text.h"
 #include "schema/date_editor.h"
 #include "schema/param_tree.h"
@@ -116,6 +117,16 @@ void ValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
             combo->setCurrentIndex(combo->findText(text));
         break;
     case 3:
+        // The editor holds DecPl decimals; a cell shown unrounded would not even be valid input.
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            bool ok = false;
+            const double v = NumberText::toNumber(text, &ok);
+            const int decimals = m_host->numberEditConfig(rowName(index)).decimals;
+            edit->setText(ok && !text.trimmed().isEmpty()
+                              ? CellText::number(CellText::roundTo(v, decimals))
+                              : text);
+        }
+        break;
     case 4:
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setText(text);

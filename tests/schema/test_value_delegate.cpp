@@ -167,6 +167,11 @@ TEST_F(DelegateTest, NumberEditorAcceptsOnlyNumberCharactersAndDecimals) {
     };
     const Case cases[] = {{"1.234", true}, {"-1,5", true}, {"1.2345", false},
                           {"abc", false},  {"1e5", false}, {"+7", true}};
+    // A cell shown with more decimals than the editor holds opens rounded, as valid input.
+    s.row("Loose")->setText(clnValue, "1.23456");
+    delegate->setEditorData(edit, valueIndex("Loose"));
+    EXPECT_EQ(edit->text(), "1.235");
+    EXPECT_TRUE(edit->hasAcceptableInput());
     for (const Case& c : cases) {
         QString text = QString::fromUtf8(c.text);
         int pos = 0;
