@@ -292,10 +292,16 @@ void RequestEngine::storeBitRange(const QString& first, const QString& last, int
 void RequestEngine::storeRead(const QString& name) {
     if (!m_editor)
         return;
-    // The value read back goes through the same commit as an edit, without being sent again.
+    // The value read back goes through the same commit as an edit, without being sent again,
+    // so that the rules that depend on it hold. The commit stores what the row shows, rounded
+    // to its decimals in display units; the document keeps the drive's exact value instead.
     if (m_editor->syncRowFromXml(TreeKind::Main, name)) {
-        if (QTreeWidgetItem* row = m_editor->findRow(TreeKind::Main, name))
+        if (QTreeWidgetItem* row = m_editor->findRow(TreeKind::Main, name)) {
+            const QString exact = m_doc->value(name);
             m_editor->commitValue(TreeKind::Main, name, false, row->text(clnValue));
+            if (row->text(clnType).toInt() == 3)
+                m_doc->setValue(name, exact);
+        }
     }
 }
 

@@ -114,9 +114,8 @@ TEST_F(DriveLinkTest, ImmediateEditOfAPairReachesTheDriveAndComesBack) {
     w.sim->set(QString::number(addr + 1), 0x8000);
     w.sim->set(QString::number(addr), 2);
     ASSERT_TRUE(w.link->engine()->readParameter("TR_UPmax1"));
-    // 2.5 rad/s is 23,87 об/мин, shown with one decimal; the commit that follows a read-back
-    // stores what the row shows.
-    EXPECT_TRUE(waitUntil([&] { return qAbs(w.doc.number("TR_UPmax1") - 2.5) < 0.01; }, 3000));
+    // 2.5 rad/s is 23,87 об/мин, shown with one decimal; the document keeps the exact value.
+    EXPECT_TRUE(waitUntil([&] { return w.doc.number("TR_UPmax1") == 2.5; }, 3000));
     EXPECT_EQ(row->text(clnValue), "23.9");
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 }

@@ -127,10 +127,10 @@ bool DriveStorage::isReportOnlyRegister(int addr) const {
         if (addr >= b.first && addr <= b.last)
             return true;
     }
-    // Outside those blocks: neither a setting nor something written while blocked (regulator
-    // outputs and the like).
-    const RegisterRow* row = registerRow(addr);
-    return row && !row->flag(3) && !row->flag(7);
+    // Outside those blocks every register is a setting the panel and the bus may write: the
+    // parameter sets mix settings with values the drive adapts (rotor time constant, encoder
+    // angle) that commissioning writes back, so the flags alone do not tell.
+    return false;
 }
 
 bool DriveStorage::isReportOnlyCoil(int addr) const {

@@ -1,0 +1,246 @@
+#include "core/codecs.h"
+#include "core/number_text.h"
+#include "core/process_flags.h"
+#include "core/schema_types.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_numbers.h"
+#include "link/transfer_tables.h"
+#include "link/trip_codes.h"
+#include "message_recorder.h"
+#include "support/schema_link.h"
+
+#include <QHash>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+
+using TransferTables::Block;
+using TransferTables::Kind;
+
+namespace {
+
+// Every cell a type's chains move, as (row position, address, is bit).
+struct Cell {
+    int row;
+    int addr;
+    bool isBit;
+};
+
+QVector<Cell> cellsOf(const RegisterMap& map, const QVector<Block>& blocks) {
+    QVector<Cell> cells;
+    QSet<int> seen;
+    for (const Block& block : blocks) {
+        if (block.kind != Kind::Registers && block.kind != Kind::Bits)
+            continue;
+        RegisterRange range;
+        if (!map.range(block.first, block.last, &range))
+            continue;
+        for (int k = 0; k < range.rows.size(); ++k) {
+            const RegisterRow& row = map.row(range.rows[k]);
+            if (row.isSection() || seen.contains(range.rows[k]))
+                continue;
+            seen.insert(range.rows[k]);
+            cells.append({range.rows[k], range.registers[k], row.isBit});
+        }
+    }
+    return cells;
+}
+
+QVector<Block> receiveBlocks(int type) {
+    QVector<Block> blocks = TransferTables::receiveSections(type);
+    for (int set = 1; set <= 4; ++set)
+        blocks += TransferTables::receiveSet(type, set);
+    return blocks;
+}
+
+QVector<Block> transmitBlocks(int type) {
+    QVector<Block> blocks = TransferTables::transmitSections(type);
+    for (int set = 1; set <= 4; ++set)
+        blocks += TransferTables::transmitSet(type, set);
+    return blocks;
+}
+
+// A distinctive raw word for a cell that any coding reads as a plain number.
+int distinctive(const Cell& c) {
+    return c.isBit ? (c.addr * 7 + 1) % 2 : (c.addr * 13) % 97 + 2;
+}
+
+// What the document must hold after a receive of raw words `raw` into this row.
+QString expectedText(const RegisterMap& map, const Cell& c, const QHash<int, int>& raw, int type) {
+    const RegisterRow& row = map.row(c.row);
+    if (row.isBit)
+        return QString::number(raw.value(c.addr));
+    if (row.name2 == QLatin1String("AIN_AutoZS"))
+        return QString::number(raw.value(c.addr));
+    if (row.name2.startsWith(QLatin1String("History")) && row.name2.size() == 8)
+        return tripCodeText(raw.value(c.addr));
+    double v = 0;
+    if (row.isPairHigh())
+        v = Codec::decodePair(raw.value(c.addr), raw.value(c.addr + 1), row, map.row(c.row + 1));
+    else
+        v = Codec::decodeSingle(raw.value(c.addr), row) * Codec::speedFactor(row.name2, type);
+    return QString::number(v, 'g', 12);
+}
+
+QString normalised(const QString& text) {
+    bool ok = false;
+    const double v = NumberText::toNumber(text, &ok);
+    return ok && !text.isEmpty() ? QString::number(v, 'g', 12) : text;
+}
+
+class SectionTransferTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ProcessFlags::setImmediateWrite(true);
+        ProcessFlags::setCompatibility(false);
+    }
+    void start(int type, const QStringList& simExtra = {}) {
+        QString error;
+        ASSERT_TRUE(w.setUp(type, 2, &error, {}, 0, simExtra)) << error.toStdString();
+        ASSERT_TRUE(w.connectAndWait()) << messages.texts().join('|').toStdString();
+        w.link->setAccessLevel(3);
+        w.editor->setAccessLevel(3);
+    }
+    // Fills the drive with distinctive words in every cell a receive reads.
+    QHash<int, int> fillDrive(int type) {
+        QHash<int, int> raw;
+        for (const Cell& c : cellsOf(w.map, receiveBlocks(type))) {
+            raw.insert(c.addr, distinctive(c));
+            w.sim->set(QString::number(c.addr), raw.value(c.addr));
+        }
+        return raw;
+    }
+
+    MessageRecorder messages;
+    SchemaLink w;
+};
+
+} // namespace
+
+TEST_P(SectionTransferTest, ReceiveAllBringsEveryValueIntoTheDocument) {
+    const int type = GetParam();
+    start(type);
+    const QHash<int, int> raw = fillDrive(type);
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    int compared = 0;
+    for (const Cell& c : cellsOf(w.map, receiveBlocks(type))) {
+        const RegisterRow& row = w.map.row(c.row);
+        if (!w.doc.contains(row.name2))
+            continue;
+        ++compared;
+        EXPECT_EQ(normalised(w.doc.value(row.name2)).toStdString(),
+                  expectedText(w.map, c, raw, type).toStdString())
+            << SchemaTypes::shortName(type).toStdString() << " " << row.name2.toStdString();
+    }
+    EXPECT_GT(compared, 150);
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+    EXPECT_TRUE(w.link->commands().receiveAll);
+    EXPECT_FALSE(w.link->commands().stopTransfer);
+    EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+}
+
+TEST_P(SectionTransferTest, TransmitAllPutsEveryValueIntoTheDrive) {
+    const int type = GetParam();
+    start(type);
+    QHash<int, int> expected;
+    for (const Cell& c : cellsOf(w.map, transmitBlocks(type))) {
+        const RegisterRow& row = w.map.row(c.row);
+        if (!w.doc.contains(row.name2) || row.name2.endsWith(QLatin1String("_fr")))
+            continue;
+        const int r = distinctive(c);
+        if (row.isBit) {
+            w.doc.setInteger(row.name2, r);
+            expected.insert(c.addr, r);
+        } else if (row.isPairHigh()) {
+            w.doc.setNumber(row.name2, Codec::decodePair(1, r, row, w.map.row(c.row + 1)));
+            expected.insert(c.addr, 1);
+            expected.insert(c.addr + 1, r);
+        } else {
+            w.doc.setNumber(row.name2,
+                            Codec::decodeSingle(r, row) * Codec::speedFactor(row.name2, type));
+            expected.insert(c.addr, r);
+        }
+    }
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 20000))
+        << messages.texts().join(" | ").toStdString() << " current "
+        << w.link->engine()->currentName().toStdString() << " block "
+        << w.link->engine()->blockStart();
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        EXPECT_EQ(w.sim->get(QString::number(it.key())), it.value()) << "address " << it.key();
+    // List L went one by one.
+    const int control = w.map.findRow("Control_VIN1")->addr;
+    EXPECT_EQ(w.sim->get(QString::number(control)), w.doc.integer("Control_VIN1"));
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+    EXPECT_TRUE(w.link->commands().transmitAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SectionTransferTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return SchemaTypes::shortName(info.param).toStdString();
+                         });
+
+class SectionTransferVic : public SectionTransferTest {};
+
+TEST_F(SectionTransferVic, CompatibilityModeGivesTheSameDocument) {
+    start(2);
+    fillDrive(2);
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    QHash<QString, QString> normal;
+    for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        normal.insert(e.tagName(), w.doc.value(e.tagName()));
+
+    for (auto it = normal.constBegin(); it != normal.constEnd(); ++it) {
+        if (w.map.find(it.key()) >= 0 && !it.key().startsWith("SoftRelease") &&
+            it.key() != "HardRelease")
+            w.doc.setValue(it.key(), QStringLiteral("0"));
+    }
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    for (const Cell& c : cellsOf(w.map, receiveBlocks(2))) {
+        const QString name = w.map.row(c.row).name2;
+        if (!w.doc.contains(name) || name == "AIN_AutoZS")
+            continue;
+        EXPECT_EQ(normalised(w.doc.value(name)).toStdString(),
+                  normalised(normal.value(name)).toStdString())
+            << name.toStdString();
+    }
+}
+
+TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
+    start(2);
+    const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
+    EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+    EXPECT_TRUE(w.link->commands().receiveAll);
+    EXPECT_TRUE(w.link->commands().transmitAll);
+    EXPECT_FALSE(w.link->commands().stopTransfer);
+    EXPECT_EQ(w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt(), before);
+}
+
+TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
+    start(2);
+    const QHash<int, int> raw = fillDrive(2);
+    bool stopped = false;
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+        if (request == Request::ReceiveSet1 + 2 && !stopped) {
+            stopped = true;
+            w.transfer->stop();
+        }
+    });
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    const int kp2 = w.map.findRow("TR_Kp2")->addr;
+    const int kp4 = w.map.findRow("TR_Kp4")->addr;
+    Cell c2{w.map.find("TR_Kp2"), kp2, false};
+    EXPECT_EQ(normalised(w.doc.value("TR_Kp2")), expectedText(w.map, c2, raw, 2));
+    Cell c4{w.map.find("TR_Kp4"), kp4, false};
+    EXPECT_NE(normalised(w.doc.value("TR_Kp4")), expectedText(w.map, c4, raw, 2))
+        << "set 4 was never read";
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+    EXPECT_TRUE(w.link->commands().receiveAll);
+    EXPECT_FALSE(w.link->engine()->stopRequested());
+    // The tree shows what arrived.
+    QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_Kp2");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(NumberText::toNumber(row->text(clnValue)), w.doc.number("TR_Kp2"));
+}
