@@ -499,17 +499,16 @@ TEST_P(TemplateTest, TransferBlocksResolveInMapAndTemplate) {
                 RegisterRange range;
                 EXPECT_TRUE(map.range(firsts[i], lasts[i], &range)) << what;
             }
-            if (!step.transmit)
-                continue;
-            // A block written to the drive takes every value from the document; a value that
-            // is missing there would go out as whatever the buffer holds.
+            // Every value of a block has its element: a block written to the drive would send
+            // whatever the buffer holds for a missing one, a block read would drop it.
             for (int pos = from; pos <= to; ++pos) {
                 const RegisterRow& row = map.row(pos);
                 const bool lowWord = pos > from && map.row(pos - 1).isPairHigh();
                 if (row.isSection() || lowWord || row.name2.endsWith(QLatin1String("_Registr")))
                     continue;
                 EXPECT_TRUE(doc->contains(row.name2))
-                    << what << ": sends " << row.name2.toStdString() << " from nowhere";
+                    << what << (step.transmit ? ": sends " : ": receives ")
+                    << row.name2.toStdString() << " without an element";
             }
         }
     }
