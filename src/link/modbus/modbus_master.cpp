@@ -281,7 +281,7 @@ bool ModbusMaster::startPolling(int handle) {
         return true;
     s->polling = true;
     if (!s->pollQueued && !s->pollBusy && !(s->pollTimer && s->pollTimer->isActive()))
-        enqueuePoll(handle);
+        enqueuePoll(handle, false);
     return true;
 }
 
@@ -312,7 +312,7 @@ int ModbusMaster::pendingCount() const {
     return int(m_queue.size()) + (m_state == State::Awaiting ? 1 : 0);
 }
 
-void ModbusMaster::enqueuePoll(int handle) {
+void ModbusMaster::enqueuePoll(int handle, bool fromEvent) {
     Slot* s = slot(handle);
     if (!s || !s->polling || s->pollQueued || s->pollBusy || !isPortOpen())
         return;
@@ -321,7 +321,12 @@ void ModbusMaster::enqueuePoll(int handle) {
     job.poll = true; // request and data are taken when it goes on the line
     m_queue.push_back(job);
     s->pollQueued = true;
-    kick();
+    // A cycle that falls due from a timer or a result may go out at once; the first one, queued
+    // inside startPolling, waits for the event loop like every caller's request.
+    if (fromEvent)
+        pump();
+    else
+        kick();
 }
 
 void ModbusMaster::armPoll(int handle) {
@@ -330,7 +335,7 @@ void ModbusMaster::armPoll(int handle) {
         return;
     const qint64 wait = s->lastStartMs + s->period - m_clock.elapsed();
     if (wait <= 0) {
-        enqueuePoll(handle);
+        enqueuePoll(handle, true);
         return;
     }
     if (!s->pollTimer) {
@@ -338,7 +343,7 @@ void ModbusMaster::armPoll(int handle) {
         s->pollTimer->setSingleShot(true);
         s->pollTimer->setTimerType(Qt::PreciseTimer);
         connect(s->pollTimer.get(), &QTimer::timeout, this,
-                [this, handle] { enqueuePoll(handle); });
+                [this, handle] { enqueuePoll(handle, true); });
     }
     s->pollTimer->start(int(wait));
 }
@@ -406,6 +411,7 @@ void ModbusMaster::startTransaction() {
     }
     // The time-out runs from the moment the request has left the line.
     m_answerTimer.start(m_timeoutMs + ceilMs(m_line.charsMicros(int(frame.size()))));
+    emit requestSent(job.handle);
 }
 
 void ModbusMaster::onReadyRead() {

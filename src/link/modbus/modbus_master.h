@@ -107,6 +107,9 @@ signals:
     // The device went away; the port is closed and every outstanding request has reported
     // ErrorNoAnswer.
     void portLost(const QString& reason);
+    // A request has gone out on the line (a traffic lamp, timing). Emitted from the event loop
+    // only, never inside a call of the master.
+    void requestSent(int handle);
 
 private:
     struct Slot {
@@ -146,7 +149,7 @@ private:
     void finish(int error, const ModbusPdu::Answer& answer);
     void deliver();
     void armPoll(int handle);
-    void enqueuePoll(int handle);
+    void enqueuePoll(int handle, bool fromEvent);
     void dropAll();
 
     void onReadyRead();

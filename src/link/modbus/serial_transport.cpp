@@ -70,7 +70,11 @@ bool SerialTransport::isOpen() const {
 }
 
 bool SerialTransport::write(const QByteArray& bytes) {
-    return m_port->isOpen() && m_port->write(bytes) == bytes.size();
+    if (!m_port->isOpen() || m_port->write(bytes) != bytes.size())
+        return false;
+    // Hand the frame to the device now rather than on the next turn of the event loop.
+    m_port->flush();
+    return true;
 }
 
 QByteArray SerialTransport::readAll() {
