@@ -147,6 +147,7 @@ TMainForm::~TMainForm() {
     // The schema windows outlive this object's members while the base class deletes them.
     for (TSchemaForm* form : schemaForms())
         disconnect(form, nullptr, this, nullptr);
+    disconnect(m_mdi, nullptr, this, nullptr);
 }
 
 void TMainForm::createActions() {

@@ -8,6 +8,7 @@
 #include "core/message_sink.h"
 #include "core/program_folder.h"
 #include "core/schema_types.h"
+#include "schema/diagram_page.h"
 #include "schema/schema_editor.h"
 
 #include <QAction>
@@ -18,16 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QScrollArea>
 #include <QSplitter>
-#include <QSvgRenderer>
-#include <QSvgWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-const QSize chartSize(1600, 850);
 
 // The hidden section of the parameter groups: its link exists but is not shown.
 constexpr int hiddenSection = 7;
@@ -123,8 +119,8 @@ void TSchemaForm::buildActions() {
             return;
         if (currentPage() == ParamsPage)
             m_editor->refreshMonitorValues();
-        else if (currentPage() == DiagramPage)
-            m_editor->refreshMainTree();
+        else if (currentPage() == SchemaPage && m_diagram)
+            m_diagram->RefreshMainTree();
     });
 }
 
@@ -147,20 +143,14 @@ void TSchemaForm::buildPages() {
     auto* paramsLayout = new QVBoxLayout(m_paramsPage);
     paramsLayout->setContentsMargins(2, 2, 2, 2);
 
-    m_diagramScroll = new QScrollArea(m_pages);
-    m_diagramScroll->setBackgroundRole(QPalette::Base);
-    m_diagramScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_chart = new QSvgWidget(m_diagramScroll);
-    m_chart->setFixedSize(chartSize);
-    m_chart->setAutoFillBackground(true);
-    QPalette white = m_chart->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_chart->setPalette(white);
-    m_diagramScroll->setWidget(m_chart);
+    // The diagram needs the schema type; it takes its place here when the schema loads.
+    m_diagramHolder = new QWidget(m_pages);
+    auto* diagramLayout = new QVBoxLayout(m_diagramHolder);
+    diagramLayout->setContentsMargins(0, 0, 0, 0);
 
     m_pages->addTab(m_modesPage, QStringLiteral("Режимы"));
     m_pages->addTab(m_paramsPage, QStringLiteral("Параметры"));
-    m_pages->addTab(m_diagramScroll, QStringLiteral("Схема"));
+    m_pages->addTab(m_diagramHolder, QStringLiteral("Схема"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TSchemaForm::onPageChanged);
 }
 
@@ -209,10 +199,15 @@ void TSchemaForm::setCurrentPage(int page) {
 void TSchemaForm::onPageChanged(int page) {
     m_paramGroups->setVisible(page == ParamsPage);
     if (m_outOfDate && m_editor) {
-        if (m_lastPage == DiagramPage && page == ParamsPage) {
-            m_editor->refreshMainTree();
+        if (m_lastPage == SchemaPage && page == ParamsPage) {
+            if (m_diagram)
+                m_diagram->RefreshMainTree();
+            else
+                m_editor->refreshMainTree();
             m_outOfDate = false;
-        } else if (m_lastPage == ParamsPage && page == DiagramPage) {
+        } else if (m_lastPage == ParamsPage && page == SchemaPage) {
+            if (m_diagram)
+                m_diagram->RefreshDiagram();
             emit diagramRefreshRequested();
             m_outOfDate = false;
         }
@@ -221,10 +216,18 @@ void TSchemaForm::onPageChanged(int page) {
     emit pageChanged(page);
 }
 
-bool TSchemaForm::loadChart(int code) {
-    m_chartFile = ProgramFolder::sysFile(SchemaTypes::chartFile(code));
-    m_chart->load(m_chartFile);
-    return m_chart->renderer()->isValid();
+bool TSchemaForm::buildDiagram(bool withTrees) {
+    m_diagram = new DiagramPage(&m_doc, withTrees ? m_editor.get() : nullptr, m_schemaType,
+                                m_diagramHolder);
+    m_diagramHolder->layout()->addWidget(m_diagram);
+    m_diagram->setAccessLevel(m_accessLevel);
+    connect(m_diagram, &DiagramPage::modified, this, [this] { SetModified(true); });
+    connect(this, &TSchemaForm::accessLevelApplied, m_diagram, &DiagramPage::setAccessLevel);
+    return m_diagram->isChartLoaded();
+}
+
+QString TSchemaForm::chartFile() const {
+    return m_diagram ? m_diagram->chartPath() : QString();
 }
 
 bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
@@ -276,13 +279,9 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
             if (!m_registerMap.load(mapPath))
                 messages().error(QStringLiteral("Не могу загрузить файл данных ") + mapPath);
         }
-        if (!loadChart(known ? m_schemaType : 0)) {
-            ok = false;
-            why = QStringLiteral("не прочитан ") + m_chartFile;
-        }
         m_editor = std::make_unique<SchemaEditor>(&m_doc, m_schemaType);
         m_editor->setAccessLevel(m_accessLevel);
-        if (ok && known && !m_editor->build(&why))
+        if (known && !m_editor->build(&why))
             ok = false;
         if (!known)
             AngleCorrectionAction->setVisible(false);
@@ -296,6 +295,14 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
                 &TSchemaForm::focusedPathChanged);
         connect(m_editor.get(), &SchemaEditor::activeParamSetChanged, this,
                 &TSchemaForm::activeParamSetChanged);
+        if (!buildDiagram(known && ok)) {
+            ok = false;
+            why = QStringLiteral("не прочитан ") + chartFile();
+        }
+        connect(m_editor.get(), &SchemaEditor::activeParamSetChanged, m_diagram,
+                &DiagramPage::activeParamSetChanged);
+        if (ok && known)
+            m_diagram->RefreshDiagram();
     }
 
     // 9.

@@ -11,11 +11,10 @@
 #include <memory>
 #include <utility>
 
+class DiagramPage;
 class NavigationBar;
 class QAction;
 
-class QScrollArea;
-class QSvgWidget;
 class QTabWidget;
 class QVBoxLayout;
 class SchemaEditor;
@@ -26,7 +25,7 @@ class SchemaFormHost;
 class TSchemaForm : public QWidget {
     Q_OBJECT
 public:
-    enum Page { ModesPage = 0, ParamsPage = 1, DiagramPage = 2 };
+    enum Page { ModesPage = 0, ParamsPage = 1, SchemaPage = 2 };
 
     // openedFromFile: a schema file to open (the window starts in the opening state) rather
     // than a new schema made from a template.
@@ -98,9 +97,9 @@ public:
     NavigationBar* navigationBar() const { return m_nav; }
     // Room beside the monitor tree for the status and control panels.
     QVBoxLayout* modesSideArea() const { return m_modesSideLayout; }
-    // The diagram page's drawing (1600 x 850): the chart is its background; blocks go on it.
-    QSvgWidget* diagramCanvas() const { return m_chart; }
-    QString chartFile() const { return m_chartFile; }
+    // The diagram page (chart and parameter blocks); nullptr until the schema is loaded.
+    DiagramPage* diagramPage() const { return m_diagram; }
+    QString chartFile() const;
 
     // Task commands; their drive work is wired by the link and live layers.
     QAction* ConnectAction;
@@ -142,7 +141,7 @@ private:
     void buildPages();
     void buildNavigation();
     void placeTrees();
-    bool loadChart(int code);
+    bool buildDiagram(bool withTrees);
     void onPageChanged(int page);
 
     SchemaFormHost* m_host;
@@ -152,7 +151,6 @@ private:
     std::unique_ptr<SchemaEditor> m_editor;
     QString m_path;
     QString m_typeLabel;
-    QString m_chartFile;
     bool m_modified = false;
     bool m_openedFromFile;
     bool m_opening;
@@ -170,8 +168,8 @@ private:
     QWidget* m_paramsPage = nullptr;
     QWidget* m_modesSide = nullptr;
     QVBoxLayout* m_modesSideLayout = nullptr;
-    QScrollArea* m_diagramScroll = nullptr;
-    QSvgWidget* m_chart = nullptr;
+    QWidget* m_diagramHolder = nullptr;
+    DiagramPage* m_diagram = nullptr;
     QPointer<QMdiSubWindow> m_subWindow;
     class NavigationGroup* m_paramGroups = nullptr;
 };

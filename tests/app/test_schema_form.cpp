@@ -3,6 +3,7 @@
 #include "app/navigation_bar.h"
 #include "app/schema_form.h"
 #include "app/schema_param_form.h"
+#include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QSvgWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -56,7 +56,7 @@ TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
             main->openSchema(folder.writeSchema(QStringLiteral("t%1.xml").arg(c.type), c.type, 1));
         ASSERT_NE(form, nullptr) << c.type;
         EXPECT_EQ(QFileInfo(form->chartFile()).fileName(), c.chart);
-        EXPECT_EQ(form->diagramCanvas()->size(), QSize(1600, 850));
+        EXPECT_EQ(form->diagramPage()->widget()->size(), QSize(1600, 850));
         EXPECT_EQ(form->editor()->tree(TreeKind::Main)->rowCount() > 0, c.trees) << c.type;
         EXPECT_EQ(form->AngleCorrectionAction->isVisible(), c.trees) << c.type;
     }
@@ -100,7 +100,7 @@ TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
                            "Набор параметров 4", "История отключений", "Инициализация",
                            "Специальные режимы", "Раскрыть все", "Свернуть все"}));
     // The parameter groups are offered exactly while the parameter page is shown.
-    for (int page : {TSchemaForm::ParamsPage, TSchemaForm::DiagramPage, TSchemaForm::ModesPage,
+    for (int page : {TSchemaForm::ParamsPage, TSchemaForm::SchemaPage, TSchemaForm::ModesPage,
                      TSchemaForm::ParamsPage}) {
         form->setCurrentPage(page);
         EXPECT_EQ(groups->isVisibleTo(nav), page == TSchemaForm::ParamsPage) << page;
