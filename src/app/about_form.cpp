@@ -38,6 +38,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
+    layout->setContentsMargins(18, 14, 18, 14);
     auto* top = new QHBoxLayout;
     auto* picture = new QLabel(this);
     picture->setPixmap(AppIcons::icon(AppIcons::Picture::Program).pixmap(48, 48));

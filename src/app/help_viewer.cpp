@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -17,6 +18,7 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     m_browser = new QTextBrowser(this);
     m_browser->setOpenExternalLinks(true);
+    m_browser->document()->setDocumentMargin(12);
     layout->addWidget(m_browser);
     resize(760, 620);
 }
@@ -63,8 +65,14 @@ int HelpViewer::contextOf(const QWidget* widget) {
 }
 
 THelpForm* HelpViewer::prepareWindow() {
-    if (!m_window)
+    if (!m_window) {
         m_window = new THelpForm(m_owner);
+        // Beside the middle of the program's window rather than in a corner of the screen.
+        if (m_owner && m_owner->isVisible()) {
+            const QRect area = m_owner->frameGeometry();
+            m_window->move(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+    }
     // A help window opened from a modal dialog must belong to it, or the dialog would block it.
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* wanted = modal && modal != m_window ? modal : m_owner;

@@ -15,12 +15,35 @@ const char* const barStyle =
     " stop:1 rgb(52, 100, 178)); }"
     "#NavigationBody { background: rgb(240, 245, 252); border: 1px solid rgb(160, 185, 220);"
     " border-top: none; }"
-    "QToolButton#NavigationLink { color: rgb(20, 60, 140); border: none; text-align: left;"
-    " padding: 3px 6px; background: transparent; }"
-    "QToolButton#NavigationLink:hover { color: rgb(0, 90, 220); text-decoration: underline; }"
-    "QToolButton#NavigationLink:disabled { color: rgb(150, 160, 175); }";
+    "QPushButton#NavigationLink { color: rgb(20, 60, 140); border: none; text-align: left;"
+    " padding: 3px 4px; background: transparent; }"
+    "QPushButton#NavigationLink:hover { color: rgb(0, 90, 220); text-decoration: underline; }"
+    "QPushButton#NavigationLink:disabled { color: rgb(150, 160, 175); }";
 
 } // namespace
+
+NavigationLink::NavigationLink(QAction* action, QWidget* parent)
+    : QPushButton(parent), m_action(action) {
+    setObjectName(QStringLiteral("NavigationLink"));
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QPushButton::clicked, action, [action] { action->trigger(); });
+    connect(action, &QAction::changed, this, &NavigationLink::follow);
+    follow();
+}
+
+void NavigationLink::follow() {
+    if (!m_action)
+        return;
+    setText(m_action->text());
+    setIcon(m_action->icon());
+    setToolTip(m_action->statusTip());
+    setStatusTip(m_action->statusTip());
+    setEnabled(m_action->isEnabled());
+    setVisible(m_action->isVisible());
+}
 
 NavigationGroup::NavigationGroup(const QString& caption, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -50,15 +73,8 @@ QString NavigationGroup::caption() const {
     return m_header->text();
 }
 
-QToolButton* NavigationGroup::addLink(QAction* action) {
-    auto* link = new QToolButton(m_body);
-    link->setObjectName(QStringLiteral("NavigationLink"));
-    link->setDefaultAction(action);
-    link->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly
-                                                     : Qt::ToolButtonTextBesideIcon);
-    link->setAutoRaise(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+NavigationLink* NavigationGroup::addLink(QAction* action) {
+    auto* link = new NavigationLink(action, m_body);
     m_bodyLayout->addWidget(link);
     m_links.append(link);
     return link;
@@ -87,8 +103,7 @@ NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
     m_layout->addStretch(1);
     setWidget(content);
     setStyleSheet(QString::fromLatin1(barStyle));
-    setMinimumWidth(230);
-    setMaximumWidth(300);
+    setMinimumWidth(240);
 }
 
 NavigationGroup* NavigationBar::addGroup(const QString& caption) {

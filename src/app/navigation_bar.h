@@ -3,9 +3,25 @@
 #include <QList>
 #include <QScrollArea>
 
+#include <QPointer>
+#include <QPushButton>
+
 class QAction;
 class QToolButton;
 class QVBoxLayout;
+
+// A link of the navigation bar: shows its action's text and follows its enabled and visible
+// state; a click triggers the action.
+class NavigationLink : public QPushButton {
+    Q_OBJECT
+public:
+    NavigationLink(QAction* action, QWidget* parent = nullptr);
+    QAction* action() const { return m_action; }
+
+private:
+    void follow();
+    QPointer<QAction> m_action;
+};
 
 // One group of the schema window's navigation bar: a caption that folds the group, and links
 // that run actions (enabled and shown as their actions are).
@@ -15,8 +31,8 @@ public:
     NavigationGroup(const QString& caption, QWidget* parent = nullptr);
 
     QString caption() const;
-    QToolButton* addLink(QAction* action);
-    QList<QToolButton*> links() const { return m_links; }
+    NavigationLink* addLink(QAction* action);
+    QList<NavigationLink*> links() const { return m_links; }
     void setExpanded(bool expanded);
     bool isExpanded() const;
 
@@ -24,7 +40,7 @@ private:
     QToolButton* m_header;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
-    QList<QToolButton*> m_links;
+    QList<NavigationLink*> m_links;
 };
 
 // The navigation bar beside the pages of a schema window.

@@ -9,6 +9,7 @@
 #include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "schema/diagram_page.h"
+#include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 
 #include <QAction>
@@ -22,11 +23,19 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-// The hidden section of the parameter groups: its link exists but is not shown.
-constexpr int hiddenSection = 7;
+const std::pair<int, int> defaultMainWidths[] = {
+    {clnName, 340},    {clnValue, 130}, {clnUnit, 80},         {clnRange, 220},
+    {clnDefault, 110}, {clnEdited, 70}, {clnDescription, 400},
+};
+const std::pair<int, int> defaultMonitorWidths[] = {
+    {clnName, 380},
+    {clnValue, 140},
+    {clnUnit, 90},
+};
 
 bool isTemplatePath(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("stp"), Qt::CaseInsensitive) == 0;
@@ -84,6 +93,9 @@ TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* par
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
+    // The navigation bar is as wide as its longest link.
+    const int navWidth = m_nav->widget()->sizeHint().width() + 20;
+    splitter->setSizes({navWidth, std::max(600, width() - navWidth)});
     layout->addWidget(splitter);
     onPageChanged(ModesPage);
     resize(1100, 700);
@@ -169,7 +181,7 @@ void TSchemaForm::buildNavigation() {
         auto* action = new QAction(captions.at(i), this);
         action->setObjectName(QStringLiteral("ExpandParamSetAction"));
         action->setData(section);
-        action->setVisible(section != hiddenSection);
+        action->setVisible(!SchemaEditor::sectionLinkHidden(section));
         connect(action, &QAction::triggered, this, [this, section] {
             if (m_editor)
                 m_editor->expandSection(section);
@@ -181,8 +193,25 @@ void TSchemaForm::buildNavigation() {
 }
 
 void TSchemaForm::placeTrees() {
-    QWidget* monitor = m_editor->monitorTreeWidget();
-    QWidget* main = m_editor->mainTreeWidget();
+    ParamTree* monitor = m_editor->tree(TreeKind::Monitor);
+    ParamTree* main = m_editor->tree(TreeKind::Main);
+    for (ParamTree* tree : {monitor, main}) {
+        // Hiding again puts the header's section positions right: hidden columns otherwise
+        // keep their room in front of the visible ones.
+        for (int column = 0; column < TreeColumnCount; ++column) {
+            if (tree->isColumnHidden(column)) {
+                tree->setColumnHidden(column, false);
+                tree->setColumnHidden(column, true);
+            }
+        }
+    }
+    // Widths a first look needs; the user's own widths are restored over them.
+    for (const auto& [column, width] : defaultMainWidths)
+        main->setColumnWidth(column, width);
+    for (const auto& [column, width] : defaultMonitorWidths)
+        monitor->setColumnWidth(column, width);
+    // The monitored values are few and are read at a glance: all of them open.
+    monitor->expandAll();
     monitor->setProperty("helpContext", 11);
     main->setProperty("helpContext", 14);
     static_cast<QHBoxLayout*>(m_modesPage->layout())->insertWidget(0, monitor, 1);

@@ -69,7 +69,7 @@ TSchemaParamForm::TSchemaParamForm(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout(inspector);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
+    grid->setVerticalSpacing(1);
 
     m_type = new QComboBox(inspector);
     for (int code = SchemaTypes::First; code <= SchemaTypes::LastCreatable; ++code)
@@ -96,7 +96,8 @@ TSchemaParamForm::TSchemaParamForm(QWidget* parent) : QDialog(parent) {
     for (const Row& row : rows) {
         auto* caption = new QLabel(QString::fromUtf8(row.caption), inspector);
         caption->setProperty("inspectorCaption", true);
-        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        caption->setAlignment(Qt::AlignLeft |
+                              (row.editor == m_description ? Qt::AlignTop : Qt::AlignVCenter));
         caption->setMinimumWidth(120);
         caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         row.editor->setObjectName(QString::fromLatin1(row.key));
@@ -124,7 +125,7 @@ TSchemaParamForm::TSchemaParamForm(QWidget* parent) : QDialog(parent) {
             fillPowerSizes(index + 1);
     });
     fillPowerSizes(SchemaTypes::First);
-    resize(620, 300);
+    resize(780, 320);
 }
 
 QString TSchemaParamForm::name() const {

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QTabWidget>
-#include <QToolButton>
 
 namespace {
 
@@ -20,8 +19,8 @@ class SchemaFormTest : public AppTest {
 protected:
     QStringList visibleLinks(NavigationGroup* group) {
         QStringList out;
-        for (QToolButton* link : group->links()) {
-            if (link->defaultAction()->isVisible())
+        for (NavigationLink* link : group->links()) {
+            if (!link->isHidden())
                 out << link->text();
         }
         return out;
@@ -107,7 +106,7 @@ TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
     }
     // A section link opens its group in the parameter tree.
     ParamTree* tree = form->editor()->tree(TreeKind::Main);
-    for (QToolButton* link : groups->links()) {
+    for (NavigationLink* link : groups->links()) {
         if (link->text() == QStringLiteral("Набор параметров 3"))
             link->click();
     }
