@@ -52,7 +52,9 @@ void SchemaDocument::rebuildIndex() {
 
 bool SchemaDocument::write(const QString& path, QString* error) const {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a full disk fails the write itself: a failed flush inside commit()
+    // goes unnoticed and would put an empty file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST(SchemaDocumentSave, FailedSaveKeepsTheOldFile) {
     const bool saved = doc.save(path, &error);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (QFileInfo(dir.path()).isWritable() && saved)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+        GTEST_SKIP() << "running with rights that ignore folder permissions (see DiskFull)";
     EXPECT_FALSE(saved);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(path), before) << "the previous file is untouched";
@@ -146,6 +147,38 @@ TEST(SchemaDocumentSave, FailedSaveKeepsTheOldFile) {
         << "no temporary file is left behind";
 
     EXPECT_FALSE(doc.save(dir.filePath("gone/schema.xml"), &error)) << "missing folder";
+}
+
+TEST(SchemaDocumentSave, FailedSaveOnAFullDiskKeepsTheOldFile) {
+    // A tiny file system of our own, filled up, so that the new content cannot be written.
+    // Needs the right to mount, which the test machines' root has.
+    QTemporaryDir dir;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", dir.path()}) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{dir.path()};
+
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.loadData(smallSchema));
+    const QString path = dir.filePath("schema.xml");
+    ASSERT_TRUE(doc.write(path));
+    const QByteArray before = readAll(path);
+    QFile filler(dir.filePath("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    doc.setValue("Description", QString(8000, QLatin1Char('d')));
+    QString error;
+    EXPECT_FALSE(doc.save(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(path), before) << "the previous file is untouched";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"filler", "schema.xml"}))
+        << "no temporary file is left behind";
 }
 
 TEST(SchemaDocumentSave, FailsWhenTheTargetCannotBeReplaced) {
