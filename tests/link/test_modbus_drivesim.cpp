@@ -4,8 +4,10 @@
 #include "core/codecs.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
+#include "core/schema_document.h"
 #include "link/modbus/modbus_master.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -350,4 +352,81 @@ TEST_F(DriveBehaviour, AutoSetupShowsInPosition13WhileItRuns) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return status(10) == 1; }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return status(10) == 0; }, 6000));
     EXPECT_EQ(link->sim.get(QStringLiteral("AutoSetup")), 0);
+}
+
+TEST(DriveSimStart, StorageStartsFromTheTypesTemplate) {
+    SchemaDocument doc;
+    ASSERT_TRUE(doc.load(ProgramFolder::sysFile(QStringLiteral("def_SIO.stp"))));
+    RegisterMap map;
+    ASSERT_TRUE(map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"))));
+    DriveSimProcess::Config c;
+    c.type = QStringLiteral("SIO");
+    c.size = 1;
+    DriveSimProcess sim(c);
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    // Encoded as a transfer encodes them, the SIO speed limits four times coarser.
+    for (const char* name : {"Fpwm", "Nrmax1", "Isnom2"}) {
+        const QString n = QString::fromLatin1(name);
+        const RegisterRow* row = map.findRow(n);
+        ASSERT_TRUE(row && doc.contains(n)) << name;
+        const quint16 expected =
+            Codec::encodeSingle(doc.number(n) / Codec::speedFactor(n, 1), *row);
+        EXPECT_NE(expected, 0) << name;
+        EXPECT_EQ(sim.get(n), expected) << name;
+    }
+    EXPECT_GT(sim.get(QStringLiteral("Isnom1")), 0);
+    const QString release = doc.value(QStringLiteral("SoftRelease"));
+    ASSERT_GE(release.size(), 14);
+    const int first = sim.get(QStringLiteral("SoftRelease1"));
+    EXPECT_EQ(char(first & 0xFF), 'S');
+    // The firmware part comes from the template's own release text.
+    const int last = sim.get(QStringLiteral("SoftRelease7"));
+    EXPECT_EQ(char(last & 0xFF), release.at(12).toLatin1());
+    EXPECT_EQ(char(last >> 8), release.at(13).toLatin1());
+}
+
+TEST(DriveSimStart, WithoutTemplateEverythingIsZero) {
+    DriveSimProcess::Config c;
+    c.extra = {QStringLiteral("--template"), QStringLiteral("none")};
+    DriveSimProcess sim(c);
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    EXPECT_EQ(sim.get(QStringLiteral("Fpwm")), 0);
+    EXPECT_EQ(sim.get(QStringLiteral("Isnom1")), 0);
+}
+
+TEST(DriveSimStart, CommandLineIsCheckedAndTheLinkRemovedOnExit) {
+    QProcess help;
+    help.start(DriveSimProcess::executable(), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(5000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QByteArray text = help.readAllStandardOutput();
+    for (const char* option :
+         {"--type", "--size", "--mode", "--address", "--pty", "--device", "--baud", "--parity",
+          "--data-bits", "--stop-bits", "--emulate-baud", "fault delay", "fault exception"})
+        EXPECT_TRUE(text.contains(option)) << option;
+
+    const QStringList bad[] = {{QStringLiteral("--type"), QStringLiteral("XYZ")},
+                               {QStringLiteral("--size"), QStringLiteral("10")},
+                               {QStringLiteral("--mode"), QStringLiteral("tcp")},
+                               {QStringLiteral("--address"), QStringLiteral("0")},
+                               {QStringLiteral("--bogus")},
+                               {}};
+    for (const QStringList& args : bad) {
+        QProcess p;
+        p.start(DriveSimProcess::executable(),
+                args + (args.isEmpty() ? QStringList() : QStringList{"--pty", "/tmp/x"}));
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
+    }
+
+    auto sim = std::make_unique<DriveSimProcess>();
+    QString error;
+    ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+    const QString link = sim->portPath();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    sim->process().terminate();
+    ASSERT_TRUE(sim->process().waitForFinished(5000));
+    EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
 }
