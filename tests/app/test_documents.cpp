@@ -5,6 +5,8 @@
 #include "app/schema_param_form.h"
 #include "app/status_panels.h"
 #include "core/schema_document.h"
+#include "schema/schema_editor.h"
+#include "schema/tree_columns.h"
 #include "support/app_fixture.h"
 
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -334,6 +337,51 @@ TEST_F(DocumentsTest, CloseAllClosesTheLastCreatedFirstAndStopsAtARefusal) {
     EXPECT_TRUE(main->closeAll());
     flushDeletes();
     EXPECT_TRUE(main->schemaForms().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// What a commissioning engineer does first, on the delivered system files: a new VIC schema of
+// 32 А, a changed value, Save As into DataFiles, close, reopen from the recent files, a
+// different speed unit.
+TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
+    folder.useDeliveredSysFiles();
+    auto main = makeMainForm();
+    TSchemaForm* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
+    EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
+    SchemaEditor* editor = form->editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(
+        editor->commitValue(TreeKind::Main, QStringLiteral("TR_Kp1"), true, QStringLiteral("2.5")));
+    EXPECT_TRUE(form->isModified());
+
+    const QString path = folder.dataFile(QStringLiteral("Моя схема.xml"));
+    files.saveAnswers << path;
+    ASSERT_TRUE(main->saveAs());
+    ASSERT_TRUE(form->subWindow()->close()); // saved: no question
+    flushDeletes();
+    EXPECT_TRUE(main->schemaForms().isEmpty());
+    ASSERT_EQ(main->recentFiles().list().value(0), path);
+
+    TSchemaForm* reopened = main->openRecentFile(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_DOUBLE_EQ(reopened->document().number(QStringLiteral("TR_Kp1")), 2.5);
+    EXPECT_EQ(reopened->editor()->findRow(TreeKind::Main, QStringLiteral("TR_Kp1"))->text(clnValue),
+              QStringLiteral("2.5"));
+    EXPECT_EQ(reopened->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
+
+    // Speeds follow the unit.
+    QTreeWidgetItem* speed = reopened->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->text(clnUnit), QStringLiteral("об/мин"));
+    ASSERT_TRUE(reopened->editor()->commitValue(TreeKind::Main, QStringLiteral("Units_Nr"), true,
+                                                QStringLiteral("Гц")));
+    EXPECT_EQ(speed->text(clnUnit), QStringLiteral("Гц"));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
 }
 
 } // namespace

@@ -106,6 +106,14 @@ void TestProgramFolder::removeSysFile(const QString& name) const {
     QFile::remove(sysFile(name));
 }
 
+void TestProgramFolder::useDeliveredSysFiles() const {
+    const QDir delivered(QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles"));
+    for (const QString& name : delivered.entryList(QDir::Files)) {
+        QFile::remove(sysFile(name));
+        EXPECT_TRUE(QFile::copy(delivered.filePath(name), sysFile(name))) << name.toStdString();
+    }
+}
+
 double TestProgramFolder::isnomMax(int type, int powerSize) {
     return type * 100 + powerSize;
 }

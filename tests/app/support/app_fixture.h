@@ -27,6 +27,8 @@ public:
     QString dataFile(const QString& name) const;
     QString settingsFile() const;
     void removeSysFile(const QString& name) const;
+    // Replaces the small test system files by the ones delivered with the program.
+    void useDeliveredSysFiles() const;
     // A schema file of that type and power size in DataFiles (or at an absolute path).
     QString writeSchema(const QString& fileName, int type, int powerSize) const;
     // Power-size limit that NodesMaxList gives Isnom for type and size.
