@@ -54,6 +54,14 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, int schem
     connect(m_engine, &RequestEngine::disconnectRequested, this, &DriveLink::disconnectDrive);
     connect(m_engine, &RequestEngine::closeProgressRequested, this,
             &DriveLink::closeProgressRequested);
+    // A pulled adapter: whatever was outstanding has failed by now; when nothing was, the
+    // link still has to drop.
+    connect(m_master, &ModbusMaster::portLost, this, [this] {
+        if (!m_engine->commands().disconnect)
+            return; // already disconnected by a failed request
+        disconnectDrive();
+        messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
+    });
     m_engine->setResultHandler(Request::Identification,
                                [this](int request) { identificationResult(request); });
     setState(QStringLiteral("OFFLINE"), Qt::red, true);

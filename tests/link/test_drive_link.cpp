@@ -226,3 +226,12 @@ TEST_F(DriveLinkTest, DirectAddressChecks) {
     EXPECT_TRUE(waitUntil([&] { return w.sim->get(QString::number(addr)) == 7; }, 3000));
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 }
+
+TEST_F(DriveLinkTest, PulledDriveDropsAnIdleLink) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    w.sim->kill();
+    ASSERT_TRUE(waitUntil([&] { return w.link->stateText() == "OFFLINE"; }, 5000));
+    EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить связь с устройством!"});
+    EXPECT_TRUE(w.link->commands().connect);
+}
