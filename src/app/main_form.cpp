@@ -13,6 +13,7 @@
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/settings_store.h"
+#include "link/direct_address_dialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -138,6 +139,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_help = new HelpViewer(this);
     m_help->setHelpFile(helpFilePath());
     m_passwordDlg = new TPasswordDlg(this);
+    m_directAddress = new TDirectAddressForm(this);
 
     updateActions();
     resize(1280, 860);
@@ -176,12 +178,16 @@ void TMainForm::createActions() {
     connect(FileSchemaParamsAction, &QAction::triggered, this, [this] { editSchemaParams(); });
     connect(FileExitAction, &QAction::triggered, this, &QWidget::close);
     connect(ConnectSetupAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm())
+        if (TSchemaForm* form = activeSchemaForm()) {
             emit connectSetupRequested(form);
+            showConnectionSettings(form);
+        }
     });
     connect(ShowDirectSendAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm())
+        if (TSchemaForm* form = activeSchemaForm()) {
             emit directSendRequested(form);
+            showDirectAddress(form);
+        }
     });
     connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
         TSchemaForm* form = activeSchemaForm();

@@ -14,6 +14,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class StatusPanels;
+class TDirectAddressForm;
 class TPasswordDlg;
 class TSchemaForm;
 
@@ -96,6 +97,13 @@ public:
     // "Доступ": the access dialog; its confirmed level is applied.
     void showAccessDialog();
 
+    // --- drive link ---------------------------------------------------------------------------
+    // "Настройка соединения" for a window: the settings dialog, then Connect when asked.
+    void showConnectionSettings(TSchemaForm* form);
+    // "Прямая установка адреса": the direct address dialog acting on that window's drive.
+    void showDirectAddress(TSchemaForm* form);
+    TDirectAddressForm* directAddressDialog() const { return m_directAddress; }
+
     // --- service ------------------------------------------------------------------------------
     void showAbout();
     void showHelpContents();
@@ -145,6 +153,8 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     void refreshSchemaPanels(TSchemaForm* form);
     void reportLoadFailure(const QString& path);
+    void wireLink(TSchemaForm* form);
+    void showLinkState(TSchemaForm* form);
 
     QMdiArea* m_mdi;
     StatusPanels* m_panels;
@@ -155,6 +165,7 @@ private:
     QAction* m_recentSeparator = nullptr;
     HelpViewer* m_help;
     TPasswordDlg* m_passwordDlg;
+    TDirectAddressForm* m_directAddress;
 
     QList<QPointer<TSchemaForm>> m_forms;
     RecentFiles m_recent;

@@ -64,6 +64,7 @@ void TMainForm::showSchemaForm(TSchemaForm* form) {
     window->setWindowIcon(form->windowIcon());
     form->attachSubWindow(window);
     m_forms.append(form);
+    wireLink(form);
     emit schemaFormCreated(form);
     if (maximise)
         window->showMaximized();

@@ -6,8 +6,12 @@
 #include "app/schema_form_host.h"
 #include "app/schema_param_form.h"
 #include "core/message_sink.h"
+#include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/schema_types.h"
+#include "core/settings_store.h"
+#include "link/drive_link.h"
+#include "link/section_transfer.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -20,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -102,9 +107,83 @@ TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* par
 }
 
 TSchemaForm::~TSchemaForm() {
-    // The trees live on the pages but belong to the editor: let it go first, while the pages
-    // still stand, so that nothing is deleted twice.
+    // The transfers use the link, and the link the editor; the trees live on the pages but
+    // belong to the editor: let them go in that order, while the pages still stand, so that
+    // nothing is deleted twice.
+    m_transfer.reset();
+    m_link.reset();
     m_editor.reset();
+}
+
+namespace {
+const QString linkSettingsGroup = QStringLiteral("TSchemaForm");
+}
+
+void TSchemaForm::createLink() {
+    m_link = std::make_unique<DriveLink>(&m_registerMap, &m_doc, m_schemaType);
+    m_link->setEditor(m_editor.get());
+    m_link->setAccessLevel(m_accessLevel);
+    m_editor->setDriveSeam(m_link.get());
+    m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
+    m_transfer->setEditor(m_editor.get());
+    m_transfer->setProgressParent(this);
+
+    connect(ConnectAction, &QAction::triggered, m_link.get(), &DriveLink::connectDrive);
+    connect(DisconnectAction, &QAction::triggered, m_link.get(), &DriveLink::disconnectDrive);
+    connect(ReceiveAllAction, &QAction::triggered, m_transfer.get(),
+            [this] { m_transfer->receiveAll(ProcessFlags::compatibility()); });
+    connect(TransmitAllAction, &QAction::triggered, m_transfer.get(),
+            [this] { m_transfer->transmitAll(ProcessFlags::compatibility()); });
+    connect(TransmitEditedAction, &QAction::triggered, m_transfer.get(),
+            &SectionTransfer::writeEdited);
+    connect(StopTransferAction, &QAction::triggered, m_transfer.get(), &SectionTransfer::stop);
+
+    connect(m_link.get(), &DriveLink::stateChanged, this, [this] {
+        setOnline(m_link->isOnline());
+        emit linkStateChanged();
+    });
+    connect(m_link.get(), &DriveLink::lampsChanged, this, &TSchemaForm::lampsChanged);
+    connect(m_link.get(), &DriveLink::commandsChanged, this, &TSchemaForm::syncLinkActions);
+    connect(m_link.get(), &DriveLink::closeProgressRequested, m_transfer.get(),
+            &SectionTransfer::abandon);
+    connect(m_transfer.get(), &SectionTransfer::documentModified, this,
+            [this] { SetModified(true); });
+    connect(m_transfer.get(), &SectionTransfer::diagramRefreshRequested, this, [this] {
+        if (m_diagram)
+            m_diagram->RefreshDiagram();
+    });
+    syncLinkActions();
+}
+
+void TSchemaForm::syncLinkActions() {
+    const LinkCommands& c = m_link->commands();
+    ConnectAction->setEnabled(c.connect);
+    DisconnectAction->setEnabled(c.disconnect);
+    ReceiveAllAction->setEnabled(c.receiveAll);
+    TransmitAllAction->setEnabled(c.transmitAll && m_accessLevel > 0);
+    TransmitEditedAction->setEnabled(c.writeEdited && m_accessLevel > 0);
+    StopTransferAction->setEnabled(c.stopTransfer);
+    MonitoringAction->setEnabled(c.monitoring);
+    StatusLineAction->setEnabled(c.statusLine);
+    AngleCorrectionAction->setEnabled(c.sensorAngle);
+    ResetSettingsAction->setEnabled(c.settingsReset && m_accessLevel > 0);
+    AutoSetupAction->setEnabled(c.autoSetup && m_accessLevel > 0);
+    emit linkCommandsChanged();
+}
+
+void TSchemaForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_link)
+        return;
+    // The master takes the window's stored settings at its first showing; the process-wide
+    // record then follows the shown window.
+    if (!m_linkSettingsRestored) {
+        auto settings = SettingsStore::open();
+        settings->beginGroup(linkSettingsGroup);
+        m_link->restoreSettings(*settings);
+        m_linkSettingsRestored = true;
+    }
+    m_link->loadRecordFromMaster();
 }
 
 void TSchemaForm::buildActions() {
@@ -310,6 +389,7 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
         }
         m_editor = std::make_unique<SchemaEditor>(&m_doc, m_schemaType);
         m_editor->setAccessLevel(m_accessLevel);
+        createLink();
         if (known && !m_editor->build(&why))
             ok = false;
         if (!known)
@@ -427,14 +507,16 @@ void TSchemaForm::applyAccessLevel(int level) {
     m_accessLevel = level;
     if (m_editor)
         m_editor->setAccessLevel(level);
-    if (level == 0) {
-        TransmitAllAction->setEnabled(false);
-        TransmitEditedAction->setEnabled(false);
-        AutoSetupAction->setEnabled(false);
-    } else if (m_online) {
-        TransmitAllAction->setEnabled(true);
-        ResetSettingsAction->setEnabled(true);
-        AutoSetupAction->setEnabled(true);
+    if (m_link) {
+        m_link->setAccessLevel(level);
+        // Above the basic level a connected window may transmit and start the procedures.
+        LinkCommands& c = m_link->engine()->commands();
+        if (level > 0 && m_online) {
+            c.transmitAll = !c.stopTransfer;
+            c.settingsReset = true;
+            c.autoSetup = true;
+        }
+        syncLinkActions();
     }
     emit accessLevelApplied(level);
 }
@@ -463,6 +545,14 @@ bool TSchemaForm::queryClose() {
         }
     }
     emit closing();
+    if (m_link) {
+        // Closing drops the link; the master's settings stay with the window's settings.
+        if (m_link->commands().disconnect)
+            m_link->disconnectDrive();
+        auto settings = SettingsStore::open();
+        settings->beginGroup(linkSettingsGroup);
+        m_link->saveSettings(*settings);
+    }
     if (m_host) {
         // Only a file that exists is worth offering again.
         if (!m_path.isEmpty() && !isTemplatePath(m_path) && QFileInfo::exists(m_path))

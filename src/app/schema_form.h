@@ -12,7 +12,9 @@
 #include <utility>
 
 class DiagramPage;
+class DriveLink;
 class NavigationBar;
+class SectionTransfer;
 class QAction;
 
 class QTabWidget;
@@ -62,6 +64,10 @@ public:
     SchemaDocument& document() { return m_doc; }
     const RegisterMap& registerMap() const { return m_registerMap; }
     SchemaEditor* editor() const { return m_editor.get(); }
+    // The drive link (master, request engine, connection state) and the bulk transfers;
+    // nullptr until the schema is loaded.
+    DriveLink* link() const { return m_link.get(); }
+    SectionTransfer* transfer() const { return m_transfer.get(); }
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
@@ -132,9 +138,15 @@ signals:
     // A page change left the diagram behind the document.
     void diagramRefreshRequested();
     void pageChanged(int page);
+    // Link state, lamps or the enabled link commands changed (the main window's panels and
+    // commands follow the active window).
+    void linkStateChanged();
+    void lampsChanged();
+    void linkCommandsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildActions();
@@ -143,12 +155,17 @@ private:
     void placeTrees();
     bool buildDiagram(bool withTrees);
     void onPageChanged(int page);
+    void createLink();
+    void syncLinkActions();
 
     SchemaFormHost* m_host;
     SchemaDocument m_doc;
     QDomDocument m_nodes;
     RegisterMap m_registerMap;
     std::unique_ptr<SchemaEditor> m_editor;
+    std::unique_ptr<DriveLink> m_link;
+    std::unique_ptr<SectionTransfer> m_transfer;
+    bool m_linkSettingsRestored = false;
     QString m_path;
     QString m_typeLabel;
     bool m_modified = false;

@@ -64,7 +64,7 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, int schem
     });
     m_engine->setResultHandler(Request::Identification,
                                [this](int request) { identificationResult(request); });
-    setState(QStringLiteral("OFFLINE"), Qt::red, true);
+    setState(State::Offline);
 }
 
 DriveLink::~DriveLink() {
@@ -109,10 +109,18 @@ void DriveLink::loadRecordFromMaster() {
     record.clamp();
 }
 
-void DriveLink::setState(const QString& text, const QColor& color, bool bold) {
-    m_stateText = text;
-    m_stateColor = color;
-    m_stateBold = bold;
+void DriveLink::setState(State state) {
+    static const struct {
+        const char* text;
+        Qt::GlobalColor color;
+        bool bold;
+    } looks[] = {
+        {"OFFLINE", Qt::red, true}, {"CONNECTING", Qt::blue, false}, {"ONLINE", Qt::blue, false}};
+    const auto& look = looks[static_cast<int>(state)];
+    m_state = state;
+    m_stateText = QString::fromLatin1(look.text);
+    m_stateColor = look.color;
+    m_stateBold = look.bold;
     emit stateChanged();
 }
 
@@ -160,7 +168,7 @@ void DriveLink::connectDrive() {
     m_engine->setTxRefused(false);
     blinkTx();
     m_engine->resetErrorCount();
-    setState(QStringLiteral("CONNECTING"), Qt::blue, false);
+    setState(State::Connecting);
     emit commandsChanged();
     startIdentification();
 }
@@ -196,8 +204,8 @@ void DriveLink::identificationResult(int request) {
     case Identification::Result::Match:
         break;
     }
-    setState(QStringLiteral("ONLINE"), Qt::blue, false);
     m_online = true;
+    setState(State::Online);
     LinkCommands& commands = m_engine->commands();
     commands.controlPanel = true;
     commands.receiveAll = true;
@@ -217,8 +225,9 @@ void DriveLink::identificationResult(int request) {
 
 void DriveLink::disconnectDrive() {
     emit aboutToDisconnect();
-    if (m_master->isPortOpen())
-        m_master->closePort();
+    // Also when the port went away by itself: results still waiting for delivery belong to
+    // the dropped link and must not be handled again.
+    m_master->closePort();
     m_engine->busy().clearAll();
     LinkCommands& commands = m_engine->commands();
     commands.controlPanel = false;
@@ -235,7 +244,7 @@ void DriveLink::disconnectDrive() {
     commands.disconnect = false;
     commands.connect = true;
     m_online = false;
-    setState(QStringLiteral("OFFLINE"), Qt::red, true);
+    setState(State::Offline);
     m_txTimer.stop();
     m_rxTimer.stop();
     m_txLamp = GreenOff;

@@ -20,6 +20,7 @@ class DriveLink : public QObject, public DriveSeam {
     Q_OBJECT
 public:
     enum Lamp { GreenOff, GreenOn, YellowOff, YellowOn, RedOff, RedOn };
+    enum class State { Offline, Connecting, Online };
 
     DriveLink(const RegisterMap* map, SchemaDocument* document, int schemaType,
               QObject* parent = nullptr);
@@ -50,6 +51,7 @@ public:
     void editedRowsChanged(bool anyEdited) override;
 
     // Status panel 0.
+    State state() const { return m_state; }
     QString stateText() const { return m_stateText; }
     QColor stateColor() const { return m_stateColor; }
     bool stateBold() const { return m_stateBold; }
@@ -70,7 +72,7 @@ signals:
     void closeProgressRequested();
 
 private:
-    void setState(const QString& text, const QColor& color, bool bold);
+    void setState(State state);
     void blinkTx();
     void blinkRx();
     void startIdentification();
@@ -82,6 +84,7 @@ private:
     ModbusMaster* m_master;
     RequestEngine* m_engine;
     bool m_online = false;
+    State m_state = State::Offline;
     QString m_stateText;
     QColor m_stateColor;
     bool m_stateBold = false;

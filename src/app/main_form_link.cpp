@@ -1,0 +1,75 @@
+// The main window's side of the drive link: the connection settings and direct address
+// commands, and the link state and lamps of the active schema window in the status line.
+#include "app/dialog_runner.h"
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "app/status_panels.h"
+#include "link/connection_dialog.h"
+#include "link/direct_address_dialog.h"
+#include "link/drive_link.h"
+#include "link/modbus/port_map.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+StatusPanels::LinkState panelState(DriveLink::State state) {
+    switch (state) {
+    case DriveLink::State::Online:
+        return StatusPanels::LinkState::Online;
+    case DriveLink::State::Connecting:
+        return StatusPanels::LinkState::Connecting;
+    case DriveLink::State::Offline:
+        break;
+    }
+    return StatusPanels::LinkState::Offline;
+}
+
+} // namespace
+
+void TMainForm::showConnectionSettings(TSchemaForm* form) {
+    if (!form || !form->link())
+        return;
+    TConnectionForm dialog(this, [](int port) { return PortMap::describe(port); });
+    DialogRunner::exec(dialog);
+    if (dialog.outcome() == TConnectionForm::StoredAndConnect)
+        form->link()->connectDrive();
+}
+
+void TMainForm::showDirectAddress(TSchemaForm* form) {
+    if (!form || !form->link())
+        return;
+    m_directAddress->setEngine(form->link()->engine());
+    // It stays open for further writes until "Отмена".
+    m_directAddress->show();
+    m_directAddress->raise();
+}
+
+void TMainForm::wireLink(TSchemaForm* form) {
+    if (!form->link())
+        return;
+    auto isActive = [this, form] { return activeSchemaForm() == form; };
+    connect(form, &TSchemaForm::linkStateChanged, this, [this, form, isActive] {
+        if (isActive())
+            showLinkState(form);
+        updateActions();
+    });
+    connect(form, &TSchemaForm::lampsChanged, this, [this, form, isActive] {
+        if (!isActive())
+            return;
+        m_panels->setTxLamp(static_cast<Lamp>(form->link()->txLamp()));
+        m_panels->setRxLamp(static_cast<Lamp>(form->link()->rxLamp()));
+    });
+    connect(form, &TSchemaForm::linkCommandsChanged, this, &TMainForm::updateActions);
+    connect(form, &TSchemaForm::closing, this, [this, form] {
+        // The dialog must not write to a window that is going away.
+        if (m_directAddress->isVisible() && activeSchemaForm() == form)
+            m_directAddress->setEngine(nullptr);
+    });
+}
+
+void TMainForm::showLinkState(TSchemaForm* form) {
+    if (form && form->link())
+        m_panels->setLinkState(panelState(form->link()->state()));
+}

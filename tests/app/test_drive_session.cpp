@@ -1,0 +1,126 @@
+// A session with the simulated drive through the program's own windows and commands: connect
+// from the connection settings, change a parameter, lose the drive.
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "app/status_panels.h"
+#include "core/process_flags.h"
+#include "core/register_map.h"
+#include "link/connection_dialog.h"
+#include "link/drive_link.h"
+#include "schema/schema_editor.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// torvane-drivesim as a person starts it, with its console on standard input.
+class Drive {
+public:
+    bool start(const QString& link) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
+                        {"--type", "VIC", "--size", "4", "--mode", "rtu", "--pty", link});
+        return waitUntil(
+                   [this] {
+                       m_out += m_process.readAllStandardOutput();
+                       return m_out.contains("ready") || m_process.state() == QProcess::NotRunning;
+                   },
+                   10000) &&
+               m_out.contains("ready");
+    }
+    int get(const QString& name) {
+        m_out.clear();
+        m_process.write(("get " + name + "\n").toUtf8());
+        waitUntil(
+            [this] {
+                m_out += m_process.readAllStandardOutput();
+                return m_out.contains("\n");
+            },
+            3000);
+        return QString::fromUtf8(m_out).section(' ', 1, 1).trimmed().toInt();
+    }
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    ~Drive() { kill(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+class DriveSessionTest : public AppTest {};
+
+TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
+    folder.useDeliveredSysFiles();
+    ProcessFlags::setImmediateWrite(true);
+    QTemporaryDir dir;
+    Drive drive;
+    ASSERT_TRUE(drive.start(dir.filePath("drive")));
+    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+
+    auto main = makeMainForm();
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        d.setName("Привод");
+        d.setTypeIndex(1);  // VIC
+        d.setPowerIndex(3); // 32 А
+        d.confirm();
+        return d.result();
+    });
+    TSchemaForm* form = main->newSchema();
+    ASSERT_NE(form, nullptr);
+
+    onDialog<TConnectionForm>([](TConnectionForm& d) {
+        d.portBox()->setCurrentIndex(0);
+        d.modeBox()->setCurrentIndex(0); // RTU
+        d.baudBox()->setCurrentText("19200");
+        d.connectPressed();
+        return int(QDialog::Accepted);
+    });
+    main->ConnectSetupAction->trigger();
+    clearDialogHook();
+    ASSERT_TRUE(waitUntil([&] { return main->statusPanels()->text(0) == "ONLINE"; }, 5000))
+        << recorder.texts().join('|').toStdString();
+    EXPECT_TRUE(form->ReceiveAllAction->isEnabled());
+    EXPECT_FALSE(form->ConnectAction->isEnabled());
+    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+
+    // "Кп рс" of set 1 reaches the drive.
+    const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");
+    ASSERT_NE(kp, nullptr);
+    ASSERT_TRUE(form->editor()->commitValue(TreeKind::Main, "RS_Kp1", true, "7.5"));
+    const int expected = qRound(form->document().number("RS_Kp1") / kp->scale);
+    EXPECT_TRUE(waitUntil([&] { return drive.get("RS_Kp1") == expected; }, 3000));
+
+    // The drive goes away: the link drops with the time-out message, the window stays usable.
+    drive.kill();
+    form->editor()->commitValue(TreeKind::Main, "RS_Kp1", true, "8");
+    ASSERT_TRUE(waitUntil([&] { return main->statusPanels()->text(0) == "OFFLINE"; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !recorder.texts().isEmpty(); }, 5000));
+    EXPECT_EQ(recorder.texts(), QStringList{"Не удалось установить связь с устройством!"});
+    EXPECT_TRUE(form->ConnectAction->isEnabled());
+    EXPECT_FALSE(form->ReceiveAllAction->isEnabled());
+    EXPECT_TRUE(main->ConnectSetupAction->isEnabled());
+}
+
+} // namespace
