@@ -244,3 +244,25 @@ TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(NumberText::toNumber(row->text(clnValue)), w.doc.number("TR_Kp2"));
 }
+
+TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
+    start(2);
+    ProcessFlags::setImmediateWrite(false);
+    const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", true, "3.5"));
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "ZI_Tr2", true, "12"));
+    EXPECT_EQ(w.editor->editedRows(), (QStringList{"TR_Kp1", "ZI_Tr2"}));
+    EXPECT_TRUE(w.link->commands().writeEdited);
+    EXPECT_EQ(w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt(), before)
+        << "nothing goes out before the command";
+
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
+    ProcessFlags::setImmediateWrite(true);
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    const RegisterRow* kp = w.map.findRow("TR_Kp1");
+    const RegisterRow* tr = w.map.findRow("ZI_Tr2");
+    EXPECT_EQ(w.sim->get("TR_Kp1"), qRound(w.doc.number("TR_Kp1") / kp->scale));
+    EXPECT_EQ(w.sim->get("ZI_Tr2"), qRound(w.doc.number("ZI_Tr2") / tr->scale));
+    EXPECT_TRUE(w.editor->editedRows().isEmpty());
+    EXPECT_TRUE(w.link->commands().transmitAll);
+}
