@@ -44,13 +44,19 @@ QWidget* ownerWindow() {
 
 } // namespace
 
+QString MessageBoxSink::screenText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 void MessageBoxSink::show(Kind kind, const QString& text, const QString& title) {
     ask(kind, text, title, Ok);
 }
 
 MessageSink::Button MessageBoxSink::ask(Kind kind, const QString& text, const QString& title,
                                         int buttons) {
-    QMessageBox box(iconOf(kind), title.isEmpty() ? AppInfo::title() : title, text,
+    QMessageBox box(iconOf(kind), title.isEmpty() ? AppInfo::title() : title, screenText(text),
                     QMessageBox::NoButton, ownerWindow());
     for (const ButtonMap& b : buttonMap) {
         if (buttons & b.ours)

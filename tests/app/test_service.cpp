@@ -4,6 +4,7 @@
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
 #include "app/main_form.h"
+#include "app/message_box_sink.h"
 #include "app/navigation_bar.h"
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
@@ -169,3 +170,10 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
 }
 
 } // namespace
+
+TEST(MessageBoxText, CarriageReturnsBreakLinesOnScreen) {
+    EXPECT_EQ(MessageBoxSink::screenText("Номер ошибки : 2\r\nНеверно задан адрес параметра"),
+              "Номер ошибки : 2\nНеверно задан адрес параметра");
+    EXPECT_EQ(MessageBoxSink::screenText("a\rb\rResult Error = 16"), "a\nb\nResult Error = 16");
+    EXPECT_EQ(MessageBoxSink::screenText("plain"), "plain");
+}
