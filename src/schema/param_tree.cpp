@@ -40,9 +40,9 @@ ParamTree::ParamTree(TreeKind kind, QWidget* parent) : QTreeWidget(parent), m_ki
                                          : QStringLiteral("MonitorTreeList"));
     setColumnCount(TreeColumnCount);
     setHeaderLabels(columnCaptions());
-    for (const ColumnSpec& spec : columnSpecs) {
-        const bool shown = kind == TreeKind::Main ? spec.shownInMain : spec.shownInMonitor;
-        setColumnHidden(spec.column, !shown);
+    for (const ColumnSpec& col : columnSpecs) {
+        const bool shown = kind == TreeKind::Main ? col.shownInMain : col.shownInMonitor;
+        setColumnHidden(col.column, !shown);
     }
     // The type column is hidden, so the branches are drawn beside the caption.
     setTreePosition(clnName);
@@ -90,8 +90,8 @@ ParamTree::~ParamTree() {
 
 QStringList ParamTree::columnCaptions() {
     QStringList captions;
-    for (const ColumnSpec& spec : columnSpecs)
-        captions << QString::fromUtf8(spec.caption);
+    for (const ColumnSpec& col : columnSpecs)
+        captions << QString::fromUtf8(col.caption);
     return captions;
 }
 

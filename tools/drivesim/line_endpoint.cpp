@@ -184,13 +184,13 @@ void LineEndpoint::sendAt(qint64 dueNs, const QByteArray& bytes) {
 }
 
 void LineEndpoint::armTimer() {
-    itimerspec spec{};
+    itimerspec timer{};
     if (!m_outgoing.empty()) {
         const qint64 due = std::max<qint64>(m_outgoing.begin()->first, 1);
-        spec.it_value.tv_sec = time_t(due / 1000000000);
-        spec.it_value.tv_nsec = long(due % 1000000000);
+        timer.it_value.tv_sec = time_t(due / 1000000000);
+        timer.it_value.tv_nsec = long(due % 1000000000);
     }
-    timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &timer, nullptr);
 }
 
 void LineEndpoint::onTimer() {

@@ -493,9 +493,9 @@ def check_nodes(nodes, templates):
 # ------------------------------------------------------------------------------ entry
 
 def _load_helper(name):
-    spec = importlib.util.spec_from_file_location(f"sysgen_{name}", SRC / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(f"sysgen_{name}", SRC / f"{name}.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
