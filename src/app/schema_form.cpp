@@ -148,6 +148,13 @@ void TSchemaForm::createLink() {
             &SectionTransfer::abandon);
     connect(m_transfer.get(), &SectionTransfer::documentModified, this,
             [this] { SetModified(true); });
+    // The diagram's refresh of the tree also takes display units the drive sent.
+    m_transfer->setTreeRefresh([this] {
+        if (m_diagram)
+            m_diagram->RefreshMainTree();
+        else
+            m_editor->refreshMainTree();
+    });
     connect(m_transfer.get(), &SectionTransfer::diagramRefreshRequested, this, [this] {
         if (m_diagram)
             m_diagram->RefreshDiagram();

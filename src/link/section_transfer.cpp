@@ -100,7 +100,9 @@ void SectionTransfer::countStep() {
 }
 
 void SectionTransfer::refreshViews() {
-    if (m_editor)
+    if (m_treeRefresh)
+        m_treeRefresh();
+    else if (m_editor)
         m_editor->refreshMainTree();
     emit diagramRefreshRequested();
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class RequestEngine;
 class SchemaEditor;
@@ -22,6 +23,9 @@ public:
     void setEditor(SchemaEditor* editor) { m_editor = editor; }
     // The window the progress window belongs to.
     void setProgressParent(QWidget* parent) { m_progressParent = parent; }
+    // How the parameter tree is brought up to date at the end of a receive; by default the
+    // editor's own refresh. The window can put one in that also takes new display units.
+    void setTreeRefresh(std::function<void()> refresh) { m_treeRefresh = std::move(refresh); }
 
     // The commands; compatibility selects the one-parameter-at-a-time variants.
     void receiveAll(bool compatibility);
@@ -74,6 +78,7 @@ private:
 
     RequestEngine* m_engine;
     SchemaEditor* m_editor = nullptr;
+    std::function<void()> m_treeRefresh;
     QPointer<QWidget> m_progressParent;
     QPointer<TProgressForm> m_progress;
 

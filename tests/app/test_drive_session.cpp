@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -57,6 +58,16 @@ public:
             },
             3000);
         return QString::fromUtf8(m_out).section(' ', 1, 1).trimmed().toInt();
+    }
+    void set(const QString& name, int value) {
+        m_out.clear();
+        m_process.write(("set " + name + " " + QString::number(value) + "\n").toUtf8());
+        waitUntil(
+            [this] {
+                m_out += m_process.readAllStandardOutput();
+                return m_out.contains("\n");
+            },
+            3000);
     }
     void kill() {
         m_process.kill();
@@ -111,6 +122,15 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     ASSERT_TRUE(form->editor()->commitValue(TreeKind::Main, "RS_Kp1", true, "7.5"));
     const int expected = qRound(form->document().number("RS_Kp1") / kp->scale);
     EXPECT_TRUE(waitUntil([&] { return drive.get("RS_Kp1") == expected; }, 3000));
+
+    // A receive brings the drive's speed unit along, and the speed rows follow it.
+    drive.set("Units_Nr", 1); // Гц
+    form->ReceiveAllAction->trigger();
+    ASSERT_TRUE(waitUntil([&] { return form->ReceiveAllAction->isEnabled(); }, 10000));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(form->document().integer("Units_Nr"), 1);
+    EXPECT_EQ(form->editor()->findRow(TreeKind::Main, "Nrmax1")->text(clnUnit), "Гц");
+    EXPECT_TRUE(form->isModified());
 
     // The drive goes away: the link drops with the time-out message, the window stays usable.
     drive.kill();
