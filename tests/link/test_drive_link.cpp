@@ -143,6 +143,7 @@ TEST_F(DriveLinkTest, LockedParameterIsNotSentWhileTheDriveRuns) {
 
 TEST_F(DriveLinkTest, ErrorPolicy) {
     start();
+    ConnectionSettings::current().timeout = 300; // ten time-outs in a row are waited for below
     ASSERT_TRUE(w.connectAndWait());
     RequestEngine* engine = w.link->engine();
     const int addr = w.map.findRow("TR_Kp1")->addr;

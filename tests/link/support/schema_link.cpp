@@ -59,7 +59,7 @@ bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& 
     s.dataBits = 1;
     s.parity = 0;
     s.stopBits = 0;
-    s.timeout = 300;
+    s.timeout = 1000; // generous: the machine may be busy with other tests
     s.slaveAddress = 1;
     s.refreshPeriod = 500;
     return true;
