@@ -1,5 +1,7 @@
 #include "schema/diagram_page.h"
 
+#include "schema/access_rule.h"
+
 #include "core/message_sink.h"
 #include "core/number_text.h"
 #include "core/program_folder.h"
@@ -222,6 +224,7 @@ void DiagramPage::RefreshBlock(int blockNumber) {
         else
             DiagramConversion::reportFailure(error, utf8(r.caption));
     }
+    applyRowRights(blockNumber);
 }
 
 bool DiagramPage::CommitBlockRow(int blockNumber, const QString& row) {
@@ -347,6 +350,31 @@ void DiagramPage::setAccessLevel(int level) {
     m_accessLevel = level;
     for (DiagramPropertyList* list : m_lists)
         list->setReadOnly(level == 0);
+    for (int n = 1; n <= Count; ++n)
+        applyRowRights(n);
+}
+
+void DiagramPage::applyRowRights(int blockNumber) {
+    const BlockDef* def = block(blockNumber);
+    DiagramPropertyList* list = blockList(blockNumber);
+    if (!def || !list || !m_doc)
+        return;
+    // The diagram is a second editor of the same values: what the parameter tree does not let
+    // this access level change, the blocks do not either.
+    const QString set = QString::number(m_doc->currParamSet());
+    for (int i = 0; i < def->rowCount; ++i) {
+        const RowDef& r = def->rows[i];
+        const QString name = utf8(r.name);
+        if (!list->hasRow(name))
+            continue;
+        const bool perSet = r.kind == RowKind::NumberPerSet || r.kind == RowKind::IndexListPerSet;
+        const QDomElement e = m_doc->element(perSet ? name + set : name);
+        const bool locked =
+            !e.isNull() &&
+            (AccessRule::isReadOnly(e.attribute(QStringLiteral("access")), m_accessLevel) ||
+             e.attribute(QStringLiteral("RO")) == QLatin1String("1"));
+        list->setRowLocked(name, locked);
+    }
 }
 
 void DiagramPage::activeParamSetChanged(int set) {

@@ -78,6 +78,8 @@ protected:
 
 private:
     void buildBlocks();
+    // Rows whose value the access level may not change, or a rule fixes, are locked.
+    void applyRowRights(int blockNumber);
     void LayoutDiagram(int schemaType);
     void storeDerived(const QString& row, int set);
     void toDrive(const QString& element);

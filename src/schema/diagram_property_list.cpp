@@ -125,7 +125,7 @@ private:
                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
         } else {
             painter->fillRect(r, option.palette.base());
-            const bool dim = row && row->readOnly;
+            const bool dim = row && (row->readOnly || row->locked);
             painter->setPen(
                 option.palette.color(dim ? QPalette::Disabled : QPalette::Active, QPalette::Text));
         }
@@ -260,7 +260,15 @@ void DiagramPropertyList::setReadOnly(bool readOnly) {
 
 bool DiagramPropertyList::isRowEditable(const QString& name) const {
     const DiagramProperty* r = row(name);
-    return r && !r->readOnly && !m_readOnly;
+    return r && !r->readOnly && !r->locked && !m_readOnly;
+}
+
+void DiagramPropertyList::setRowLocked(const QString& name, bool locked) {
+    const int i = indexOf(name);
+    if (i < 0 || m_rows[i].locked == locked)
+        return;
+    m_rows[i].locked = locked;
+    viewport()->update();
 }
 
 bool DiagramPropertyList::isHeaderExpanded() const {

@@ -18,9 +18,10 @@ struct DiagramProperty {
     int decimals = 2;      // numbers: decimals of the editor
     std::optional<double> minimum;
     std::optional<double> maximum;
-    bool readOnly = false;
-    QStringList items; // pick lists: the choices
-    QString text;      // the value as the editor takes it (numbers in the locale's form)
+    bool readOnly = false; // by the row's definition
+    bool locked = false;   // by the rights on the value behind it (access code, a rule)
+    QStringList items;     // pick lists: the choices
+    QString text;          // the value as the editor takes it (numbers in the locale's form)
 };
 
 // A small two-column list (caption, value) under one expandable header row. The values are
@@ -59,6 +60,8 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     bool isRowEditable(const QString& name) const;
+    // Locks or frees one row for the rights on the value it shows.
+    void setRowLocked(const QString& name, bool locked);
 
     bool isHeaderExpanded() const;
     void setHeaderExpanded(bool expanded);

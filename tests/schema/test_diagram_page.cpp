@@ -720,20 +720,21 @@ INSTANTIATE_TEST_SUITE_P(Types, DeliveredTemplateTest, ::testing::Values(1, 2, 3
 
 namespace {
 
+// Edited at the setup level, which the delivered access codes of motor data ask for.
 TEST(DeliveredTemplates, DiagramEdgeCases) {
     if (!QFile::exists(templatePath(2)) || !QFile::exists(templatePath(3)))
         GTEST_SKIP() << "no delivered templates";
     LocaleGuard locale(russian);
     MessageRecorder messages;
 
-    auto set3 = openFile(templatePath(2), 2, 3, 0, 1, 1, values({{"ZI_Tr3", "7.5"}}));
+    auto set3 = openFile(templatePath(2), 2, 3, 0, 1, 2, values({{"ZI_Tr3", "7.5"}}));
     ASSERT_TRUE(set3);
     EXPECT_EQ(set3->shown(8, "ZI_Tr"), QStringLiteral("7,5"));
     ASSERT_TRUE(set3->post(8, "ZI_Tr", "12,5"));
     EXPECT_EQ(set3->value("ZI_Tr3"), QStringLiteral("12,5"));
     EXPECT_EQ(set3->cell("ZI_Tr3", clnValue), QStringLiteral("12,5"));
 
-    auto speed = openFile(templatePath(2), 2, 2, 0, 1, 1, values({{"Nrnom2", "157.08"}}));
+    auto speed = openFile(templatePath(2), 2, 2, 0, 1, 2, values({{"Nrnom2", "157.08"}}));
     ASSERT_TRUE(speed);
     EXPECT_EQ(speed->shown(4, "Nrnom"), QStringLiteral("1500"));
     ASSERT_TRUE(speed->post(4, "Nrnom", "3000"));
@@ -746,7 +747,7 @@ TEST(DeliveredTemplates, DiagramEdgeCases) {
     EXPECT_EQ(speed->doc.dom().toString(), before);
 
     auto vsc = openFile(
-        templatePath(3), 3, 1, 0, 0, 1,
+        templatePath(3), 3, 1, 0, 0, 2,
         values({{"Enom1", "380"}, {"Zp1", "1"}, {"Nrnom1", "157.08"}, {"Enc_Acorr1", "90"}}));
     ASSERT_TRUE(vsc);
     EXPECT_EQ(vsc->shown(5, "Enc_Acorr"), QStringLiteral("1,57"));
@@ -768,3 +769,27 @@ TEST(DeliveredTemplates, DiagramEdgeCases) {
 }
 
 } // namespace
+
+// The blocks are a second editor of the same values: what the tree keeps from a level, or a
+// rule fixes, the blocks keep too.
+TEST(DiagramPage, RowsFollowTheAccessCodeAndRuleOfTheirValue) {
+    LocaleGuard locale(russian);
+    auto w = open(2, 1, 0, 1, 1, values({}));
+    ASSERT_TRUE(w);
+    w->doc.element("ZI_Tt1").setAttribute("access", "200");
+    w->doc.element("ZI_Tr1").setAttribute("RO", "1");
+    w->page->setAccessLevel(1);
+    EXPECT_FALSE(w->post(8, "ZI_Tt", "7")) << "a setup parameter at the user level";
+    EXPECT_FALSE(w->post(8, "ZI_Tr", "7")) << "a value a rule fixes";
+
+    w->page->setAccessLevel(2);
+    EXPECT_TRUE(w->post(8, "ZI_Tt", "7"));
+    EXPECT_EQ(w->value("ZI_Tt1"), QStringLiteral("7"));
+    EXPECT_FALSE(w->post(8, "ZI_Tr", "7"));
+
+    // The rights are those of the set shown.
+    w->doc.setCurrParamSet(2);
+    w->page->RefreshDiagram();
+    EXPECT_TRUE(w->post(8, "ZI_Tr", "8"));
+    EXPECT_EQ(w->value("ZI_Tr2"), QStringLiteral("8"));
+}
