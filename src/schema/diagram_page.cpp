@@ -275,8 +275,16 @@ bool DiagramPage::CommitBlockRow(int blockNumber, const QString& row) {
 
     if (def->store == StoreRule::PerSetDerived)
         storeDerived(row, set);
-    if (m_editor)
+    if (m_editor) {
         m_editor->syncRowFromXml(TreeKind::Main, element);
+        // The control panel's reference follows the regulator modes and the speed limit of
+        // the active set, whichever editor changed them.
+        static const QStringList referenceInputs = {
+            QStringLiteral("TR_Ena"), QStringLiteral("TR_In"), QStringLiteral("RS_Ena"),
+            QStringLiteral("Nrmax")};
+        if (perSet && referenceInputs.contains(row))
+            m_editor->updateReference();
+    }
     toDrive(element);
     emit valueStored(element);
     return true;

@@ -793,3 +793,17 @@ TEST(DiagramPage, RowsFollowTheAccessCodeAndRuleOfTheirValue) {
     EXPECT_TRUE(w->post(8, "ZI_Tr", "8"));
     EXPECT_EQ(w->value("ZI_Tr2"), QStringLiteral("8"));
 }
+
+TEST(DiagramPage, ReferenceFollowsBlockEditsOfItsInputs) {
+    LocaleGuard locale(russian);
+    auto w = open(2, 1, 0, 1, 2);
+    ASSERT_TRUE(w);
+    QSignalSpy changed(w->editor.get(), &SchemaEditor::referenceChanged);
+    ASSERT_TRUE(w->post(4, "Nrmax", "1200"));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_NEAR(w->editor->referenceState().maximum, 1200.0, 0.01)
+        << "the reference maximum is the active set's Nrmax in the reference unit";
+    changed.clear();
+    ASSERT_TRUE(w->post(8, "ZI_Tr", "3"));
+    EXPECT_EQ(changed.count(), 0) << "other rows leave the reference alone";
+}
