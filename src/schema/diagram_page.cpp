@@ -41,6 +41,11 @@ const RowDef* rowDef(const BlockDef& block, const QString& name) {
     return nullptr;
 }
 
+// A row that shows the active set's copy of its value.
+bool isPerSetRow(const RowDef& row) {
+    return row.kind == RowKind::NumberPerSet || row.kind == RowKind::IndexListPerSet;
+}
+
 DiagramProperty propertyOf(const RowDef& row) {
     DiagramProperty p;
     p.name = utf8(row.name);
@@ -195,7 +200,7 @@ void DiagramPage::RefreshBlock(int blockNumber) {
         const QString name = utf8(r.name);
         if (!list->hasRow(name))
             continue; // removed by the layout of the type
-        const bool perSet = r.kind == RowKind::NumberPerSet || r.kind == RowKind::IndexListPerSet;
+        const bool perSet = isPerSetRow(r);
         const QString stored = m_doc->value(perSet ? name + set : name);
         QString shown;
         QString error;
@@ -375,7 +380,7 @@ void DiagramPage::applyRowRights(int blockNumber) {
         const QString name = utf8(r.name);
         if (!list->hasRow(name))
             continue;
-        const bool perSet = r.kind == RowKind::NumberPerSet || r.kind == RowKind::IndexListPerSet;
+        const bool perSet = isPerSetRow(r);
         const QDomElement e = m_doc->element(perSet ? name + set : name);
         const bool locked =
             !e.isNull() &&
