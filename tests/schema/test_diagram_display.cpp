@@ -4,6 +4,7 @@
 #include "support/schema_fixture.h" // PrintTo for QString
 
 #include "core/schema_document.h"
+#include "core/schema_types.h"
 #include "schema/diagram_blocks.h"
 #include "schema/diagram_layout.h"
 #include "schema/diagram_page.h"
@@ -389,8 +390,9 @@ TEST(DiagramLayoutData, ProgramCarriesTheWholeLayout) {
     }
     for (int code : {1, 2, 3, 4, 6})
         EXPECT_NE(DiagramLayout::typeLayout(code), nullptr) << "type " << code;
-    EXPECT_EQ(DiagramLayout::chartFile(3), QStringLiteral("Chart_VSC.flc"));
-    EXPECT_EQ(DiagramLayout::chartFile(5), QStringLiteral("Chart_Empty.flc"));
+    // The schema load checks the chart the type names; the page must draw that same file.
+    for (int code = 0; code <= 7; ++code)
+        EXPECT_EQ(DiagramLayout::chartFile(code), SchemaTypes::chartFile(code)) << "type " << code;
 }
 
 TEST(DiagramLayoutData, LinesThatCannotBeReadAreReportedAndLeftOut) {

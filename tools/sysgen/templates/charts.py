@@ -143,8 +143,10 @@ def text_width(text, size, bold=False):
             width += 0.40
         elif ch.isdigit():
             width += 0.66
-        elif ch.isupper() or ch in "шщжюмыфШЩЖЮМЫФmw~²→":
-            width += 0.86 if ch in "ШЩЖЮМЫФmwшщжюмыф" else 0.76
+        elif ch in "ШЩЖЮМЫФшщжюмыфMWmw":
+            width += 0.86
+        elif ch.isupper() or ch in "~²→":
+            width += 0.76
         else:
             width += 0.64
     return width * size * (1.12 if bold else 1.0)
