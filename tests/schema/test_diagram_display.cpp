@@ -21,7 +21,6 @@
 #include <QLineF>
 #include <QLocale>
 #include <QRectF>
-#include <QTest>
 #include <QToolTip>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
