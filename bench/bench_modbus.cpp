@@ -1,6 +1,8 @@
 // The Modbus master against the simulated drive answering at wire speed (115200 baud RTU,
 // --emulate-baud): how much time the master adds to a transaction beyond what the wire takes,
-// and how close polling the 45-register monitor block comes to the wire's limit.
+// on a clean line and on a line whose answers come in 16-byte pieces 6 ms apart (a USB-serial
+// adapter), each beside libmodbus reading the same simulator; and how close polling the
+// 45-register monitor block comes to the wire's limit.
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
 
@@ -12,7 +14,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <modbus.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -34,11 +39,12 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-bool startDrive(QProcess* sim, const QString& port) {
+bool startDrive(QProcess* sim, const QString& port, const QStringList& extra = {}) {
     const QString exe = QCoreApplication::applicationDirPath() + "/torvane-drivesim";
     sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim->start(exe, {"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud", "115200",
-                     "--emulate-baud", "--pty", port});
+    sim->start(exe, QStringList{"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud", "115200",
+                                "--emulate-baud", "--pty", port} +
+                        extra);
     QByteArray out;
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && sim->state() != QProcess::NotRunning) {
@@ -49,6 +55,83 @@ bool startDrive(QProcess* sim, const QString& port) {
     }
     std::fprintf(stderr, "the simulator did not start (%s)\n", qPrintable(exe));
     return false;
+}
+
+struct Figures {
+    double median = 0;
+    double p90 = 0;
+    double max = 0;
+    int errors = 0;
+};
+
+void printFigures(const char* who, const Figures& f) {
+    std::printf("    %-10s median %.3f ms, p90 %.3f ms, max %.3f ms, %d errors\n", who, f.median,
+                f.p90, f.max, f.errors);
+}
+
+Figures figuresOf(const std::vector<double>& added, int errors) {
+    Figures f;
+    if (!added.empty()) {
+        f.median = percentile(added, 0.5);
+        f.p90 = percentile(added, 0.9);
+        f.max = percentile(added, 1.0);
+    }
+    f.errors = errors;
+    return f;
+}
+
+// Single transactions of our master, each started once the line has been quiet for a while,
+// so that only the transaction itself is timed; the time beyond the wire's.
+Figures timeMaster(ModbusMaster& master, double wireMs) {
+    int results = 0;
+    int errors = 0;
+    const auto ok = QObject::connect(&master, &ModbusMaster::resultOk, [&](int) { ++results; });
+    const auto failed = QObject::connect(&master, &ModbusMaster::resultError, [&](int, int) {
+        ++results;
+        ++errors;
+    });
+    master.defineRegisterRead(1, 1, MonitorStart, MonitorCount, 0);
+    std::vector<double> added;
+    QElapsedTimer clock;
+    for (int i = 0; i < Transactions; ++i) {
+        waitMs(4);
+        const int before = results;
+        clock.start();
+        master.sendOnce(1);
+        while (results == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        added.push_back(clock.nsecsElapsed() / 1e6 - wireMs);
+    }
+    QObject::disconnect(ok);
+    QObject::disconnect(failed);
+    return figuresOf(added, errors);
+}
+
+// The same with libmodbus as the master, blocking as it is meant to be used.
+Figures timeLibmodbus(const QString& port, double wireMs) {
+    modbus_t* ctx = modbus_new_rtu(port.toLocal8Bit().constData(), 115200, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "libmodbus cannot open %s: %s\n", qPrintable(port),
+                     modbus_strerror(errno));
+        if (ctx)
+            modbus_free(ctx);
+        return Figures{0, 0, 0, -1};
+    }
+    modbus_set_response_timeout(ctx, 1, 0);
+    uint16_t words[MonitorCount];
+    std::vector<double> added;
+    int errors = 0;
+    QElapsedTimer clock;
+    for (int i = 0; i < Transactions; ++i) {
+        waitMs(4);
+        clock.start();
+        if (modbus_read_registers(ctx, MonitorStart, MonitorCount, words) != MonitorCount)
+            ++errors;
+        added.push_back(clock.nsecsElapsed() / 1e6 - wireMs);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return figuresOf(added, errors);
 }
 
 } // namespace
@@ -82,8 +165,44 @@ int main(int argc, char** argv) {
         1000.0;
     const double cycleMs = wireMs + line.t35Micros() / 1000.0;
 
+    // 1. Single transactions on a clean line and on a bursty one, ours and libmodbus's.
+    std::printf("Modbus master vs torvane-drivesim --emulate-baud, RTU 115200 8N1, read of %d "
+                "registers, %d transactions each\n",
+                MonitorCount, Transactions);
+    std::printf("  wire time of one transaction (request + 3.5 chars + answer): %.3f ms\n", wireMs);
+    std::printf("  time added beyond the wire, clean line (target: at or below libmodbus):\n");
+    const Figures clean = timeMaster(master, wireMs);
+    printFigures("Torvane", clean);
+    master.closePort();
+    printFigures("libmodbus", timeLibmodbus(port, wireMs));
+
+    QTemporaryDir burstDir;
+    const QString burstPort = burstDir.filePath("drive");
+    QProcess burstSim;
+    if (!startDrive(&burstSim, burstPort, {"--burst", "16:6"}))
+        return 1;
+    qputenv("TORVANE_PORT1", burstPort.toLocal8Bit());
+    if (!master.openPort()) {
+        std::fprintf(stderr, "open failed: %d\n", master.openError());
+        return 1;
+    }
+    std::printf("  time added beyond the wire, answers in 16-byte pieces 6 ms apart (%d pieces "
+                "of the %d-byte answer):\n",
+                (answerBytes + 15) / 16, answerBytes);
+    const Figures bursty = timeMaster(master, wireMs);
+    printFigures("Torvane", bursty);
+    master.closePort();
+    printFigures("libmodbus", timeLibmodbus(burstPort, wireMs));
+    burstSim.terminate();
+    burstSim.waitForFinished(3000);
+    qputenv("TORVANE_PORT1", port.toLocal8Bit());
+    if (!master.openPort()) {
+        std::fprintf(stderr, "open failed: %d\n", master.openError());
+        return 1;
+    }
+
     int results = 0;
-    int errors = 0;
+    int errors = clean.errors + bursty.errors;
     QElapsedTimer sinceStart;
     sinceStart.start();
     std::vector<double> resultTimes;
@@ -98,29 +217,7 @@ int main(int argc, char** argv) {
         ++results;
         ++errors;
     });
-    master.defineRegisterRead(1, 1, MonitorStart, MonitorCount, 0);
-
-    // 1. Single transactions, each started once the line has been quiet for a while, so that
-    //    only the transaction itself is timed.
-    std::vector<double> added;
     QElapsedTimer clock;
-    for (int i = 0; i < Transactions; ++i) {
-        waitMs(4);
-        const int before = results;
-        clock.start();
-        master.sendOnce(1);
-        while (results == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        added.push_back(clock.nsecsElapsed() / 1e6 - wireMs);
-    }
-    std::printf("Modbus master vs torvane-drivesim --emulate-baud, RTU 115200 8N1, read of %d "
-                "registers\n",
-                MonitorCount);
-    std::printf("  wire time of one transaction (request + 3.5 chars + answer): %.3f ms\n", wireMs);
-    std::printf("  time added beyond the wire, %d transactions: median %.3f ms, p90 %.3f ms, "
-                "max %.3f ms (target: median < 1 ms)\n",
-                Transactions, percentile(added, 0.5), percentile(added, 0.9),
-                percentile(added, 1.0));
 
     // 2. Polling as fast as the line allows (period 0).
     const int before = results;

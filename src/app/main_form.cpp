@@ -411,6 +411,9 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     auto* form = window ? qobject_cast<TSchemaForm*>(window->widget()) : nullptr;
     if (form && m_forms.contains(form) && !form->isOpening())
         refreshSchemaPanels(form);
+    // The direct address dialog writes to the drive of the window the user is looking at.
+    if (m_directAddress->isVisible())
+        m_directAddress->setEngine(form && form->link() ? form->link()->engine() : nullptr);
     updateActions();
 }
 
