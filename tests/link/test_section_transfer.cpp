@@ -306,22 +306,34 @@ TEST_F(SectionTransferVic, WholeTransfersThroughABurstyLine) {
 
 TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace) {
     start(2);
-    const QHash<int, int> raw = fillDrive(2);
+    fillDrive(2);
+    // What the list receive must give: the document of a normal receive (a read by name goes
+    // through the commit, so choices outside their lists read back as the commit has them).
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
+    QHash<QString, QString> plain;
+    for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        plain.insert(e.tagName(), w.doc.value(e.tagName()));
+        if (w.map.find(e.tagName()) >= 0 && !e.tagName().startsWith("SoftRelease") &&
+            e.tagName() != "HardRelease")
+            w.doc.setValue(e.tagName(), QStringLiteral("0"));
+    }
     int reads = 0;
     // The single-parameter monitor reads a value of its own in the middle of the list.
     QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
-        if (request == Request::Read && ++reads == 20)
+        if (request == Request::Read && ++reads == 20) {
             ASSERT_TRUE(w.link->engine()->readParameter("AIN_VIN1_Tfilter"));
+        }
     });
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
+    EXPECT_GT(reads, 20);
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-    for (const Cell& c : cellsOf(w.map, receiveBlocks(2))) {
-        const QString name = w.map.row(c.row).name2;
-        if (!w.doc.contains(name) || name == "AIN_AutoZS")
+    for (auto it = plain.constBegin(); it != plain.constEnd(); ++it) {
+        if (w.map.find(it.key()) < 0 || it.key() == "AIN_AutoZS")
             continue;
-        EXPECT_EQ(normalised(w.doc.value(name)).toStdString(),
-                  expectedText(w.map, c, raw, 2).toStdString())
-            << name.toStdString();
+        EXPECT_EQ(normalised(w.doc.value(it.key())).toStdString(),
+                  normalised(it.value()).toStdString())
+            << it.key().toStdString();
     }
 }
 
