@@ -317,8 +317,8 @@ TEST_F(DriveLinkTest, ARepeatedWriteIsTheOneThatFailedWithItsOwnNameAndValue) {
     w.sim->set(second, 1);
     w.doc.setInteger(first, 5);
     w.doc.setInteger(second, 7);
-    // The first write's answer is spoilt once; the second is already queued behind it.
-    w.sim->ok("fault corrupt 1");
+    // The first write is lost on the line once; the second is already queued behind it.
+    w.sim->ok("fault silent 1");
     ASSERT_TRUE(engine->writeParameter(first));
     ASSERT_TRUE(engine->writeParameter(second));
     EXPECT_TRUE(waitUntil(
