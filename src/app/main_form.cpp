@@ -14,6 +14,7 @@
 #include "core/program_folder.h"
 #include "core/settings_store.h"
 #include "link/direct_address_dialog.h"
+#include "link/drive_link.h"
 
 #include <QAction>
 #include <QCloseEvent>

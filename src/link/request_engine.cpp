@@ -99,10 +99,17 @@ RequestEngine::SentRequest RequestEngine::takeDelivered(int request) {
 void RequestEngine::forgetRequests() {
     m_sent.clear();
     if (m_editor && m_accessLevel > 0) {
-        for (const QString& name : std::as_const(m_heldWrites))
-            m_editor->setEditedMark(name, true);
+        for (const HeldWrite& held : std::as_const(m_heldWrites))
+            m_editor->setEditedMark(held.name, true);
     }
     m_heldWrites.clear();
+}
+
+QStringList RequestEngine::heldWrites() const {
+    QStringList names;
+    for (const HeldWrite& held : m_heldWrites)
+        names << held.name;
+    return names;
 }
 
 void RequestEngine::setChainRunning(bool running) {
@@ -116,15 +123,27 @@ void RequestEngine::writeParameterWhenFree(const QString& name) {
         writeParameter(name);
         return;
     }
-    if (!m_heldWrites.contains(name))
-        m_heldWrites << name;
+    for (HeldWrite& held : m_heldWrites) {
+        if (held.name == name) {
+            held.value = m_doc->value(name);
+            return;
+        }
+    }
+    m_heldWrites.append({name, m_doc->value(name)});
 }
 
 void RequestEngine::flushHeldWrites() {
-    const QStringList names = m_heldWrites;
+    const QVector<HeldWrite> held = m_heldWrites;
     m_heldWrites.clear();
-    for (const QString& name : names)
-        writeParameter(name);
+    for (const HeldWrite& h : held) {
+        if (m_doc->value(h.name) != h.value) {
+            // A receive has stored the drive's value over the user's since the edit.
+            m_doc->setValue(h.name, h.value);
+            if (m_editor)
+                m_editor->syncRowFromXml(TreeKind::Main, h.name);
+        }
+        writeParameter(h.name);
+    }
 }
 
 // ---- single values by name ----

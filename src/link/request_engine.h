@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 class ModbusMaster;
@@ -53,10 +54,11 @@ public:
     // result (a chain) moves on by itself when nothing was sent.
     bool writeParameter(const QString& name);
     // A user's edit to be written: at once, or, while a chain runs, once it has ended (so the
-    // chain keeps its one request in flight). Edits still held when the link drops get the
-    // edited mark, so "Записать изменения в ПЧ" can send them later.
+    // chain keeps its one request in flight). A held edit keeps the value the user gave, even
+    // if a receive brought another one meanwhile. Edits still held when the link drops get
+    // the edited mark, so "Записать изменения в ПЧ" can send them later.
     void writeParameterWhenFree(const QString& name);
-    QStringList heldWrites() const { return m_heldWrites; }
+    QStringList heldWrites() const;
     bool writeBit(const QString& name, int value);
     bool readParameter(const QString& name);
 
@@ -190,7 +192,11 @@ private:
     std::function<bool(int)> m_readHook;
     std::function<void()> m_chainStopHook;
     QHash<quint64, SentRequest> m_sent;
-    QStringList m_heldWrites;
+    struct HeldWrite {
+        QString name;
+        QString value;
+    };
+    QVector<HeldWrite> m_heldWrites;
     bool m_chainSend = false;
     bool m_chainRunning = false;
     bool m_online = false;

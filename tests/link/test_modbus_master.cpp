@@ -361,6 +361,7 @@ TEST_F(MasterOnFake, BurstyAnswersAreAcceptedAtEveryRateInBothFramings) {
     for (int i = 0; i < 10; ++i)
         words << quint16(0x1111 * (i + 1));
     master->setTimeout(1000);
+    QSignalSpy traffic(master, &ModbusMaster::frameTraffic);
     for (int protocol : {0, 1}) {
         master->closePort();
         master->setProtocolMode(protocol);
@@ -387,6 +388,10 @@ TEST_F(MasterOnFake, BurstyAnswersAreAcceptedAtEveryRateInBothFramings) {
                                          std::to_string(b.gapMs) + " ms apart";
                 EXPECT_EQ(error, 0) << what;
                 EXPECT_EQ(quint16(master->registerBuffer(5, 9)), words[9]) << what;
+                // The traffic shows the answer whole, as one frame.
+                ASSERT_GE(traffic.count(), 2) << what;
+                EXPECT_FALSE(traffic.last().at(0).toBool()) << what;
+                EXPECT_EQ(traffic.last().at(1).toByteArray(), frame) << what;
             }
         }
     }

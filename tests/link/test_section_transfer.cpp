@@ -312,7 +312,8 @@ TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace)
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
     QHash<QString, QString> plain;
-    for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
         plain.insert(e.tagName(), w.doc.value(e.tagName()));
         if (w.map.find(e.tagName()) >= 0 && !e.tagName().startsWith("SoftRelease") &&
             e.tagName() != "HardRelease")
@@ -355,6 +356,33 @@ TEST_F(SectionTransferVic, WriteEditedCannotAbandonARunningReceive) {
     ProcessFlags::setImmediateWrite(true);
     ASSERT_TRUE(pressed);
     expectReceived(2, raw);
+}
+
+TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersValue) {
+    start(2);
+    fillDrive(2);
+    int writesDuring = 0;
+    QObject::connect(w.link->master(), &ModbusMaster::requestSent, w.transfer.get(),
+                     [&](int request) {
+                         if (w.transfer->isRunning() && request == Request::Write)
+                             ++writesDuring;
+                     });
+    bool edited = false;
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+        if (request == Request::ReceiveAll && !edited) {
+            edited = true;
+            // Before the analogue inputs are read: the receive will bring the drive's value.
+            ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+        }
+    });
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(writesDuring, 0) << "a second request in flight beside the chain";
+    EXPECT_TRUE(waitUntil(
+        [&] { return w.sim->get("AIN_VIN1_Tfilter") == 12 && w.link->engine()->busy().isEmpty(); },
+        3000));
+    EXPECT_EQ(w.doc.integer("AIN_VIN1_Tfilter"), 12);
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 }
 
 TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCommandsBack) {
