@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +27,8 @@ namespace {
 constexpr int MonitorStart = 8448; // Zadanie
 constexpr int MonitorCount = 45;   // Zadanie .. ROUT_Reg
 constexpr int Transactions = 400;
+// Ours and libmodbus take turns in rounds, so that the machine's load falls on both alike.
+constexpr int Rounds = 8;
 constexpr int PollSeconds = 5;
 
 void waitMs(int ms) {
@@ -82,56 +85,73 @@ Figures figuresOf(const std::vector<double>& added, int errors) {
 
 // Single transactions of our master, each started once the line has been quiet for a while,
 // so that only the transaction itself is timed; the time beyond the wire's.
-Figures timeMaster(ModbusMaster& master, double wireMs) {
+void timeMaster(ModbusMaster& master, double wireMs, int count, std::vector<double>* added,
+                int* errors) {
     int results = 0;
-    int errors = 0;
     const auto ok = QObject::connect(&master, &ModbusMaster::resultOk, [&](int) { ++results; });
     const auto failed = QObject::connect(&master, &ModbusMaster::resultError, [&](int, int) {
         ++results;
-        ++errors;
+        ++*errors;
     });
     master.defineRegisterRead(1, 1, MonitorStart, MonitorCount, 0);
-    std::vector<double> added;
     QElapsedTimer clock;
-    for (int i = 0; i < Transactions; ++i) {
+    for (int i = 0; i < count; ++i) {
         waitMs(4);
         const int before = results;
         clock.start();
         master.sendOnce(1);
         while (results == before)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        added.push_back(clock.nsecsElapsed() / 1e6 - wireMs);
+        added->push_back(clock.nsecsElapsed() / 1e6 - wireMs);
     }
     QObject::disconnect(ok);
     QObject::disconnect(failed);
-    return figuresOf(added, errors);
 }
 
 // The same with libmodbus as the master, blocking as it is meant to be used.
-Figures timeLibmodbus(const QString& port, double wireMs) {
+void timeLibmodbus(const QString& port, double wireMs, int count, std::vector<double>* added,
+                   int* errors) {
     modbus_t* ctx = modbus_new_rtu(port.toLocal8Bit().constData(), 115200, 'N', 8, 1);
     if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "libmodbus cannot open %s: %s\n", qPrintable(port),
                      modbus_strerror(errno));
         if (ctx)
             modbus_free(ctx);
-        return Figures{0, 0, 0, -1};
+        *errors += count;
+        return;
     }
     modbus_set_response_timeout(ctx, 1, 0);
     uint16_t words[MonitorCount];
-    std::vector<double> added;
-    int errors = 0;
     QElapsedTimer clock;
-    for (int i = 0; i < Transactions; ++i) {
+    for (int i = 0; i < count; ++i) {
         waitMs(4);
         clock.start();
         if (modbus_read_registers(ctx, MonitorStart, MonitorCount, words) != MonitorCount)
-            ++errors;
-        added.push_back(clock.nsecsElapsed() / 1e6 - wireMs);
+            ++*errors;
+        added->push_back(clock.nsecsElapsed() / 1e6 - wireMs);
     }
     modbus_close(ctx);
     modbus_free(ctx);
-    return figuresOf(added, errors);
+}
+
+// Both masters on the drive behind port, in turns; ours is opened through TORVANE_PORT1.
+std::pair<Figures, Figures> compare(ModbusMaster& master, const QString& port, double wireMs) {
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int ourErrors = 0;
+    int theirErrors = 0;
+    qputenv("TORVANE_PORT1", port.toLocal8Bit());
+    for (int round = 0; round < Rounds; ++round) {
+        if (!master.openPort()) {
+            std::fprintf(stderr, "open failed: %d\n", master.openError());
+            ourErrors += Transactions / Rounds;
+        } else {
+            timeMaster(master, wireMs, Transactions / Rounds, &ours, &ourErrors);
+            master.closePort();
+        }
+        timeLibmodbus(port, wireMs, Transactions / Rounds, &theirs, &theirErrors);
+    }
+    return {figuresOf(ours, ourErrors), figuresOf(theirs, theirErrors)};
 }
 
 } // namespace
@@ -171,28 +191,22 @@ int main(int argc, char** argv) {
                 MonitorCount, Transactions);
     std::printf("  wire time of one transaction (request + 3.5 chars + answer): %.3f ms\n", wireMs);
     std::printf("  time added beyond the wire, clean line (target: at or below libmodbus):\n");
-    const Figures clean = timeMaster(master, wireMs);
-    printFigures("Torvane", clean);
     master.closePort();
-    printFigures("libmodbus", timeLibmodbus(port, wireMs));
+    const auto [clean, cleanLibmodbus] = compare(master, port, wireMs);
+    printFigures("Torvane", clean);
+    printFigures("libmodbus", cleanLibmodbus);
 
     QTemporaryDir burstDir;
     const QString burstPort = burstDir.filePath("drive");
     QProcess burstSim;
     if (!startDrive(&burstSim, burstPort, {"--burst", "16:6"}))
         return 1;
-    qputenv("TORVANE_PORT1", burstPort.toLocal8Bit());
-    if (!master.openPort()) {
-        std::fprintf(stderr, "open failed: %d\n", master.openError());
-        return 1;
-    }
     std::printf("  time added beyond the wire, answers in 16-byte pieces 6 ms apart (%d pieces "
                 "of the %d-byte answer):\n",
                 (answerBytes + 15) / 16, answerBytes);
-    const Figures bursty = timeMaster(master, wireMs);
+    const auto [bursty, burstyLibmodbus] = compare(master, burstPort, wireMs);
     printFigures("Torvane", bursty);
-    master.closePort();
-    printFigures("libmodbus", timeLibmodbus(burstPort, wireMs));
+    printFigures("libmodbus", burstyLibmodbus);
     burstSim.terminate();
     burstSim.waitForFinished(3000);
     qputenv("TORVANE_PORT1", port.toLocal8Bit());
