@@ -549,14 +549,17 @@ void RequestEngine::onResultError(int request, int error) {
         error = 10;
     }
     finalFailureCleanup();
+    // A dead line is dropped before the chain ends, so the chain's end neither gives the
+    // transfer commands back nor sends edits held for it.
+    const bool drop = error == 10 || error == 11;
+    if (drop)
+        emit disconnectRequested();
     emit closeProgressRequested();
     switch (error) {
     case 10:
-        emit disconnectRequested();
         messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
         break;
     case 11:
-        emit disconnectRequested();
         messages().error(tooManyPacketsText);
         break;
     case 16:

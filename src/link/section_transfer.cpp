@@ -473,9 +473,10 @@ void SectionTransfer::nextListWrite() {
             endRefused(refusedParameterText(name));
             return;
         }
-        // Locked while the drive runs (or unknown to the drive): it keeps its edited mark and
-        // the user is told at the end.
-        m_notWritten << name;
+        // Locked while the drive runs: it keeps its edited mark and the user is told at the
+        // end. A value the drive does not have at all can never be written and is passed over.
+        if (why == RequestEngine::Refusal::Locked)
+            m_notWritten << name;
         ++m_listIndex;
         countStep();
     }
