@@ -385,6 +385,24 @@ TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersVal
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 }
 
+TEST_F(SectionTransferVic, AnEditHeldForARunningChainIsMarkedWhenTheLinkDrops) {
+    start(2);
+    bool dropped = false;
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+        if (request != Request::ReceiveAll || dropped)
+            return;
+        dropped = true;
+        ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+        w.link->disconnectDrive();
+    });
+    w.transfer->receiveAll(false);
+    ASSERT_TRUE(waitUntil([&] { return dropped; }, 5000));
+    // Not written, not forgotten: "Записать изменения в ПЧ" can send it after a new Connect.
+    EXPECT_EQ(w.editor->editedRows(), QStringList{"AIN_VIN1_Tfilter"});
+    EXPECT_TRUE(w.link->engine()->heldWrites().isEmpty());
+    EXPECT_EQ(w.doc.integer("AIN_VIN1_Tfilter"), 12);
+}
+
 TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCommandsBack) {
     start(2, {}, 7, 300);
     const QHash<int, int> raw = fillDrive(2);
