@@ -209,10 +209,16 @@ bool RegisterMap::range(const QString& first, const QString& last, RegisterRange
         r.registers.append(reg);
         ++reg;
     }
-    if (l == f)
+    if (l == f) {
         r.count = m_rows[f].isPairHigh() ? 2 : 1;
-    else
-        r.count = m_rows[l].addr - r.start + 1 + (m_rows[l].isPairHigh() ? 1 : 0);
+    } else {
+        // With the addresses checked this is Addr(last) - start + 1, plus the low word of a
+        // pair; counted from the walk, a block ending on a section row cannot come out
+        // negative.
+        r.count = reg - r.start + (m_rows[l].isPairHigh() && end == l ? 1 : 0);
+        if (r.count < 1)
+            return refuse(QStringLiteral("Блок %1 .. %2 не содержит регистров").arg(first, last));
+    }
     *out = r;
     return true;
 }

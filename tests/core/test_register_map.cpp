@@ -323,3 +323,21 @@ TEST(RegisterMapRange, ABlockWithAGapOrAnExtraRowIsRefused) {
         EXPECT_EQ(range.count, 2);
     }
 }
+
+TEST(RegisterMapRange, ABlockEndingOnASectionRowCountsOnlyItsRegisters) {
+    // Section rows sit at address 0; a block that ends on one must not take its address as
+    // the end of the block (that made a negative register count).
+    QVector<MapRow> rows = soundRows();
+    rows.append(mapRow(8, 0, "0000000000", "No", nullptr));
+    RegisterMap map;
+    QString error;
+    ASSERT_TRUE(map.loadFromData(packet(rows), &error)) << error.toStdString();
+    RegisterRange range;
+    ASSERT_TRUE(map.range(QStringLiteral("Kp1"), QStringLiteral("No"), &range, &error))
+        << error.toStdString();
+    EXPECT_EQ(range.start, 9000);
+    EXPECT_EQ(range.count, 6);
+    EXPECT_EQ(range.registers.last(), -1);
+    ASSERT_TRUE(map.range(QStringLiteral("Td1"), QStringLiteral("No"), &range, &error));
+    EXPECT_EQ(range.count, 1);
+}
