@@ -57,14 +57,13 @@ bool takeText(QTreeWidgetItem* row, const QString& text) {
 bool indexLine(const QString& text, const QString& items, QString* line) {
     bool ok = false;
     const double number = NumberText::toNumber(text, &ok);
-    bool integral = false;
-    const int index = NumberText::exactInt(number, &integral);
-    // An index that names no choice is a failed conversion like any other: the cell keeps
-    // what it shows.
-    if (!ok || !integral || index < 0 ||
-        index >= CellText::choiceLines(CellText::splitItems(items)).size())
+    if (!ok || number != std::floor(number))
         return false;
-    *line = CellText::itemLine(items, index);
+    // An index no int holds (1e10, inf) names no choice, like any other index past the list:
+    // the line is empty. It must not reach an int conversion.
+    bool fits = false;
+    const int index = NumberText::exactInt(number, &fits);
+    *line = fits ? CellText::itemLine(items, index) : QString();
     return true;
 }
 

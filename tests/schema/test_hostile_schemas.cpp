@@ -117,28 +117,34 @@ TEST(HostileSchemas, AChoiceIndexOutsideTheListFailsTheBuild) {
     }
 }
 
-TEST(HostileSchemas, ChoiceIndexesOutsideTheListLeaveTheShownLine) {
-    // A value written from outside (a transfer, a monitoring pass) that names no choice is a
-    // failed conversion: the row keeps what it shows.
+TEST(HostileSchemas, ChoiceIndexesNoIntHoldsShowNoLine) {
+    // A value written from outside (a transfer, a monitoring pass) that names no choice shows
+    // an empty line, however large it is; one that is no whole number is a failed conversion
+    // and the row keeps its line.
     SchemaFixture f;
     f.main = QStringLiteral("<Choice Type=\"5\" Items=\"A;B;C\">1</Choice>\n");
     f.monitor = QStringLiteral("<MChoice Type=\"5\" Items=\"A;B;C\">1</MChoice>\n");
     BuiltSchema s = buildSchema(f);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    for (const char* text : {"3", "-1", "1e10", "inf", "-inf", "2147483648", "-2147483649"}) {
-        SCOPED_TRACE(text);
-        s.doc->setValue(QStringLiteral("Choice"), QLatin1String(text));
-        EXPECT_TRUE(s.editor->syncRowFromXml(TreeKind::Main, QStringLiteral("Choice")));
-        EXPECT_EQ(s.cell(QStringLiteral("Choice"), clnValue), QStringLiteral("B"));
-        s.doc->setValue(QStringLiteral("MChoice"), QLatin1String(text));
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"2", "C"},          {"3", ""},  {"-1", ""},   {"1e10", ""}, {"1", "B"},
+        {"inf", ""},         {"1", "B"}, {"-inf", ""}, {"1", "B"},   {"2147483648", ""},
+        {"-2147483649", ""}, {"1", "B"}, {"1.5", "B"}, {"nan", "B"}, {"abc", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.doc->setValue(QStringLiteral("Choice"), QLatin1String(c.text));
+        s.editor->syncRowFromXml(TreeKind::Main, QStringLiteral("Choice"));
+        EXPECT_EQ(s.cell(QStringLiteral("Choice"), clnValue), QString::fromUtf8(c.shown));
+        s.doc->setValue(QStringLiteral("MChoice"), QLatin1String(c.text));
         s.editor->refreshMonitorValues();
         EXPECT_EQ(s.cell(QStringLiteral("MChoice"), clnValue, TreeKind::Monitor),
-                  QStringLiteral("B"));
+                  QString::fromUtf8(c.shown));
     }
-    // A good index still comes through.
-    s.doc->setValue(QStringLiteral("Choice"), QStringLiteral("2"));
-    EXPECT_TRUE(s.editor->syncRowFromXml(TreeKind::Main, QStringLiteral("Choice")));
-    EXPECT_EQ(s.cell(QStringLiteral("Choice"), clnValue), QStringLiteral("C"));
 }
 
 TEST(HostileSchemas, ReferenceLimitsFallBackToTheSettingsOwnLimits) {

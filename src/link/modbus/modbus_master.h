@@ -33,7 +33,8 @@ class ModbusMaster : public QObject {
 public:
     enum Error {
         ErrorNoAnswer = 10,  // nothing within the time-out, or the port went away
-        ErrorCorrupted = 11, // check sum, framing, wrong slave, function or length
+        ErrorCorrupted = 11, // check sum, framing, wrong slave, function or length, or bytes
+                             // that made no answer within the transaction's limit
     };
     enum OpenResult {
         OpenOk = 0,
