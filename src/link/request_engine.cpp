@@ -405,7 +405,10 @@ void RequestEngine::storeRead(const QString& name) {
         if (QTreeWidgetItem* row = m_editor->findRow(TreeKind::Main, name)) {
             const QString exact = m_doc->value(name);
             m_editor->commitValue(TreeKind::Main, name, false, row->text(clnValue));
-            if (row->text(clnType).toInt() == 3)
+            // A choice index the row has no line for (a newer firmware's function, say) would
+            // come back from the commit as another index; the drive's number stays.
+            const int type = row->text(clnType).toInt();
+            if (type == 3 || type == 5)
                 m_doc->setValue(name, exact);
         }
     }

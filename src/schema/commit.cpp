@@ -199,9 +199,10 @@ QList<QTreeWidgetItem*> indexedSteps(EditorContext& ctx, TreeKind kind, QTreeWid
     if (!comparator && DependentRules::isSelector(name))
         DependentRules::apply(ctx, kind, name);
 
-    // No two discrete inputs keep the same function.
+    // No two discrete inputs keep the same function. An index with no line in the list (an
+    // empty text) names no function, so two such inputs are not the same one.
     static const QRegularExpression linName(QStringLiteral("^LIN([1-9]|1[0-2])$"));
-    if (linName.match(name).hasMatch() && text != noFunction) {
+    if (linName.match(name).hasMatch() && text != noFunction && !text.isEmpty()) {
         for (int i = 1; i <= 12; ++i) {
             const QString other = QStringLiteral("LIN%1").arg(i);
             const QTreeWidgetItem* otherRow = ctx.tree(kind)->findRow(other);

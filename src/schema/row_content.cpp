@@ -110,15 +110,14 @@ bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits&
     case 5: {
         const QString items = e.attribute(attrItems);
         row->setText(clnItems, items);
-        // The stored index must name one of the choices; anything else (a fraction, 1e10,
-        // inf) has no line to show and no editor could keep it.
+        // The stored index must be a whole number an int holds (not a fraction, 1e10 or inf).
+        // A whole index past the list is what a receive stores when the drive knows more
+        // choices than the template: the file must still open, and the row shows no line.
         bool ok = false;
         const double number = NumberText::toNumber(text, &ok);
         const int index = ok ? NumberText::exactInt(number, &ok) : 0;
-        const int count = CellText::choiceLines(CellText::splitItems(items)).size();
-        if (!ok || index < 0 || index >= count) {
-            fail(error, e,
-                 QStringLiteral("индекс \"%1\" вне списка значений (%2)").arg(text).arg(count));
+        if (!ok) {
+            fail(error, e, QStringLiteral("индекс \"%1\" не является целым числом").arg(text));
             return false;
         }
         row->setText(clnValue, CellText::itemLine(items, index));

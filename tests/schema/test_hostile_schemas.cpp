@@ -76,7 +76,9 @@ TEST(HostileSchemas, RowsDeeperThanTheBoundFailTheBuild) {
     }
 }
 
-TEST(HostileSchemas, AChoiceIndexOutsideTheListFailsTheBuild) {
+// A whole index past the list is what a receive leaves when the drive knows more choices than
+// the template; such a file must open again, showing no line. Anything no int holds fails.
+TEST(HostileSchemas, AChoiceIndexThatIsNoWholeIntFailsTheBuild) {
     struct Case {
         const char* text;
         bool builds;
@@ -86,8 +88,8 @@ TEST(HostileSchemas, AChoiceIndexOutsideTheListFailsTheBuild) {
         {"0", true, "A"},
         {"2", true, "C"},
         {"", true, "A"},
-        {"3", false, nullptr},
-        {"-1", false, nullptr},
+        {"3", true, ""},
+        {"-1", true, ""},
         {"1e10", false, nullptr},
         {"inf", false, nullptr},
         {"-inf", false, nullptr},
