@@ -1,12 +1,14 @@
-// Leaving an editor of the parameter tree is not an edit: an editor opened the way the user
-// opens it (a click on the selected row) and left by a click on another row, by Escape or by
-// focus loss stores nothing, marks nothing and sends nothing. What the user typed or picked
-// is committed.
+// Leaving an editor is not an edit, in the parameter tree and in the diagram's blocks: an
+// editor opened the way the user opens it (a click on the selected tree row, a plain click on
+// a block value) and left by a click on another row, by Escape, Enter or focus loss stores
+// nothing, marks nothing and sends nothing. What the user typed or picked is committed.
 #include "message_recorder.h"
 #include "support/fake_drive_seam.h"
 #include "support/schema_fixture.h"
 
 #include "schema/date_editor.h"
+#include "schema/diagram_page.h"
+#include "schema/diagram_property_list.h"
 #include "schema/param_tree.h"
 #include "schema/tree_columns.h"
 
@@ -333,6 +335,171 @@ TEST(TreeEditorKinds, ChangedContentIsCommittedUnlessEscaped) {
 
     EXPECT_EQ(w.seam.written, (QStringList{"Text", "Clock", "Day", "Number"}));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+}
+
+// --- the diagram's blocks ------------------------------------------------------------------
+
+const char* const templateFiles[] = {"", "def_SIO.stp", "def_VIC.stp", "def_VSC.stp",
+                                     "def_VIO.stp"};
+
+// Trees and diagram page of a delivered template, the page shown with every block open, online
+// with a recording drive seam.
+class DiagramWindow {
+public:
+    explicit DiagramWindow(int type)
+        : s(buildSchemaFromXml(readTemplate(templateFiles[type]), type)) {
+        EXPECT_TRUE(s.ok) << s.error.toStdString();
+        if (!s.ok)
+            return;
+        s.editor->setAccessLevel(2);
+        s.editor->setDriveSeam(&seam);
+        page = std::make_unique<DiagramPage>(s.doc.get(), s.editor.get(), type);
+        page->setAccessLevel(2);
+        page->RefreshDiagram();
+        page->resize(1600, 900);
+        for (int n = 1; n <= 18; ++n) {
+            DiagramPropertyList* list = page->blockList(n);
+            list->setHeaderExpanded(true);
+            page->ToggleBlock(n);
+            // Wide enough that no value hides behind the block's edge.
+            page->blockPanel(n)->resize(260, page->blockPanel(n)->height());
+        }
+        page->show();
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+    ~DiagramWindow() {
+        page.reset();
+        if (s.editor)
+            s.editor->setDriveSeam(nullptr);
+    }
+
+    QPoint valueCentre(DiagramPropertyList* list, const QString& row) const {
+        QTreeWidgetItem* item = list->rowItem(row);
+        return list
+            ->visualRect(list->model()->index(list->headerItem()->indexOfChild(item), 1,
+                                              list->model()->index(0, 0)))
+            .center();
+    }
+    // A plain click on a value opens its editor.
+    QWidget* click(DiagramPropertyList* list, const QString& row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, valueCentre(list, row));
+        QWidget* editor = nullptr;
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                editor = QApplication::focusWidget();
+                return editor && list->viewport()->isAncestorOf(editor);
+            },
+            2000);
+        return opened ? editor : nullptr;
+    }
+    bool editorOpen(DiagramPropertyList* list) const {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && list->viewport()->isAncestorOf(focus);
+    }
+    // The visible blocks' rows that may be edited, block by block.
+    QList<std::pair<DiagramPropertyList*, QString>> editableRows() const {
+        QList<std::pair<DiagramPropertyList*, QString>> rows;
+        for (int n = 1; n <= 18; ++n) {
+            DiagramPropertyList* list = page->blockList(n);
+            if (!page->blockPanel(n)->isVisible())
+                continue;
+            for (const QString& row : list->rowNames()) {
+                if (list->isRowEditable(row))
+                    rows.append({list, row});
+            }
+        }
+        return rows;
+    }
+
+    FakeDriveSeam seam;
+    BuiltSchema s;
+    std::unique_ptr<DiagramPage> page;
+};
+
+class BlockGlance : public ::testing::TestWithParam<int> {};
+
+TEST_P(BlockGlance, ClickingThroughEveryValueChangesNothing) {
+    QLocale::setDefault(russian);
+    MessageRecorder messages;
+    DiagramWindow w(GetParam());
+    ASSERT_TRUE(w.page);
+    QSignalSpy modified(w.page.get(), &DiagramPage::modified);
+    QSignalSpy stored(w.page.get(), &DiagramPage::valueStored);
+    const QByteArray before = w.s.doc->dom().toByteArray();
+    const auto rows = w.editableRows();
+    ASSERT_GT(rows.size(), 10);
+
+    QStringList opened;
+    for (const auto& [list, row] : rows) {
+        if (w.click(list, row))
+            opened << row;
+    }
+    EXPECT_EQ(opened.size(), rows.size());
+    // The last editor is left by Escape, one more by Enter, one by focus loss.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_NE(w.click(rows.at(0).first, rows.at(0).second), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_NE(w.click(rows.at(1).first, rows.at(1).second), nullptr);
+    w.page->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.editorOpen(rows.at(1).first); }, 2000));
+
+    EXPECT_EQ(modified.count(), 0);
+    EXPECT_EQ(stored.count(), 0);
+    EXPECT_TRUE(w.seam.written.isEmpty()) << w.seam.written.join(',').toStdString();
+    EXPECT_TRUE(w.s.editor->editedRows().isEmpty());
+    EXPECT_EQ(w.s.doc->dom().toByteArray(), before);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    QLocale::setDefault(english);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, BlockGlance, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) {
+                             return std::string(templateFiles[info.param]).substr(4, 3);
+                         });
+
+TEST(BlockEntry, TypedValueAndPickedItemAreStoredAndWritten) {
+    QLocale::setDefault(russian);
+    MessageRecorder messages;
+    DiagramWindow w(4);
+    ASSERT_TRUE(w.page);
+    DiagramPropertyList* observer = w.page->blockList(18);
+    DiagramPropertyList* ramp = w.page->blockList(8);
+
+    // Typed over the value, then another row clicked: the speed is stored in rad/s.
+    QWidget* editor = w.click(observer, "Obs_MaxOut");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "120");
+    ASSERT_NE(w.click(observer, "Obs_Tst"), nullptr);
+    EXPECT_NEAR(w.s.number("Obs_MaxOut1"), 120 * M_PI / 30, 1e-9);
+    EXPECT_EQ(w.seam.written, QStringList{"Obs_MaxOut1"});
+
+    // Typed, then Escape: nothing.
+    editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "5");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(w.seam.written, QStringList{"Obs_MaxOut1"});
+
+    // Typed, then Enter.
+    editor = w.click(ramp, "ZI_Tr");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "12,5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.seam.written.size() == 2; }, 2000));
+    EXPECT_DOUBLE_EQ(w.s.number("ZI_Tr1"), 12.5);
+
+    // A pick list item chosen with the keyboard is posted at once.
+    auto* combo = qobject_cast<QComboBox*>(w.click(ramp, "ZI_ZM"));
+    ASSERT_NE(combo, nullptr);
+    const int index = w.s.doc->integer("ZI_ZM1");
+    QTest::keyClick(combo, index == 0 ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(w.s.doc->integer("ZI_ZM1"), 1 - index);
+    EXPECT_EQ(w.seam.written, (QStringList{"Obs_MaxOut1", "ZI_Tr1", "ZI_ZM1"}));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    QLocale::setDefault(english);
 }
 
 } // namespace
