@@ -3,18 +3,16 @@
 // a block value) and left by a click on another row, by Escape, Enter or focus loss stores
 // nothing, marks nothing and sends nothing. What the user typed or picked is committed.
 #include "message_recorder.h"
+#include "support/diagram_window.h"
 #include "support/fake_drive_seam.h"
 #include "support/schema_fixture.h"
 
 #include "schema/date_editor.h"
-#include "schema/diagram_page.h"
-#include "schema/diagram_property_list.h"
 #include "schema/param_tree.h"
 #include "schema/tree_columns.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
@@ -29,11 +27,6 @@ namespace {
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 const QLocale english(QLocale::English, QLocale::UnitedStates);
-
-QByteArray readTemplate(const char* file) {
-    QFile f(QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles/") + QLatin1String(file));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 enum class Leave { OtherRow, Escape, FocusLoss, Enter };
 const Leave everyWay[] = {Leave::OtherRow, Leave::Escape, Leave::FocusLoss, Leave::Enter};
@@ -159,7 +152,7 @@ TEST_P(TreeGlance, OpeningAndLeavingAnEditorChangesNothing) {
     const bool immediate = GetParam();
     QLocale::setDefault(russian);
     MessageRecorder messages;
-    BuiltSchema s = buildSchemaFromXml(readTemplate("def_VIC.stp"), 2);
+    BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), 2);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     s.editor->setAccessLevel(2);
     TreeWindow w(s);
@@ -195,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(WritingMode, TreeGlance, ::testing::Values(true, false)
 TEST(TreeEntry, TypedNumberAndPickedChoiceAreCommittedWhicheverWayTheEditorIsLeft) {
     QLocale::setDefault(russian);
     MessageRecorder messages;
-    BuiltSchema s = buildSchemaFromXml(readTemplate("def_VIC.stp"), 2);
+    BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), 2);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     s.editor->setAccessLevel(2);
     TreeWindow w(s);
@@ -339,84 +332,6 @@ TEST(TreeEditorKinds, ChangedContentIsCommittedUnlessEscaped) {
 
 // --- the diagram's blocks ------------------------------------------------------------------
 
-const char* const templateFiles[] = {"", "def_SIO.stp", "def_VIC.stp", "def_VSC.stp",
-                                     "def_VIO.stp"};
-
-// Trees and diagram page of a delivered template, the page shown with every block open, online
-// with a recording drive seam.
-class DiagramWindow {
-public:
-    explicit DiagramWindow(int type)
-        : s(buildSchemaFromXml(readTemplate(templateFiles[type]), type)) {
-        EXPECT_TRUE(s.ok) << s.error.toStdString();
-        if (!s.ok)
-            return;
-        s.editor->setAccessLevel(2);
-        s.editor->setDriveSeam(&seam);
-        page = std::make_unique<DiagramPage>(s.doc.get(), s.editor.get(), type);
-        page->setAccessLevel(2);
-        page->RefreshDiagram();
-        page->resize(1600, 900);
-        for (int n = 1; n <= 18; ++n) {
-            DiagramPropertyList* list = page->blockList(n);
-            list->setHeaderExpanded(true);
-            page->ToggleBlock(n);
-            // Wide enough that no value hides behind the block's edge.
-            page->blockPanel(n)->resize(260, page->blockPanel(n)->height());
-        }
-        page->show();
-        page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    }
-    ~DiagramWindow() {
-        page.reset();
-        if (s.editor)
-            s.editor->setDriveSeam(nullptr);
-    }
-
-    QPoint valueCentre(DiagramPropertyList* list, const QString& row) const {
-        QTreeWidgetItem* item = list->rowItem(row);
-        return list
-            ->visualRect(list->model()->index(list->headerItem()->indexOfChild(item), 1,
-                                              list->model()->index(0, 0)))
-            .center();
-    }
-    // A plain click on a value opens its editor.
-    QWidget* click(DiagramPropertyList* list, const QString& row) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, valueCentre(list, row));
-        QWidget* editor = nullptr;
-        const bool opened = QTest::qWaitFor(
-            [&] {
-                editor = QApplication::focusWidget();
-                return editor && list->viewport()->isAncestorOf(editor);
-            },
-            2000);
-        return opened ? editor : nullptr;
-    }
-    bool editorOpen(DiagramPropertyList* list) const {
-        const QWidget* focus = QApplication::focusWidget();
-        return focus && list->viewport()->isAncestorOf(focus);
-    }
-    // The visible blocks' rows that may be edited, block by block.
-    QList<std::pair<DiagramPropertyList*, QString>> editableRows() const {
-        QList<std::pair<DiagramPropertyList*, QString>> rows;
-        for (int n = 1; n <= 18; ++n) {
-            DiagramPropertyList* list = page->blockList(n);
-            if (!page->blockPanel(n)->isVisible())
-                continue;
-            for (const QString& row : list->rowNames()) {
-                if (list->isRowEditable(row))
-                    rows.append({list, row});
-            }
-        }
-        return rows;
-    }
-
-    FakeDriveSeam seam;
-    BuiltSchema s;
-    std::unique_ptr<DiagramPage> page;
-};
-
 class BlockGlance : public ::testing::TestWithParam<int> {};
 
 TEST_P(BlockGlance, ClickingThroughEveryValueChangesNothing) {
@@ -455,7 +370,7 @@ TEST_P(BlockGlance, ClickingThroughEveryValueChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Templates, BlockGlance, ::testing::Values(1, 2, 3, 4),
                          [](const auto& info) {
-                             return std::string(templateFiles[info.param]).substr(4, 3);
+                             return std::string(deliveredTemplateFile(info.param)).substr(4, 3);
                          });
 
 TEST(BlockEntry, TypedValueAndPickedItemAreStoredAndWritten) {
