@@ -1,5 +1,7 @@
-// Core figures: loading the delivered register map, looking names up in it, and loading,
-// saving and reloading a full-size schema template. Prints medians; run from the build's bin/.
+// Core figures: loading the delivered register map, looking names up in it, loading, saving and
+// reloading a full-size schema template, loading a 10 000-parameter schema (time and peak
+// memory), and how long hostile files take to be refused. Prints medians; run from the build's
+// bin/.
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -122,6 +125,111 @@ bool timeTemplate(const QString& source, const QString& kind, const QString& tar
     return true;
 }
 
+// Peak resident memory of the process in KiB (VmHWM), and a reset of that peak to the current
+// resident size, so that one step's peak can be read on its own (Linux only; -1 elsewhere).
+long peakRssKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+long rssKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+bool resetPeakRss() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+QByteArray nestedSchema(int levels) {
+    return "<?xml version=\"1.0\"?>\n<Doc><Schema><SchemaType>2</SchemaType><Description>" +
+           QByteArray("<a>").repeated(levels) + "x" + QByteArray("</a>").repeated(levels) +
+           "</Description><Init/></Schema></Doc>\n";
+}
+
+// Times refusing `data` 20 times; false when it was not refused.
+bool timeRefusal(const char* what, const std::function<bool()>& load) {
+    Figure refuse;
+    for (int i = 0; i < 20; ++i) {
+        Stopwatch watch;
+        if (load()) {
+            std::fprintf(stderr, "%s was not refused\n", what);
+            return false;
+        }
+        refuse.record(watch);
+    }
+    refuse.print(what, "ms", 1.0, "< 1000 ms");
+    return true;
+}
+
+// Loads a schema of `count` parameter elements from a file: time over 10 runs and the peak
+// memory of one load above what the process held before.
+bool timeLargeSchema(const RegisterMap& map, int count, const QString& path) {
+    QFile file(path);
+    const QByteArray xml = generatedTemplate(map, count);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+        return false;
+    file.close();
+    Figure load;
+    long peak = -1;
+    long before = -1;
+    for (int i = 0; i < 10; ++i) {
+        const bool measureMemory = i == 0 && resetPeakRss();
+        if (measureMemory)
+            before = rssKiB();
+        Stopwatch watch;
+        SchemaDocument doc;
+        QString error;
+        if (!doc.load(path, &error)) {
+            std::fprintf(stderr, "large schema: %s\n", qPrintable(error));
+            return false;
+        }
+        load.record(watch);
+        if (measureMemory)
+            peak = peakRssKiB();
+    }
+    std::printf("schema of %d parameter elements, %lld bytes\n", count, (long long)xml.size());
+    load.print("load", "ms", 1.0, "< 1000 ms");
+    if (peak >= 0)
+        std::printf("  %-30s peak %ld KiB, %ld KiB above the %ld KiB before\n",
+                    "memory of one load", peak, peak - before, before);
+    return true;
+}
+
+bool timeHostileFiles(const QString& mapPath) {
+    std::printf("refusing hostile files (each must be refused well within a second)\n");
+    for (int levels : {5000, 40000}) {
+        const QByteArray xml = nestedSchema(levels);
+        const QByteArray what = "nesting " + QByteArray::number(levels) + " levels";
+        SchemaDocument doc;
+        if (!timeRefusal(what.constData(), [&] { return doc.loadData(xml); }))
+            return false;
+    }
+    QFile file(mapPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray delivered = file.readAll();
+    // One row broken near the end (nine Flags characters), and every row broken.
+    QByteArray oneBroken = delivered;
+    oneBroken.remove(oneBroken.lastIndexOf("Flags=\"") + 7, 1);
+    QByteArray allBroken = delivered;
+    allBroken.replace("IsBit=\"0\"", "IsBit=\"2\"").replace("IsBit=\"1\"", "IsBit=\"2\"");
+    RegisterMap map;
+    return timeRefusal("map with one broken row", [&] { return map.loadFromData(oneBroken); }) &&
+           timeRefusal("map with every row broken", [&] { return map.loadFromData(allBroken); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -172,7 +280,9 @@ int main(int argc, char** argv) {
     if (!file.open(QIODevice::WriteOnly) || file.write(generatedTemplate(map, 1000)) < 0)
         return 1;
     file.close();
-    return timeTemplate(generated, QStringLiteral("generated, 1000 parameter elements"), target)
-               ? 0
-               : 1;
+    if (!timeTemplate(generated, QStringLiteral("generated, 1000 parameter elements"), target))
+        return 1;
+    if (!timeLargeSchema(map, 10000, dir.filePath(QStringLiteral("large.xml"))))
+        return 1;
+    return timeHostileFiles(mapPath) ? 0 : 1;
 }

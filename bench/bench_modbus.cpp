@@ -1,6 +1,8 @@
 // The Modbus master against the simulated drive answering at wire speed (115200 baud RTU,
 // --emulate-baud): how much time the master adds to a transaction beyond what the wire takes,
-// and how close polling the 45-register monitor block comes to the wire's limit.
+// on a clean line and on a line whose answers come in 16-byte pieces 6 ms apart (a USB-serial
+// adapter), each beside libmodbus reading the same simulator; and how close polling the
+// 45-register monitor block comes to the wire's limit.
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
 
@@ -12,8 +14,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <modbus.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +27,8 @@ namespace {
 constexpr int MonitorStart = 8448; // Zadanie
 constexpr int MonitorCount = 45;   // Zadanie .. ROUT_Reg
 constexpr int Transactions = 400;
+// Ours and libmodbus take turns in rounds, so that the machine's load falls on both alike.
+constexpr int Rounds = 8;
 constexpr int PollSeconds = 5;
 
 void waitMs(int ms) {
@@ -34,11 +42,12 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-bool startDrive(QProcess* sim, const QString& port) {
+bool startDrive(QProcess* sim, const QString& port, const QStringList& extra = {}) {
     const QString exe = QCoreApplication::applicationDirPath() + "/torvane-drivesim";
     sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim->start(exe, {"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud", "115200",
-                     "--emulate-baud", "--pty", port});
+    sim->start(exe, QStringList{"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud", "115200",
+                                "--emulate-baud", "--pty", port} +
+                        extra);
     QByteArray out;
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && sim->state() != QProcess::NotRunning) {
@@ -49,6 +58,100 @@ bool startDrive(QProcess* sim, const QString& port) {
     }
     std::fprintf(stderr, "the simulator did not start (%s)\n", qPrintable(exe));
     return false;
+}
+
+struct Figures {
+    double median = 0;
+    double p90 = 0;
+    double max = 0;
+    int errors = 0;
+};
+
+void printFigures(const char* who, const Figures& f) {
+    std::printf("    %-10s median %.3f ms, p90 %.3f ms, max %.3f ms, %d errors\n", who, f.median,
+                f.p90, f.max, f.errors);
+}
+
+Figures figuresOf(const std::vector<double>& added, int errors) {
+    Figures f;
+    if (!added.empty()) {
+        f.median = percentile(added, 0.5);
+        f.p90 = percentile(added, 0.9);
+        f.max = percentile(added, 1.0);
+    }
+    f.errors = errors;
+    return f;
+}
+
+// Single transactions of our master, each started once the line has been quiet for a while,
+// so that only the transaction itself is timed; the time beyond the wire's.
+void timeMaster(ModbusMaster& master, double wireMs, int count, std::vector<double>* added,
+                int* errors) {
+    int results = 0;
+    const auto ok = QObject::connect(&master, &ModbusMaster::resultOk, [&](int) { ++results; });
+    const auto failed = QObject::connect(&master, &ModbusMaster::resultError, [&](int, int) {
+        ++results;
+        ++*errors;
+    });
+    master.defineRegisterRead(1, 1, MonitorStart, MonitorCount, 0);
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        waitMs(4);
+        const int before = results;
+        clock.start();
+        master.sendOnce(1);
+        while (results == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        added->push_back(clock.nsecsElapsed() / 1e6 - wireMs);
+    }
+    QObject::disconnect(ok);
+    QObject::disconnect(failed);
+}
+
+// The same with libmodbus as the master, blocking as it is meant to be used.
+void timeLibmodbus(const QString& port, double wireMs, int count, std::vector<double>* added,
+                   int* errors) {
+    modbus_t* ctx = modbus_new_rtu(port.toLocal8Bit().constData(), 115200, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "libmodbus cannot open %s: %s\n", qPrintable(port),
+                     modbus_strerror(errno));
+        if (ctx)
+            modbus_free(ctx);
+        *errors += count;
+        return;
+    }
+    modbus_set_response_timeout(ctx, 1, 0);
+    uint16_t words[MonitorCount];
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        waitMs(4);
+        clock.start();
+        if (modbus_read_registers(ctx, MonitorStart, MonitorCount, words) != MonitorCount)
+            ++*errors;
+        added->push_back(clock.nsecsElapsed() / 1e6 - wireMs);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+// Both masters on the drive behind port, in turns; ours is opened through TORVANE_PORT1.
+std::pair<Figures, Figures> compare(ModbusMaster& master, const QString& port, double wireMs) {
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int ourErrors = 0;
+    int theirErrors = 0;
+    qputenv("TORVANE_PORT1", port.toLocal8Bit());
+    for (int round = 0; round < Rounds; ++round) {
+        if (!master.openPort()) {
+            std::fprintf(stderr, "open failed: %d\n", master.openError());
+            ourErrors += Transactions / Rounds;
+        } else {
+            timeMaster(master, wireMs, Transactions / Rounds, &ours, &ourErrors);
+            master.closePort();
+        }
+        timeLibmodbus(port, wireMs, Transactions / Rounds, &theirs, &theirErrors);
+    }
+    return {figuresOf(ours, ourErrors), figuresOf(theirs, theirErrors)};
 }
 
 } // namespace
@@ -82,8 +185,38 @@ int main(int argc, char** argv) {
         1000.0;
     const double cycleMs = wireMs + line.t35Micros() / 1000.0;
 
+    // 1. Single transactions on a clean line and on a bursty one, ours and libmodbus's.
+    std::printf("Modbus master vs torvane-drivesim --emulate-baud, RTU 115200 8N1, read of %d "
+                "registers, %d transactions each\n",
+                MonitorCount, Transactions);
+    std::printf("  wire time of one transaction (request + 3.5 chars + answer): %.3f ms\n", wireMs);
+    std::printf("  time added beyond the wire, clean line (target: at or below libmodbus):\n");
+    master.closePort();
+    const auto [clean, cleanLibmodbus] = compare(master, port, wireMs);
+    printFigures("Torvane", clean);
+    printFigures("libmodbus", cleanLibmodbus);
+
+    QTemporaryDir burstDir;
+    const QString burstPort = burstDir.filePath("drive");
+    QProcess burstSim;
+    if (!startDrive(&burstSim, burstPort, {"--burst", "16:6"}))
+        return 1;
+    std::printf("  time added beyond the wire, answers in 16-byte pieces 6 ms apart (%d pieces "
+                "of the %d-byte answer):\n",
+                (answerBytes + 15) / 16, answerBytes);
+    const auto [bursty, burstyLibmodbus] = compare(master, burstPort, wireMs);
+    printFigures("Torvane", bursty);
+    printFigures("libmodbus", burstyLibmodbus);
+    burstSim.terminate();
+    burstSim.waitForFinished(3000);
+    qputenv("TORVANE_PORT1", port.toLocal8Bit());
+    if (!master.openPort()) {
+        std::fprintf(stderr, "open failed: %d\n", master.openError());
+        return 1;
+    }
+
     int results = 0;
-    int errors = 0;
+    int errors = clean.errors + bursty.errors;
     QElapsedTimer sinceStart;
     sinceStart.start();
     std::vector<double> resultTimes;
@@ -98,29 +231,7 @@ int main(int argc, char** argv) {
         ++results;
         ++errors;
     });
-    master.defineRegisterRead(1, 1, MonitorStart, MonitorCount, 0);
-
-    // 1. Single transactions, each started once the line has been quiet for a while, so that
-    //    only the transaction itself is timed.
-    std::vector<double> added;
     QElapsedTimer clock;
-    for (int i = 0; i < Transactions; ++i) {
-        waitMs(4);
-        const int before = results;
-        clock.start();
-        master.sendOnce(1);
-        while (results == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        added.push_back(clock.nsecsElapsed() / 1e6 - wireMs);
-    }
-    std::printf("Modbus master vs torvane-drivesim --emulate-baud, RTU 115200 8N1, read of %d "
-                "registers\n",
-                MonitorCount);
-    std::printf("  wire time of one transaction (request + 3.5 chars + answer): %.3f ms\n", wireMs);
-    std::printf("  time added beyond the wire, %d transactions: median %.3f ms, p90 %.3f ms, "
-                "max %.3f ms (target: median < 1 ms)\n",
-                Transactions, percentile(added, 0.5), percentile(added, 0.9),
-                percentile(added, 1.0));
 
     // 2. Polling as fast as the line allows (period 0).
     const int before = results;

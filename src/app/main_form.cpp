@@ -14,6 +14,7 @@
 #include "core/program_folder.h"
 #include "core/settings_store.h"
 #include "link/direct_address_dialog.h"
+#include "link/drive_link.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -411,6 +412,9 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     auto* form = window ? qobject_cast<TSchemaForm*>(window->widget()) : nullptr;
     if (form && m_forms.contains(form) && !form->isOpening())
         refreshSchemaPanels(form);
+    // The direct address dialog writes to the drive of the window the user is looking at.
+    if (m_directAddress->isVisible())
+        m_directAddress->setEngine(form && form->link() ? form->link()->engine() : nullptr);
     updateActions();
 }
 

@@ -10,6 +10,7 @@
 #include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "core/settings_store.h"
+#include "core/xml_nesting.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "schema/diagram_page.h"
@@ -345,6 +346,27 @@ QString TSchemaForm::chartFile() const {
     return m_diagram ? m_diagram->chartPath() : QString();
 }
 
+bool TSchemaForm::loadRegisterMap(const QString& mapPath, const QString& missingText) {
+    if (m_registerMap.load(mapPath))
+        return true;
+    const QStringList broken = m_registerMap.rowErrors();
+    if (broken.isEmpty()) {
+        messages().error(missingText);
+        return true;
+    }
+    // Every broken row by its ID, but a file broken throughout must not make a box taller
+    // than the screen.
+    constexpr int shownRows = 20;
+    QString text =
+        QStringLiteral("Системный файл  ") + mapPath + QStringLiteral(" содержит неверные строки:");
+    for (int i = 0; i < broken.size() && i < shownRows; ++i)
+        text += QLatin1Char('\n') + broken.at(i);
+    if (broken.size() > shownRows)
+        text += QStringLiteral("\n... и ещё %1").arg(broken.size() - shownRows);
+    messages().error(text);
+    return false;
+}
+
 bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
     bool ok = true;
     QString why;
@@ -352,7 +374,10 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
     // 1. Power-size limits.
     const QString nodesPath = ProgramFolder::sysFile(QStringLiteral("NodesMaxList.xml"));
     QFile nodesFile(nodesPath);
-    if (!nodesFile.open(QIODevice::ReadOnly) || !m_nodes.setContent(&nodesFile)) {
+    const QByteArray nodesData =
+        nodesFile.open(QIODevice::ReadOnly) ? nodesFile.readAll() : QByteArray();
+    if (nodesData.isEmpty() || !XmlNesting::withinBound(nodesData) ||
+        !m_nodes.setContent(nodesData)) {
         ok = false;
         why = QStringLiteral("не прочитан ") + nodesPath;
     }
@@ -367,9 +392,13 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
             m_host->addRecentFile(path);
 
         // 4. Without the register map the schema still opens; transfers then find nothing.
+        // A map with broken rows is another matter: transfers would put values onto other
+        // parameters' registers, so the window does not open with it.
         const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
-        if (!m_registerMap.load(mapPath))
-            messages().error(QStringLiteral("Не найден системный файл  ") + mapPath);
+        if (!loadRegisterMap(mapPath, QStringLiteral("Не найден системный файл  ") + mapPath)) {
+            ok = false;
+            why = mapPath;
+        }
 
         // 5.
         m_shownParamSet = m_doc.currParamSet();
@@ -391,8 +420,11 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
         const bool known = (m_schemaType >= 1 && m_schemaType <= 4) || m_schemaType == 6;
         if (m_schemaType == 6) {
             const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
-            if (!m_registerMap.load(mapPath))
-                messages().error(QStringLiteral("Не могу загрузить файл данных ") + mapPath);
+            if (!loadRegisterMap(mapPath,
+                                 QStringLiteral("Не могу загрузить файл данных ") + mapPath)) {
+                ok = false;
+                why = mapPath;
+            }
         }
         m_editor = std::make_unique<SchemaEditor>(&m_doc, m_schemaType);
         m_editor->setAccessLevel(m_accessLevel);

@@ -154,6 +154,9 @@ private:
     void buildNavigation();
     void placeTrees();
     bool buildDiagram(bool withTrees);
+    // Loads the window's register map. A file that cannot be read shows missingText and the
+    // window goes on without a map; a file with broken rows is listed and refused (false).
+    bool loadRegisterMap(const QString& mapPath, const QString& missingText);
     void onPageChanged(int page);
     void createLink();
     void syncLinkActions();

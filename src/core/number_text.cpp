@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <QLocale>
+#include <climits>
 #include <cmath>
 
 namespace NumberText {
@@ -70,6 +71,25 @@ double roundHalfEven(double value, int decimals) {
     if (std::fabs(fraction - 0.5) < 1e-9)
         return std::nearbyint(std::trunc(scaled) + std::copysign(0.5, scaled)) / scale;
     return std::round(scaled) / scale;
+}
+
+int exactInt(double value, bool* ok) {
+    // Comparisons are false for NaN, so it fails with the fractions.
+    const bool fits =
+        value >= double(INT_MIN) && value <= double(INT_MAX) && value == std::floor(value);
+    *ok = fits;
+    return fits ? static_cast<int>(value) : 0;
+}
+
+int saturatedInt(double value, int fallback) {
+    if (std::isnan(value))
+        return fallback;
+    const double r = std::round(value);
+    if (r >= double(INT_MAX))
+        return INT_MAX;
+    if (r <= -double(INT_MAX))
+        return -INT_MAX;
+    return static_cast<int>(r);
 }
 
 } // namespace NumberText

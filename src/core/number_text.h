@@ -17,5 +17,11 @@ QString bitsToText(qint32 value, int n);
 double roundHalfEven(double value);
 // Rounds to the given number of decimals, ties to even.
 double roundHalfEven(double value, int decimals);
+// The integral value as an int when it is one that an int holds: *ok is false (and 0 is
+// returned) for NaN, infinities, fractions and anything outside the int range.
+int exactInt(double value, bool* ok);
+// Rounds half away from zero and saturates to -INT_MAX..INT_MAX, so the result can be negated
+// safely; NaN gives the fallback.
+int saturatedInt(double value, int fallback = 0);
 
 } // namespace NumberText

@@ -40,7 +40,8 @@ struct RegisterRange {
 class RegisterMap {
 public:
     // Replaces the whole content by the rows of the file. On failure the map is empty and
-    // *error says why. Broken rows are skipped and listed in rowErrors().
+    // *error says why. A file with broken rows (a field that does not read, IDs out of order)
+    // is refused as a whole; rowErrors() then lists them by ID.
     bool load(const QString& path, QString* error = nullptr);
     bool loadFromData(const QByteArray& data, QString* error = nullptr);
     void clear();
@@ -60,8 +61,13 @@ public:
     }
     // The row after the given position; -1 past the end.
     int next(int position) const { return position + 1 < m_rows.size() ? position + 1 : -1; }
-    // Resolves the block from first to last. False when either name is missing.
-    bool range(const QString& first, const QString& last, RegisterRange* out) const;
+    // Position of the first row named name2 at or after the given position; -1 if none.
+    int findFrom(const QString& name2, int position) const;
+    // Resolves the block from first to last: the last name is the first row of that name from
+    // the first row on. False, with *why, when a name is missing or a row's own address is not
+    // the register the block gives it (a gap or an extra row in the block).
+    bool range(const QString& first, const QString& last, RegisterRange* out,
+               QString* why = nullptr) const;
 
     // The text a window reports for a name that is not in the map.
     static QString notFoundText(const QString& name);
@@ -69,6 +75,7 @@ public:
 private:
     QVector<RegisterRow> m_rows;
     QHash<QString, int> m_index;
+    QHash<QString, QVector<int>> m_laterDuplicates; // rows after the first of a repeated name
     QStringList m_rowErrors;
     int m_autoInc = 0;
     bool m_loaded = false;

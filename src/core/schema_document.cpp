@@ -1,6 +1,7 @@
 #include "schema_document.h"
 
 #include "number_text.h"
+#include "xml_nesting.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,6 +21,8 @@ bool SchemaDocument::load(const QString& path, QString* error) {
 }
 
 bool SchemaDocument::loadData(const QByteArray& data, QString* error) {
+    if (!XmlNesting::withinBound(data, XmlNesting::MaxDepth, error))
+        return false;
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -122,7 +125,8 @@ double SchemaDocument::number(const QString& name, bool* ok) const {
 }
 
 int SchemaDocument::integer(const QString& name) const {
-    return static_cast<int>(std::lround(number(name)));
+    // Text such as "1e300" or "nan" must not reach an int conversion unchecked.
+    return NumberText::saturatedInt(number(name));
 }
 
 void SchemaDocument::setValue(const QString& name, const QString& text) {

@@ -47,6 +47,10 @@ TDirectAddressForm::TDirectAddressForm(QWidget* parent) : QDialog(parent) {
 }
 
 bool TDirectAddressForm::applyPressed() {
+    if (!m_engine || !m_engine->isOnline()) {
+        messages().error(QStringLiteral("Нет связи с ПЧ: значение не установлено."));
+        return false;
+    }
     const int address = m_address->text().toInt();
     // Digits only, so the value is never negative; very long input saturates.
     bool ok = false;
@@ -54,14 +58,14 @@ bool TDirectAddressForm::applyPressed() {
     if (!ok)
         value = m_value->text().isEmpty() ? 0 : LLONG_MAX;
     if (address >= FirstRegister && address <= LastRegister) {
-        return m_engine && m_engine->writeRegisterDirect(address, static_cast<int>(value & 0xFFFF));
+        return m_engine->writeRegisterDirect(address, static_cast<int>(value & 0xFFFF));
     }
     if (address >= FirstBit && address <= LastBit) {
         if (value != 0 && value != 1) {
             messages().error(QStringLiteral("Неверное значение"));
             return false;
         }
-        return m_engine && m_engine->writeBitDirect(address, static_cast<int>(value));
+        return m_engine->writeBitDirect(address, static_cast<int>(value));
     }
     messages().error(QStringLiteral("Неверный адрес"));
     return false;

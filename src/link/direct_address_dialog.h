@@ -1,9 +1,11 @@
 #pragma once
 
+#include "link/request_engine.h"
+
 #include <QDialog>
+#include <QPointer>
 
 class QLineEdit;
-class RequestEngine;
 
 // "Установить значение для адреса": writes one value to a raw drive address of the active,
 // online schema window. Stays open for further writes until "Отмена".
@@ -12,8 +14,10 @@ class TDirectAddressForm : public QDialog {
 public:
     explicit TDirectAddressForm(QWidget* parent = nullptr);
 
-    // The window whose drive receives the writes (not owned; may change while open).
+    // The window whose drive receives the writes: the active one, followed while the dialog is
+    // open. Not owned; a window that closes takes its engine with it and nothing is written.
     void setEngine(RequestEngine* engine) { m_engine = engine; }
+    RequestEngine* engine() const { return m_engine; }
 
     QLineEdit* addressEdit() const { return m_address; }
     QLineEdit* valueEdit() const { return m_value; }
@@ -24,5 +28,5 @@ public:
 private:
     QLineEdit* m_address;
     QLineEdit* m_value;
-    RequestEngine* m_engine = nullptr;
+    QPointer<RequestEngine> m_engine;
 };

@@ -165,6 +165,9 @@ void DriveLink::connectDrive() {
         return;
     }
     commands.disconnect = true;
+    // This link keeps talking to the drive it connected to until Disconnect.
+    m_engine->setSlave(record.slaveAddress);
+    m_engine->forgetRequests();
     m_engine->setTxRefused(false);
     blinkTx();
     m_engine->resetErrorCount();
@@ -175,14 +178,19 @@ void DriveLink::connectDrive() {
 
 void DriveLink::startIdentification() {
     const RegisterRow* row = m_map->findRow(QStringLiteral("SoftRelease1"));
-    if (!row)
-        return;
-    const bool accepted = m_master->defineRegisterRead(
-                              Request::Identification, RequestEngine::slave(), row->addr,
-                              Identification::RegisterCount, RequestEngine::refreshPeriod()) &&
+    const bool accepted = row &&
+                          m_master->defineRegisterRead(Request::Identification, m_engine->slave(),
+                                                       row->addr, Identification::RegisterCount,
+                                                       RequestEngine::refreshPeriod()) &&
                           m_master->sendOnce(Request::Identification);
     m_engine->setTxRefused(!accepted);
     blinkTx();
+    if (accepted)
+        return;
+    // Without the release registers no drive can be admitted; waiting in CONNECTING for an
+    // answer that was never asked for would hang the window.
+    disconnectDrive();
+    messages().error(Identification::noReleaseMessage());
 }
 
 void DriveLink::identificationResult(int request) {
@@ -205,6 +213,7 @@ void DriveLink::identificationResult(int request) {
         break;
     }
     m_online = true;
+    m_engine->setOnline(true);
     setState(State::Online);
     LinkCommands& commands = m_engine->commands();
     commands.controlPanel = true;
@@ -244,6 +253,8 @@ void DriveLink::disconnectDrive() {
     commands.disconnect = false;
     commands.connect = true;
     m_online = false;
+    m_engine->setOnline(false);
+    m_engine->forgetRequests();
     setState(State::Offline);
     m_txTimer.stop();
     m_rxTimer.stop();
@@ -259,11 +270,14 @@ bool DriveLink::isWritingImmediate() const {
 }
 
 void DriveLink::writeParameterNow(const QString& name) {
-    m_engine->writeParameter(name);
+    m_engine->writeParameterWhenFree(name);
 }
 
 void DriveLink::editedRowsChanged(bool anyEdited) {
-    m_engine->commands().writeEdited = anyEdited && m_online && m_engine->accessLevel() > 0;
+    // Not while a transfer runs: starting another would abandon it.
+    m_engine->commands().writeEdited = anyEdited && m_online && m_engine->accessLevel() > 0 &&
+                                       !m_engine->commands().stopTransfer &&
+                                       !m_engine->chainRunning();
     emit commandsChanged();
 }
 

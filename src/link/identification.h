@@ -18,5 +18,7 @@ Result check(const QString& text, int schemaType, int powerSize);
 
 QString wrongTypeMessage();
 QString wrongSizeMessage();
+// The register map has no usable "SoftRelease1", so the drive cannot be asked who it is.
+QString noReleaseMessage();
 
 } // namespace Identification

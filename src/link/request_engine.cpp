@@ -55,10 +55,6 @@ RequestEngine::RequestEngine(ModbusMaster* master, const RegisterMap* map, Schem
     connect(m_master, &ModbusMaster::resultError, this, &RequestEngine::onResultError);
 }
 
-int RequestEngine::slave() {
-    return ConnectionSettings::current().slaveAddress;
-}
-
 int RequestEngine::refreshPeriod() {
     return ConnectionSettings::current().refreshPeriod;
 }
@@ -71,12 +67,98 @@ void RequestEngine::setPollRetry(int request, std::function<void()> retry) {
     m_pollRetry.insert(request, std::move(retry));
 }
 
+// ---- sent requests ----
+
+bool RequestEngine::send(int request, const QString& name) {
+    if (!m_master->sendOnce(request)) {
+        m_refusal = Refusal::MasterRefused;
+        return false;
+    }
+    SentRequest sent;
+    sent.request = request;
+    sent.name = name;
+    sent.chain = m_chainSend;
+    m_sent.insert(m_master->lastSendId(), sent);
+    return true;
+}
+
+RequestEngine::SentRequest RequestEngine::takeDelivered(int request) {
+    const auto it = m_sent.find(m_master->deliveringId());
+    if (it != m_sent.end()) {
+        const SentRequest sent = *it;
+        m_sent.erase(it);
+        return sent;
+    }
+    // Sent by someone else under a number of ours (identification, live operations).
+    SentRequest other;
+    other.request = request;
+    other.name = m_currentName;
+    return other;
+}
+
+void RequestEngine::forgetRequests() {
+    m_sent.clear();
+    if (m_editor && m_accessLevel > 0) {
+        for (const HeldWrite& held : std::as_const(m_heldWrites))
+            m_editor->setEditedMark(held.name, true);
+    }
+    m_heldWrites.clear();
+}
+
+QStringList RequestEngine::heldWrites() const {
+    QStringList names;
+    for (const HeldWrite& held : m_heldWrites)
+        names << held.name;
+    return names;
+}
+
+void RequestEngine::setChainRunning(bool running) {
+    m_chainRunning = running;
+    if (!running && m_online)
+        flushHeldWrites();
+}
+
+void RequestEngine::writeParameterWhenFree(const QString& name) {
+    if (!m_chainRunning) {
+        writeParameter(name);
+        return;
+    }
+    for (HeldWrite& held : m_heldWrites) {
+        if (held.name == name) {
+            held.value = m_doc->value(name);
+            return;
+        }
+    }
+    m_heldWrites.append({name, m_doc->value(name)});
+}
+
+void RequestEngine::flushHeldWrites() {
+    const QVector<HeldWrite> held = m_heldWrites;
+    m_heldWrites.clear();
+    for (const HeldWrite& h : held) {
+        if (m_doc->value(h.name) != h.value) {
+            // A receive has stored the drive's value over the user's since the edit.
+            m_doc->setValue(h.name, h.value);
+            if (m_editor)
+                m_editor->syncRowFromXml(TreeKind::Main, h.name);
+        }
+        writeParameter(h.name);
+    }
+}
+
 // ---- single values by name ----
 
 bool RequestEngine::writeParameter(const QString& name) {
+    m_refusal = Refusal::None;
     const RegisterRow* row = m_map->findRow(name);
-    if (!row || (row->writableOnlyBlocked() && m_driveUnblocked))
+    if (!row) {
+        m_refusal = Refusal::NotInMap;
         return false;
+    }
+    if (row->writableOnlyBlocked() && m_driveUnblocked) {
+        m_refusal = Refusal::Locked;
+        return false;
+    }
     m_busy.set(BusyMark::WritePending);
     m_currentName = name;
     const bool sent = row->isBit ? writeBit(name, m_doc->integer(name))
@@ -87,25 +169,35 @@ bool RequestEngine::writeParameter(const QString& name) {
 }
 
 bool RequestEngine::writeBit(const QString& name, int value) {
+    m_refusal = Refusal::None;
     const RegisterRow* row = m_map->findRow(name);
-    if (!row)
+    if (!row) {
+        m_refusal = Refusal::NotInMap;
         return false;
+    }
     m_blockStart = row->addr;
     m_blockCount = 1;
     const int request = commandBitRequest(name);
-    const bool accepted = m_master->defineBitWrite(request, slave(), row->addr, WritePeriodMs) &&
-                          m_master->setBitBuffer(request, 0, value ? 1 : 0) &&
-                          m_master->sendOnce(request);
+    bool accepted = m_master->defineBitWrite(request, slave(), row->addr, WritePeriodMs) &&
+                    m_master->setBitBuffer(request, 0, value ? 1 : 0);
+    if (!accepted)
+        m_refusal = Refusal::MasterRefused;
+    accepted = accepted && send(request, name);
     afterRangeRequest(accepted);
     return accepted;
 }
 
 bool RequestEngine::readParameter(const QString& name) {
-    if (m_busy.has(BusyMark::BulkWrite))
+    m_refusal = Refusal::None;
+    if (m_busy.has(BusyMark::BulkWrite)) {
+        m_refusal = Refusal::Busy;
         return false;
+    }
     const RegisterRow* row = m_map->findRow(name);
-    if (!row)
+    if (!row) {
+        m_refusal = Refusal::NotInMap;
         return false;
+    }
     m_busy.set(BusyMark::ReadPending);
     m_currentName = name;
     const bool sent = row->isBit ? readBitRange(name, name, Request::Read)
@@ -118,13 +210,16 @@ bool RequestEngine::readParameter(const QString& name) {
 // ---- block requests ----
 
 bool RequestEngine::resolve(const QString& first, const QString& last, RegisterRange* range) {
+    m_refusal = Refusal::None;
     for (const QString& name : {first, last}) {
         if (m_map->find(name) < 0) {
+            m_refusal = Refusal::NotInMap;
             messages().error(RegisterMap::notFoundText(name));
             return false;
         }
     }
     if (!m_map->range(first, last, range)) {
+        m_refusal = Refusal::NotInMap;
         messages().error(RegisterMap::notFoundText(last));
         return false;
     }
@@ -142,9 +237,11 @@ bool RequestEngine::readRegisterRange(const QString& first, const QString& last,
     RegisterRange range;
     if (!resolve(first, last, &range))
         return false;
-    const bool accepted =
-        m_master->defineRegisterRead(request, slave(), range.start, range.count, refreshPeriod()) &&
-        m_master->sendOnce(request);
+    bool accepted =
+        m_master->defineRegisterRead(request, slave(), range.start, range.count, refreshPeriod());
+    if (!accepted)
+        m_refusal = Refusal::MasterRefused;
+    accepted = accepted && send(request, first == last ? first : QString());
     afterRangeRequest(accepted);
     return accepted;
 }
@@ -153,9 +250,11 @@ bool RequestEngine::readBitRange(const QString& first, const QString& last, int 
     RegisterRange range;
     if (!resolve(first, last, &range))
         return false;
-    const bool accepted =
-        m_master->defineBitRead(request, slave(), range.start, range.count, refreshPeriod()) &&
-        m_master->sendOnce(request);
+    bool accepted =
+        m_master->defineBitRead(request, slave(), range.start, range.count, refreshPeriod());
+    if (!accepted)
+        m_refusal = Refusal::MasterRefused;
+    accepted = accepted && send(request, first == last ? first : QString());
     afterRangeRequest(accepted);
     return accepted;
 }
@@ -166,6 +265,8 @@ bool RequestEngine::writeRegisterRange(const QString& first, const QString& last
         return false;
     bool accepted = m_master->defineRegisterBlockWrite(request, slave(), range.start, range.count,
                                                        WritePeriodMs);
+    if (!accepted)
+        m_refusal = Refusal::MasterRefused;
     for (int k = 0; accepted && k < range.rows.size(); ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         if (row.isSection() || !m_doc->contains(row.name2))
@@ -182,19 +283,23 @@ bool RequestEngine::writeRegisterRange(const QString& first, const QString& last
             m_master->setRegisterBuffer(request, index, Codec::encodeSingle(value / factor, row));
         }
     }
-    accepted = accepted && m_master->sendOnce(request);
+    accepted = accepted && send(request, first == last ? first : QString());
     afterRangeRequest(accepted);
     return accepted;
 }
 
 bool RequestEngine::writeBitRange(const QString& first, const QString& last, int request) {
-    if (m_stopRequest)
+    if (m_stopRequest) {
+        m_refusal = Refusal::Stopped;
         return false;
+    }
     RegisterRange range;
     if (!resolve(first, last, &range))
         return false;
     bool accepted =
         m_master->defineBitBlockWrite(request, slave(), range.start, range.count, WritePeriodMs);
+    if (!accepted)
+        m_refusal = Refusal::MasterRefused;
     for (int k = 0; accepted && k < range.rows.size(); ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         // A row absent from the document keeps its position, so later bits stay in place.
@@ -203,16 +308,17 @@ bool RequestEngine::writeBitRange(const QString& first, const QString& last, int
         m_master->setBitBuffer(request, range.registers[k] - range.start,
                                m_doc->integer(row.name2) ? 1 : 0);
     }
-    accepted = accepted && m_master->sendOnce(request);
+    accepted = accepted && send(request, first == last ? first : QString());
     afterRangeRequest(accepted);
     return accepted;
 }
 
 bool RequestEngine::writeRegisterDirect(int address, int value) {
+    // Its result takes the path of any write: the current parameter is read back.
     const bool accepted =
         m_master->defineRegisterWrite(Request::Write, slave(), address, WritePeriodMs) &&
         m_master->setRegisterBuffer(Request::Write, 0, value & 0xFFFF) &&
-        m_master->sendOnce(Request::Write);
+        send(Request::Write, m_currentName);
     afterRangeRequest(accepted);
     return accepted;
 }
@@ -220,7 +326,7 @@ bool RequestEngine::writeRegisterDirect(int address, int value) {
 bool RequestEngine::writeBitDirect(int address, int value) {
     const bool accepted =
         m_master->defineBitWrite(Request::Write, slave(), address, WritePeriodMs) &&
-        m_master->setBitBuffer(Request::Write, 0, value) && m_master->sendOnce(Request::Write);
+        m_master->setBitBuffer(Request::Write, 0, value) && send(Request::Write, m_currentName);
     afterRangeRequest(accepted);
     return accepted;
 }
@@ -308,6 +414,10 @@ void RequestEngine::storeRead(const QString& name) {
 // ---- commands ----
 
 void RequestEngine::reenableTransferCommands() {
+    // While connecting (an identification refused with exception 1 or 2, say) nothing may be
+    // transferred yet.
+    if (!m_online)
+        return;
     m_commands.receiveAll = true;
     if (m_accessLevel > 0) {
         m_commands.transmitAll = true;
@@ -328,28 +438,29 @@ void RequestEngine::onResultOk(int request) {
     m_rxError = false;
     emit rxPulse();
     m_errorCount = 0;
+    const SentRequest sent = takeDelivered(request);
 
     if (request == Request::Write || request == Request::BitWrite) {
-        if (m_writeHook && m_writeHook(request)) {
+        if (sent.chain && m_writeHook && m_writeHook(request)) {
             // the edited-list write took it
         } else {
             m_busy.clear(BusyMark::WritePending);
             m_busy.clear(BusyMark::CyclogramStep);
-            if (!m_busy.has(BusyMark::OscilloscopeActive))
-                readParameter(m_currentName);
+            if (!m_busy.has(BusyMark::OscilloscopeActive) && !sent.name.isEmpty())
+                readParameter(sent.name);
         }
     } else if (request == Request::Read) {
         m_busy.clear(BusyMark::ReadPending);
-        const RegisterRow* row = m_map->findRow(m_currentName);
+        const RegisterRow* row = m_map->findRow(sent.name);
         if (row) {
             if (row->isBit)
-                storeBitRange(m_currentName, m_currentName, Request::Read);
+                storeBitRange(sent.name, sent.name, Request::Read);
             else
-                storeRegisterRange(m_currentName, m_currentName, Request::Read);
+                storeRegisterRange(sent.name, sent.name, Request::Read);
             if (m_editor)
-                m_editor->setEditedMark(m_currentName, false);
+                m_editor->setEditedMark(sent.name, false);
         }
-        if (m_readHook)
+        if (sent.chain && m_readHook)
             m_readHook(request);
     } else if (Request::isCommandBit(request)) {
         m_busy.clear(BusyMark::WritePending);
@@ -408,6 +519,7 @@ void RequestEngine::onResultError(int request, int error) {
         return;
     }
 
+    SentRequest sent = takeDelivered(request);
     if (error == 1 || error == 2) {
         emit closeProgressRequested();
         messages().error(error == 2 ? error2Text : error1Text);
@@ -417,24 +529,37 @@ void RequestEngine::onResultError(int request, int error) {
         endTransferCommands();
         return;
     }
+    if (sent.chain && m_stopRequest && m_chainStopHook) {
+        // "Прервать передачу" was pressed while the line failed: no more tries.
+        m_errorCount = 0;
+        m_chainStopHook();
+        return;
+    }
     ++m_errorCount;
     if (m_errorCount < MaxTries) {
-        const bool accepted = m_master->sendOnce(request);
+        // The very request that failed, with its own data, not whatever its number holds now.
+        const bool accepted = m_master->repeatDelivered();
         afterRangeRequest(accepted);
-        if (accepted)
+        if (accepted) {
+            ++sent.tries;
+            m_sent.insert(m_master->deliveringId(), sent);
             return;
+        }
         // The port is gone: nothing can be repeated, so this is the final failure.
         error = 10;
     }
     finalFailureCleanup();
+    // A dead line is dropped before the chain ends, so the chain's end neither gives the
+    // transfer commands back nor sends edits held for it.
+    const bool drop = error == 10 || error == 11;
+    if (drop)
+        emit disconnectRequested();
     emit closeProgressRequested();
     switch (error) {
     case 10:
-        emit disconnectRequested();
         messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
         break;
     case 11:
-        emit disconnectRequested();
         messages().error(tooManyPacketsText);
         break;
     case 16:

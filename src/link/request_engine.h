@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <functional>
 
 class ModbusMaster;
@@ -17,6 +19,11 @@ struct RegisterRange;
 // The request engine of one schema window: single parameters by name, command bits and block
 // ranges between the document and the drive; the router of the master's results; the retry
 // and error policy; the busy set.
+//
+// Every request the engine sends is remembered under the master's send number with the name
+// it reads or writes and who sent it (a chain or not). Its result is handled with that name,
+// whatever other requests went out under the same number meanwhile; a failed request is
+// repeated as it was sent; a chain's hooks see only the chain's own results.
 class RequestEngine : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +46,19 @@ public:
     const LinkCommands& commands() const { return m_commands; }
     void notifyCommandsChanged() { emit commandsChanged(); }
 
+    // Why the last by-name or block request sent nothing.
+    enum class Refusal { None, NotInMap, Locked, Busy, MasterRefused, Stopped };
+    Refusal lastRefusal() const { return m_refusal; }
+
     // Single values by name. Each returns whether a request went out; a caller waiting for a
     // result (a chain) moves on by itself when nothing was sent.
     bool writeParameter(const QString& name);
+    // A user's edit to be written: at once, or, while a chain runs, once it has ended (so the
+    // chain keeps its one request in flight). A held edit keeps the value the user gave, even
+    // if a receive brought another one meanwhile. Edits still held when the link drops get
+    // the edited mark, so "Записать изменения в ПЧ" can send them later.
+    void writeParameterWhenFree(const QString& name);
+    QStringList heldWrites() const;
     bool writeBit(const QString& name, int value);
     bool readParameter(const QString& name);
 
@@ -68,6 +85,27 @@ public:
         m_writeHook = std::move(hook);
     }
     void setReadResultHook(std::function<bool(int request)> hook) { m_readHook = std::move(hook); }
+    // A chain's request failed while Stop was pending: the chain ends as Stop ends it, without
+    // the request being repeated.
+    void setChainStopHook(std::function<void()> hook) { m_chainStopHook = std::move(hook); }
+
+    // Set by the transfer chains around their own sends, and while a chain runs at all.
+    class ChainSend {
+    public:
+        explicit ChainSend(RequestEngine* engine) : m_engine(engine) {
+            m_engine->m_chainSend = true;
+        }
+        ~ChainSend() { m_engine->m_chainSend = false; }
+        ChainSend(const ChainSend&) = delete;
+        ChainSend& operator=(const ChainSend&) = delete;
+
+    private:
+        RequestEngine* m_engine;
+    };
+    void setChainRunning(bool running);
+    bool chainRunning() const { return m_chainRunning; }
+    // Drops what is known of requests sent on a link that has gone (and edits held for it).
+    void forgetRequests();
     // How a polled request (1 or 51) is issued again after a failure below the limit.
     void setPollRetry(int request, std::function<void()> retry);
 
@@ -87,14 +125,21 @@ public:
     void setTxRefused(bool on) { m_txRefused = on; }
     bool rxError() const { return m_rxError; }
 
+    // The drive is identified; transfer commands are enabled only then.
+    void setOnline(bool online) { m_online = online; }
+    bool isOnline() const { return m_online; }
+
     // "Параметры ПЧ в схему" and, above the basic level, "Параметры схемы в ПЧ" and
-    // "Записать изменения в ПЧ".
+    // "Записать изменения в ПЧ"; only while online.
     void reenableTransferCommands();
     // Clears the stop request and disables "Прервать передачу".
     void endTransferCommands();
 
-    // Slave address and refresh period of the process-wide connection settings.
-    static int slave();
+    // The slave address this link talks to: taken from the connection record at Connect and
+    // kept until Disconnect, whatever another window restores into the record meanwhile.
+    int slave() const { return m_slave; }
+    void setSlave(int slave) { m_slave = slave; }
+    // Refresh period of the process-wide connection settings.
     static int refreshPeriod();
 
     // The master's events.
@@ -114,6 +159,17 @@ signals:
     void valueStored(const QString& name);
 
 private:
+    // What the engine knows of one sent request.
+    struct SentRequest {
+        int request = 0;
+        QString name;       // the parameter a by-name request reads or writes
+        bool chain = false; // sent by a running chain
+        int tries = 1;
+    };
+
+    bool send(int request, const QString& name);
+    SentRequest takeDelivered(int request);
+    void flushHeldWrites();
     bool resolve(const QString& first, const QString& last, RegisterRange* range);
     void afterRangeRequest(bool accepted);
     void storeRead(const QString& name);
@@ -134,6 +190,18 @@ private:
     QHash<int, std::function<void()>> m_pollRetry;
     std::function<bool(int)> m_writeHook;
     std::function<bool(int)> m_readHook;
+    std::function<void()> m_chainStopHook;
+    QHash<quint64, SentRequest> m_sent;
+    struct HeldWrite {
+        QString name;
+        QString value;
+    };
+    QVector<HeldWrite> m_heldWrites;
+    bool m_chainSend = false;
+    bool m_chainRunning = false;
+    bool m_online = false;
+    int m_slave = 1;
+    Refusal m_refusal = Refusal::None;
 
     QString m_currentName;
     int m_blockStart = 0;

@@ -20,6 +20,20 @@ const QString unsupportedText =
     QStringLiteral("Передача прервана: для схемы этого типа раздел \"Специальные режимы\" не "
                    "определён.");
 
+QString refusedSectionText(const QString& section) {
+    return QStringLiteral("Передача прервана: раздел \"%1\" не может быть передан.").arg(section);
+}
+
+QString refusedParameterText(const QString& name) {
+    return QStringLiteral("Передача прервана: параметр \"%1\" не может быть передан.").arg(name);
+}
+
+QString notWrittenText(const QStringList& names) {
+    return QStringLiteral("Параметры не записаны в ПЧ (изменяются только при заблокированном "
+                          "ПЧ):\r") +
+           names.join(QStringLiteral(", "));
+}
+
 int blockCount(int schemaType, bool receive) {
     int count = receive ? TransferTables::receiveSections(schemaType).size()
                         : TransferTables::transmitSections(schemaType).size();
@@ -59,12 +73,21 @@ SectionTransfer::SectionTransfer(RequestEngine* engine, QObject* parent)
         nextListReceive();
         return true;
     });
+    m_engine->setChainStopHook([this] { endOnStop(); });
     connect(m_engine, &RequestEngine::closeProgressRequested, this, &SectionTransfer::abandon);
 }
 
 // ---- common ----
 
 void SectionTransfer::commonStart() {
+    m_list.clear();
+    m_listIndex = 0;
+    m_listWriteRunning = false;
+    m_listReceiveRunning = false;
+    m_listPartOfTransmit = false;
+    m_notWritten.clear();
+    m_section.clear();
+    m_engine->setChainRunning(true);
     LinkCommands& commands = m_engine->commands();
     commands.receiveAll = false;
     commands.transmitAll = false;
@@ -108,6 +131,7 @@ void SectionTransfer::refreshViews() {
 }
 
 bool SectionTransfer::sendBlock(const Block& block, int request, bool receive) {
+    const RequestEngine::ChainSend chainSend(m_engine);
     if (block.kind == Kind::Bits) {
         return receive ? m_engine->readBitRange(block.first, block.last, request)
                        : m_engine->writeBitRange(block.first, block.last, request);
@@ -123,21 +147,48 @@ void SectionTransfer::storeBlock(const Block& block, int request) {
         m_engine->storeRegisterRange(block.first, block.last, request);
 }
 
+void SectionTransfer::noteSection(const QString& progress) {
+    const int colon = progress.indexOf(QLatin1String(": "));
+    m_section = colon >= 0 ? progress.mid(colon + 2) : progress;
+}
+
 void SectionTransfer::endUnsupported() {
     // Nothing can be sent for this section; end the chain instead of leaving it hanging.
-    const bool receive = m_chain == Chain::ReceiveAll;
-    closeProgress();
-    m_engine->busy().clear(receive ? BusyMark::SectionRead : BusyMark::BulkWrite);
-    m_chain = Chain::None;
-    m_chainFinished = true;
-    m_engine->reenableTransferCommands();
-    m_engine->endTransferCommands();
+    endChain();
     messages().error(unsupportedText);
-    emit finished();
+}
+
+void SectionTransfer::endRefused(const QString& what) {
+    if (m_engine->lastRefusal() == RequestEngine::Refusal::Stopped) {
+        endOnStop();
+        return;
+    }
+    // A block the master will not take (an address outside the protocol, a name the map
+    // lacks) must not be skipped as if it had been transferred.
+    endChain();
+    messages().error(what);
+}
+
+void SectionTransfer::endOnStop() {
+    if (m_chain == Chain::ReceiveAll || m_chain == Chain::ListReceive)
+        finishReceive(true);
+    else if (m_chain != Chain::None)
+        stopTransmit();
 }
 
 void SectionTransfer::abandon() {
+    endChain();
+}
+
+void SectionTransfer::endChain() {
+    if (m_chain == Chain::None)
+        return;
+    const bool received = m_chain == Chain::ReceiveAll || m_chain == Chain::ListReceive;
     closeProgress();
+    // Values already received are in the document: the views must show them.
+    if (received)
+        refreshViews();
+    m_engine->busy().clear(received ? BusyMark::SectionRead : BusyMark::BulkWrite);
     m_chain = Chain::None;
     m_chainFinished = true;
     m_list.clear();
@@ -145,12 +196,17 @@ void SectionTransfer::abandon() {
     m_listWriteRunning = false;
     m_listReceiveRunning = false;
     m_listPartOfTransmit = false;
+    m_engine->reenableTransferCommands();
+    m_engine->endTransferCommands();
+    m_engine->setChainRunning(false);
+    emit finished();
 }
 
 // ---- receive all ----
 
 void SectionTransfer::receiveAll(bool compatibility) {
-    abandon();
+    if (isRunning())
+        return;
     commonStart();
     if (compatibility) {
         m_list.clear();
@@ -210,14 +266,14 @@ void SectionTransfer::advanceReceive() {
             endUnsupported();
             return;
         }
-        if (!block.progress.isEmpty())
+        if (!block.progress.isEmpty()) {
             showProgress(block.progress);
+            noteSection(block.progress);
+        }
         const int request = m_set == 0 ? Request::ReceiveAll : Request::ReceiveSet1 + m_set - 1;
-        if (sendBlock(block, request, true))
-            return;
-        // Nothing went out for this block (a name missing from the map): go on with the next.
-        ++m_index;
-        countStep();
+        if (!sendBlock(block, request, true))
+            endRefused(refusedSectionText(m_section));
+        return;
     }
 }
 
@@ -234,6 +290,7 @@ void SectionTransfer::finishReceive(bool stopped) {
         m_editor->clearEditedMarks();
     closeProgress();
     m_chain = Chain::None;
+    m_engine->setChainRunning(false);
     if (!stopped)
         emit documentModified();
     emit finished();
@@ -251,17 +308,18 @@ void SectionTransfer::nextListReceive() {
         }
         const QString name = m_list[m_listIndex];
         showProgress(QStringLiteral("Чтение параметра: ") + name);
-        if (m_engine->readParameter(name))
-            return;
-        ++m_listIndex;
-        countStep();
+        const RequestEngine::ChainSend chainSend(m_engine);
+        if (!m_engine->readParameter(name))
+            endRefused(refusedParameterText(name));
+        return;
     }
 }
 
 // ---- transmit all ----
 
 void SectionTransfer::transmitAll(bool compatibility) {
-    abandon();
+    if (isRunning())
+        return;
     commonStart();
     m_engine->busy().set(BusyMark::BulkWrite);
     m_chainFinished = false;
@@ -322,32 +380,35 @@ void SectionTransfer::advanceTransmit() {
             endUnsupported();
             return;
         }
-        if (!block.progress.isEmpty())
+        if (!block.progress.isEmpty()) {
             showProgress(block.progress);
+            noteSection(block.progress);
+        }
         if (block.kind == Kind::ListL) {
             startListWrite(TransferTables::listL(), true);
             return;
         }
         const int request = m_set == 0 ? Request::TransmitAll : Request::TransmitSet1 + m_set - 1;
-        if (sendBlock(block, request, false))
-            return;
-        if (m_engine->stopRequested())
-            continue; // a bit block refused because of Stop: end the chain
-        ++m_index;
-        countStep();
+        if (!sendBlock(block, request, false))
+            endRefused(refusedSectionText(m_section));
+        return;
     }
 }
 
 void SectionTransfer::finishTransmit() {
     m_list.clear();
-    if (m_editor)
+    if (m_editor) {
         m_editor->clearEditedMarks();
+        for (const QString& name : std::as_const(m_notWritten))
+            m_editor->setEditedMark(name, true);
+    }
     m_engine->busy().clear(BusyMark::BulkWrite);
     m_engine->reenableTransferCommands();
     m_engine->endTransferCommands();
     closeProgress();
     m_chain = Chain::None;
     m_chainFinished = true;
+    m_engine->setChainRunning(false);
     emit finished();
 }
 
@@ -362,13 +423,15 @@ void SectionTransfer::stopTransmit() {
     m_chain = Chain::None;
     m_engine->reenableTransferCommands();
     m_engine->endTransferCommands();
+    m_engine->setChainRunning(false);
     emit finished();
 }
 
 // ---- the write name list ----
 
 void SectionTransfer::writeEdited() {
-    abandon();
+    if (isRunning())
+        return;
     commonStart();
     const QStringList names = m_editor ? m_editor->editedRows() : QStringList();
     m_stepsTotal = names.size();
@@ -398,9 +461,22 @@ void SectionTransfer::nextListWrite() {
         }
         const QString name = m_list[m_listIndex];
         showProgress(QStringLiteral("Запись параметра: ") + name);
-        if (m_engine->writeParameter(name))
+        bool sent = false;
+        {
+            const RequestEngine::ChainSend chainSend(m_engine);
+            sent = m_engine->writeParameter(name);
+        }
+        if (sent)
             return;
-        // Nothing was sent for this one (not in the map, or locked while the drive runs).
+        const RequestEngine::Refusal why = m_engine->lastRefusal();
+        if (why != RequestEngine::Refusal::Locked && why != RequestEngine::Refusal::NotInMap) {
+            endRefused(refusedParameterText(name));
+            return;
+        }
+        // Locked while the drive runs: it keeps its edited mark and the user is told at the
+        // end. A value the drive does not have at all can never be written and is passed over.
+        if (why == RequestEngine::Refusal::Locked)
+            m_notWritten << name;
         ++m_listIndex;
         countStep();
     }
@@ -410,11 +486,17 @@ void SectionTransfer::finishListWrite() {
     closeProgress();
     m_list.clear();
     m_listIndex = 0;
-    if (m_editor)
+    if (m_editor) {
         m_editor->clearEditedMarks();
+        for (const QString& name : std::as_const(m_notWritten))
+            m_editor->setEditedMark(name, true);
+    }
     m_engine->commands().writeEdited = false;
     m_listWriteRunning = false;
+    if (!m_notWritten.isEmpty())
+        messages().warning(notWrittenText(m_notWritten));
     if (m_listPartOfTransmit) {
+        // The marks of what was not written survive the end of transmit all too.
         m_listPartOfTransmit = false;
         ++m_index;
         advanceTransmit();
@@ -425,6 +507,7 @@ void SectionTransfer::finishListWrite() {
     m_engine->busy().clear(BusyMark::BulkWrite);
     m_chain = Chain::None;
     m_chainFinished = true;
+    m_engine->setChainRunning(false);
     emit finished();
 }
 

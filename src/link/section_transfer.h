@@ -14,7 +14,10 @@ class QWidget;
 
 // The bulk commands of a schema window: "Параметры ПЧ в схему", "Параметры схемы в ПЧ",
 // "Записать изменения в ПЧ" and "Прервать передачу". A chain has one request in flight; each
-// result of the engine starts the next step at once.
+// of its own results starts the next step at once. A command started while a chain runs is
+// ignored, and every ending of a chain (its end, Stop, a refused send, a failed request, the
+// link dropping) closes the progress window, brings the views up to date after a receive and
+// gives the commands back.
 class SectionTransfer : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +36,8 @@ public:
     void writeEdited();
     void stop();
 
-    // Ends every chain without a word (the link dropped or a request failed for good).
+    // Ends the running chain without a word of its own (the link dropped or a request failed
+    // for good); the views and commands are brought up to date as at any end.
     void abandon();
 
     bool isRunning() const { return m_chain != Chain::None; }
@@ -71,6 +75,12 @@ private:
     void nextListReceive();
 
     void endUnsupported();
+    // A send inside the chain that went nothing out: Stop, or the end of the chain with a
+    // message naming what could not be sent.
+    void endRefused(const QString& what);
+    void endOnStop();
+    void endChain();
+    void noteSection(const QString& progress);
     void showProgress(const QString& text);
     void closeProgress();
     void countStep();
@@ -97,4 +107,6 @@ private:
 
     int m_stepsDone = 0;
     int m_stepsTotal = 0;
+    QString m_section;        // the section being transferred, for messages
+    QStringList m_notWritten; // list entries skipped: locked while the drive runs
 };

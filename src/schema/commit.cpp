@@ -292,9 +292,9 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, bool fr
             bool ok = false;
             const double set = NumberText::toNumber(value, &ok);
             if (ok) {
-                doc.setInteger(name, static_cast<int>(std::lround(set)));
+                doc.setInteger(name, NumberText::saturatedInt(set));
                 if (ctx.events)
-                    ctx.events->activeSetShown(static_cast<int>(std::lround(set)));
+                    ctx.events->activeSetShown(NumberText::saturatedInt(set));
             }
         }
         break;

@@ -247,98 +247,39 @@ const RowDef block18Rows[] = {
 
 #define ROWS(a) a, int(sizeof(a) / sizeof(a[0]))
 
-// Expanded height 0: the height depends on the schema type (blockHeights below).
 const BlockDef blocks[Count] = {
-    {1, "Panel1", "Параметры", 178, 432, 111, 21, 73, 157, StoreRule::PerSetDerived,
-     ROWS(block1Rows)},
-    {2, "Panel2", "Модулятор", 896, 320, 96, 55, 62, 55, StoreRule::CommonNumbers,
-     ROWS(block2Rows)},
-    {3, "Panel3", "Параметры", 507, 219, 94, 106, 60, 106, StoreRule::PerSetDerived,
-     ROWS(block3Rows)},
-    {4, "Panel4", "Параметры", 846, 578, 92, 21, 58, 208, StoreRule::PerSetDerived,
-     ROWS(block4Rows)},
-    {5, "Panel5", "Параметры", 898, 672, 92, 21, 58, 0, StoreRule::PerSetDerived, ROWS(block5Rows)},
-    {6, "Panel6", "Параметры", 329, 215, 93, 21, 59, 140, StoreRule::PerSetDerived,
-     ROWS(block6Rows)},
-    {7, "Panel7", "Параметры", 62, 215, 100, 21, 65, 157, StoreRule::PerSet, ROWS(block7Rows)},
-    {8, "Panel8", "Параметры", 195, 106, 94, 21, 60, 191, StoreRule::PerSetDerived,
-     ROWS(block8Rows)},
-    {9, "Panel9", "Параметры", 754, 79, 96, 21, 61, 123, StoreRule::PerSetDerived,
-     ROWS(block9Rows)},
-    {10, "Panel10", "Параметры", 550, 624, 142, 21, 97, 106, StoreRule::PerSetDerived,
-     ROWS(block10Rows)},
-    {11, "Panel15", "Параметры", 442, 136, 111, 89, 73, 89, StoreRule::PerSetDerived,
-     ROWS(block11Rows)},
-    {12, "Panel12", "Сеть", 624, 1, 142, 55, 96, 55, StoreRule::Nothing, ROWS(block12Rows)},
-    {13, "Panel16", "Параметры", 35, 326, 94, 106, 60, 106, StoreRule::PerSetDerived,
-     ROWS(block13Rows)},
-    {14, "Panel14", "Параметры", 784, 160, 101, 89, 67, 89, StoreRule::CommonTexts,
-     ROWS(block14Rows)},
-    {15, "Panel17", "Параметры", 164, 328, 111, 89, 73, 89, StoreRule::PerSetDerived,
-     ROWS(block15Rows)},
-    {16, "Panel18", "Параметры", 357, 460, 111, 21, 73, 55, StoreRule::PerSetDerived,
-     ROWS(block16Rows)},
-    {17, "Panel19", "Параметры", 568, 390, 111, 55, 73, 55, StoreRule::PerSetDerived,
-     ROWS(block17Rows)},
-    {18, "Panel20", "Параметры", 766, 588, 94, 72, 60, 72, StoreRule::PerSetDerived,
-     ROWS(block18Rows)},
+    {1, "Panel1", "Параметры", StoreRule::PerSetDerived, ROWS(block1Rows)},
+    {2, "Panel2", "Модулятор", StoreRule::CommonNumbers, ROWS(block2Rows)},
+    {3, "Panel3", "Параметры", StoreRule::PerSetDerived, ROWS(block3Rows)},
+    {4, "Panel4", "Параметры", StoreRule::PerSetDerived, ROWS(block4Rows)},
+    {5, "Panel5", "Параметры", StoreRule::PerSetDerived, ROWS(block5Rows)},
+    {6, "Panel6", "Параметры", StoreRule::PerSetDerived, ROWS(block6Rows)},
+    {7, "Panel7", "Параметры", StoreRule::PerSet, ROWS(block7Rows)},
+    {8, "Panel8", "Параметры", StoreRule::PerSetDerived, ROWS(block8Rows)},
+    {9, "Panel9", "Параметры", StoreRule::PerSetDerived, ROWS(block9Rows)},
+    {10, "Panel10", "Параметры", StoreRule::PerSetDerived, ROWS(block10Rows)},
+    {11, "Panel15", "Параметры", StoreRule::PerSetDerived, ROWS(block11Rows)},
+    {12, "Panel12", "Сеть", StoreRule::Nothing, ROWS(block12Rows)},
+    {13, "Panel16", "Параметры", StoreRule::PerSetDerived, ROWS(block13Rows)},
+    {14, "Panel14", "Параметры", StoreRule::CommonTexts, ROWS(block14Rows)},
+    {15, "Panel17", "Параметры", StoreRule::PerSetDerived, ROWS(block15Rows)},
+    {16, "Panel18", "Параметры", StoreRule::PerSetDerived, ROWS(block16Rows)},
+    {17, "Panel19", "Параметры", StoreRule::PerSetDerived, ROWS(block17Rows)},
+    {18, "Panel20", "Параметры", StoreRule::PerSetDerived, ROWS(block18Rows)},
 };
 
 #undef ROWS
 
-const TypeLayout layouts[] = {
-    {1,
-     "Chart_SIO.flc",
-     false,
-     {{2, 896, 320}, {4, 846, 578}, {7, 29, 106}, {8, 195, 106}, {9, 754, 79}, {14, 784, 160}},
-     {1, 3, 5, 6, 10, 12, 18},
-     {"Enom", "PsiF", "Ls", "J", "Nrmax", "TR_In"}},
-    {2,
-     "Chart_VIC.flc",
-     false,
-     {{1, 176, 426},
-      {2, 1186, 322},
-      {3, 577, 249},
-      {4, 1136, 570},
-      {5, 1136, 674},
-      {6, 340, 215},
-      {7, 62, 215},
-      {8, 64, 426},
-      {9, 1014, 75},
-      {10, 550, 624},
-      {14, 1071, 152}},
-     {11, 12, 13, 15, 16, 17, 18},
-     {"Enc_Acorr", "Enom", "PsiF", "Fsmax"}},
-    {3,
-     "Chart_VSC.flc",
-     false,
-     {{1, 178, 432},
-      {2, 948, 325},
-      {3, 507, 219},
-      {4, 898, 527},
-      {5, 898, 672},
-      {7, 86, 222},
-      {8, 66, 432},
-      {9, 820, 80},
-      {14, 878, 174}},
-     {6, 10, 11, 12, 13, 15, 16, 17, 18},
-     {"Lm", "Rr", "Fsmax"}},
-    {4,
-     "Chart_VIO.flc",
-     false,
-     {{1, 176, 426},
-      {2, 1186, 322},
-      {3, 577, 249},
-      {4, 1136, 570},
-      {6, 340, 215},
-      {7, 62, 215},
-      {8, 64, 426},
-      {9, 1014, 75},
-      {10, 550, 624},
-      {14, 1071, 152}},
-     {5, 10, 11, 12, 13, 15, 16, 17},
-     {"Enc_Acorr", "Enom", "PsiF", "Fsmax", "RS_Tcount", "TR_In"}},
-    {6, "Chart_VR.flc", true, {{2, 27, 0}, {3, 28, 0}, {9, -152, 20}}, {1, 4, 5, 6, 7, 8, 10}, {}},
+struct RemovedRows {
+    int code;
+    const char* rows[8]; // nullptr ends the list
+};
+
+const RemovedRows removedRowLists[] = {
+    {1, {"Enom", "PsiF", "Ls", "J", "Nrmax", "TR_In"}},
+    {2, {"Enc_Acorr", "Enom", "PsiF", "Fsmax"}},
+    {3, {"Lm", "Rr", "Fsmax"}},
+    {4, {"Enc_Acorr", "Enom", "PsiF", "Fsmax", "RS_Tcount", "TR_In"}},
 };
 
 struct RefreshList {
@@ -353,18 +294,6 @@ const RefreshList refreshLists[] = {
     {4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 18}},
     {5, {1, 2, 3, 4, 5, 7, 8, 9, 14}},
     {6, {2, 3, 9, 12}},
-};
-
-// Expanded heights that depend on the schema type; other types keep the height the block has.
-struct BlockHeight {
-    int block;
-    int code;
-    int height;
-};
-
-const BlockHeight blockHeights[] = {
-    {5, 2, 90},
-    {5, 3, 106},
 };
 
 struct HintChange {
@@ -393,17 +322,15 @@ int blockOfRow(const QString& rowName) {
     return 0;
 }
 
-const TypeLayout* layoutFor(int code) {
-    for (const TypeLayout& l : layouts) {
-        if (l.code == code)
-            return &l;
+QStringList removedRows(int code) {
+    QStringList list;
+    for (const RemovedRows& r : removedRowLists) {
+        if (r.code != code)
+            continue;
+        for (int i = 0; r.rows[i]; ++i)
+            list << QString::fromUtf8(r.rows[i]);
     }
-    return nullptr;
-}
-
-QString chartFile(int code) {
-    const TypeLayout* l = layoutFor(code);
-    return QString::fromUtf8(l ? l->chart : "Chart_Empty.flc");
+    return list;
 }
 
 QList<int> refreshedBlocks(int code) {
@@ -415,19 +342,6 @@ QList<int> refreshedBlocks(int code) {
             list << r.blocks[i];
     }
     return list;
-}
-
-int expandedHeight(int number, int code, int currentHeight) {
-    const BlockDef* b = block(number);
-    if (!b)
-        return currentHeight;
-    if (b->expandedHeight > 0)
-        return b->expandedHeight;
-    for (const BlockHeight& h : blockHeights) {
-        if (h.block == number && h.code == code)
-            return h.height;
-    }
-    return currentHeight;
 }
 
 QString hint(int code, const RowDef& row) {

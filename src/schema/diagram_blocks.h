@@ -2,9 +2,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// The parameter blocks of the diagram page and how each schema type lays them out. Pure data:
-// the page builds, places, refreshes and stores by these tables.
+// The parameter blocks of the diagram page: their rows, and what each schema type removes,
+// refreshes and renames. Pure data: the page builds, refreshes and stores by these tables; where
+// the blocks stand is the layout data (diagram_layout.h).
 namespace DiagramBlocks {
 
 constexpr int Count = 18;
@@ -50,12 +52,6 @@ struct BlockDef {
     int number;
     const char* panel;
     const char* header;
-    int left;
-    int top;
-    int width;
-    int height;
-    int captionWidth;
-    int expandedHeight;
     StoreRule store;
     const RowDef* rows;
     int rowCount;
@@ -66,30 +62,10 @@ const BlockDef* block(int number);
 // The block holding a row of that name, 0 when none does.
 int blockOfRow(const QString& rowName);
 
-struct Place {
-    int block; // 0 ends a list
-    int left;  // absolute, or a shift for layouts that move relative to the form
-    int top;
-};
-
-// The layout of one schema type: chart, moved and hidden blocks, removed rows.
-struct TypeLayout {
-    int code;
-    const char* chart;
-    bool relative; // moves are shifts from the form positions
-    Place moves[12];
-    int hidden[10];             // 0 ends the list
-    const char* removedRows[8]; // nullptr ends the list
-};
-
-// The layout of a schema type, nullptr for types without one (the empty chart).
-const TypeLayout* layoutFor(int code);
-// The chart file of a schema type.
-QString chartFile(int code);
+// Rows a schema type removes from its blocks for the life of the window.
+QStringList removedRows(int code);
 // Blocks refreshed for a schema type, in refresh order.
 QList<int> refreshedBlocks(int code);
-// Height of an expanded block; some blocks depend on the type, others keep currentHeight.
-int expandedHeight(int block, int code, int currentHeight);
 // A row's hint as the type shows it.
 QString hint(int code, const RowDef& row);
 

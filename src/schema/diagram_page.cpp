@@ -9,6 +9,7 @@
 #include "schema/diagram_blocks.h"
 #include "schema/diagram_chart.h"
 #include "schema/diagram_conversion.h"
+#include "schema/diagram_layout.h"
 #include "schema/diagram_property_list.h"
 #include "schema/diagram_tree_refresh.h"
 #include "schema/drive_seam.h"
@@ -24,6 +25,8 @@ using namespace DiagramBlocks;
 namespace {
 
 constexpr int Inset = 2;
+const QColor BevelLight(0xa8, 0xa8, 0xa8);
+const QColor BevelDark(0x60, 0x60, 0x60);
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -81,8 +84,8 @@ DiagramPage::DiagramPage(SchemaDocument* document, SchemaEditor* editor, int sch
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackgroundRole(QPalette::Base);
     m_chart = new DiagramChart;
-    m_chart->load(ProgramFolder::sysFile(chartFile(schemaType)),
-                  ProgramFolder::sysFile(chartFile(0)));
+    m_chart->load(ProgramFolder::sysFile(DiagramLayout::chartFile(schemaType)),
+                  ProgramFolder::sysFile(DiagramLayout::chartFile(0)));
     setWidget(m_chart);
     buildBlocks();
     LayoutDiagram(schemaType);
@@ -115,12 +118,19 @@ DiagramPropertyList* DiagramPage::blockList(int block) const {
 void DiagramPage::buildBlocks() {
     for (int n = 1; n <= Count; ++n) {
         const BlockDef& def = *block(n);
+        const DiagramLayout::Block* placeDef = DiagramLayout::block(n);
+        const DiagramLayout::Block place = placeDef ? *placeDef : DiagramLayout::Block();
         auto* panel = new QFrame(m_chart);
         panel->setObjectName(utf8(def.panel));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAutoFillBackground(true);
         QPalette pal = panel->palette();
         pal.setColor(QPalette::Window, Qt::white);
+        // The lowered bevel draws its lower and right edges in the light colour, which is white
+        // in most styles and vanishes on the white sheet: both shades are greys that show on
+        // the sheet and on the units' pale fills, so the frame reads as closed.
+        pal.setColor(QPalette::Light, BevelLight);
+        pal.setColor(QPalette::Dark, BevelDark);
         panel->setPalette(pal);
         auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(Inset, Inset, Inset, Inset);
@@ -128,14 +138,15 @@ void DiagramPage::buildBlocks() {
         auto* list = new DiagramPropertyList(panel);
         list->setObjectName(QStringLiteral("dxInspector%1").arg(n));
         list->setHeaderCaption(utf8(def.header));
-        list->setCaptionWidth(def.captionWidth);
+        list->setCaptionWidth(place.captionWidth);
         for (int i = 0; i < def.rowCount; ++i)
             list->addRow(propertyOf(def.rows[i]));
         // A form size taller than the header shows the rows.
-        list->setHeaderExpanded(def.height > CollapsedSize);
+        list->setHeaderExpanded(place.form.height() > CollapsedSize);
         layout->addWidget(list);
 
-        panel->setGeometry(def.left, def.top, def.width, def.height);
+        panel->setGeometry(place.form.isEmpty() ? QRect(0, 0, CollapsedSize, CollapsedSize)
+                                                : place.form);
         m_panels[n - 1] = panel;
         m_lists[n - 1] = list;
 
@@ -146,28 +157,22 @@ void DiagramPage::buildBlocks() {
 }
 
 void DiagramPage::LayoutDiagram(int schemaType) {
-    const TypeLayout* layout = layoutFor(schemaType);
+    const DiagramLayout::TypeLayout* layout = DiagramLayout::typeLayout(schemaType);
     if (!layout)
         return;
-    for (const Place& p : layout->moves) {
-        if (p.block == 0)
-            break;
-        QFrame* panel = blockPanel(p.block);
-        if (layout->relative)
-            panel->move(panel->pos() + QPoint(p.left, p.top));
-        else
-            panel->move(p.left, p.top);
+    for (const DiagramLayout::Move& m : layout->moves) {
+        QFrame* panel = blockPanel(m.block);
+        if (!panel)
+            continue;
+        panel->move(m.shift ? panel->pos() + m.point : m.point);
     }
     for (int hidden : layout->hidden) {
-        if (hidden == 0)
-            break;
-        blockPanel(hidden)->hide();
+        if (QFrame* panel = blockPanel(hidden))
+            panel->hide();
     }
-    for (const char* name : layout->removedRows) {
-        if (!name)
-            break;
-        if (DiagramPropertyList* list = blockList(blockOfRow(utf8(name))))
-            list->removeRow(utf8(name));
+    for (const QString& name : removedRows(schemaType)) {
+        if (DiagramPropertyList* list = blockList(blockOfRow(name)))
+            list->removeRow(name);
     }
     for (int n = 1; n <= Count; ++n) {
         const BlockDef& def = *block(n);
@@ -346,7 +351,8 @@ void DiagramPage::ToggleBlock(int blockNumber) {
     if (!panel)
         return;
     if (list->isHeaderExpanded())
-        panel->resize(ExpandedWidth, expandedHeight(blockNumber, m_schemaType, panel->height()));
+        panel->resize(ExpandedWidth,
+                      DiagramLayout::expandedHeight(blockNumber, m_schemaType, panel->height()));
     else
         panel->resize(CollapsedSize, CollapsedSize);
     list->clearSelection();

@@ -6,17 +6,29 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr int NameRole = Qt::UserRole + 1;
+// Text in a cell starts 3 pixels from its left edge and keeps 2 from its right one.
+constexpr int TextLeft = 3;
+constexpr int TextRight = 2;
+
+// What a cell of that width shows of a text: all of it, or as much as fits followed by "…",
+// so a clipped number never reads as another one.
+QString fittedText(const QFontMetrics& metrics, const QString& text, int cellWidth) {
+    return metrics.elidedText(text, Qt::ElideRight, cellWidth - TextLeft - TextRight);
+}
+
 // The editor's content as it was opened, and whether an item was picked.
 const char* const openedProperty = "openedEntry";
 const char* const pickedProperty = "picked";
@@ -105,6 +117,23 @@ public:
         }
     }
 
+    // A value cut short by its column is shown whole in the tooltip, above the row's hint.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        const QString name = index.siblingAtColumn(0).data(NameRole).toString();
+        if (event->type() == QEvent::ToolTip && index.column() == 1 && !name.isEmpty()) {
+            const QString value = index.data().toString();
+            if (fittedText(option.fontMetrics, value, option.rect.width()) != value) {
+                const QString hint = index.data(Qt::ToolTipRole).toString();
+                QToolTip::showText(event->globalPos(),
+                                   hint.isEmpty() ? value : value + QLatin1Char('\n') + hint,
+                                   view->viewport(), option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex&) const override {
         editor->setGeometry(option.rect);
@@ -145,9 +174,8 @@ private:
             painter->setPen(
                 option.palette.color(dim ? QPalette::Disabled : QPalette::Active, QPalette::Text));
         }
-        painter->drawText(
-            r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width() - 5));
+        painter->drawText(r.adjusted(TextLeft, 0, -TextRight, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          fittedText(option.fontMetrics, index.data().toString(), r.width()));
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         if (index.column() == 0)
@@ -202,6 +230,7 @@ QString DiagramPropertyList::headerCaption() const {
 void DiagramPropertyList::setCaptionWidth(int pixels) {
     m_captionWidth = pixels;
     setColumnWidth(0, pixels);
+    fitValueColumn();
 }
 
 int DiagramPropertyList::captionWidth() const {
@@ -269,6 +298,13 @@ QString DiagramPropertyList::displayText(const QString& name) const {
     return item ? item->text(1) : QString();
 }
 
+QString DiagramPropertyList::shownText(const QString& name) const {
+    const QTreeWidgetItem* item = rowItem(name);
+    if (!item || visualItemRect(item).isEmpty())
+        return QString();
+    return fittedText(fontMetrics(), item->text(1), columnWidth(1));
+}
+
 void DiagramPropertyList::setReadOnly(bool readOnly) {
     // An editor still open keeps its text, but postText refuses it from now on.
     m_readOnly = readOnly;
@@ -321,6 +357,17 @@ bool DiagramPropertyList::postText(const QString& name, const QString& text) {
     showRow(i);
     emit rowEdited(name, posted);
     return true;
+}
+
+void DiagramPropertyList::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    fitValueColumn();
+}
+
+void DiagramPropertyList::fitValueColumn() {
+    // The header is hidden, so it never stretches its last section: the value column is sized
+    // here to what the block leaves beside the captions, and a value never runs past the edge.
+    setColumnWidth(1, qMax(0, viewport()->width() - m_captionWidth));
 }
 
 void DiagramPropertyList::mousePressEvent(QMouseEvent* event) {

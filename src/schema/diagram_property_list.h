@@ -55,6 +55,9 @@ public:
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& text);
     QString displayText(const QString& name) const;
+    // The value as its cell paints it: the display text, elided with "…" when the value column
+    // is too narrow for it (empty while the row is collapsed away).
+    QString shownText(const QString& name) const;
 
     // A read-only list shows its values but lets nothing be edited.
     void setReadOnly(bool readOnly);
@@ -81,9 +84,11 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int indexOf(const QString& name) const;
+    void fitValueColumn();
     void showRow(int index);
 
     QTreeWidgetItem* m_header;

@@ -20,6 +20,15 @@ QString placement(const QDomElement& e, const char* attribute) {
     return e.attribute(QLatin1String(attribute)).trimmed();
 }
 
+// Level of a row: 1 for a top-level row. The walk is short because no row is ever placed
+// deeper than MaxRowDepth.
+int levelOf(const QTreeWidgetItem* row) {
+    int level = 0;
+    for (; row; row = row->parent())
+        ++level;
+    return level;
+}
+
 bool place(ParamTree* tree, QTreeWidgetItem* row, const QDomElement& e, QString* error) {
     const auto missing = [&](const QString& kind, const QString& name) {
         if (error)
@@ -31,6 +40,14 @@ bool place(ParamTree* tree, QTreeWidgetItem* row, const QDomElement& e, QString*
         QTreeWidgetItem* p = tree->findRow(parent);
         if (!p)
             return missing(QStringLiteral("Parent"), parent);
+        if (levelOf(p) >= MaxRowDepth) {
+            if (error) {
+                *error = QStringLiteral("%1: строки вложены глубже %2 уровней")
+                             .arg(e.tagName())
+                             .arg(MaxRowDepth);
+            }
+            return false;
+        }
         p->addChild(row);
         return true;
     }

@@ -4,8 +4,10 @@
 #include "core/schema_document.h"
 #include "schema/display_units.h"
 
+#include <QDomElement>
 #include <QString>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -18,6 +20,36 @@ QString activeName(const SchemaDocument& doc, const char* base) {
 
 int activeInteger(const SchemaDocument& doc, const char* base) {
     return doc.integer(activeName(doc, base));
+}
+
+// A finite number from an attribute of the element, or nothing.
+std::optional<double> finiteAttribute(const QDomElement& e, const char* attribute) {
+    if (!e.hasAttribute(QLatin1String(attribute)))
+        return std::nullopt;
+    bool ok = false;
+    const double v = NumberText::toNumber(e.attribute(QLatin1String(attribute)), &ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// The active set's value of a setting that a reference limit is made of. A value that is not
+// finite, or lies beyond the setting's own Min/Max, gives way to those limits: a file must not
+// turn the reference into nan or an endless slider. Nothing when no usable number is left.
+std::optional<double> activeLimit(const SchemaDocument& doc, const char* base) {
+    const QString name = activeName(doc, base);
+    const QDomElement e = doc.element(name);
+    const std::optional<double> min = finiteAttribute(e, "Min");
+    const std::optional<double> max = finiteAttribute(e, "Max");
+    bool ok = false;
+    double v = NumberText::toNumber(doc.value(name), &ok);
+    if (!ok)
+        return std::nullopt;
+    if (std::isnan(v))
+        return max;
+    if (max && v > *max)
+        v = *max;
+    if (min && v < *min)
+        v = *min;
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 } // namespace
@@ -44,31 +76,32 @@ void ReferenceState::applyRules(const SchemaDocument& doc, int schemaType,
     } else if (schemaType == 1) {
         unit = units.speedUnit;
         factor = units.speedFactor;
-        bool okF = false;
-        bool okZ = false;
-        const double fsmax = doc.number(activeName(doc, "Fsmax"), &okF);
-        const double zp = doc.number(activeName(doc, "Zp"), &okZ);
+        const std::optional<double> fsmax = activeLimit(doc, "Fsmax");
+        const std::optional<double> zp = activeLimit(doc, "Zp");
         // Without a pole-pair count the maximum cannot be known; it stays as it was.
-        if (okF && okZ && zp != 0.0)
-            setMaximum(NumberText::roundHalfEven(factor * 2.0 * M_PI * fsmax / zp));
+        if (fsmax && zp && *zp != 0.0)
+            setMaximum(NumberText::roundHalfEven(factor * 2.0 * M_PI * *fsmax / *zp));
     } else if (rsEna != 1) {
         unit = QStringLiteral("Н·м");
         factor = 1.0;
     } else {
         unit = units.speedUnit;
         factor = units.speedFactor;
-        bool ok = false;
-        const double nrmax = doc.number(activeName(doc, "Nrmax"), &ok);
-        if (ok)
-            setMaximum(NumberText::roundHalfEven(factor * nrmax));
+        if (const std::optional<double> nrmax = activeLimit(doc, "Nrmax"))
+            setMaximum(NumberText::roundHalfEven(factor * *nrmax));
     }
 }
 
 void ReferenceState::setMaximum(double max) {
+    // A maximum that is no number keeps the one before (a tiny pole-pair count can still make
+    // the quotient overflow).
+    if (!std::isfinite(max))
+        return;
     maximum = max;
     minimum = -max;
-    sliderMaximum = static_cast<int>(NumberText::roundHalfEven(max));
+    // The slider saturates instead of wrapping; its bounds stay negatable.
+    sliderMaximum = NumberText::saturatedInt(NumberText::roundHalfEven(max));
     sliderMinimum = -sliderMaximum;
-    const int tick = static_cast<int>(std::ceil(std::fabs(max) / 5.0));
+    const int tick = NumberText::saturatedInt(std::ceil(std::fabs(max) / 5.0));
     sliderTick = tick > 0 ? tick : 1;
 }

@@ -114,11 +114,18 @@ bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits&
     case 5: {
         const QString items = e.attribute(attrItems);
         row->setText(clnItems, items);
+        // The stored index must name one of the choices; anything else (a fraction, 1e10,
+        // inf) has no line to show and no editor could keep it.
         bool ok = false;
-        const double index = NumberText::toNumber(text, &ok);
-        row->setText(clnValue, ok && index == std::floor(index)
-                                   ? CellText::itemLine(items, static_cast<int>(index))
-                                   : QString());
+        const double number = NumberText::toNumber(text, &ok);
+        const int index = ok ? NumberText::exactInt(number, &ok) : 0;
+        const int count = CellText::choiceLines(CellText::splitItems(items)).size();
+        if (!ok || index < 0 || index >= count) {
+            fail(error, e,
+                 QStringLiteral("индекс \"%1\" вне списка значений (%2)").arg(text).arg(count));
+            return false;
+        }
+        row->setText(clnValue, CellText::itemLine(items, index));
         if (items == QStringLiteral("Выкл;Вкл"))
             row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
         break;
@@ -178,10 +185,12 @@ bool decimalPlaces(const QDomElement& e, int* decimals) {
     if (!e.hasAttribute(attrDecPl))
         return false;
     bool ok = false;
-    const double d = NumberText::toNumber(e.attribute(attrDecPl), &ok);
-    if (!ok || d != std::floor(d) || d < 0 || d > 15)
+    const double number = NumberText::toNumber(e.attribute(attrDecPl), &ok);
+    bool integral = false;
+    const int d = NumberText::exactInt(number, &integral);
+    if (!ok || !integral || d < 0 || d > 15)
         return false;
-    *decimals = static_cast<int>(d);
+    *decimals = d;
     return true;
 }
 

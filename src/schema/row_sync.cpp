@@ -56,10 +56,15 @@ bool takeText(QTreeWidgetItem* row, const QString& text) {
 
 bool indexLine(const QString& text, const QString& items, QString* line) {
     bool ok = false;
-    const double index = NumberText::toNumber(text, &ok);
-    if (!ok || index != std::floor(index))
+    const double number = NumberText::toNumber(text, &ok);
+    bool integral = false;
+    const int index = NumberText::exactInt(number, &integral);
+    // An index that names no choice is a failed conversion like any other: the cell keeps
+    // what it shows.
+    if (!ok || !integral || index < 0 ||
+        index >= CellText::choiceLines(CellText::splitItems(items)).size())
         return false;
-    *line = CellText::itemLine(items, static_cast<int>(index));
+    *line = CellText::itemLine(items, index);
     return true;
 }
 

@@ -5,12 +5,16 @@
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
 #include "app/status_panels.h"
+#include "link/direct_address_dialog.h"
+#include "link/drive_link.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -183,6 +187,25 @@ TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
     EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("ONLINE"));
     ASSERT_TRUE(login(*main, AccessLevels::Setup, setupPassword));
     EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+}
+
+TEST_F(AccessTest, DirectAddressDialogFollowsTheActiveWindowAndForgetsAClosedOne) {
+    auto main = makeMainForm();
+    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    ASSERT_TRUE(first && second);
+    main->mdiArea()->setActiveSubWindow(first->subWindow());
+    main->showDirectAddress(first);
+    TDirectAddressForm* dialog = main->directAddressDialog();
+    EXPECT_EQ(dialog->engine(), first->link()->engine());
+    main->mdiArea()->setActiveSubWindow(second->subWindow());
+    EXPECT_EQ(dialog->engine(), second->link()->engine()) << "writes went to the other window";
+    second->SetModified(false);
+    ASSERT_TRUE(second->subWindow()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(dialog->engine(), nullptr) << "the remaining window is active again";
+    EXPECT_EQ(dialog->engine(), first->link()->engine());
+    dialog->close();
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "core/message_sink.h"
 #include "core/process_flags.h"
+#include "core/program_folder.h"
 #include "link/connection_settings.h"
 #include "link/direct_address_dialog.h"
+#include "link/identification.h"
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
 #include "support/schema_link.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -235,4 +239,127 @@ TEST_F(DriveLinkTest, PulledDriveDropsAnIdleLink) {
     ASSERT_TRUE(waitUntil([&] { return w.link->stateText() == "OFFLINE"; }, 5000));
     EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить связь с устройством!"});
     EXPECT_TRUE(w.link->commands().connect);
+}
+
+namespace {
+
+// The delivered register map with one row changed, written where a test can load it.
+QString changedMap(const QTemporaryDir& dir, const QString& from, const QString& to) {
+    QFile in(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = in.readAll();
+    if (text.count(from.toUtf8()) != 1)
+        return {};
+    text.replace(from.toUtf8(), to.toUtf8());
+    const QString path = dir.filePath(QStringLiteral("map.xml"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+TEST_F(DriveLinkTest, ConnectFailsClearlyWithoutAUsableSoftRelease1) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+    } const cases[] = {
+        {"missing", "Name2=\"SoftRelease1\"", "Name2=\"SoftRelease1_gone\""},
+        // Seven registers from 65533 run past the last address: the master refuses them.
+        {"past the end", "Addr=\"8475\"", "Addr=\"65533\""},
+    };
+    for (const Case& c : cases) {
+        SchemaLink link;
+        QString error;
+        ASSERT_TRUE(link.setUp(2, 4, &error)) << error.toStdString();
+        QTemporaryDir dir;
+        const QString path = changedMap(dir, c.from, c.to);
+        ASSERT_FALSE(path.isEmpty()) << c.what;
+        ASSERT_TRUE(link.map.load(path, &error)) << c.what << ": " << error.toStdString();
+        messages.clear();
+        link.link->connectDrive();
+        EXPECT_EQ(link.link->stateText(), "OFFLINE") << c.what;
+        EXPECT_EQ(messages.texts(), QStringList{Identification::noReleaseMessage()}) << c.what;
+        EXPECT_FALSE(link.link->master()->isPortOpen()) << c.what;
+        EXPECT_TRUE(link.link->commands().connect) << c.what;
+        EXPECT_FALSE(link.link->commands().disconnect) << c.what;
+    }
+}
+
+TEST_F(DriveLinkTest, IdentificationRefusedWithAnExceptionEnablesNoTransfer) {
+    for (int code : {1, 2}) {
+        SchemaLink link;
+        QString error;
+        ASSERT_TRUE(link.setUp(2, 4, &error)) << error.toStdString();
+        link.link->setAccessLevel(3);
+        link.sim->ok(QStringLiteral("fault exception %1 %2")
+                         .arg(link.map.findRow("SoftRelease1")->addr)
+                         .arg(code));
+        messages.clear();
+        link.link->connectDrive();
+        ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 5000)) << code;
+        EXPECT_FALSE(link.link->isOnline());
+        const LinkCommands& c = link.link->commands();
+        EXPECT_FALSE(c.receiveAll || c.transmitAll || c.writeEdited) << "exception " << code;
+    }
+}
+
+TEST_F(DriveLinkTest, ARepeatedWriteIsTheOneThatFailedWithItsOwnNameAndValue) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    RequestEngine* engine = w.link->engine();
+    const QString first = "AIN_VIN1_Tfilter";
+    const QString second = "AIN_VIN2_Tfilter";
+    w.sim->set(first, 1);
+    w.sim->set(second, 1);
+    w.doc.setInteger(first, 5);
+    w.doc.setInteger(second, 7);
+    // The first write is lost on the line once; the second is already queued behind it.
+    w.sim->ok("fault silent 1");
+    ASSERT_TRUE(engine->writeParameter(first));
+    ASSERT_TRUE(engine->writeParameter(second));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return w.sim->get(first) == 5 && w.sim->get(second) == 7 && engine->busy().isEmpty();
+        },
+        5000))
+        << "drive holds " << w.sim->get(first) << " and " << w.sim->get(second);
+    // Each read-back stored its own parameter.
+    EXPECT_EQ(w.doc.integer(first), 5);
+    EXPECT_EQ(w.doc.integer(second), 7);
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(DriveLinkTest, TheLinkKeepsTheSlaveAddressItConnectedWith) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    // Another schema window is shown and restores its own "Connect_SlaveID".
+    ConnectionSettings::current().slaveAddress = 9;
+    w.doc.setInteger("AIN_VIN1_Tfilter", 11);
+    ASSERT_TRUE(w.link->engine()->writeParameter("AIN_VIN1_Tfilter"));
+    EXPECT_TRUE(waitUntil([&] { return w.sim->get("AIN_VIN1_Tfilter") == 11; }, 3000));
+    EXPECT_TRUE(w.link->isOnline());
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(DriveLinkTest, DirectAddressDialogNeverWritesToAClosedOrOfflineWindow) {
+    TDirectAddressForm form;
+    form.addressEdit()->setText("9000");
+    form.valueEdit()->setText("1");
+    {
+        SchemaLink closing;
+        QString error;
+        ASSERT_TRUE(closing.setUp(2, 4, &error)) << error.toStdString();
+        form.setEngine(closing.link->engine());
+        EXPECT_FALSE(form.applyPressed()) << "not connected";
+    }
+    // The window has closed with its engine.
+    EXPECT_EQ(form.engine(), nullptr);
+    EXPECT_FALSE(form.applyPressed());
+    EXPECT_EQ(messages.texts().size(), 2);
+    for (const QString& text : messages.texts())
+        EXPECT_EQ(text, "Нет связи с ПЧ: значение не установлено.");
 }

@@ -2,6 +2,7 @@
 #include "support/in_process_drive.h"
 #include "support/result_recorder.h"
 
+#include "link/modbus/ascii_frame.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/port_map.h"
 #include "link/modbus/rtu_frame.h"
@@ -148,6 +149,34 @@ TEST(ModbusMasterPort, PortMapPrefersEnvironmentOverSettings) {
     qunsetenv("TORVANE_PORT5");
     EXPECT_TRUE(PortMap::entry(9, &settings).device.isEmpty());
     EXPECT_TRUE(PortMap::entry(0, &settings).device.isEmpty());
+}
+
+TEST(ModbusMasterPort, PortNumbersMapToTheSystemsDevices) {
+    using PortMap::Platform;
+    const QStringList linuxPorts = {"/dev/ttyUSB1", "/dev/ttyS10", "/dev/ttyS2", "/dev/ttyUSB0"};
+    struct Case {
+        int port;
+        Platform platform;
+        QStringList system;
+        const char* expected;
+    } const cases[] = {
+        {1, Platform::Windows, {}, "COM1"},
+        {3, Platform::Windows, {"COM7"}, "COM3"}, // Port n is COMn, whatever else exists
+        {8, Platform::Windows, {}, "COM8"},
+        {9, Platform::Windows, {}, ""},
+        {1, Platform::Unix, linuxPorts, "/dev/ttyS2"}, // shorter names first, then by name
+        {2, Platform::Unix, linuxPorts, "/dev/ttyS10"},
+        {4, Platform::Unix, linuxPorts, "/dev/ttyUSB1"},
+        {5, Platform::Unix, linuxPorts, ""},
+        {0, Platform::Unix, linuxPorts, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PortMap::systemDevice(c.port, c.platform, c.system), QString(c.expected))
+            << "port " << c.port << (c.platform == Platform::Windows ? " on Windows" : " on Unix");
+    }
+    // "COM3" is no file; only a file system of device nodes may refuse what does not exist.
+    EXPECT_FALSE(PortMap::devicesAreFiles(Platform::Windows));
+    EXPECT_TRUE(PortMap::devicesAreFiles(Platform::Unix));
 }
 
 TEST_F(MasterOnFake, ReadFillsTheBufferBeforeItsResult) {
@@ -303,25 +332,149 @@ TEST_F(MasterOnFake, BrokenAnswersAre11AndExceptionsTheirCode) {
     EXPECT_EQ(master->registerBuffer(5, 1), 2);
 }
 
-TEST_F(MasterOnFake, SilenceInsideAnRtuFrameVoidsIt) {
-    // At 300 baud 1.5 characters last 50 ms and 3.5 characters 117 ms: room to tell them apart.
+TEST_F(MasterOnFake, PauseInsideAnRtuFrameOfKnownLengthIsNoEnd) {
+    // At 300 baud 3.5 characters last 117 ms: a pause of 150 ms would have voided the frame by
+    // the silence rule. A frame whose length the request tells ends by its length instead.
     master->setBaudRate(0);
     master->setTimeout(1000);
     open();
     ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 2, 0));
     const QByteArray frame = RtuFrame::encode(1, hex("030400010002"));
-
-    int pauseMs = 85;
     fake->setResponder([&](const QByteArray&) {
         fake->deliverLater(frame.left(4), 0);
-        fake->deliverLater(frame.mid(4), pauseMs);
+        fake->deliverLater(frame.mid(4), 150);
     });
     ASSERT_TRUE(master->sendOnce(5));
-    EXPECT_EQ(recorder->waitForHandle(5, 3000), ModbusMaster::ErrorCorrupted);
+    EXPECT_EQ(recorder->waitForHandle(5, 3000), 0);
+    EXPECT_EQ(master->registerBuffer(5, 1), 2);
+}
 
-    pauseMs = 5;
+// An answer handed over the way USB-serial adapters do: in pieces, with pauses far longer than
+// the protocol's character silences.
+TEST_F(MasterOnFake, BurstyAnswersAreAcceptedAtEveryRateInBothFramings) {
+    struct Burst {
+        int bytes;
+        int gapMs;
+    } const bursts[] = {{16, 6}, {16, 20}, {64, 16}, {7, 0}, {7, 13}, {1, 2}, {3, 20}};
+    const int bauds[] = {5 /* 9600 */, 7 /* 19200 */, 11 /* 115200 */};
+    QVector<quint16> words;
+    for (int i = 0; i < 10; ++i)
+        words << quint16(0x1111 * (i + 1));
+    master->setTimeout(1000);
+    QSignalSpy traffic(master, &ModbusMaster::frameTraffic);
+    for (int protocol : {0, 1}) {
+        master->closePort();
+        master->setProtocolMode(protocol);
+        for (int baud : bauds) {
+            master->closePort();
+            master->setBaudRate(baud);
+            open();
+            ASSERT_TRUE(master->defineRegisterRead(5, 1, 8448, 10, 0));
+            const QByteArray pdu = ModbusPdu::encodeReadRegistersAnswer(words);
+            const QByteArray frame =
+                protocol == 0 ? RtuFrame::encode(1, pdu) : AsciiFrame::encode(1, pdu);
+            for (const Burst& b : bursts) {
+                fake->setResponder([&](const QByteArray&) {
+                    for (int at = 0, k = 0; at < frame.size(); at += b.bytes, ++k)
+                        fake->deliverLater(frame.mid(at, b.bytes), k * b.gapMs);
+                });
+                for (int i = 0; i < 10; ++i)
+                    master->setRegisterBuffer(5, i, 0);
+                ASSERT_TRUE(master->sendOnce(5));
+                const int error = recorder->waitForHandle(5, 5000);
+                const std::string what = (protocol ? "ASCII" : "RTU") +
+                                         std::string(" baud index ") + std::to_string(baud) +
+                                         " pieces of " + std::to_string(b.bytes) + ", " +
+                                         std::to_string(b.gapMs) + " ms apart";
+                EXPECT_EQ(error, 0) << what;
+                EXPECT_EQ(quint16(master->registerBuffer(5, 9)), words[9]) << what;
+                // The traffic shows the answer whole, as one frame.
+                ASSERT_GE(traffic.count(), 2) << what;
+                EXPECT_FALSE(traffic.last().at(0).toBool()) << what;
+                EXPECT_EQ(traffic.last().at(1).toByteArray(), frame) << what;
+            }
+        }
+    }
+}
+
+TEST_F(MasterOnFake, EveryExceptionAnswerIsAFailureAndLeavesTheBufferAlone) {
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 1, 0));
+    fake->setResponder([&](const QByteArray&) {});
+    fake->deliverLater(RtuFrame::encode(1, hex("03020007")), 5);
     ASSERT_TRUE(master->sendOnce(5));
-    EXPECT_EQ(recorder->waitForHandle(5, 3000), 0) << "a short pause is within the frame";
+    ASSERT_EQ(recorder->waitForHandle(5), 0);
+    // Codes outside the protocol's list, 0 among them, are failures with their own number.
+    for (int code : {0, 3, 4, 5, 99, 255}) {
+        fake->setResponder([&](const QByteArray&) {
+            QByteArray pdu = hex("83");
+            pdu.append(char(code));
+            fake->deliverLater(RtuFrame::encode(1, pdu), 2);
+        });
+        ASSERT_TRUE(master->sendOnce(5));
+        EXPECT_EQ(recorder->waitForHandle(5), code) << "code " << code;
+        EXPECT_FALSE(recorder->results().last().ok) << "code " << code;
+        EXPECT_EQ(master->registerBuffer(5, 0), 7) << "code " << code;
+    }
+}
+
+TEST_F(MasterOnFake, ALineThatNeverStopsTalkingCannotHoldARequest) {
+    // A second talker on the pair: bytes every few milliseconds that never make our frame.
+    struct Case {
+        const char* what;
+        QByteArray first; // then a byte at a time
+        int expected;
+    } const cases[] = {
+        {"noise of no known length", hex("55aa"), ModbusMaster::ErrorCorrupted},
+        {"a frame start that claims 250 bytes", hex("0103fa"), ModbusMaster::ErrorCorrupted},
+    };
+    master->setTimeout(200);
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, 100, 1, 0));
+    for (const Case& c : cases) {
+        QTimer talker;
+        int chunks = 0;
+        QObject::connect(&talker, &QTimer::timeout, fake,
+                         [&] { fake->deliver(chunks++ == 0 ? c.first : hex("55")); });
+        talker.start(3);
+        ASSERT_TRUE(master->sendOnce(5));
+        // Time-out plus the wire time of the longest answer at 19200 baud is about 0.35 s.
+        EXPECT_EQ(recorder->waitForHandle(5, 3000), c.expected) << c.what;
+        talker.stop();
+    }
+}
+
+TEST_F(MasterOnFake, RepeatingAFailedRequestSendsItAsItWasSent) {
+    open();
+    ASSERT_TRUE(master->defineRegisterWrite(3, 1, 9000, 50));
+    master->setRegisterBuffer(3, 0, 111);
+    ASSERT_TRUE(master->sendOnce(3));
+    const quint64 first = master->lastSendId();
+    // The caller's next write under the same number, defined before the first was answered.
+    ASSERT_TRUE(master->defineRegisterWrite(3, 1, 9001, 50));
+    master->setRegisterBuffer(3, 0, 222);
+    ASSERT_TRUE(master->sendOnce(3));
+    EXPECT_NE(master->lastSendId(), first);
+
+    int answered = 0;
+    fake->setResponder([&](const QByteArray& request) {
+        // The first attempt of the first write fails; everything else is echoed.
+        const QByteArray echo = answered++ == 0 ? RtuFrame::encode(1, hex("8604")) : request;
+        fake->deliverLater(echo, 2);
+    });
+    QVector<quint64> failedIds;
+    QObject::connect(master, &ModbusMaster::resultError, master, [&](int, int) {
+        failedIds << master->deliveringId();
+        EXPECT_TRUE(master->repeatDelivered());
+    });
+    ASSERT_TRUE(recorder->waitFor(3));
+    ASSERT_EQ(failedIds, QVector<quint64>{first});
+    ASSERT_EQ(fake->written().size(), 3);
+    // The failed write again, ahead of the newer one, not the newer one twice.
+    EXPECT_EQ(fake->written()[1], fake->written()[0]);
+    EXPECT_NE(fake->written()[2], fake->written()[0]);
+    EXPECT_EQ(quint8(fake->written()[2].at(5)), 222);
+    EXPECT_FALSE(master->repeatDelivered()) << "only inside a result handler";
 }
 
 TEST_F(MasterOnFake, PulledDeviceReportsEveryRequestAndLeavesTheMasterUsable) {

@@ -1,7 +1,9 @@
 #include "core/codecs.h"
 #include "core/number_text.h"
 #include "core/process_flags.h"
+#include "core/program_folder.h"
 #include "core/schema_types.h"
+#include "link/connection_settings.h"
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "link/transfer_tables.h"
@@ -9,7 +11,10 @@
 #include "message_recorder.h"
 #include "support/schema_link.h"
 
+#include <QFile>
 #include <QHash>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -93,9 +98,12 @@ protected:
         ProcessFlags::setImmediateWrite(true);
         ProcessFlags::setCompatibility(false);
     }
-    void start(int type, const QStringList& simExtra = {}) {
+    void start(int type, const QStringList& simExtra = {}, int baudIndex = 7,
+               int timeoutMs = 1000) {
         QString error;
         ASSERT_TRUE(w.setUp(type, 2, &error, {}, 0, simExtra)) << error.toStdString();
+        ConnectionSettings::current().baudIndex = baudIndex;
+        ConnectionSettings::current().timeout = timeoutMs;
         ASSERT_TRUE(w.connectAndWait()) << messages.texts().join('|').toStdString();
         w.link->setAccessLevel(3);
         w.editor->setAccessLevel(3);
@@ -109,6 +117,59 @@ protected:
         }
         return raw;
     }
+    // After a receive: every cell it read is in the document, and the chain has ended.
+    void expectReceived(int type, const QHash<int, int>& raw) {
+        EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+        int compared = 0;
+        for (const Cell& c : cellsOf(w.map, receiveBlocks(type))) {
+            const RegisterRow& row = w.map.row(c.row);
+            if (!w.doc.contains(row.name2))
+                continue;
+            ++compared;
+            EXPECT_EQ(normalised(w.doc.value(row.name2)).toStdString(),
+                      expectedText(w.map, c, raw, type).toStdString())
+                << SchemaTypes::shortName(type).toStdString() << " " << row.name2.toStdString();
+        }
+        EXPECT_GT(compared, 150);
+        EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+        EXPECT_TRUE(w.link->commands().receiveAll);
+        EXPECT_FALSE(w.link->commands().stopTransfer);
+        EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+    }
+    // Distinctive values in every document cell a transmit writes; the words the drive must
+    // then hold, by address.
+    QHash<int, int> fillDocument(int type) {
+        QHash<int, int> expected;
+        for (const Cell& c : cellsOf(w.map, transmitBlocks(type))) {
+            const RegisterRow& row = w.map.row(c.row);
+            if (!w.doc.contains(row.name2) || row.name2.endsWith(QLatin1String("_fr")))
+                continue;
+            const int r = distinctive(c);
+            if (row.isBit) {
+                w.doc.setInteger(row.name2, r);
+                expected.insert(c.addr, r);
+            } else if (row.isPairHigh()) {
+                w.doc.setNumber(row.name2, Codec::decodePair(1, r, row, w.map.row(c.row + 1)));
+                expected.insert(c.addr, 1);
+                expected.insert(c.addr + 1, r);
+            } else {
+                w.doc.setNumber(row.name2,
+                                Codec::decodeSingle(r, row) * Codec::speedFactor(row.name2, type));
+                expected.insert(c.addr, r);
+            }
+        }
+        return expected;
+    }
+    void expectTransmitted(const QHash<int, int>& expected) {
+        EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            EXPECT_EQ(w.sim->get(QString::number(it.key())), it.value()) << "address " << it.key();
+        // List L went one by one.
+        const int control = w.map.findRow("Control_VIN1")->addr;
+        EXPECT_EQ(w.sim->get(QString::number(control)), w.doc.integer("Control_VIN1"));
+        EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+        EXPECT_TRUE(w.link->commands().transmitAll);
+    }
 
     MessageRecorder messages;
     SchemaLink w;
@@ -121,58 +182,18 @@ TEST_P(SectionTransferTest, ReceiveAllBringsEveryValueIntoTheDocument) {
     start(type);
     const QHash<int, int> raw = fillDrive(type);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
-    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-    int compared = 0;
-    for (const Cell& c : cellsOf(w.map, receiveBlocks(type))) {
-        const RegisterRow& row = w.map.row(c.row);
-        if (!w.doc.contains(row.name2))
-            continue;
-        ++compared;
-        EXPECT_EQ(normalised(w.doc.value(row.name2)).toStdString(),
-                  expectedText(w.map, c, raw, type).toStdString())
-            << SchemaTypes::shortName(type).toStdString() << " " << row.name2.toStdString();
-    }
-    EXPECT_GT(compared, 150);
-    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
-    EXPECT_TRUE(w.link->commands().receiveAll);
-    EXPECT_FALSE(w.link->commands().stopTransfer);
-    EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+    expectReceived(type, raw);
 }
 
 TEST_P(SectionTransferTest, TransmitAllPutsEveryValueIntoTheDrive) {
     const int type = GetParam();
     start(type);
-    QHash<int, int> expected;
-    for (const Cell& c : cellsOf(w.map, transmitBlocks(type))) {
-        const RegisterRow& row = w.map.row(c.row);
-        if (!w.doc.contains(row.name2) || row.name2.endsWith(QLatin1String("_fr")))
-            continue;
-        const int r = distinctive(c);
-        if (row.isBit) {
-            w.doc.setInteger(row.name2, r);
-            expected.insert(c.addr, r);
-        } else if (row.isPairHigh()) {
-            w.doc.setNumber(row.name2, Codec::decodePair(1, r, row, w.map.row(c.row + 1)));
-            expected.insert(c.addr, 1);
-            expected.insert(c.addr + 1, r);
-        } else {
-            w.doc.setNumber(row.name2,
-                            Codec::decodeSingle(r, row) * Codec::speedFactor(row.name2, type));
-            expected.insert(c.addr, r);
-        }
-    }
+    const QHash<int, int> expected = fillDocument(type);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 20000))
         << messages.texts().join(" | ").toStdString() << " current "
         << w.link->engine()->currentName().toStdString() << " block "
         << w.link->engine()->blockStart();
-    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        EXPECT_EQ(w.sim->get(QString::number(it.key())), it.value()) << "address " << it.key();
-    // List L went one by one.
-    const int control = w.map.findRow("Control_VIN1")->addr;
-    EXPECT_EQ(w.sim->get(QString::number(control)), w.doc.integer("Control_VIN1"));
-    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
-    EXPECT_TRUE(w.link->commands().transmitAll);
+    expectTransmitted(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SectionTransferTest, ::testing::Values(1, 2, 3, 4),
@@ -265,4 +286,228 @@ TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
     EXPECT_EQ(w.sim->get("ZI_Tr2"), qRound(w.doc.number("ZI_Tr2") / tr->scale));
     EXPECT_TRUE(w.editor->editedRows().isEmpty());
     EXPECT_TRUE(w.link->commands().transmitAll);
+}
+
+// A USB-serial adapter at 115200 baud hands every answer over in 16-byte pieces, 6 ms apart.
+TEST_F(SectionTransferVic, WholeTransfersThroughABurstyLine) {
+    start(2, {"--baud", "115200", "--burst", "16:6"}, 11);
+    const QHash<int, int> raw = fillDrive(2);
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    expectReceived(2, raw);
+
+    // The same set from the console, as a user of the simulator would.
+    w.sim->ok("fault burst 0 0");
+    w.sim->ok("fault burst 16 6");
+    const QHash<int, int> expected = fillDocument(2);
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 30000))
+        << messages.texts().join(" | ").toStdString();
+    expectTransmitted(expected);
+}
+
+TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace) {
+    start(2);
+    fillDrive(2);
+    // What the list receive must give: the document of a normal receive (a read by name goes
+    // through the commit, so choices outside their lists read back as the commit has them).
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
+    QHash<QString, QString> plain;
+    for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        plain.insert(e.tagName(), w.doc.value(e.tagName()));
+        if (w.map.find(e.tagName()) >= 0 && !e.tagName().startsWith("SoftRelease") &&
+            e.tagName() != "HardRelease")
+            w.doc.setValue(e.tagName(), QStringLiteral("0"));
+    }
+    int reads = 0;
+    // The single-parameter monitor reads a value of its own in the middle of the list.
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+        if (request == Request::Read && ++reads == 20) {
+            ASSERT_TRUE(w.link->engine()->readParameter("AIN_VIN1_Tfilter"));
+        }
+    });
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
+    EXPECT_GT(reads, 20);
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    for (auto it = plain.constBegin(); it != plain.constEnd(); ++it) {
+        if (w.map.find(it.key()) < 0 || it.key() == "AIN_AutoZS")
+            continue;
+        EXPECT_EQ(normalised(w.doc.value(it.key())).toStdString(),
+                  normalised(it.value()).toStdString())
+            << it.key().toStdString();
+    }
+}
+
+TEST_F(SectionTransferVic, WriteEditedCannotAbandonARunningReceive) {
+    start(2);
+    const QHash<int, int> raw = fillDrive(2);
+    ProcessFlags::setImmediateWrite(false);
+    bool pressed = false;
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+        if (request != Request::ReceiveAll || pressed)
+            return;
+        pressed = true;
+        // A deferred edit while the receive runs, then the command as the window would offer it.
+        ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+        EXPECT_FALSE(w.link->commands().writeEdited) << "offered while a transfer runs";
+        w.transfer->writeEdited();
+    });
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    ProcessFlags::setImmediateWrite(true);
+    ASSERT_TRUE(pressed);
+    expectReceived(2, raw);
+}
+
+TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersValue) {
+    start(2);
+    fillDrive(2);
+    int writesDuring = 0;
+    QObject::connect(w.link->master(), &ModbusMaster::requestSent, w.transfer.get(),
+                     [&](int request) {
+                         if (w.transfer->isRunning() && request == Request::Write)
+                             ++writesDuring;
+                     });
+    bool edited = false;
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+        if (request == Request::ReceiveAll && !edited) {
+            edited = true;
+            // Before the analogue inputs are read: the receive will bring the drive's value.
+            ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+        }
+    });
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(writesDuring, 0) << "a second request in flight beside the chain";
+    EXPECT_TRUE(waitUntil(
+        [&] { return w.sim->get("AIN_VIN1_Tfilter") == 12 && w.link->engine()->busy().isEmpty(); },
+        3000));
+    EXPECT_EQ(w.doc.integer("AIN_VIN1_Tfilter"), 12);
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(SectionTransferVic, AnEditHeldForARunningChainIsMarkedWhenTheLinkDrops) {
+    start(2);
+    bool dropped = false;
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+        if (request != Request::ReceiveAll || dropped)
+            return;
+        dropped = true;
+        ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+        w.link->disconnectDrive();
+    });
+    w.transfer->receiveAll(false);
+    ASSERT_TRUE(waitUntil([&] { return dropped; }, 5000));
+    // Not written, not forgotten: "Записать изменения в ПЧ" can send it after a new Connect.
+    EXPECT_EQ(w.editor->editedRows(), QStringList{"AIN_VIN1_Tfilter"});
+    EXPECT_TRUE(w.link->engine()->heldWrites().isEmpty());
+    EXPECT_EQ(w.doc.integer("AIN_VIN1_Tfilter"), 12);
+}
+
+TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCommandsBack) {
+    start(2, {}, 7, 300);
+    const QHash<int, int> raw = fillDrive(2);
+    // Set 2 cannot be read: the drive refuses it every time.
+    w.sim->ok(QStringLiteral("fault exception %1 16").arg(w.map.findRow("TR_Kp2")->addr));
+    w.runTransfer([&] { w.transfer->receiveAll(false); }, 20000);
+    ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 20000));
+    EXPECT_TRUE(messages.texts().first().endsWith("Result Error = 16"));
+    EXPECT_FALSE(w.transfer->isRunning());
+    EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+    EXPECT_FALSE(w.link->commands().stopTransfer);
+    EXPECT_TRUE(w.link->commands().receiveAll);
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+    // Set 1 arrived, and the tree shows it.
+    Cell kp1{w.map.find("TR_Kp1"), w.map.findRow("TR_Kp1")->addr, false};
+    EXPECT_EQ(normalised(w.doc.value("TR_Kp1")), expectedText(w.map, kp1, raw, 2));
+    QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_Kp1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(NumberText::toNumber(row->text(clnValue)), w.doc.number("TR_Kp1"));
+}
+
+TEST_F(SectionTransferVic, StopWhileTheLineIsDeadEndsTheChainWithinATimeOut) {
+    start(2, {}, 7, 300);
+    w.sim->ok("fault silent");
+    bool pressed = false;
+    QObject::connect(w.link->master(), &ModbusMaster::resultError, w.transfer.get(), [&](int, int) {
+        if (!pressed) {
+            pressed = true;
+            w.transfer->stop();
+        }
+    });
+    // Ten tries of 0.3 s and a dropped link without Stop; with it, the try on the line is the
+    // last one.
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }, 2500));
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(w.link->isOnline());
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+    EXPECT_TRUE(w.link->commands().receiveAll);
+    EXPECT_FALSE(w.link->commands().stopTransfer);
+}
+
+TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
+    start(2);
+    ProcessFlags::setImmediateWrite(false);
+    ASSERT_TRUE(w.map.findRow("TR_Kp1")->writableOnlyBlocked());
+    ASSERT_FALSE(w.map.findRow("AIN_VIN1_Tfilter")->writableOnlyBlocked());
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", true, "3.5"));
+    w.link->engine()->setDriveUnblocked(true);
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
+    ProcessFlags::setImmediateWrite(true);
+    EXPECT_EQ(w.sim->get("AIN_VIN1_Tfilter"), 12);
+    EXPECT_EQ(w.editor->editedRows(), QStringList{"TR_Kp1"});
+    ASSERT_EQ(messages.entries.size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
+    EXPECT_FALSE(messages.texts().first().contains("AIN_VIN1_Tfilter"));
+}
+
+// A map whose logic-input block lacks its last name: the master is never asked for the block.
+class SectionTransferBrokenMap : public SectionTransferVic {
+protected:
+    void startWithoutLin12() {
+        start(2);
+        QFile in(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray text = in.readAll();
+        ASSERT_EQ(text.count("Name2=\"LIN12\""), 1);
+        text.replace("Name2=\"LIN12\"", "Name2=\"LIN12_gone\"");
+        const QString path = dir.filePath("map.xml");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        QString error;
+        ASSERT_TRUE(w.map.load(path, &error)) << error.toStdString();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SectionTransferBrokenMap, ARefusedBlockEndsTheChainNamingItsSection) {
+    struct Case {
+        const char* what;
+        std::function<void(SectionTransfer*)> run;
+    } const cases[] = {
+        {"receive", [](SectionTransfer* t) { t->receiveAll(false); }},
+        {"transmit", [](SectionTransfer* t) { t->transmitAll(false); }},
+    };
+    startWithoutLin12();
+    for (const Case& c : cases) {
+        messages.clear();
+        const int step0 = w.sim->get("Step0Nr");
+        w.doc.setInteger("Step0Nr", step0 + 1);
+        ASSERT_TRUE(w.runTransfer([&] { c.run(w.transfer.get()); })) << c.what;
+        EXPECT_EQ(messages.texts(),
+                  (QStringList{"Параметр 'LIN12' не найден",
+                               "Передача прервана: раздел \"Логические входы\" не может быть "
+                               "передан."}))
+            << c.what;
+        // Nothing after the section went: the digital potentiometer was neither read nor written.
+        EXPECT_EQ(w.doc.integer("Step0Nr"), step0 + 1) << c.what;
+        EXPECT_EQ(w.sim->get("Step0Nr"), step0) << c.what;
+        EXPECT_TRUE(w.link->engine()->busy().isEmpty()) << c.what;
+        EXPECT_TRUE(w.link->commands().receiveAll && w.link->commands().transmitAll) << c.what;
+        EXPECT_FALSE(w.link->commands().stopTransfer) << c.what;
+        EXPECT_EQ(w.transfer->progressWindow(), nullptr) << c.what;
+    }
 }

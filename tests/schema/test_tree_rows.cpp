@@ -103,7 +103,6 @@ TEST(TreeRows, ChoiceRowsAndCaptions) {
     SchemaFixture f;
     f.main = QStringLiteral("<OnOff Type=\"5\" Items=\"Выкл;Вкл\" Name=\"Вкл/выкл\">1</OnOff>\n"
                             "<Mode Type=\"5\" Items=\"A;B;C\">2</Mode>\n"
-                            "<Bad Type=\"5\" Items=\"A;B\">7</Bad>\n"
                             "<Text2 Type=\"2\" Items=\"x;y\" Descr=\"Описание\">y</Text2>\n"
                             "<Flag Type=\"1\">1</Flag>\n");
     const BuiltSchema s = buildSchema(f);
@@ -116,7 +115,6 @@ TEST(TreeRows, ChoiceRowsAndCaptions) {
     EXPECT_EQ(s.cell("Mode", clnValue), "C");
     EXPECT_EQ(s.cell("Mode", clnRange), "");
     EXPECT_EQ(s.cell("Mode", clnName), "Mode"); // element name stands in
-    EXPECT_EQ(s.cell("Bad", clnValue), "");
     EXPECT_EQ(s.cell("Text2", clnItems), "x\ny\n");
     EXPECT_EQ(s.cell("Text2", clnValue), "y");
     EXPECT_EQ(s.cell("Text2", clnDescription), "Описание");

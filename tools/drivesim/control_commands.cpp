@@ -25,6 +25,18 @@ const SpoilName spoilNames[] = {
 
 } // namespace
 
+bool ControlCommands::parseBurst(const QStringList& parts, int* bytes, int* ms) {
+    bool okBytes = false;
+    bool okMs = false;
+    const int b = parts.value(0).toInt(&okBytes);
+    const int m = parts.value(1).toInt(&okMs);
+    if (parts.size() != 2 || !okBytes || !okMs || b < 0 || b > 256 || m < 0 || m > 1000)
+        return false;
+    *bytes = b;
+    *ms = m;
+    return true;
+}
+
 QString ControlCommands::help() {
     return QStringLiteral(
         "Commands on standard input (one a line; answers end with 'ok ...' or 'error ...'):\n"
@@ -38,6 +50,8 @@ QString ControlCommands::help() {
         "  fault garbage [N]        answer with bytes that form no frame\n"
         "  fault delay MS [N]       answer MS milliseconds late\n"
         "  fault exception ADDR CODE  answer CODE to every request that touches ADDR\n"
+        "  fault burst BYTES MS     hand answers over in pieces of BYTES bytes, MS ms apart\n"
+        "                           (fault burst 0 0: in one piece again)\n"
         "  fault clear              no more faults\n"
         "  trip CODE                trip with a trip-history code (1..20)\n"
         "  reset                    clear the trips, as the Reset command does\n"
@@ -143,6 +157,11 @@ QStringList ControlCommands::run(const QString& line, bool* quit) {
                 f.exceptions.remove(a);
             else
                 f.exceptions.insert(a, code);
+            return {ok()};
+        }
+        if (kind == QLatin1String("burst") && w.size() == 4) {
+            if (!parseBurst(w.mid(2), &f.burstBytes, &f.burstMs))
+                return {error(QStringLiteral("bad burst"))};
             return {ok()};
         }
         if (kind == QLatin1String("clear") && w.size() == 2) {

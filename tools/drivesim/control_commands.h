@@ -17,6 +17,9 @@ public:
     QStringList run(const QString& line, bool* quit = nullptr);
 
     static QString help();
+    // The two numbers of a burst setting (bytes per piece 0..256, pause 0..1000 ms); false
+    // and nothing changed when they are not that.
+    static bool parseBurst(const QStringList& parts, int* bytes, int* ms);
 
 private:
     int address(const QString& token, bool* coil) const;

@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     slave.faults().delayMs = options.delayMs;
     slave.faults().delayCount = options.delayMs > 0 ? -1 : 0;
     slave.faults().exceptions = options.exceptions;
+    slave.faults().burstBytes = options.burstBytes;
+    slave.faults().burstMs = options.burstMs;
     ControlCommands commands(&model, &slave);
 
     LineEndpoint endpoint;
@@ -149,8 +151,12 @@ int main(int argc, char** argv) {
                        1000;
             }
             due = std::max(due, lastDueNs);
-            lastDueNs = due;
-            endpoint.sendAt(due, r.frame);
+            const ModbusSlave::Faults& f = slave.faults();
+            const int piece = f.burstBytes > 0 ? f.burstBytes : int(r.frame.size());
+            for (int at = 0, k = 0; at < r.frame.size(); at += piece, ++k) {
+                lastDueNs = due + qint64(k) * f.burstMs * 1000000;
+                endpoint.sendAt(lastDueNs, r.frame.mid(at, piece));
+            }
         }
     };
 

@@ -20,6 +20,10 @@ public:
         int delayMs = 0;
         int delayCount = 0;        // < 0: until cleared
         QMap<int, int> exceptions; // address -> exception code for any request touching it
+        // Answers handed over in pieces of burstBytes, burstMs apart, as a USB-serial adapter
+        // delivers them; 0 bytes: in one piece.
+        int burstBytes = 0;
+        int burstMs = 0;
     };
 
     struct Reply {

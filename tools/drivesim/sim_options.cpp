@@ -40,6 +40,8 @@ QString SimOptions::usage() {
                "                           spoil every answer that way from the start\n"
                "  --delay MS               answer every request MS milliseconds late\n"
                "  --exception ADDR:CODE    answer CODE to requests touching ADDR (repeatable)\n"
+               "  --burst BYTES:MS         hand every answer over in pieces of BYTES bytes, MS\n"
+               "                           milliseconds apart, as a USB-serial adapter does\n"
                "  --help                   this text\n\n"
                "It prints a line containing 'ready' once it serves.\n\n") +
            ControlCommands::help();
@@ -175,6 +177,13 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
                 return false;
             }
             exceptions.insert(addr, code);
+        } else if (a == QLatin1String("--burst")) {
+            if (!value(i, &text))
+                return false;
+            if (!ControlCommands::parseBurst(text.split(QLatin1Char(':')), &burstBytes, &burstMs)) {
+                *error = QStringLiteral("--burst: BYTES:MS, not %1").arg(text);
+                return false;
+            }
         } else {
             *error = QStringLiteral("unknown option %1").arg(a);
             return false;

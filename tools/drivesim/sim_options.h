@@ -24,6 +24,8 @@ struct SimOptions {
     QString spoil; // silent, corrupt, truncate, wrongslave, garbage
     int delayMs = 0;
     QMap<int, int> exceptions;
+    int burstBytes = 0;
+    int burstMs = 0;
     bool help = false;
 
     // False with *error set for a bad command line.

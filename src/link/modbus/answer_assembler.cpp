@@ -24,13 +24,29 @@ bool AnswerAssembler::feed(const QByteArray& bytes) {
 
 int AnswerAssembler::expectedRtuSize() const {
     if (m_frame.size() < 2)
-        return -1;
+        return 0;
     const quint8 function = static_cast<quint8>(m_frame.at(1));
     if (function == (m_request.function | 0x80))
         return 5;
-    if (function == m_request.function)
-        return 3 + ModbusPdu::answerLength(m_request);
-    return -1; // not ours: its end can only be found by silence
+    if (function != m_request.function)
+        return -1; // not ours: its end can only be found by silence
+    if (function == ModbusPdu::ReadCoils || function == ModbusPdu::ReadHoldingRegisters) {
+        // The byte count tells, so an answer of the wrong size ends as soon as it is in.
+        if (m_frame.size() < 3)
+            return 0;
+        return 5 + static_cast<quint8>(m_frame.at(2));
+    }
+    return 3 + ModbusPdu::answerLength(m_request);
+}
+
+bool AnswerAssembler::lengthKnown() const {
+    if (m_protocol == SerialLine::Ascii)
+        return true;
+    return !m_broken && expectedRtuSize() >= 0;
+}
+
+int AnswerAssembler::longestFrame(int protocol) {
+    return protocol == SerialLine::Ascii ? AsciiFrame::MaxSize : RtuFrame::MaxSize;
 }
 
 bool AnswerAssembler::feedRtu(const QByteArray& bytes) {

@@ -5,20 +5,25 @@
 #include <QByteArray>
 
 // Collects the bytes of one answer as they arrive and tells when the answer is complete: in RTU
-// by the length the request and the function byte call for (the caller also ends a frame on
-// silence), in ASCII by CR LF. No timers here, so it can be driven by anything.
+// by the length the request and the function byte call for (the caller ends a frame of unknown
+// length on silence), in ASCII by CR LF. No timers here, so it can be driven by anything.
 class AnswerAssembler {
 public:
     void reset(int protocol, quint8 slave, const ModbusPdu::Request& request);
 
     // Adds received bytes; true once a whole answer is in.
     bool feed(const QByteArray& bytes);
-    // A silence inside the frame (RTU 1.5-character rule) or an overrun: the frame is void.
+    // An overrun: the frame is void.
     void markBroken() { m_broken = true; }
     bool isBroken() const { return m_broken; }
     // Whether anything at all arrived since reset, noise included.
     bool receivedAnything() const { return m_received > 0; }
     bool isComplete() const { return m_complete; }
+    // RTU: whether the bytes so far tell how long the frame will be (a frame that starts with
+    // another function, or has overrun, can only end on silence). ASCII frames end on CR LF.
+    bool lengthKnown() const;
+    // The longest frame an answer can take on the wire.
+    static int longestFrame(int protocol);
 
     // The answer as far as it has been received: Corrupted unless a complete, intact frame from
     // the right slave answers the request.
@@ -28,6 +33,8 @@ public:
 private:
     bool feedRtu(const QByteArray& bytes);
     bool feedAscii(const QByteArray& bytes);
+    // The size the RTU frame will have; 0 while more bytes are needed to tell, -1 when it
+    // cannot be told.
     int expectedRtuSize() const;
 
     int m_protocol = 0;

@@ -5,6 +5,7 @@
 #include "rtu_frame.h"
 #include "serial_transport.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <limits>
@@ -15,11 +16,19 @@ int ceilMs(qint64 micros) {
     return micros <= 0 ? 0 : int((micros + 999) / 1000);
 }
 
+// The silence that ends an RTU frame whose length cannot be known: far longer than the
+// protocol's 3.5 characters, since adapters deliver in bursts with pauses of up to ~20 ms.
+constexpr int FrameGapMs = 50;
+
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 } // namespace
 
 ModbusMaster::ModbusMaster(QObject* parent) : QObject(parent) {
     m_clock.start();
-    for (QTimer* t : {&m_kickTimer, &m_answerTimer, &m_gapTimer, &m_turnaroundTimer}) {
+    for (QTimer* t : {&m_kickTimer, &m_answerTimer, &m_gapTimer, &m_capTimer, &m_turnaroundTimer}) {
         t->setSingleShot(true);
         t->setTimerType(Qt::PreciseTimer);
     }
@@ -27,6 +36,7 @@ ModbusMaster::ModbusMaster(QObject* parent) : QObject(parent) {
     connect(&m_turnaroundTimer, &QTimer::timeout, this, &ModbusMaster::pump);
     connect(&m_answerTimer, &QTimer::timeout, this, &ModbusMaster::onAnswerTimer);
     connect(&m_gapTimer, &QTimer::timeout, this, &ModbusMaster::onGapTimer);
+    connect(&m_capTimer, &QTimer::timeout, this, &ModbusMaster::onCapTimer);
     setTransport(new SerialTransport);
 }
 
@@ -132,6 +142,7 @@ void ModbusMaster::dropAll() {
     m_kickTimer.stop();
     m_answerTimer.stop();
     m_gapTimer.stop();
+    m_capTimer.stop();
     m_turnaroundTimer.stop();
     m_queue.clear();
     for (auto& [handle, s] : m_slots) {
@@ -268,7 +279,19 @@ bool ModbusMaster::sendOnce(int handle) {
     const Slot* s = slot(handle);
     if (!s || !isPortOpen())
         return false;
-    m_queue.push_back(snapshot(handle, *s, false));
+    Job job = snapshot(handle, *s, false);
+    job.id = ++m_nextId;
+    m_lastSendId = job.id;
+    m_queue.push_back(job);
+    kick();
+    return true;
+}
+
+bool ModbusMaster::repeatDelivered() {
+    if (!m_delivered || m_delivered->job.poll || !isPortOpen())
+        return false;
+    // Ahead of the queue, so a repeated write lands before writes the caller made after it.
+    m_queue.push_front(m_delivered->job);
     kick();
     return true;
 }
@@ -402,15 +425,21 @@ void ModbusMaster::startTransaction() {
                                  ? AsciiFrame::encode(job.slave, pdu)
                                  : RtuFrame::encode(job.slave, pdu);
     m_assembler.reset(m_line.protocol, job.slave, job.request);
-    m_gapPhase = 0;
     m_state = State::Awaiting;
     m_transport->discardInput();
     if (!m_transport->write(frame)) {
-        finish(ErrorNoAnswer, {});
+        finish(false, ErrorNoAnswer, {});
         return;
     }
-    // The time-out runs from the moment the request has left the line.
-    m_answerTimer.start(m_timeoutMs + ceilMs(m_line.charsMicros(int(frame.size()))));
+    emit frameTraffic(true, frame, nowMs());
+    // The time-out runs from the moment the request has left the line. However the bytes
+    // come, a transaction never outlasts the time-out plus the longest answer's wire time: a
+    // line that keeps talking (a second master on the pair) cannot hold the link.
+    const qint64 requestWire = m_line.charsMicros(int(frame.size()));
+    m_answerTimer.start(m_timeoutMs + ceilMs(requestWire));
+    m_capTimer.start(
+        m_timeoutMs +
+        ceilMs(requestWire + m_line.charsMicros(AnswerAssembler::longestFrame(m_line.protocol))));
     emit requestSent(job.handle);
 }
 
@@ -426,62 +455,78 @@ void ModbusMaster::onReadyRead() {
             pump();
         return;
     }
-    const bool rtu = m_line.protocol == SerialLine::Rtu;
-    if (rtu && m_gapPhase == 2)
-        m_assembler.markBroken(); // the frame went on after a 1.5-character silence
     if (m_assembler.feed(bytes)) {
-        const ModbusPdu::Answer answer = m_assembler.result();
-        finish(answer.status == ModbusPdu::Answer::Ok          ? 0
-               : answer.status == ModbusPdu::Answer::Exception ? answer.exception
-                                                               : ErrorCorrupted,
-               answer);
+        finishFromAssembler();
         return;
     }
-    // An answer under way gets another time-out for its next bytes.
-    m_answerTimer.start(m_timeoutMs);
-    if (rtu) {
-        m_gapPhase = 1;
-        m_gapTimer.start(qMax(1, ceilMs(m_line.t15Micros())));
+    if (m_line.protocol == SerialLine::Rtu && !m_assembler.lengthKnown())
+        m_gapTimer.start(qMax(FrameGapMs, 2 * ceilMs(m_line.t35Micros())));
+}
+
+void ModbusMaster::finishFromAssembler() {
+    const ModbusPdu::Answer answer = m_assembler.result();
+    emit frameTraffic(false, m_assembler.frame(), nowMs());
+    switch (answer.status) {
+    case ModbusPdu::Answer::Ok:
+        finish(true, 0, answer);
+        break;
+    case ModbusPdu::Answer::Exception:
+        finish(false, answer.exception, answer);
+        break;
+    case ModbusPdu::Answer::Corrupted:
+        finish(false, ErrorCorrupted, answer);
+        break;
     }
 }
 
-void ModbusMaster::onGapTimer() {
-    if (m_state != State::Awaiting)
-        return;
+bool ModbusMaster::nothingNewAfterPoll() {
     const quint64 chunks = m_rxChunks;
     const QPointer<ModbusMaster> self(this);
     m_transport->pollInput(); // bytes that were merely waiting for the event loop are no silence
-    if (!self || m_state != State::Awaiting || m_rxChunks != chunks)
+    return self && m_state == State::Awaiting && m_rxChunks == chunks;
+}
+
+void ModbusMaster::onGapTimer() {
+    if (m_state != State::Awaiting || !nothingNewAfterPoll() || m_assembler.lengthKnown())
         return;
-    if (m_gapPhase == 1) {
-        m_gapPhase = 2;
-        const qint64 rest = m_line.t35Micros() - m_line.t15Micros();
-        m_gapTimer.start(qMax(1, ceilMs(rest)));
-        return;
-    }
-    // 3.5 characters of silence: the frame has ended, short of what it should have been.
-    finish(ErrorCorrupted, {});
+    // A long silence after bytes that make no frame of ours: whatever it was has ended.
+    emit frameTraffic(false, m_assembler.frame(), nowMs());
+    finish(false, ErrorCorrupted, {});
 }
 
 void ModbusMaster::onAnswerTimer() {
     if (m_state != State::Awaiting)
         return;
-    const quint64 chunks = m_rxChunks;
     const QPointer<ModbusMaster> self(this);
     m_transport->pollInput();
-    if (!self || m_state != State::Awaiting || m_rxChunks != chunks)
+    if (!self || m_state != State::Awaiting)
         return;
-    finish(m_assembler.receivedAnything() ? ErrorCorrupted : ErrorNoAnswer, {});
+    // An answer under way may take its wire time, up to the transaction's cap.
+    if (!m_assembler.receivedAnything())
+        finish(false, ErrorNoAnswer, {});
 }
 
-void ModbusMaster::finish(int error, const ModbusPdu::Answer& answer) {
+void ModbusMaster::onCapTimer() {
+    if (m_state != State::Awaiting)
+        return;
+    const QPointer<ModbusMaster> self(this);
+    m_transport->pollInput();
+    if (!self || m_state != State::Awaiting)
+        return;
+    if (m_assembler.receivedAnything())
+        emit frameTraffic(false, m_assembler.frame(), nowMs());
+    finish(false, m_assembler.receivedAnything() ? ErrorCorrupted : ErrorNoAnswer, {});
+}
+
+void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
     m_answerTimer.stop();
     m_gapTimer.stop();
+    m_capTimer.stop();
     Result r;
-    r.handle = m_current.handle;
-    r.poll = m_current.poll;
-    r.error = error;
-    if (error == 0)
+    r.job = m_current;
+    r.ok = ok;
+    r.error = ok ? 0 : error;
+    if (ok)
         r.answer = answer;
     m_results.push_back(r);
     m_state = State::Idle;
@@ -500,8 +545,9 @@ void ModbusMaster::deliver() {
     while (!m_results.empty()) {
         const Result r = m_results.front();
         m_results.pop_front();
-        Slot* s = slot(r.handle);
-        if (s && r.error == 0) {
+        const int handle = r.job.handle;
+        Slot* s = slot(handle);
+        if (s && r.ok) {
             if (!r.answer.registers.isEmpty()) {
                 if (s->registers.size() < r.answer.registers.size())
                     s->registers.resize(r.answer.registers.size());
@@ -514,16 +560,20 @@ void ModbusMaster::deliver() {
                 std::copy(r.answer.bits.begin(), r.answer.bits.end(), s->bits.begin());
             }
         }
-        if (r.error == 0)
-            emit resultOk(r.handle);
+        m_delivered = &r;
+        m_deliveringId = r.job.poll ? 0 : r.job.id;
+        if (r.ok)
+            emit resultOk(handle);
         else
-            emit resultError(r.handle, r.error);
+            emit resultError(handle, r.error);
         if (!self)
             return;
-        if (r.poll) {
-            if (Slot* p = slot(r.handle)) {
+        m_delivered = nullptr;
+        m_deliveringId = 0;
+        if (r.job.poll) {
+            if (Slot* p = slot(handle)) {
                 p->pollBusy = false;
-                armPoll(r.handle);
+                armPoll(handle);
             }
         }
     }
@@ -543,8 +593,7 @@ void ModbusMaster::onLost(const QString& reason) {
     m_state = State::Closed;
     for (const Job& job : orphans) {
         Result r;
-        r.handle = job.handle;
-        r.poll = job.poll;
+        r.job = job;
         r.error = ErrorNoAnswer;
         m_results.push_back(r);
     }

@@ -19,9 +19,15 @@
 // the thread that owns it, driven by the transport's readyRead and timers; no call blocks.
 //
 // Results: resultOk(handle) (the OnResultOk event) and resultError(handle, error) (OnResultError)
-// with the exception code of an exception answer, ErrorNoAnswer or ErrorCorrupted. Every
-// accepted send or polled cycle ends in exactly one result, delivered one at a time: a result
-// that falls due while a handler of an earlier one still runs (a message box, say) waits for it.
+// with the exception code of an exception answer (any code, 0 included, is a failure),
+// ErrorNoAnswer or ErrorCorrupted. Every accepted send or polled cycle ends in exactly one
+// result, delivered one at a time: a result that falls due while a handler of an earlier one
+// still runs (a message box, say) waits for it.
+//
+// An RTU answer ends when its bytes make the frame the request calls for (length from the
+// function and byte count, or the exception length), however they were split up on the way: USB
+// adapters hand bytes over in bursts with pauses far longer than the protocol's 1.5 and 3.5
+// characters. Only a frame whose length cannot be known ends on a silence, a generous one.
 class ModbusMaster : public QObject {
     Q_OBJECT
 public:
@@ -96,6 +102,17 @@ public:
     bool startPolling(int handle);
     // A cycle already on the line still reports its result.
     void stopPolling(int handle);
+
+    // Every accepted send gets a number of its own, so a caller can tell its results apart
+    // from those of other sends under the same handle. The number of the last accepted
+    // sendOnce, and inside a result handler the number of the result being delivered (0 for a
+    // polled cycle and outside a handler).
+    quint64 lastSendId() const { return m_lastSendId; }
+    quint64 deliveringId() const { return m_deliveringId; }
+    // Inside a resultError handler: sends the very request that failed again, with the data it
+    // was sent with and under its number, ahead of everything queued. False for a polled cycle,
+    // outside a handler, or when the port is closed.
+    bool repeatDelivered();
     bool isPolling(int handle) const;
 
     // Requests waiting for the line, the one on it included.
@@ -110,6 +127,9 @@ signals:
     // A request has gone out on the line (a traffic lamp, timing). Emitted from the event loop
     // only, never inside a call of the master.
     void requestSent(int handle);
+    // Every frame that went out (outgoing) or came in, with the wall-clock time in ms; a
+    // received frame is what one transaction gathered, noise included.
+    void frameTraffic(bool outgoing, const QByteArray& frame, qint64 msecsSinceEpoch);
 
 private:
     struct Slot {
@@ -127,12 +147,13 @@ private:
     struct Job {
         int handle = 0;
         bool poll = false;
+        quint64 id = 0;
         quint8 slave = 1;
         ModbusPdu::Request request;
     };
     struct Result {
-        int handle = 0;
-        bool poll = false;
+        Job job;
+        bool ok = false;
         int error = 0;
         ModbusPdu::Answer answer;
     };
@@ -146,7 +167,8 @@ private:
     void kick();
     void pump();
     void startTransaction();
-    void finish(int error, const ModbusPdu::Answer& answer);
+    void finish(bool ok, int error, const ModbusPdu::Answer& answer);
+    void finishFromAssembler();
     void deliver();
     void armPoll(int handle);
     void enqueuePoll(int handle, bool fromEvent);
@@ -155,6 +177,9 @@ private:
     void onReadyRead();
     void onGapTimer();
     void onAnswerTimer();
+    void onCapTimer();
+    // Bytes that may still be waiting unannounced; false when the transaction changed meanwhile.
+    bool nothingNewAfterPoll();
     void onLost(const QString& reason);
     qint64 sinceLastRxMicros() const;
 
@@ -171,14 +196,18 @@ private:
     std::deque<Result> m_results;
     bool m_delivering = false;
     AnswerAssembler m_assembler;
-    int m_gapPhase = 0; // RTU: 0 no frame yet, 1 within t1.5 of a byte, 2 past t1.5
     quint64 m_rxChunks = 0;
+    quint64 m_nextId = 0;
+    quint64 m_lastSendId = 0;
+    quint64 m_deliveringId = 0;
+    const Result* m_delivered = nullptr;
     qint64 m_lastRxNs = -1;
 
     QElapsedTimer m_clock;
     QTimer m_kickTimer;
     QTimer m_answerTimer;
     QTimer m_gapTimer;
+    QTimer m_capTimer;
     QTimer m_turnaroundTimer;
     qint64 m_turnaroundStartMs = -1;
 };

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
-// "Port 1" .. "Port 8" of the connection settings stand for device paths: by default the serial
-// ports the system reports, in order; a per-port value in the settings store ("Ports/Port<n>")
-// overrides that, and the environment variable TORVANE_PORT<n> overrides both, so that a
-// simulated drive on a pseudo-terminal can stand in for a real one.
+// "Port 1" .. "Port 8" of the connection settings stand for device paths: by default COMn on
+// Windows and elsewhere the serial ports the system reports, in order; a per-port value in the
+// settings store ("Ports/Port<n>") overrides that, and the environment variable TORVANE_PORT<n>
+// overrides both, so that a simulated drive on a pseudo-terminal can stand in for a real one.
 namespace PortMap {
 
 constexpr int FirstPort = 1;
@@ -28,6 +29,15 @@ inline QString devicePath(int port, const QSettings* settings = nullptr) {
 
 // What the connection dialog shows beside "Port n": the device, or a dash when there is none.
 QString describe(int port, const QSettings* settings = nullptr);
+
+enum class Platform { Unix, Windows };
+Platform hostPlatform();
+// The device port n stands for when nothing overrides it: "COMn" on Windows (what the drive's
+// users know their adapters by), otherwise the n-th of the system's serial ports in a fixed
+// order (shorter names first, then by name), or nothing.
+QString systemDevice(int port, Platform platform, QStringList systemPorts);
+// Whether a device must exist as a file before it is opened (not so for Windows' COMn names).
+bool devicesAreFiles(Platform platform);
 
 // Settings key and environment variable of port n.
 QString settingsKey(int port);

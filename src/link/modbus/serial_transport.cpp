@@ -1,5 +1,7 @@
 #include "serial_transport.h"
 
+#include "port_map.h"
+
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
@@ -27,7 +29,8 @@ SerialTransport::~SerialTransport() = default;
 ByteTransport::OpenFailure SerialTransport::open(const QString& device, const SerialLine& line) {
     if (m_port->isOpen())
         return DeviceBusy;
-    if (device.isEmpty() || !QFileInfo::exists(device))
+    if (device.isEmpty() ||
+        (PortMap::devicesAreFiles(PortMap::hostPlatform()) && !QFileInfo::exists(device)))
         return NoSuchDevice;
     ++m_generation;
     m_lostPending = false;

@@ -5,9 +5,11 @@
 #include <QTest>
 
 ResultRecorder::ResultRecorder(ModbusMaster* master) : QObject(master) {
-    connect(master, &ModbusMaster::resultOk, this, [this](int h) { m_results.append({h, 0}); });
+    connect(master, &ModbusMaster::resultOk, this, [this](int h) {
+        m_results.append({h, 0, true});
+    });
     connect(master, &ModbusMaster::resultError, this, [this](int h, int e) {
-        m_results.append({h, e});
+        m_results.append({h, e, false});
     });
 }
 

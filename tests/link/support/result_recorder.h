@@ -12,6 +12,7 @@ public:
     struct Result {
         int handle;
         int error; // 0 for OnResultOk
+        bool ok;   // OnResultOk rather than OnResultError (which may carry exception code 0)
     };
 
     explicit ResultRecorder(ModbusMaster* master);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// Where the parameter blocks of the diagram stand and how each schema type places them. The data
+// is the layout file the chart generator draws the units of every chart around; the program
+// carries it as a resource, so page and charts always agree on every block's rectangle.
+namespace DiagramLayout {
+
+struct Block {
+    int number = 0;
+    QRect form;             // where the form holds the block, before a type moves it
+    int captionWidth = 60;  // of its property list
+    int expandedHeight = 0; // 0: depends on the type (heights below)
+};
+
+// Expanded heights that depend on the schema type.
+struct TypeHeight {
+    int block = 0;
+    int code = 0;
+    int height = 0;
+};
+
+struct Move {
+    int block = 0;
+    QPoint point;
+    bool shift = false; // point is a shift from the form position, not a place
+};
+
+struct TypeLayout {
+    int code = 0;
+    QString chart;
+    QList<Move> moves;
+    QList<int> hidden;
+};
+
+struct Data {
+    QList<Block> blocks;
+    QList<TypeHeight> heights;
+    QList<TypeLayout> types;
+    QStringList errors; // lines that could not be read, with their numbers
+};
+
+// Reads layout text; a line that cannot be read is reported in errors and left out.
+Data parse(const QString& text);
+// The program's layout, read once.
+const Data& data();
+
+// Block n's geometry; nullptr when the layout has none.
+const Block* block(int number);
+// The layout of a schema type; nullptr for types without one (the empty chart).
+const TypeLayout* typeLayout(int code);
+// The chart file of a schema type.
+QString chartFile(int code);
+// Height of an expanded block; blocks whose height depends on the type keep currentHeight for
+// types that do not name one.
+int expandedHeight(int block, int code, int currentHeight);
+
+} // namespace DiagramLayout
