@@ -2,8 +2,10 @@
 
 #include "schema/cell_text.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QToolButton>
@@ -40,6 +42,21 @@ DateEditor::DateEditor(QWidget* parent) : QWidget(parent), m_edit(new QDateEdit(
         layout->addWidget(button);
     }
     connect(m_edit, &QDateEdit::dateChanged, this, [this] { m_cleared = false; });
+    m_edit->installEventFilter(this);
+}
+
+bool DateEditor::eventFilter(QObject* watched, QEvent* event) {
+    // The date field holds the focus, so whoever watches this editor (the view's delegate)
+    // would never learn that the focus left it: tell it by a focus-out of the editor itself.
+    if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const QWidget* focus = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && !(focus && isAncestorOf(focus))) {
+            QFocusEvent left(QEvent::FocusOut, reason);
+            QCoreApplication::sendEvent(this, &left);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DateEditor::setDate(const QDate& date) {

@@ -25,6 +25,9 @@ public:
 signals:
     void posted();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QDateEdit* m_edit;
     bool m_cleared = false;

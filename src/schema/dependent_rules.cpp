@@ -16,6 +16,16 @@ namespace DependentRules {
 
 namespace {
 
+// Whether a rule leaves the dependent rows' shown numbers as they are (after an edit of the
+// selector) or shows them again with the family's factor (after a unit change re-made them).
+enum class Values { Keep, Reshow };
+
+// Shows a dependent number row with the factor its family chose.
+void reshow(EditorContext& ctx, QTreeWidgetItem* row, double factor) {
+    if (row)
+        RowContent::showNumber(row, ctx.doc->element(RowContent::name(row)), factor);
+}
+
 // Where a dependent row's unit comes from.
 enum class UnitFrom { Keep, Text, Speed, Angle, Reference, SpeedOrTorque };
 
@@ -265,7 +275,7 @@ const InputFamily inputFamilies[] = {
 };
 
 void applyAnalogInput(EditorContext& ctx, TreeKind kind, const InputFamily& family,
-                      const QString& shown) {
+                      const QString& shown, Values values) {
     const QString input = QLatin1String(family.input);
     const QString upName = QStringLiteral("AIN_%1_OP_UP").arg(input);
     const QString downName = QStringLiteral("AIN_%1_OP_DOWN").arg(input);
@@ -284,6 +294,10 @@ void applyAnalogInput(EditorContext& ctx, TreeKind kind, const InputFamily& fami
         setRowUnit(up, ctx, *p);
         setRowUnit(down, ctx, *p);
         factorOf(ctx, *p, &factor);
+        if (values == Values::Reshow && !p->fixedHundred) {
+            reshow(ctx, up, factor);
+            reshow(ctx, down, factor);
+        }
         if (p->fixedHundred) {
             for (QTreeWidgetItem* row : {up, down}) {
                 if (row)
@@ -300,7 +314,7 @@ void applyAnalogInput(EditorContext& ctx, TreeKind kind, const InputFamily& fami
     }
 }
 
-void applySteps(EditorContext& ctx, TreeKind kind, const QString& shown) {
+void applySteps(EditorContext& ctx, TreeKind kind, const QString& shown, Values values) {
     const Presentation* p = findCase(stepCases, shown);
     if (!p)
         return;
@@ -313,11 +327,13 @@ void applySteps(EditorContext& ctx, TreeKind kind, const QString& shown) {
             continue;
         row->setText(clnName, QStringLiteral("Ст%1").arg(i) + QString::fromUtf8(p->caption1));
         setRowUnit(row, ctx, *p);
+        if (values == Values::Reshow)
+            reshow(ctx, row, factor);
         RowContent::setFactor(row, factor);
     }
 }
 
-void applyAccel(EditorContext& ctx, TreeKind kind, const QString& shown) {
+void applyAccel(EditorContext& ctx, TreeKind kind, const QString& shown, Values values) {
     QTreeWidgetItem* up = ctx.tree(kind)->findRow(QStringLiteral("DP_OgrNr_UP"));
     QTreeWidgetItem* down = ctx.tree(kind)->findRow(QStringLiteral("DP_OgrNr_DOWN"));
     double factor = 1.0;
@@ -329,6 +345,10 @@ void applyAccel(EditorContext& ctx, TreeKind kind, const QString& shown) {
         setRowUnit(up, ctx, *p);
         setRowUnit(down, ctx, *p);
         factorOf(ctx, *p, &factor);
+        if (values == Values::Reshow) {
+            reshow(ctx, up, factor);
+            reshow(ctx, down, factor);
+        }
     }
     ctx.inputFactors.insert(QStringLiteral("Accel"), factor);
     for (QTreeWidgetItem* row : {up, down}) {
@@ -354,11 +374,15 @@ bool showStoredTimes(EditorContext& ctx, QTreeWidgetItem* row, double factor) {
 
 template <std::size_t N>
 void applyOutput(EditorContext& ctx, TreeKind kind, const Presentation (&cases)[N],
-                 const QString& dependent, const QString& shown) {
+                 const QString& dependent, const QString& shown, Values values) {
     QTreeWidgetItem* row = ctx.tree(kind)->findRow(dependent);
     if (!row)
         return;
     if (const Presentation* p = findCase(cases, shown)) {
+        // An output showing the reference has followed it already, converted from the
+        // previous reference factor.
+        if (values == Values::Reshow && p->unitFrom == UnitFrom::Reference)
+            return;
         double factor = 0.0;
         if (!factorOf(ctx, *p, &factor))
             return; // no table entry for this power size: the rule stops
@@ -367,7 +391,10 @@ void applyOutput(EditorContext& ctx, TreeKind kind, const Presentation (&cases)[
     }
     const double factor = RowContent::factor(row);
     ctx.outputFactors.insert(dependent, factor);
-    showStoredTimes(ctx, row, factor);
+    if (values == Values::Reshow)
+        reshow(ctx, row, factor);
+    else
+        showStoredTimes(ctx, row, factor);
 }
 
 // One row of the comparator table.
@@ -523,7 +550,8 @@ bool convertCell(EditorContext& ctx, QTreeWidgetItem* row, double k) {
     return true;
 }
 
-void applyComparator(EditorContext& ctx, TreeKind kind, int i, const QString& shown) {
+void applyComparator(EditorContext& ctx, TreeKind kind, int i, const QString& shown,
+                     Values values) {
     const ComparatorCase* c = nullptr;
     for (const ComparatorCase& candidate : comparatorCases) {
         if (shown == QString::fromUtf8(candidate.text))
@@ -547,6 +575,8 @@ void applyComparator(EditorContext& ctx, TreeKind kind, int i, const QString& sh
         if (!row)
             continue;
         setRowUnit(row, ctx, unit);
+        if (values == Values::Reshow)
+            reshow(ctx, row, factor);
         RowContent::setFactor(row, factor);
         if (k)
             convertCell(ctx, row, *k);
@@ -611,42 +641,58 @@ bool isSelector(const QString& name) {
     return name == stepSelector || name == accelSelector || comparatorIndex(name) > 0;
 }
 
-void apply(EditorContext& ctx, TreeKind kind, const QString& selector) {
+namespace {
+
+void applyFamily(EditorContext& ctx, TreeKind kind, const QString& selector, Values values) {
     const std::optional<QString> shown = shownText(ctx, kind, selector);
     if (!shown)
         return;
     for (const InputFamily& f : inputFamilies) {
         if (selector == QLatin1String(f.selector))
-            return applyAnalogInput(ctx, kind, f, *shown);
+            return applyAnalogInput(ctx, kind, f, *shown, values);
     }
     for (const OutputFamily& f : outputFamilies) {
         if (selector == QLatin1String(f.selector)) {
             const QString dependent = QLatin1String(f.dependent);
             if (f.pulse)
-                applyOutput(ctx, kind, pulseOutputCases, dependent, *shown);
+                applyOutput(ctx, kind, pulseOutputCases, dependent, *shown, values);
             else
-                applyOutput(ctx, kind, analogOutputCases, dependent, *shown);
+                applyOutput(ctx, kind, analogOutputCases, dependent, *shown, values);
             return;
         }
     }
     if (selector == stepSelector)
-        return applySteps(ctx, kind, *shown);
+        return applySteps(ctx, kind, *shown, values);
     if (selector == accelSelector)
-        return applyAccel(ctx, kind, *shown);
+        return applyAccel(ctx, kind, *shown, values);
     if (const int i = comparatorIndex(selector))
-        applyComparator(ctx, kind, i, *shown);
+        applyComparator(ctx, kind, i, *shown, values);
+}
+
+void applyEveryFamily(EditorContext& ctx, TreeKind kind, Values values) {
+    for (const InputFamily& f : inputFamilies)
+        applyFamily(ctx, kind, QLatin1String(f.selector), values);
+    applyFamily(ctx, kind, stepSelector, values);
+    applyFamily(ctx, kind, accelSelector, values);
+    for (const OutputFamily& f : outputFamilies)
+        applyFamily(ctx, kind, QLatin1String(f.selector), values);
+    for (int i = 1; i <= 4; ++i)
+        applyFamily(ctx, kind, QStringLiteral("FUNC%1_Val").arg(i), values);
+    applySpeedSettings(ctx, kind);
+}
+
+} // namespace
+
+void apply(EditorContext& ctx, TreeKind kind, const QString& selector) {
+    applyFamily(ctx, kind, selector, Values::Keep);
 }
 
 void applyAll(EditorContext& ctx, TreeKind kind) {
-    for (const InputFamily& f : inputFamilies)
-        apply(ctx, kind, QLatin1String(f.selector));
-    apply(ctx, kind, stepSelector);
-    apply(ctx, kind, accelSelector);
-    for (const OutputFamily& f : outputFamilies)
-        apply(ctx, kind, QLatin1String(f.selector));
-    for (int i = 1; i <= 4; ++i)
-        apply(ctx, kind, QStringLiteral("FUNC%1_Val").arg(i));
-    applySpeedSettings(ctx, kind);
+    applyEveryFamily(ctx, kind, Values::Keep);
+}
+
+void applyAfterUnitChange(EditorContext& ctx, TreeKind kind) {
+    applyEveryFamily(ctx, kind, Values::Reshow);
 }
 
 bool outputFactor(const EditorContext& ctx, const QString& rowName, double* factor) {

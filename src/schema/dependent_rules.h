@@ -16,6 +16,10 @@ bool isSelector(const QString& name);
 void apply(EditorContext& ctx, TreeKind kind, const QString& selector);
 // Every family, and the speed-valued settings, as after a build.
 void applyAll(EditorContext& ctx, TreeKind kind);
+// Every family again after the display units changed: the rows a family presents are shown
+// anew with the family's unit and factor (value, default and range), so that what they show
+// and what an entry stores agree.
+void applyAfterUnitChange(EditorContext& ctx, TreeKind kind);
 
 // The output factor a commit uses for AOUT_KDACn, IMPOUT_KPOn and FUNCi_Level/_Hyst; false
 // for other rows or before a rule has chosen one.

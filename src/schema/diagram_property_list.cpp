@@ -2,11 +2,12 @@
 
 #include "core/number_text.h"
 #include "schema/diagram_number_format.h"
+#include "schema/number_entry.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int NameRole = Qt::UserRole + 1;
-constexpr double Unbounded = 1.7e308;
 // Text in a cell starts 3 pixels from its left edge and keeps 2 from its right one.
 constexpr int TextLeft = 3;
 constexpr int TextRight = 2;
@@ -27,6 +27,18 @@ constexpr int TextRight = 2;
 // so a clipped number never reads as another one.
 QString fittedText(const QFontMetrics& metrics, const QString& text, int cellWidth) {
     return metrics.elidedText(text, Qt::ElideRight, cellWidth - TextLeft - TextRight);
+}
+
+// The editor's content as it was opened, and whether an item was picked.
+const char* const openedProperty = "openedEntry";
+const char* const pickedProperty = "picked";
+
+QString entryOf(const QWidget* editor) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor))
+        return combo->currentText();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return edit->text();
+    return QString();
 }
 
 // Paints the header with its expand box and gives each row an editor of its kind.
@@ -64,19 +76,17 @@ public:
             combo->setFrame(false);
             // A choice is posted at once.
             connect(combo, &QComboBox::activated, this, [this, combo] {
+                combo->setProperty(pickedProperty, true);
                 auto* self = const_cast<PropertyDelegate*>(this);
                 emit self->commitData(combo);
                 emit self->closeEditor(combo);
             });
             return combo;
         }
-        auto* spin = new QDoubleSpinBox(parent);
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        spin->setFrame(false);
-        spin->setLocale(QLocale());
-        spin->setDecimals(row->decimals);
-        spin->setRange(row->minimum.value_or(-Unbounded), row->maximum.value_or(Unbounded));
-        return spin;
+        // The row's limits apply when the value is posted.
+        QLineEdit* edit = NumberEntry::createField(parent, row->decimals);
+        edit->setFrame(false);
+        return edit;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -84,19 +94,26 @@ public:
         const QString text = m_list->text(name);
         if (auto* combo = qobject_cast<QComboBox*>(editor))
             combo->setCurrentIndex(combo->findText(text));
-        else if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor))
-            spin->setValue(NumberText::toNumberOrZero(text));
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(NumberEntry::fieldText(text, m_list->row(name)->decimals));
+        editor->setProperty(openedProperty, entryOf(editor));
+        editor->setProperty(pickedProperty, false);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*,
                       const QModelIndex& index) const override {
+        // Leaving an editor without a change or a pick is no edit.
+        if (!editor->property(pickedProperty).toBool() &&
+            entryOf(editor) == editor->property(openedProperty).toString())
+            return;
+        editor->setProperty(openedProperty, entryOf(editor));
+        editor->setProperty(pickedProperty, false);
         const QString name = index.siblingAtColumn(0).data(NameRole).toString();
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             if (combo->currentIndex() >= 0)
                 m_list->postText(name, combo->currentText());
-        } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
-            spin->interpretText();
-            m_list->postText(name, NumberText::fromNumber(spin->value()));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            m_list->postText(name, edit->text().trimmed());
         }
     }
 
@@ -329,7 +346,8 @@ bool DiagramPropertyList::postText(const QString& name, const QString& text) {
         const double v = NumberText::toNumber(text, &ok);
         if (!ok || text.trimmed().isEmpty() || !std::isfinite(v))
             return false;
-        // The editor keeps a number inside the row's limits while it is typed.
+        // Posted inside the row's limits, in the locale's form whichever separator was typed.
+        posted = NumberText::fromNumber(v);
         if (r.minimum && v < *r.minimum)
             posted = NumberText::fromNumber(*r.minimum);
         else if (r.maximum && v > *r.maximum)

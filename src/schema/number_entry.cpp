@@ -1,9 +1,12 @@
 #include "schema/number_entry.h"
 
 #include "core/number_text.h"
+#include "schema/cell_text.h"
 #include "schema/row_content.h"
 
 #include <QDomElement>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +58,22 @@ Outcome read(const QString& text, const NumberEditConfig& config, double* value)
         return Outcome::NotANumber;
     *value = v;
     return Outcome::Number;
+}
+
+QLineEdit* createField(QWidget* parent, int decimals) {
+    auto* edit = new QLineEdit(parent);
+    const QString fraction =
+        decimals > 0 ? QStringLiteral("([.,]\\d{0,%1})?").arg(decimals) : QString();
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[+-]?\\d*") + fraction), edit));
+    return edit;
+}
+
+QString fieldText(const QString& shown, int decimals) {
+    bool ok = false;
+    const double v = NumberText::toNumber(shown, &ok);
+    return ok && !shown.trimmed().isEmpty() ? CellText::number(CellText::roundTo(v, decimals))
+                                            : shown;
 }
 
 } // namespace NumberEntry

@@ -42,6 +42,48 @@ int typeOf(const QDomElement& e) {
     return ok ? t : 0;
 }
 
+// Value, default and range of a number row shown with factor f (step 5, type 3).
+bool fillNumber(QTreeWidgetItem* row, const QDomElement& e, double f, QString* error) {
+    const QString text = elementValue(e);
+    setFactor(row, f);
+    int decimals = 0;
+    if (!decimalPlaces(e, &decimals)) {
+        fail(error, e, QStringLiteral("у числового параметра нет числа знаков DecPl"));
+        return false;
+    }
+    row->setData(clnValue, DecimalsRole, decimals);
+    bool ok = false;
+    const double stored = NumberText::toNumber(text, &ok);
+    if (!ok) {
+        fail(error, e, QStringLiteral("значение \"%1\" не является числом").arg(text));
+        return false;
+    }
+    row->setText(clnValue, CellText::number(CellText::roundTo(stored * f, decimals)));
+    const QString def = e.attribute(attrDef);
+    if (!def.isEmpty()) {
+        const double d = NumberText::toNumber(def, &ok);
+        if (ok)
+            row->setText(clnDefault, CellText::number(CellText::roundTo(d * f, decimals)));
+    }
+    QString range;
+    if (e.hasAttribute(attrMin) && e.hasAttribute(attrMax)) {
+        bool okMin = false;
+        bool okMax = false;
+        const double min = NumberText::toNumber(e.attribute(attrMin), &okMin);
+        const double max = NumberText::toNumber(e.attribute(attrMax), &okMax);
+        if (okMin && okMax) {
+            range = CellText::number(CellText::roundTo(min * f, decimals)) +
+                    QStringLiteral(" .. ") + CellText::number(CellText::roundTo(max * f, decimals));
+            if (e.hasAttribute(attrDimen))
+                range += QStringLiteral(" , шаг ") + e.attribute(attrDimen);
+            else if (decimals != 0)
+                range += QStringLiteral(" , шаг ") + CellText::number(std::pow(10.0, -decimals));
+        }
+    }
+    row->setText(clnRange, range);
+    return true;
+}
+
 // Steps 3 to 5 of making a row.
 bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units,
                  QString* error) {
@@ -65,48 +107,10 @@ bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits&
         row->setText(clnValue, text);
         row->setText(clnItems, CellText::splitItems(e.attribute(attrItems)));
         break;
-    case 3: {
-        const double f = speed ? units.speedFactor : angle ? units.angleFactor : 1.0;
-        setFactor(row, f);
-        int decimals = 0;
-        if (!decimalPlaces(e, &decimals)) {
-            fail(error, e, QStringLiteral("у числового параметра нет числа знаков DecPl"));
+    case 3:
+        if (!fillNumber(row, e, speed ? units.speedFactor : angle ? units.angleFactor : 1.0, error))
             return false;
-        }
-        row->setData(clnValue, DecimalsRole, decimals);
-        bool ok = false;
-        const double stored = NumberText::toNumber(text, &ok);
-        if (!ok) {
-            fail(error, e, QStringLiteral("значение \"%1\" не является числом").arg(text));
-            return false;
-        }
-        row->setText(clnValue, CellText::number(CellText::roundTo(stored * f, decimals)));
-        const QString def = row->text(clnDefault);
-        if (!def.isEmpty()) {
-            const double d = NumberText::toNumber(def, &ok);
-            if (ok)
-                row->setText(clnDefault, CellText::number(CellText::roundTo(d * f, decimals)));
-        }
-        QString range;
-        if (e.hasAttribute(attrMin) && e.hasAttribute(attrMax)) {
-            bool okMin = false;
-            bool okMax = false;
-            const double min = NumberText::toNumber(e.attribute(attrMin), &okMin);
-            const double max = NumberText::toNumber(e.attribute(attrMax), &okMax);
-            if (okMin && okMax) {
-                range = CellText::number(CellText::roundTo(min * f, decimals)) +
-                        QStringLiteral(" .. ") +
-                        CellText::number(CellText::roundTo(max * f, decimals));
-                if (e.hasAttribute(attrDimen))
-                    range += QStringLiteral(" , шаг ") + e.attribute(attrDimen);
-                else if (decimals != 0)
-                    range +=
-                        QStringLiteral(" , шаг ") + CellText::number(std::pow(10.0, -decimals));
-            }
-        }
-        row->setText(clnRange, range);
         break;
-    }
     case 5: {
         const QString items = e.attribute(attrItems);
         row->setText(clnItems, items);
@@ -159,6 +163,10 @@ bool fill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units,
 
 bool refill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
     return fillContent(row, e, units, error);
+}
+
+bool showNumber(QTreeWidgetItem* row, const QDomElement& e, double factor) {
+    return typeOf(e) == 3 && fillNumber(row, e, factor, nullptr);
 }
 
 QString elementValue(const QDomElement& e) {

@@ -20,6 +20,11 @@ bool fill(QTreeWidgetItem* row, const QDomElement& element, const DisplayUnits& 
 bool refill(QTreeWidgetItem* row, const QDomElement& element, const DisplayUnits& units,
             QString* error);
 
+// Value, default, range and display factor of a number row again, shown with `factor` (a
+// factor a selector family chose). False, with the row unchanged as far as it got, when the
+// element is no number.
+bool showNumber(QTreeWidgetItem* row, const QDomElement& element, double factor);
+
 // The element's own text, or empty when it holds elements rather than text.
 QString elementValue(const QDomElement& element);
 // DecPl of a number element; false when missing or not an integer.

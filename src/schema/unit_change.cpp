@@ -119,6 +119,10 @@ void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
         if (e == last)
             break;
     }
+    // The re-made rows include those a selector family presents; they return to the family's
+    // caption, unit and factor, with the values shown by that factor.
+    if (kind == TreeKind::Main)
+        DependentRules::applyAfterUnitChange(ctx, kind);
     tree->setUpdatesEnabled(true);
 }
 

@@ -1,7 +1,6 @@
 #include "schema/value_delegate.h"
 
 #include "core/message_sink.h"
-#include "core/number_text.h"
 #include "schema/cell_text.h"
 #include "schema/date_editor.h"
 #include "schema/param_tree.h"
@@ -12,15 +11,36 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QTimeEdit>
 
 namespace {
 
 const char* const typeProperty = "valueType";
+// The editor's content as it was opened, and whether the user picked a value (a choice, a
+// date button): only a pick or a changed content is an edit.
+const char* const openedProperty = "openedEntry";
+const char* const pickedProperty = "picked";
 
 int editorType(const QWidget* editor) {
     return editor->property(typeProperty).toInt();
+}
+
+// What the editor holds, as text to compare with what it opened with.
+QString entryOf(const QWidget* editor) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor))
+        return combo->currentIndex() >= 0 ? combo->currentText() : QString();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return edit->text();
+    if (const auto* date = qobject_cast<const DateEditor*>(editor))
+        return CellText::dateText(date->date());
+    if (const auto* time = qobject_cast<const QTimeEdit*>(editor))
+        return CellText::timeText(time->time());
+    return QString();
+}
+
+bool isEdited(const QWidget* editor) {
+    return editor->property(pickedProperty).toBool() ||
+           entryOf(editor) != editor->property(openedProperty).toString();
 }
 
 QString rowName(const QModelIndex& index) {
@@ -49,6 +69,7 @@ bool ValueDelegate::isEditable(const QModelIndex& index) const {
 }
 
 void ValueDelegate::post(QWidget* editor) const {
+    editor->setProperty(pickedProperty, true);
     auto* self = const_cast<ValueDelegate*>(this);
     emit self->commitData(editor);
     emit self->closeEditor(editor);
@@ -75,13 +96,7 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     }
     case 3: {
         const NumberEditConfig config = m_host->numberEditConfig(RowContent::name(row));
-        auto* edit = new QLineEdit(parent);
-        const QString fraction = config.decimals > 0
-                                     ? QStringLiteral("([.,]\\d{0,%1})?").arg(config.decimals)
-                                     : QString();
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[+-]?\\d*") + fraction), edit));
-        editor = edit;
+        editor = NumberEntry::createField(parent, config.decimals);
         break;
     }
     case 4:
@@ -94,9 +109,9 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         break;
     }
     case 7: {
+        // Enter and focus loss end it through the view, like the text editors.
         auto* time = new QTimeEdit(parent);
         time->setDisplayFormat(timeFormat());
-        connect(time, &QTimeEdit::editingFinished, this, [this, time] { post(time); });
         editor = time;
         break;
     }
@@ -118,14 +133,10 @@ void ValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
         break;
     case 3:
         // The editor holds DecPl decimals; a cell shown unrounded would not even be valid input.
-        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            bool ok = false;
-            const double v = NumberText::toNumber(text, &ok);
-            const int decimals = m_host->numberEditConfig(rowName(index)).decimals;
-            edit->setText(ok && !text.trimmed().isEmpty()
-                              ? CellText::number(CellText::roundTo(v, decimals))
-                              : text);
-        }
+        // Left unchanged, the rounded text is never stored.
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(
+                NumberEntry::fieldText(text, m_host->numberEditConfig(rowName(index)).decimals));
         break;
     case 4:
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
@@ -144,11 +155,18 @@ void ValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     default:
         break;
     }
+    editor->setProperty(openedProperty, entryOf(editor));
+    editor->setProperty(pickedProperty, false);
 }
 
 void ValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
                                  const QModelIndex& index) const {
+    // Leaving an editor (another row, focus loss, Enter) is no edit by itself.
+    if (!isEdited(editor))
+        return;
     const QString name = rowName(index);
+    editor->setProperty(openedProperty, entryOf(editor));
+    editor->setProperty(pickedProperty, false);
     switch (editorType(editor)) {
     case 2:
     case 5:

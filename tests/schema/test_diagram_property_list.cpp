@@ -4,7 +4,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -159,18 +159,29 @@ TEST_F(ListFixture, NumberEditorHasTheRowsDecimalsAndLimitsAndPostsOnEnter) {
     QSignalSpy edited(&list, &DiagramPropertyList::rowEdited);
     list.setCurrentItem(list.rowItem(QStringLiteral("A")), 1);
     // Moving onto a value opens its editor.
-    auto* spin = list.viewport()->findChild<QDoubleSpinBox*>();
-    ASSERT_NE(spin, nullptr);
-    EXPECT_EQ(spin->decimals(), 2);
-    EXPECT_EQ(spin->minimum(), 0.0);
-    EXPECT_EQ(spin->maximum(), 100.0);
-    EXPECT_EQ(spin->value(), 1.0);
-    spin->selectAll();
-    QTest::keyClicks(spin, QStringLiteral("42,25"));
-    QTest::keyClick(spin, Qt::Key_Return);
+    auto* edit = list.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    edit->selectAll();
+    // The row's two decimals: a third one is not taken.
+    QTest::keyClicks(edit, QStringLiteral("42,257"));
+    EXPECT_EQ(edit->text(), QStringLiteral("42,25"));
+    QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return edited.count() == 1; }, 2000));
     EXPECT_EQ(edited.at(0).at(1).toString(), QStringLiteral("42,25"));
     EXPECT_EQ(list.displayText(QStringLiteral("A")), QStringLiteral("42,25"));
+
+    // Above the row's maximum the maximum is posted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor
+    list.setCurrentItem(list.rowItem(QStringLiteral("B")), 1);
+    list.setCurrentItem(list.rowItem(QStringLiteral("A")), 1);
+    edit = list.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("150"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited.count() == 2; }, 2000));
+    EXPECT_EQ(edited.at(1).at(1).toString(), QStringLiteral("100"));
 }
 
 TEST_F(ListFixture, PickListPostsTheChosenItemAtOnce) {
@@ -189,10 +200,14 @@ TEST_F(ListFixture, PickListPostsTheChosenItemAtOnce) {
 TEST_F(ListFixture, NoEditorForReadOnlyRowsOrList) {
     list.show();
     list.setCurrentItem(list.rowItem(QStringLiteral("C")), 1);
-    EXPECT_EQ(list.viewport()->findChild<QDoubleSpinBox*>(), nullptr);
+    EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
     list.setReadOnly(true);
     list.setCurrentItem(list.rowItem(QStringLiteral("A")), 1);
-    EXPECT_EQ(list.viewport()->findChild<QDoubleSpinBox*>(), nullptr);
+    EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
+    list.setReadOnly(false);
+    list.setCurrentItem(list.rowItem(QStringLiteral("B")), 1);
+    list.setCurrentItem(list.rowItem(QStringLiteral("A")), 1);
+    EXPECT_NE(list.viewport()->findChild<QLineEdit*>(), nullptr);
 }
 
 TEST_F(ListFixture, ClickOnHeaderTogglesItWithoutSelectingIt) {
