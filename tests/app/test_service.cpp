@@ -206,6 +206,9 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1"));
     TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
+    // A maximised schema window shows its path in the frame's caption, as MDI frames do, and
+    // nothing else is appended.
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1 - [%1]").arg(form->path()));
     QStringList captions;
     DialogRunner::setHook([&captions](QDialog& dialog) {
         captions << dialog.windowTitle();
