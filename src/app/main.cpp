@@ -33,9 +33,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Torvane"));
-    QApplication::setOrganizationName(QStringLiteral("Torvane"));
-    QApplication::setApplicationDisplayName(AppInfo::title());
+    AppInfo::setUpApplication();
 
     MessageBoxSink sink;
     MessageSink::install(&sink);

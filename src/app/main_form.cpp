@@ -10,6 +10,7 @@
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
 #include "app/status_panels.h"
+#include "app/unbuilt_commands.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/settings_store.h"
@@ -221,6 +222,8 @@ void TMainForm::createActions() {
     connect(WindowCloseAllAction, &QAction::triggered, this, [this] { closeAll(); });
     connect(HelpContentsAction, &QAction::triggered, this, &TMainForm::showHelpContents);
     connect(HelpAboutAction, &QAction::triggered, this, &TMainForm::showAbout);
+    // The oscilloscope window and the spreadsheet export are still to come.
+    UnbuiltCommands::announce({ShowOscilloscopeAction, ExportToExcelAction});
 }
 
 void TMainForm::createMenus() {

@@ -60,7 +60,13 @@ public:
     // Open: the file dialog, then openSchema.
     TSchemaForm* openFile();
     // Opens a schema file in a new window; nullptr (after the message) when it cannot load.
+    // A file some window already holds is not opened twice: that window comes to the front.
     TSchemaForm* openSchema(const QString& path);
+    // The window holding that file (loaded or last saved there), or nullptr.
+    TSchemaForm* windowHoldingFile(const QString& path) const;
+    // "Новая схема N": the first N from this run's count on that no file in DataFiles and no
+    // open window has.
+    QString freeNewSchemaName() const;
     // A recent file: opened when it exists, otherwise the "File not found." box.
     TSchemaForm* openRecentFile(const QString& path);
     bool save();

@@ -13,6 +13,7 @@
 #include "core/schema_types.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -90,10 +91,31 @@ void TMainForm::reportLoadFailure(const QString& path) {
     messages().error(loadFailureText(path));
 }
 
+QString TMainForm::freeNewSchemaName() const {
+    // The count restarts with every run: a name a file in DataFiles or an open window already
+    // has is skipped, so that saving the new schema replaces nothing.
+    const auto taken = [this](const QString& name) {
+        const QString path =
+            QDir::cleanPath(ProgramFolder::dataFile(name + QStringLiteral(".xml")));
+        if (QFileInfo::exists(path))
+            return true;
+        for (TSchemaForm* form : schemaForms()) {
+            if (QDir::cleanPath(form->path()).compare(path, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (int number = m_newSchemaCount + 1;; ++number) {
+        const QString name = QStringLiteral("Новая схема ") + QString::number(number);
+        if (!taken(name))
+            return name;
+    }
+}
+
 TSchemaForm* TMainForm::newSchema() {
     TSchemaParamForm dialog(this);
     dialog.setWindowTitle(QStringLiteral("Параметры новой схемы"));
-    dialog.setName(QStringLiteral("Новая схема ") + QString::number(m_newSchemaCount + 1));
+    dialog.setName(freeNewSchemaName());
 
     int type;
     int powerSize;
@@ -164,7 +186,26 @@ TSchemaForm* TMainForm::openFile() {
     return openSchema(path);
 }
 
+TSchemaForm* TMainForm::windowHoldingFile(const QString& path) const {
+    for (TSchemaForm* form : schemaForms()) {
+        if (form->holdsFile(path))
+            return form;
+    }
+    return nullptr;
+}
+
 TSchemaForm* TMainForm::openSchema(const QString& path) {
+    // One file, one window: two windows would each save over the other's edits.
+    if (TSchemaForm* open = windowHoldingFile(path)) {
+        if (QMdiSubWindow* window = open->subWindow()) {
+            if (window->isMinimized())
+                window->showNormal();
+            m_mdi->setActiveSubWindow(window);
+        }
+        if (QFileInfo(path).suffix().compare(QLatin1String("stp"), Qt::CaseInsensitive) != 0)
+            addRecentFile(path);
+        return open;
+    }
     TSchemaForm* form = createSchemaForm(true);
     if (!form->LoadSchema(path)) {
         delete form;
@@ -191,6 +232,8 @@ TSchemaForm* TMainForm::openRecentFile(const QString& path) {
 
 bool TMainForm::saveSchema(TSchemaForm* form) {
     const QString path = form->path();
+    if (!form->confirmReplace(path))
+        return false;
     if (!form->SaveSchema(path)) {
         messages().error(saveFailureText(path));
         return false;
@@ -215,9 +258,12 @@ bool TMainForm::saveAs() {
     request.fileName = form->path();
     request.filters = {QStringLiteral("xml (*.xml)"), QStringLiteral("все файлы (*.*)")};
     request.defaultSuffix = QStringLiteral("xml");
-    request.confirmOverwrite = true;
+    // The overwrite question is asked below, through the message sink like every other one.
+    request.confirmOverwrite = false;
     const QString path = FileDialogs::instance().saveFile(this, request);
     if (path.isEmpty())
+        return false;
+    if (!form->confirmReplace(path, true))
         return false;
     if (!form->SaveSchema(path)) {
         messages().error(saveFailureText(path));

@@ -5,6 +5,7 @@
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
 #include "app/schema_param_form.h"
+#include "app/unbuilt_commands.h"
 #include "core/message_sink.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
@@ -201,6 +202,9 @@ void TSchemaForm::buildActions() {
         action->setEnabled(t.enabledOffline);
         this->*(t.action) = action;
     }
+    // Monitoring, the status line, the active set and the procedures come with the live layer.
+    UnbuiltCommands::announce({MonitoringAction, StatusLineAction, SelectParamSetAction,
+                               AngleCorrectionAction, ResetSettingsAction, AutoSetupAction});
     FullExpandAction = new QAction(QStringLiteral("Раскрыть все"), this);
     FullCollapseAction = new QAction(QStringLiteral("Свернуть все"), this);
     RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);
@@ -454,8 +458,10 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
     }
 
     // 9.
-    if (m_openedFromFile)
+    if (m_openedFromFile) {
         SetSchemaFileName(path);
+        m_heldFile = QFileInfo(path).canonicalFilePath();
+    }
     m_opening = false;
     if (error)
         *error = why;
@@ -474,7 +480,36 @@ bool TSchemaForm::createFromTemplate(int typeIndex, int powerSize, const QString
 bool TSchemaForm::SaveSchema(const QString& path, QString* error) {
     const bool ok = m_doc.save(path, error);
     SetSchemaFileName(path);
+    if (ok) {
+        m_heldFile = QFileInfo(path).canonicalFilePath();
+        m_replaceAgreed.clear();
+    }
     return ok;
+}
+
+bool TSchemaForm::holdsFile(const QString& path) const {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !file.isEmpty() && file == m_heldFile;
+}
+
+bool TSchemaForm::confirmReplace(const QString& path, bool evenOwnFile) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return true; // nothing there to lose
+    if (!evenOwnFile && (file == m_heldFile || file == m_replaceAgreed))
+        return true;
+    const MessageSink::Button answer =
+        messages().ask(MessageSink::Kind::Question, replaceQuestion(path), QString(),
+                       MessageSink::Yes | MessageSink::No);
+    if (answer != MessageSink::Yes)
+        return false;
+    m_replaceAgreed = file;
+    return true;
+}
+
+QString TSchemaForm::replaceQuestion(const QString& path) {
+    return QStringLiteral("Файл \"%1\" уже существует. Заменить его?")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 void TSchemaForm::SetSchemaFileName(const QString& path) {
@@ -514,6 +549,12 @@ bool TSchemaForm::EditSchemaParams() {
                               : QStringLiteral("Нет описания"));
     dialog.setCreateDateText(m_doc.value(QStringLiteral("CreateDate")));
     dialog.setModifyDateText(m_doc.value(QStringLiteral("ModifyDate")));
+    // A new name must not lead the next save over another schema's file unasked.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    dialog.setNameCheck([this, folder](const QString& name) {
+        const QString target = QDir::cleanPath(folder + QLatin1Char('/') + name);
+        return target == QDir::cleanPath(m_path) || confirmReplace(target);
+    });
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return false;
 
@@ -530,7 +571,7 @@ bool TSchemaForm::EditSchemaParams() {
         m_doc.setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());
     // The name carries its extension; the schema stays in its folder under the new name.
     const QString name = m_doc.value(QStringLiteral("Name"));
-    SetSchemaFileName(QDir::cleanPath(QFileInfo(m_path).absolutePath() + QLatin1Char('/') + name));
+    SetSchemaFileName(QDir::cleanPath(folder + QLatin1Char('/') + name));
     m_schemaType = m_doc.schemaType();
     const QString after = m_doc.value(QStringLiteral("Name")) + QLatin1Char('\n') +
                           m_doc.value(QStringLiteral("Description")) + QLatin1Char('\n') +

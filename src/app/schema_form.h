@@ -42,6 +42,13 @@ public:
     // ModifyDate, Name, write; the path becomes the window's path either way.
     bool SaveSchema(const QString& path, QString* error = nullptr);
     void SetSchemaFileName(const QString& path);
+    // True when path names the file this window loaded or last saved (links and relative
+    // paths resolved).
+    bool holdsFile(const QString& path) const;
+    // Writing to path may replace a file: true when nothing is there, when it is this window's
+    // own file (unless evenOwnFile) or when the user agreed before; otherwise the user is asked.
+    bool confirmReplace(const QString& path, bool evenOwnFile = false);
+    static QString replaceQuestion(const QString& path);
     void SetModified(bool modified);
     // "Параметры схемы" of this window. True when the dialog was confirmed.
     bool EditSchemaParams();
@@ -170,6 +177,8 @@ private:
     std::unique_ptr<SectionTransfer> m_transfer;
     bool m_linkSettingsRestored = false;
     QString m_path;
+    QString m_heldFile;      // canonical path of the file loaded or last saved
+    QString m_replaceAgreed; // canonical path of a file the user agreed to replace
     QString m_typeLabel;
     bool m_modified = false;
     bool m_openedFromFile;

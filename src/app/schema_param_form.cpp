@@ -263,5 +263,9 @@ void TSchemaParamForm::confirm() {
         m_name->setFocus();
         return;
     }
+    if (m_nameCheck && !m_nameCheck(m_name->text())) {
+        m_name->setFocus();
+        return;
+    }
     accept();
 }

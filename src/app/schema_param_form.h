@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -54,8 +55,11 @@ public:
     // Reads a date-and-time text as the schema files hold it; invalid when it is not one.
     static QDateTime parseDateTime(const QString& text);
 
+    // A check of the name on "Да" (after the empty-name one); false keeps the dialog open.
+    void setNameCheck(std::function<bool(const QString&)> check) { m_nameCheck = std::move(check); }
+
 public slots:
-    // "Да": refuses an empty name.
+    // "Да": refuses an empty name, and a name the check refuses.
     void confirm();
 
 private:
@@ -68,4 +72,5 @@ private:
     QDateTimeEdit* m_modified;
     QComboBox* m_power;
     QPushButton* m_confirm;
+    std::function<bool(const QString&)> m_nameCheck;
 };

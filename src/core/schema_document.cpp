@@ -1,5 +1,6 @@
 #include "schema_document.h"
 
+#include "document_encoding.h"
 #include "number_text.h"
 #include "xml_nesting.h"
 
@@ -53,7 +54,62 @@ void SchemaDocument::rebuildIndex() {
     }
 }
 
-bool SchemaDocument::write(const QString& path, QString* error) const {
+namespace {
+
+const QString utf8 = QStringLiteral("UTF-8");
+
+QDomProcessingInstruction xmlDeclaration(const QDomDocument& doc) {
+    const QDomNode first = doc.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
+        return first.toProcessingInstruction();
+    return QDomProcessingInstruction();
+}
+
+} // namespace
+
+QString SchemaDocument::declaredEncoding() const {
+    const QDomProcessingInstruction declaration = xmlDeclaration(m_doc);
+    const QString name =
+        declaration.isNull() ? QString() : DocumentEncoding::fromDeclaration(declaration.data());
+    return name.isEmpty() ? utf8 : name;
+}
+
+QByteArray SchemaDocument::toBytes(QString* encoding) {
+    QDomProcessingInstruction declaration = xmlDeclaration(m_doc);
+    if (declaration.isNull()) {
+        if (encoding)
+            *encoding = utf8;
+        return m_doc.toByteArray(1);
+    }
+    const QString declared = declaredEncoding();
+    const QString data = declaration.data();
+    // Qt's writer complains of every encoding but Unicode and Latin-1 although it only makes
+    // text here: it writes under a UTF-8 declaration, and the declared one goes back in below.
+    const QString placeholder = DocumentEncoding::withEncoding(data, utf8);
+    declaration.setData(placeholder);
+    const QString text = m_doc.toString(1);
+    declaration.setData(data);
+    const QString written = QStringLiteral("<?xml %1?>").arg(placeholder);
+    const auto declaring = [&](const QString& declarationData) {
+        QString out = text;
+        if (out.startsWith(written))
+            out.replace(0, written.size(), QStringLiteral("<?xml %1?>").arg(declarationData));
+        return out;
+    };
+    if (std::optional<QByteArray> bytes = DocumentEncoding::encode(declaring(data), declared)) {
+        if (encoding)
+            *encoding = declared;
+        return *bytes;
+    }
+    // The declared encoding cannot hold the text (Cyrillic in a Latin-1 file, an encoding Qt
+    // does not know): UTF-8 holds everything, and the document now says so too.
+    declaration.setData(placeholder);
+    if (encoding)
+        *encoding = utf8;
+    return declaring(placeholder).toUtf8();
+}
+
+bool SchemaDocument::write(const QString& path, QString* error) {
     QSaveFile file(path);
     // Unbuffered, so that a full disk fails the write itself: a failed flush inside commit()
     // goes unnoticed and would put an empty file in place of the old one.
@@ -62,7 +118,7 @@ bool SchemaDocument::write(const QString& path, QString* error) const {
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = m_doc.toByteArray(1);
+    const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();

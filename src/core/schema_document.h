@@ -19,8 +19,13 @@ public:
     bool load(const QString& path, QString* error = nullptr);
     bool loadData(const QByteArray& data, QString* error = nullptr);
     // Writes the document atomically: either the whole new file is in place or the old one
-    // is untouched.
-    bool write(const QString& path, QString* error = nullptr) const;
+    // is untouched. The bytes are in the encoding the XML declaration names where that
+    // encoding holds every character; otherwise they are UTF-8 and the declaration says so.
+    bool write(const QString& path, QString* error = nullptr);
+    // The bytes write() puts in a file; *encoding (when given) names their encoding.
+    QByteArray toBytes(QString* encoding = nullptr);
+    // The encoding the XML declaration names; "UTF-8" when there is none or it names none.
+    QString declaredEncoding() const;
     // Save steps: ModifyDate to now, Name to the file name part of the path, then write.
     bool save(const QString& path, QString* error = nullptr);
 

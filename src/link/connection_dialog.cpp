@@ -34,6 +34,8 @@ QWidget* withUnit(QWidget* field, const QString& unit) {
 TConnectionForm::TConnectionForm(QWidget* parent, std::function<QString(int)> describePort)
     : QDialog(parent), m_describePort(std::move(describePort)) {
     setWindowTitle(QStringLiteral("Настройки соединения"));
+    // F1 anywhere in the dialog opens the connection topic of the help.
+    setProperty("helpContext", 9);
 
     m_port = new QComboBox;
     for (int i = 1; i <= 8; ++i)

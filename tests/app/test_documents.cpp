@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTreeWidgetItem>
+#include <functional>
 
 namespace {
 
@@ -266,10 +267,176 @@ TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
     EXPECT_EQ(form->windowTitle(), good);
     EXPECT_EQ(main->recentFiles().list().value(0), good);
     const FileDialogs::Request& request = files.saveRequests.last();
-    EXPECT_TRUE(request.confirmOverwrite);
+    // The overwrite question comes through the message sink, not from the file chooser.
+    EXPECT_FALSE(request.confirmOverwrite);
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("xml"));
     EXPECT_EQ(request.filters,
               (QStringList{QStringLiteral("xml (*.xml)"), QStringLiteral("все файлы (*.*)")}));
+}
+
+TEST_F(DocumentsTest, NewSkipsNamesThatFilesAndOpenWindowsHave) {
+    // A file saved in an earlier run has the first name.
+    folder.writeSchema(QStringLiteral("Новая схема 1.xml"), 1, 4);
+    auto main = makeMainForm();
+    EXPECT_EQ(preselection(*main).name, QStringLiteral("Новая схема 2"));
+
+    // The preselected name taken as it is: an open window now has it.
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        d.confirm();
+        return d.result();
+    });
+    TSchemaForm* form = main->newSchema();
+    clearDialogHook();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->path(), folder.dataFile(QStringLiteral("Новая схема 2.xml")));
+    EXPECT_EQ(preselection(*main).name, QStringLiteral("Новая схема 3"));
+
+    recorder.answers = {MessageSink::No, MessageSink::No};
+}
+
+// Save, Save As and a new name in "Параметры схемы" never replace a schema file that the
+// window did not load without asking; its own file it saves without a question.
+TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
+    auto main = makeMainForm();
+    const QString other = folder.writeSchema(QStringLiteral("Моя схема.xml"), 1, 4);
+    const QByteArray original = [&] {
+        QFile f(other);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto contents = [&other] {
+        QFile f(other);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString question = TSchemaForm::replaceQuestion(other);
+    EXPECT_EQ(question, QStringLiteral("Файл \"%1\" уже существует. Заменить его?")
+                            .arg(QDir::toNativeSeparators(other)));
+
+    // Save of a new schema whose name a file has: "No" keeps the file and the changes.
+    TSchemaForm* fresh = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
+    ASSERT_NE(fresh, nullptr);
+    recorder.clear();
+    recorder.answers = {MessageSink::No};
+    EXPECT_FALSE(main->save());
+    EXPECT_EQ(recorder.texts(), QStringList{question});
+    EXPECT_EQ(recorder.entries.value(0).kind, MessageSink::Kind::Question);
+    EXPECT_EQ(contents(), original);
+    EXPECT_TRUE(fresh->isModified());
+    // "Yes" replaces it; from then on it is this window's file and is saved unasked.
+    recorder.clear();
+    recorder.answers = {MessageSink::Yes};
+    EXPECT_TRUE(main->save());
+    EXPECT_NE(contents(), original);
+    EXPECT_EQ(recorder.texts(), QStringList{question});
+    recorder.clear();
+    fresh->SetModified(true);
+    EXPECT_TRUE(main->save());
+    EXPECT_TRUE(recorder.texts().isEmpty());
+
+    // Save As onto an existing file asks (the file chooser does not), "No" writes nothing.
+    const QString third = folder.writeSchema(QStringLiteral("third.xml"), 2, 4);
+    const QByteArray thirdBefore = [&] {
+        QFile f(third);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    files.saveAnswers << third;
+    recorder.answers = {MessageSink::No};
+    EXPECT_FALSE(main->saveAs());
+    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    QFile thirdFile(third);
+    ASSERT_TRUE(thirdFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(thirdFile.readAll(), thirdBefore);
+    EXPECT_EQ(fresh->path(), other);
+
+    // A renamed schema: the name of another file asks; "No" keeps the dialog open for
+    // another name.
+    recorder.clear();
+    recorder.answers = {MessageSink::No};
+    int confirmations = 0;
+    onDialog<TSchemaParamForm>([&](TSchemaParamForm& d) {
+        d.setName(QStringLiteral("third.xml"));
+        d.confirm();
+        EXPECT_NE(d.result(), int(QDialog::Accepted));
+        ++confirmations;
+        d.setName(QStringLiteral("fourth.xml"));
+        d.confirm();
+        return d.result();
+    });
+    EXPECT_TRUE(main->editSchemaParams());
+    clearDialogHook();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    EXPECT_EQ(fresh->path(), folder.dataFile(QStringLiteral("fourth.xml")));
+
+    // Agreeing at the rename is agreeing once: the save after it does not ask again.
+    recorder.clear();
+    recorder.answers = {MessageSink::Yes};
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        d.setName(QStringLiteral("third.xml"));
+        d.confirm();
+        return d.result();
+    });
+    EXPECT_TRUE(main->editSchemaParams());
+    clearDialogHook();
+    EXPECT_TRUE(main->save());
+    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    SchemaDocument written;
+    ASSERT_TRUE(written.load(third));
+    EXPECT_EQ(written.value(QStringLiteral("Name")), QStringLiteral("third.xml"));
+    EXPECT_EQ(written.schemaType(), 2); // the new schema's type, not the old file's
+
+    // A window saves the file it opened without a question.
+    TSchemaForm* opened = main->openSchema(folder.writeSchema(QStringLiteral("own.xml"), 1, 2));
+    ASSERT_NE(opened, nullptr);
+    recorder.clear();
+    opened->SetModified(true);
+    EXPECT_TRUE(main->save());
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
+    auto main = makeMainForm();
+    const QString a = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
+    TSchemaForm* first = main->openSchema(a);
+    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 4));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(main->activeSchemaForm(), second);
+    first->subWindow()->showMinimized();
+
+    const QString dataDir = QFileInfo(a).absolutePath();
+    const QString link = folder.path() + QStringLiteral("link to a.xml");
+    ASSERT_TRUE(QFile::link(a, link));
+    struct Case {
+        const char* how;
+        std::function<TSchemaForm*()> open;
+    };
+    const Case cases[] = {
+        {"same path", [&] { return main->openSchema(a); }},
+        {"./ in the path", [&] { return main->openSchema(dataDir + QStringLiteral("/./a.xml")); }},
+        {"through a link", [&] { return main->openSchema(link); }},
+        {"recent files", [&] { return main->openRecentFile(a); }},
+        {"open dialog",
+         [&] {
+             files.openAnswers << a;
+             return main->openFile();
+         }},
+    };
+    for (const Case& c : cases) {
+        main->mdiArea()->setActiveSubWindow(second->subWindow());
+        EXPECT_EQ(c.open(), first) << c.how;
+        EXPECT_EQ(main->schemaForms().size(), 2) << c.how;
+        EXPECT_EQ(main->activeSchemaForm(), first) << c.how;
+        EXPECT_FALSE(first->subWindow()->isMinimized()) << c.how;
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
+
+    // A new schema that only names a file has not loaded it: the file opens in its own window.
+    const QString named = folder.writeSchema(QStringLiteral("named.xml"), 1, 4);
+    TSchemaForm* fresh = createNew(*main, QStringLiteral("named"));
+    ASSERT_NE(fresh, nullptr);
+    TSchemaForm* opened = main->openSchema(named);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_NE(opened, fresh);
+    recorder.answers = {MessageSink::No, MessageSink::No};
 }
 
 TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {

@@ -1,6 +1,7 @@
 // Service commands: the flash programmer, the help window and the about box.
 #include "app/about_form.h"
 #include "app/app_info.h"
+#include "app/dialog_runner.h"
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
 #include "app/main_form.h"
@@ -9,12 +10,16 @@
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
 #include "app/schema_param_form.h"
+#include "link/connection_dialog.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -167,6 +172,87 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(labels.contains(AppInfo::makerName()));
     EXPECT_EQ(openedUrl, QUrl(AppInfo::makerWebAddress()));
+}
+
+TEST_F(ServiceTest, F1InTheConnectionSettingsOpensTheConnectionTopic) {
+    auto main = makeMainForm();
+    ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
+    int shownContext = -1;
+    onDialog<TConnectionForm>([&](TConnectionForm& dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        // The key as a user presses it: on a field of the dialog, which has no topic itself.
+        QComboBox* field = dialog.findChild<QComboBox*>();
+        EXPECT_NE(field, nullptr);
+        QWidget* target = field ? static_cast<QWidget*>(field) : &dialog;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F1);
+        shownContext = main->helpViewer()->shownContext();
+        return int(QDialog::Rejected);
+    });
+    main->ConnectSetupAction->trigger();
+    clearDialogHook();
+    EXPECT_EQ(shownContext, 9);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
+}
+
+// Qt appends an application display name to the caption of every window; the program sets
+// none, so the dialogs show exactly their captions.
+TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
+    AppInfo::setUpApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), AppInfo::title());
+    auto main = makeMainForm();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1"));
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    // A maximised schema window shows its path in the frame's caption, as MDI frames do, and
+    // nothing else is appended.
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1 - [%1]").arg(form->path()));
+    QStringList captions;
+    DialogRunner::setHook([&captions](QDialog& dialog) {
+        captions << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    main->PasswordDlgAction->trigger();
+    main->FileSchemaParamsAction->trigger();
+    main->ConnectSetupAction->trigger();
+    DialogRunner::setHook({});
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Авторизация"), QStringLiteral("Параметры схемы"),
+                           QStringLiteral("Настройки соединения")}));
+}
+
+// A command whose feature this version lacks says so instead of doing nothing.
+TEST_F(ServiceTest, CommandsNotBuiltYetSaySo) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        QAction* action;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {main->ShowOscilloscopeAction, "Осциллограф"},
+        {main->ExportToExcelAction, "Экспорт в MS Excel"},
+        {form->MonitoringAction, "Запустить мониторинг"},
+        {form->StatusLineAction, "Строка состояния"},
+        {form->SelectParamSetAction, "Выбрать активный набор параметров"},
+        {form->AngleCorrectionAction, "Определение угла коррекции датчика скорости"},
+        {form->ResetSettingsAction, "Сброс настроек"},
+        {form->AutoSetupAction, "Запуск Автонастройки ПЧ"},
+    };
+    for (const Case& c : cases) {
+        recorder.clear();
+        // Offline some of them are disabled; what matters here is what a trigger does.
+        c.action->setEnabled(true);
+        c.action->trigger();
+        ASSERT_EQ(recorder.entries.size(), 1) << c.caption;
+        EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Information) << c.caption;
+        EXPECT_EQ(recorder.entries[0].text,
+                  QStringLiteral("Функция \"%1\" ещё не реализована в этой версии.")
+                      .arg(QString::fromUtf8(c.caption)));
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -122,6 +124,116 @@ TEST(SchemaDocumentSave, WritesModifyDateAndName) {
     ASSERT_TRUE(again.load(path));
     EXPECT_EQ(again.value("Name"), "Моя схема.xml");
     EXPECT_EQ(again.value("ModifyDate"), doc.value("ModifyDate"));
+}
+
+namespace {
+
+// A schema whose captions, units and item lists are in the text given, declared and encoded
+// in that encoding.
+QString encodedSchema(const QString& encoding, const QString& caption, const QString& unit,
+                      const QString& items) {
+    return QStringLiteral(R"(<?xml version="1.0" encoding="%1"?>
+<Doc><Schema>
+  <Name>a.xml</Name>
+  <Description>%2</Description>
+  <Monitor Type="0" Name="%2"/>
+  <HardRelease>H1</HardRelease>
+  <Init/>
+  <Nrmax1 Type="3" DecPl="1" Name="%2" Unit="%3" Def="157">157</Nrmax1>
+  <Units_Nr Type="5" Name="%2" Items="%4">0</Units_Nr>
+</Schema></Doc>
+)")
+        .arg(encoding, caption, unit, items);
+}
+
+QByteArray inEncoding(const QString& text, const char* encoding) {
+    QStringEncoder encoder(encoding);
+    QByteArray bytes = encoder.encode(text);
+    EXPECT_FALSE(encoder.hasError()) << encoding;
+    return bytes;
+}
+
+} // namespace
+
+// A file keeps its declared encoding when it can, and is never written in one encoding under
+// the declaration of another: after a save and a reload every caption, unit and item list is
+// what it was, and the declaration in the file names the bytes that follow it.
+TEST(SchemaDocumentSave, WritesTheBytesItsDeclarationNames) {
+    const QString cyrillicCaption = QStringLiteral("Скорость ротора 1");
+    const QString cyrillicUnit = QStringLiteral("об/мин");
+    const QString cyrillicItems = QStringLiteral("об/мин;Гц;рад/с");
+    const QString latinCaption = QStringLiteral("Drehzahl Läufer");
+    struct Case {
+        const char* declared; // encoding of the file as it is opened
+        bool cyrillic;        // captions in Cyrillic (else Latin-1 text)
+        const char* edit;     // a description typed before saving
+        const char* written;  // encoding of the saved file
+    };
+    const Case cases[] = {
+        {"windows-1251", true, "Насос №2", "windows-1251"},
+        {"KOI8-R", true, "Насос 2", "KOI8-R"},
+        {"IBM866", true, "Насос 2", "IBM866"},
+        {"UTF-16", true, "Насос №2", "UTF-16"},
+        {"UTF-8", true, "Насос №2", "UTF-8"},
+        {"ISO-8859-1", false, "Pumpe Größe 2", "ISO-8859-1"},
+        // Cyrillic typed into a Latin-1 file: Latin-1 cannot hold it.
+        {"ISO-8859-1", false, "Насос №2", "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.declared) + " -> " + c.written);
+        const QString caption = c.cyrillic ? cyrillicCaption : latinCaption;
+        const QString unit = c.cyrillic ? cyrillicUnit : QStringLiteral("U/min");
+        const QString items = c.cyrillic ? cyrillicItems : QStringLiteral("U/min;Hz;rad/s");
+        QTemporaryDir dir;
+        const QString opened = dir.filePath("opened.xml");
+        {
+            QByteArray bytes;
+            const QString text = encodedSchema(QLatin1String(c.declared), caption, unit, items);
+            if (QLatin1String(c.declared) == QLatin1String("UTF-16"))
+                bytes = QStringEncoder(QStringConverter::Utf16, QStringConverter::Flag::WriteBom)
+                            .encode(text);
+            else
+                bytes = inEncoding(text, c.declared);
+            QFile file(opened);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        SchemaDocument doc;
+        QString error;
+        ASSERT_TRUE(doc.load(opened, &error)) << error.toStdString();
+        ASSERT_EQ(doc.element("Nrmax1").attribute("Name"), caption);
+        doc.setValue("Description", QString::fromUtf8(c.edit));
+
+        const QString saved = dir.filePath("saved.xml");
+        ASSERT_TRUE(doc.save(saved));
+        EXPECT_EQ(doc.declaredEncoding(), QLatin1String(c.written));
+
+        // The bytes read in the encoding the file declares.
+        const QByteArray bytes = readAll(saved);
+        QStringDecoder decoder(c.written);
+        const QString text = decoder.decode(bytes);
+        EXPECT_FALSE(decoder.hasError());
+        const QString declaration = text.section(QLatin1String("?>"), 0, 0);
+        EXPECT_TRUE(declaration.startsWith(QLatin1String("<?xml")) ||
+                    declaration.startsWith(QChar(0xFEFF) + QLatin1String("<?xml")))
+            << declaration.toStdString();
+        EXPECT_TRUE(declaration.contains(QStringLiteral("encoding=\"%1\"").arg(c.written)) ||
+                    declaration.contains(QStringLiteral("encoding='%1'").arg(c.written)))
+            << declaration.toStdString();
+        EXPECT_TRUE(text.contains(caption));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.edit)));
+
+        // Everything reads back as it was.
+        SchemaDocument again;
+        ASSERT_TRUE(again.load(saved, &error)) << error.toStdString();
+        EXPECT_EQ(again.value("Description"), QString::fromUtf8(c.edit));
+        EXPECT_EQ(again.element("Monitor").attribute("Name"), caption);
+        EXPECT_EQ(again.element("Nrmax1").attribute("Name"), caption);
+        EXPECT_EQ(again.element("Nrmax1").attribute("Unit"), unit);
+        EXPECT_EQ(again.element("Units_Nr").attribute("Items"), items);
+        EXPECT_EQ(again.value("Nrmax1"), "157");
+        EXPECT_EQ(again.declaredEncoding(), QLatin1String(c.written));
+    }
 }
 
 TEST(SchemaDocumentSave, FailedSaveKeepsTheOldFile) {

@@ -10,6 +10,7 @@ generate() -> {file name: bytes}. Every table is checked while it is read: a bro
 value outside its limits, a placement that names a later row or a name the register map does
 not know stops the generator with a message naming the table and the line.
 """
+import decimal
 import importlib.util
 import math
 import pathlib
@@ -135,11 +136,16 @@ def _number(text, where, what):
 
 
 def format_number(value):
-    """Shortest point-decimal text of a number, no exponent."""
-    if abs(value - round(value)) < 1e-12:
-        return str(int(round(value)))
-    text = f"{value:.10f}".rstrip("0").rstrip(".")
-    return text
+    """Point-decimal text of a number to 15 significant digits, no exponent, no trailing zeros.
+
+    Fifteen digits keep an exact speed such as 50 pi rad/s exact enough to show as 1500 об/мин.
+    """
+    text = f"{value:.15g}"
+    if "e" in text:
+        text = format(decimal.Decimal(text), "f")
+    if "." in text:
+        text = text.rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
 
 
 # ------------------------------------------------------------------------------ the model
