@@ -1,0 +1,451 @@
+#include "scope/osc_knob.h"
+
+#include "scope/osc_knob_drawing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+// The scale a knob starts with: eleven positions 0..10, every other one a short unlabelled
+// mark, labels nudged clear of the body.
+const char* const defaultScaleCode[] = {
+    "#v=0  #h=set 0  #y=-4 #x=-1", "#v=1  #h=set 1  #s #p",       "#v=2  #h=set 2  #y=+4 #x=-1",
+    "#v=3  #h=set 3  #s #p",       "#v=4  #h=set 4  #y=+6 #x=-1", "#v=5  #h=set 5  #s #p",
+    "#v=6  #h=set 6  #y=+6 #x=+2", "#v=7  #h=set 7  #s #p",       "#v=8  #h=set 8  #y=+4 #x=+3",
+    "#v=9  #h=set 9  #s #p",       "#v=10 #h=set 10 #y=-4 #x=+3",
+};
+
+// Marks of positions that cannot be selected.
+const QColor disabledMarkColor(0xA0, 0xA0, 0xA4);
+
+int fontSizeOf(const QFont& font) {
+    return font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+}
+
+} // namespace
+
+TOscKnobLabel::TOscKnobLabel(TOscKnob* knob) : QLabel(knob), m_knob(knob) {
+    setObjectName(QStringLiteral("OscKnobLabel"));
+    QFont f = font();
+    f.setPointSize(7);
+    setFont(f);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    resize(width(), fontMetrics().height());
+}
+
+void TOscKnobLabel::mousePressEvent(QMouseEvent* event) {
+    m_knob->setFocus(Qt::MouseFocusReason);
+    QLabel::mousePressEvent(event);
+}
+
+TOscKnob::TOscKnob(QWidget* parent) : QWidget(parent) {
+    const QPalette palette = QApplication::palette();
+    m_color = palette.color(QPalette::Button);
+    m_color1CirUp = m_color;
+    m_color2CirUp = m_color;
+    m_colorScaleSm = palette.color(QPalette::Dark);
+    m_font = QFont(QStringLiteral("Arial"));
+    m_font.setPointSize(12);
+    for (const char* line : defaultScaleCode)
+        m_scaleCode << QString::fromUtf8(line);
+
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    m_caption = new TOscKnobLabel(this);
+    resize(90, 60);
+    Rebuild();
+    Refresh();
+}
+
+TOscKnob::~TOscKnob() = default;
+
+// Geometry, colour, fill and font changes redraw the prepared background; the pointer and
+// caption settings only repaint.
+#define TORVANE_KNOB_SETTER(Name, Type, member, after)                                             \
+    void TOscKnob::Set##Name(Type value) {                                                         \
+        member = value;                                                                            \
+        after;                                                                                     \
+    }
+#define TORVANE_REBUILD                                                                            \
+    Rebuild();                                                                                     \
+    Refresh()
+
+TORVANE_KNOB_SETTER(X, int, m_x, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(Y, int, m_y, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(RCirDown, int, m_rCirDown, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(RCirUp, int, m_rCirUp, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(RScaleIn, int, m_rScaleIn, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(RScaleOut, int, m_rScaleOut, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(RScaleOutSm, int, m_rScaleOutSm, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(RCursorIn, int, m_rCursorIn, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(HCursor, int, m_hCursor, Refresh())
+TORVANE_KNOB_SETTER(Color, const QColor&, m_color, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(ColorSelect, const QColor&, m_colorSelect, Refresh())
+TORVANE_KNOB_SETTER(Color1CirDown, const QColor&, m_color1CirDown, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(Color2CirDown, const QColor&, m_color2CirDown, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(Color1CirUp, const QColor&, m_color1CirUp, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(Color2CirUp, const QColor&, m_color2CirUp, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(ColorScale, const QColor&, m_colorScale, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(ColorScaleSm, const QColor&, m_colorScaleSm, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(ColorCursor, const QColor&, m_colorCursor, Refresh())
+TORVANE_KNOB_SETTER(ColorCursorMove, const QColor&, m_colorCursorMove, Refresh())
+TORVANE_KNOB_SETTER(AngleStartScale, double, m_angleStartScale, Rebuild())
+TORVANE_KNOB_SETTER(AngleStopScale, double, m_angleStopScale, Rebuild())
+TORVANE_KNOB_SETTER(AngleCursor, double, m_angleCursor, Refresh())
+TORVANE_KNOB_SETTER(AngleFillCirDown, double, m_angleFillCirDown, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(AngleFillCirUp, double, m_angleFillCirUp, TORVANE_REBUILD)
+TORVANE_KNOB_SETTER(CaptionDimHide, bool, m_captionDimHide, Refresh())
+TORVANE_KNOB_SETTER(CaptionAvtoCenter, bool, m_captionAvtoCenter, Refresh())
+TORVANE_KNOB_SETTER(HintAvtoSet, bool, m_hintAvtoSet, Refresh())
+TORVANE_KNOB_SETTER(Font, const QFont&, m_font, TORVANE_REBUILD)
+
+#undef TORVANE_REBUILD
+#undef TORVANE_KNOB_SETTER
+
+void TOscKnob::SetAngle(double value) {
+    SelectByAngle(std::max(m_angleStopScale, std::min(m_angleStartScale, value)));
+}
+
+void TOscKnob::SetScaleCode(const QStringList& lines) {
+    m_scaleCode = lines;
+    Rebuild();
+    SelectByAngle(m_angle);
+    Refresh();
+}
+
+void TOscKnob::SetComboBoxSelect(QComboBox* box) {
+    if (m_combo)
+        disconnect(m_combo, nullptr, this, nullptr);
+    m_combo = box;
+    if (!box)
+        return;
+    box->setEditable(false);
+    connect(box, &QComboBox::activated, this, &TOscKnob::comboActivated);
+    box->setEnabled(isEnabled());
+    box->setVisible(!isHidden());
+    fillComboBox();
+    Refresh();
+}
+
+void TOscKnob::SetIndexSelectData(int index) {
+    if (index < 0 || index >= m_positions.size() || index == m_index)
+        return;
+    Select(index);
+}
+
+void TOscKnob::SetIndexMaxEnable(int index) {
+    m_indexMaxEnable = index >= 1 && index <= m_positions.size() - 1 ? index : -1;
+    Rebuild();
+    SelectByAngle(m_angle);
+    Refresh();
+}
+
+const TROscKnobData& TOscKnob::current() const {
+    static const TROscKnobData none;
+    return m_index >= 0 && m_index < m_positions.size() ? m_positions[m_index] : none;
+}
+
+int TOscKnob::enabledCount() const {
+    return m_indexMaxEnable == -1 ? static_cast<int>(m_positions.size()) : m_indexMaxEnable;
+}
+
+void TOscKnob::Rebuild() {
+    m_background = QImage(size(), QImage::Format_RGB32);
+    if (m_background.isNull())
+        m_background = QImage(1, 1, QImage::Format_RGB32);
+    m_background.fill(m_color);
+    OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirDown, m_color1CirDown,
+                                 m_color2CirDown, m_angleFillCirDown);
+    QPainter painter(&m_background);
+    if (m_color1CirUp == m_color2CirUp) {
+        painter.setPen(m_color1CirUp);
+        painter.setBrush(m_color1CirUp);
+        painter.drawEllipse(QRect(m_x - m_rCirUp, m_y - m_rCirUp, 2 * m_rCirUp, 2 * m_rCirUp));
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.end();
+        OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirUp, m_color1CirUp, m_color2CirUp,
+                                     m_angleFillCirUp);
+        painter.begin(&m_background);
+    }
+
+    const int n = static_cast<int>(m_scaleCode.size());
+    const double step = n > 1 ? (m_angleStartScale - m_angleStopScale) / (n - 1) : 0.0;
+    const int baseSize = fontSizeOf(m_font);
+    m_positions.clear();
+    for (int i = 0; i < n; ++i) {
+        OscKnobScaleLine line = OscKnobScale::Parse(m_scaleCode[i], baseSize);
+        const double angle = m_angleStartScale - i * step;
+        const int radius = line.shortMark ? m_rScaleOutSm : m_rScaleOut;
+        QColor color = line.shortMark ? m_colorScaleSm : m_colorScale;
+        if (m_indexMaxEnable != -1 && i >= m_indexMaxEnable)
+            color = disabledMarkColor;
+        painter.setPen(color);
+        painter.drawLine(OscKnobDrawing::PolarPixel(m_x, m_y, angle, m_rScaleIn),
+                         OscKnobDrawing::PolarPixel(m_x, m_y, angle, radius));
+        line.record.angle = angle;
+        m_positions.push_back(line.record);
+        if (line.noLabel)
+            continue;
+
+        QFont font(m_font);
+        font.setPixelSize(std::max(line.fontSize, 1));
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const QString text = OscKnobScale::ValueText(line.record.value) + line.record.dimension;
+        const QSize textSize(metrics.horizontalAdvance(text), metrics.height());
+        const QPoint offset(line.offsetX, line.offsetY);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+        if (line.rotated) {
+            const QPoint corner =
+                OscKnobDrawing::RotatedLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
+            painter.save();
+            painter.translate(corner);
+            painter.rotate(-angle);
+            painter.drawText(QRect(QPoint(0, 0), textSize), flags, text);
+            painter.restore();
+        } else {
+            const QPoint corner =
+                OscKnobDrawing::UprightLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
+            painter.drawText(QRect(corner, textSize), flags, text);
+        }
+    }
+    painter.end();
+    if (m_combo)
+        fillComboBox();
+    update();
+}
+
+void TOscKnob::fillComboBox() {
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    for (const TROscKnobData& p : m_positions)
+        m_combo->addItem(OscKnobScale::ValueText(p.value) + p.dimension);
+    m_combo->setCurrentIndex(m_index);
+}
+
+void TOscKnob::Refresh() {
+    const TROscKnobData& p = current();
+    QString text = OscKnobScale::ValueText(p.value);
+    if (!m_captionDimHide)
+        text += p.dimension;
+    m_caption->setText(text);
+    const int w = m_caption->fontMetrics().horizontalAdvance(text) + 1;
+    m_caption->resize(w, m_caption->height());
+    if (m_captionAvtoCenter)
+        m_caption->move(m_x - w / 2 + 1, m_y - m_caption->height() / 2);
+    if (m_hintAvtoSet) {
+        setToolTip(p.hint);
+        m_caption->setToolTip(p.hint);
+        if (m_combo)
+            m_combo->setToolTip(p.hint);
+    }
+    if (m_combo) {
+        const QSignalBlocker block(m_combo);
+        m_combo->setCurrentIndex(m_index);
+    }
+    update();
+}
+
+void TOscKnob::Select(int index) {
+    m_index = index;
+    m_angle = m_positions[index].angle;
+    Refresh();
+    emit OnChange();
+}
+
+void TOscKnob::SelectByAngle(double angle) {
+    const int n = static_cast<int>(m_positions.size());
+    if (n == 0)
+        return;
+    int i = 0;
+    if (n >= 2) {
+        // Angles fall with the index: stop at the first position at or clockwise of the
+        // angle; only between the last two is the nearer one taken.
+        while (i < n - 2 && angle < m_positions[i].angle)
+            ++i;
+        if (std::fabs(angle - m_positions[i].angle) > std::fabs(angle - m_positions[i + 1].angle))
+            ++i;
+    }
+    if (m_indexMaxEnable != -1 && i >= m_indexMaxEnable)
+        i = m_indexMaxEnable - 1;
+    if (i == m_index && angle == m_positions[i].angle)
+        return;
+    Select(i);
+}
+
+void TOscKnob::SelectByPointer(const QPoint& pos) {
+    const double dx = m_x - pos.x();
+    const double dy = m_y - pos.y();
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d == 0)
+        return;
+    constexpr double toDegrees = 180.0 / 3.14159265358979323846;
+    double a = 0.0;
+    if (dy < 0) {
+        const double side = dx > 0 ? 1.0 : (dx < 0 ? -1.0 : 0.0);
+        a = std::asin(-dx / d) * toDegrees + side * 180.0;
+    } else {
+        a = std::asin(dx / d) * toDegrees;
+    }
+    if (a > 180)
+        a -= 360;
+    a = std::max(m_angleStopScale, std::min(m_angleStartScale, a));
+    if (dx == 0 && dy < 0) {
+        // Straight below: the end of the scale with the longer reach.
+        a = std::fabs(m_angleStopScale) > m_angleStartScale ? m_angleStopScale : m_angleStartScale;
+    }
+    SelectByAngle(a);
+}
+
+void TOscKnob::StepTo(int index) {
+    const int limit = enabledCount();
+    if (limit <= 0)
+        return;
+    index = std::clamp(index, 0, limit - 1);
+    if (index != m_index)
+        Select(index);
+}
+
+void TOscKnob::comboActivated(int index) {
+    if (index < 0 || index >= m_positions.size())
+        return;
+    if (m_indexMaxEnable != -1 && index >= m_indexMaxEnable)
+        index = m_indexMaxEnable - 1;
+    Select(index);
+}
+
+void TOscKnob::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_background);
+
+    QColor pointer = isEnabled() ? m_colorCursor : m_color;
+    if (m_dragging)
+        pointer = m_colorCursorMove;
+    const QPoint corners[] = {
+        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle + m_angleCursor, m_rCursorIn),
+        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle, m_rCursorIn + m_hCursor),
+        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle - m_angleCursor, m_rCursorIn),
+    };
+    painter.setPen(pointer);
+    painter.setBrush(pointer);
+    painter.drawPolygon(corners, 3);
+
+    const bool marked = m_hovered || m_dragging || hasFocus();
+    painter.setPen(marked ? m_colorSelect : m_color);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRect(m_x - m_rCirDown, m_y - m_rCirDown, 2 * m_rCirDown, 2 * m_rCirDown));
+}
+
+void TOscKnob::mousePressEvent(QMouseEvent* event) {
+    if (!m_dragging)
+        setFocus(Qt::MouseFocusReason);
+    m_dragging = true;
+    SelectByPointer(event->position().toPoint());
+    update();
+}
+
+void TOscKnob::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging)
+        SelectByPointer(event->position().toPoint());
+}
+
+void TOscKnob::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    const QPoint pos = event->position().toPoint();
+    if (!rect().contains(pos))
+        m_hovered = false;
+    SelectByPointer(pos);
+    Refresh();
+}
+
+void TOscKnob::enterEvent(QEnterEvent*) {
+    m_hovered = true;
+    update();
+}
+
+void TOscKnob::leaveEvent(QEvent*) {
+    if (m_dragging)
+        return;
+    m_hovered = false;
+    update();
+}
+
+void TOscKnob::wheelEvent(QWheelEvent* event) {
+    const int notches = static_cast<int>(std::nearbyint(event->angleDelta().y() / 120.0));
+    StepTo(m_index + notches);
+    event->accept();
+}
+
+void TOscKnob::keyPressEvent(QKeyEvent* event) {
+    int index = m_index;
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        index = m_index - 1;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        index = m_index + 1;
+        break;
+    case Qt::Key_Home:
+        index = 0;
+        break;
+    case Qt::Key_End:
+        index = static_cast<int>(m_positions.size()) - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    StepTo(index);
+    // The key goes on to whoever else listens for it.
+    QWidget::keyPressEvent(event);
+}
+
+void TOscKnob::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TOscKnob::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void TOscKnob::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        m_caption->setEnabled(isEnabled());
+        if (m_combo)
+            m_combo->setEnabled(isEnabled());
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TOscKnob::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Rebuild();
+}
+
+bool TOscKnob::event(QEvent* event) {
+    if (m_combo && event->type() == QEvent::ShowToParent)
+        m_combo->setVisible(true);
+    else if (m_combo && event->type() == QEvent::HideToParent)
+        m_combo->setVisible(false);
+    return QWidget::event(event);
+}
