@@ -194,6 +194,7 @@ QImage TIAOscilloscopePanel::Render() {
     const int g = totalBorder();
     QPainter painter(&m_picture);
     renderFrame(painter, w, h, g);
+    painter.save();
     painter.setClipRect(QRect(QPoint(g, g), QPoint(w - g - 1, h - g - 1)));
     if (m_showMainTicks) {
         painter.setPen(QPen(m_colorOfGrid, 3));
@@ -205,7 +206,7 @@ QImage TIAOscilloscopePanel::Render() {
         emit OnDataDone();
     }
     renderGridAndFocus(painter, w, h, g);
-    painter.setClipping(false);
+    painter.restore();
     return m_picture;
 }
 
@@ -218,10 +219,13 @@ void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
     else
         painter.fillRect(whole, m_bevelColor);
 
+    // Clips are undone by restoring the painter: turning clipping off and setting a new clip
+    // region afterwards leaves the raster painter unclipped.
     if (!m_skin.isNull()) {
+        painter.save();
         painter.setClipRect(screen);
         drawSkin(painter, m_skin, m_skinMode, screen);
-        painter.setClipping(false);
+        painter.restore();
     } else {
         painter.fillRect(screen, m_color);
     }
@@ -254,11 +258,14 @@ void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
     painter.setBrush(Qt::NoBrush);
 
     if (bevelSkin) {
+        painter.save();
         painter.setClipRegion(lightRegion);
         drawSkin(painter, m_bevelSkinLight, m_bevelSkinMode, whole);
+        painter.restore();
+        painter.save();
         painter.setClipRegion(darkRegion);
         drawSkin(painter, m_bevelSkinDark, m_bevelSkinMode, whole);
-        painter.setClipping(false);
+        painter.restore();
     }
 }
 
