@@ -71,46 +71,164 @@ TOscKnob::~TOscKnob() = default;
 
 // Geometry, colour, fill and font changes redraw the prepared background; the pointer and
 // caption settings only repaint.
-#define TORVANE_KNOB_SETTER(Name, Type, member, after)                                             \
-    void TOscKnob::Set##Name(Type value) {                                                         \
-        member = value;                                                                            \
-        after;                                                                                     \
-    }
-#define TORVANE_REBUILD                                                                            \
-    Rebuild();                                                                                     \
-    Refresh()
 
-TORVANE_KNOB_SETTER(X, int, m_x, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(Y, int, m_y, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(RCirDown, int, m_rCirDown, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(RCirUp, int, m_rCirUp, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(RScaleIn, int, m_rScaleIn, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(RScaleOut, int, m_rScaleOut, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(RScaleOutSm, int, m_rScaleOutSm, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(RCursorIn, int, m_rCursorIn, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(HCursor, int, m_hCursor, Refresh())
-TORVANE_KNOB_SETTER(Color, const QColor&, m_color, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(ColorSelect, const QColor&, m_colorSelect, Refresh())
-TORVANE_KNOB_SETTER(Color1CirDown, const QColor&, m_color1CirDown, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(Color2CirDown, const QColor&, m_color2CirDown, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(Color1CirUp, const QColor&, m_color1CirUp, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(Color2CirUp, const QColor&, m_color2CirUp, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(ColorScale, const QColor&, m_colorScale, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(ColorScaleSm, const QColor&, m_colorScaleSm, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(ColorCursor, const QColor&, m_colorCursor, Refresh())
-TORVANE_KNOB_SETTER(ColorCursorMove, const QColor&, m_colorCursorMove, Refresh())
-TORVANE_KNOB_SETTER(AngleStartScale, double, m_angleStartScale, Rebuild())
-TORVANE_KNOB_SETTER(AngleStopScale, double, m_angleStopScale, Rebuild())
-TORVANE_KNOB_SETTER(AngleCursor, double, m_angleCursor, Refresh())
-TORVANE_KNOB_SETTER(AngleFillCirDown, double, m_angleFillCirDown, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(AngleFillCirUp, double, m_angleFillCirUp, TORVANE_REBUILD)
-TORVANE_KNOB_SETTER(CaptionDimHide, bool, m_captionDimHide, Refresh())
-TORVANE_KNOB_SETTER(CaptionAvtoCenter, bool, m_captionAvtoCenter, Refresh())
-TORVANE_KNOB_SETTER(HintAvtoSet, bool, m_hintAvtoSet, Refresh())
-TORVANE_KNOB_SETTER(Font, const QFont&, m_font, TORVANE_REBUILD)
+void TOscKnob::SetX(int value) {
+    m_x = value;
+    Rebuild();
+    Refresh();
+}
 
-#undef TORVANE_REBUILD
-#undef TORVANE_KNOB_SETTER
+void TOscKnob::SetY(int value) {
+    m_y = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetRCirDown(int value) {
+    m_rCirDown = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetRCirUp(int value) {
+    m_rCirUp = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetRScaleIn(int value) {
+    m_rScaleIn = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetRScaleOut(int value) {
+    m_rScaleOut = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetRScaleOutSm(int value) {
+    m_rScaleOutSm = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetRCursorIn(int value) {
+    m_rCursorIn = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetHCursor(int value) {
+    m_hCursor = value;
+    Refresh();
+}
+
+void TOscKnob::SetColor(const QColor& value) {
+    m_color = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetColorSelect(const QColor& value) {
+    m_colorSelect = value;
+    Refresh();
+}
+
+void TOscKnob::SetColor1CirDown(const QColor& value) {
+    m_color1CirDown = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetColor2CirDown(const QColor& value) {
+    m_color2CirDown = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetColor1CirUp(const QColor& value) {
+    m_color1CirUp = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetColor2CirUp(const QColor& value) {
+    m_color2CirUp = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetColorScale(const QColor& value) {
+    m_colorScale = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetColorScaleSm(const QColor& value) {
+    m_colorScaleSm = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetColorCursor(const QColor& value) {
+    m_colorCursor = value;
+    Refresh();
+}
+
+void TOscKnob::SetColorCursorMove(const QColor& value) {
+    m_colorCursorMove = value;
+    Refresh();
+}
+
+void TOscKnob::SetAngleStartScale(double value) {
+    m_angleStartScale = value;
+    Rebuild();
+}
+
+void TOscKnob::SetAngleStopScale(double value) {
+    m_angleStopScale = value;
+    Rebuild();
+}
+
+void TOscKnob::SetAngleCursor(double value) {
+    m_angleCursor = value;
+    Refresh();
+}
+
+void TOscKnob::SetAngleFillCirDown(double value) {
+    m_angleFillCirDown = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetAngleFillCirUp(double value) {
+    m_angleFillCirUp = value;
+    Rebuild();
+    Refresh();
+}
+
+void TOscKnob::SetCaptionDimHide(bool value) {
+    m_captionDimHide = value;
+    Refresh();
+}
+
+void TOscKnob::SetCaptionAvtoCenter(bool value) {
+    m_captionAvtoCenter = value;
+    Refresh();
+}
+
+void TOscKnob::SetHintAvtoSet(bool value) {
+    m_hintAvtoSet = value;
+    Refresh();
+}
+
+void TOscKnob::SetFont(const QFont& value) {
+    m_font = value;
+    Rebuild();
+    Refresh();
+}
 
 void TOscKnob::SetAngle(double value) {
     SelectByAngle(std::max(m_angleStopScale, std::min(m_angleStartScale, value)));

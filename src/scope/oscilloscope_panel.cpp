@@ -113,44 +113,109 @@ void TIAOscilloscopePanel::DataChanged() {
     update();
 }
 
-// Setters share one shape: refuse what is out of range, store, repaint.
-#define TORVANE_PANEL_SETTER(Name, Type, member, accepted)                                         \
-    void TIAOscilloscopePanel::Set##Name(Type value) {                                             \
-        if (!(accepted) || member == value)                                                        \
-            return;                                                                                \
-        member = value;                                                                            \
-        update();                                                                                  \
-    }
+void TIAOscilloscopePanel::SetColor(const QColor& value) {
+    assign(m_color, value, true);
+}
 
-TORVANE_PANEL_SETTER(Color, const QColor&, m_color, true)
-TORVANE_PANEL_SETTER(ColorOfGrid, const QColor&, m_colorOfGrid, true)
-TORVANE_PANEL_SETTER(BevelColor, const QColor&, m_bevelColor, true)
-TORVANE_PANEL_SETTER(OuterBevel, TIAOscilloscopePanelBevel, m_outerBevel, true)
-TORVANE_PANEL_SETTER(InnerBevel, TIAOscilloscopePanelBevel, m_innerBevel, true)
-TORVANE_PANEL_SETTER(OuterBevelDepth, int, m_outerBevelDepth, value >= 0)
-TORVANE_PANEL_SETTER(InnerBevelDepth, int, m_innerBevelDepth, value >= 0)
-TORVANE_PANEL_SETTER(BorderDepth, int, m_borderDepth, value >= 0)
-TORVANE_PANEL_SETTER(ShowGrid, bool, m_showGrid, true)
-TORVANE_PANEL_SETTER(ShowFocusRect, bool, m_showFocusRect, true)
-TORVANE_PANEL_SETTER(ShowMainTicks, bool, m_showMainTicks, true)
-TORVANE_PANEL_SETTER(GridHParts, int, m_gridHParts, value >= 1 && value <= 1000)
-TORVANE_PANEL_SETTER(GridVParts, int, m_gridVParts, value >= 1 && value <= 1000)
-TORVANE_PANEL_SETTER(FocusRectPercent, int, m_focusRectPercent, value >= 0 && value <= 100)
-TORVANE_PANEL_SETTER(BevelSkinMode, TIAOscilloscopePanelBevelMode, m_bevelSkinMode, true)
-TORVANE_PANEL_SETTER(SkinMode, TIAOscilloscopePanelBevelMode, m_skinMode, true)
-TORVANE_PANEL_SETTER(YScale, double, m_yScale, value > 0)
-TORVANE_PANEL_SETTER(XTimeScale, double, m_xTimeScale, value > 0)
-TORVANE_PANEL_SETTER(XDataDt, double, m_xDataDt, value > 0)
-TORVANE_PANEL_SETTER(XScale, double, m_xScale, value > 0)
-TORVANE_PANEL_SETTER(ShiftX, double, m_shiftX, value >= -2 && value <= 2)
-TORVANE_PANEL_SETTER(ShiftY, double, m_shiftY, value >= -2 && value <= 2)
-TORVANE_PANEL_SETTER(LightCoeff, double, m_lightCoeff, value > 0 && value <= 3)
-TORVANE_PANEL_SETTER(Sensitivity, double, m_sensitivity, value > 0 && value <= 1)
-TORVANE_PANEL_SETTER(SyncronizingChannel, int, m_syncChannel,
-                     value >= 0 && value < ChannelsNumber())
-TORVANE_PANEL_SETTER(AutoReducing, bool, m_autoReducing, true)
+void TIAOscilloscopePanel::SetColorOfGrid(const QColor& value) {
+    assign(m_colorOfGrid, value, true);
+}
 
-#undef TORVANE_PANEL_SETTER
+void TIAOscilloscopePanel::SetBevelColor(const QColor& value) {
+    assign(m_bevelColor, value, true);
+}
+
+void TIAOscilloscopePanel::SetOuterBevel(TIAOscilloscopePanelBevel value) {
+    assign(m_outerBevel, value, true);
+}
+
+void TIAOscilloscopePanel::SetInnerBevel(TIAOscilloscopePanelBevel value) {
+    assign(m_innerBevel, value, true);
+}
+
+void TIAOscilloscopePanel::SetOuterBevelDepth(int value) {
+    assign(m_outerBevelDepth, value, value >= 0);
+}
+
+void TIAOscilloscopePanel::SetInnerBevelDepth(int value) {
+    assign(m_innerBevelDepth, value, value >= 0);
+}
+
+void TIAOscilloscopePanel::SetBorderDepth(int value) {
+    assign(m_borderDepth, value, value >= 0);
+}
+
+void TIAOscilloscopePanel::SetShowGrid(bool value) {
+    assign(m_showGrid, value, true);
+}
+
+void TIAOscilloscopePanel::SetShowFocusRect(bool value) {
+    assign(m_showFocusRect, value, true);
+}
+
+void TIAOscilloscopePanel::SetShowMainTicks(bool value) {
+    assign(m_showMainTicks, value, true);
+}
+
+void TIAOscilloscopePanel::SetGridHParts(int value) {
+    assign(m_gridHParts, value, value >= 1 && value <= 1000);
+}
+
+void TIAOscilloscopePanel::SetGridVParts(int value) {
+    assign(m_gridVParts, value, value >= 1 && value <= 1000);
+}
+
+void TIAOscilloscopePanel::SetFocusRectPercent(int value) {
+    assign(m_focusRectPercent, value, value >= 0 && value <= 100);
+}
+
+void TIAOscilloscopePanel::SetBevelSkinMode(TIAOscilloscopePanelBevelMode value) {
+    assign(m_bevelSkinMode, value, true);
+}
+
+void TIAOscilloscopePanel::SetSkinMode(TIAOscilloscopePanelBevelMode value) {
+    assign(m_skinMode, value, true);
+}
+
+void TIAOscilloscopePanel::SetYScale(double value) {
+    assign(m_yScale, value, value > 0);
+}
+
+void TIAOscilloscopePanel::SetXTimeScale(double value) {
+    assign(m_xTimeScale, value, value > 0);
+}
+
+void TIAOscilloscopePanel::SetXDataDt(double value) {
+    assign(m_xDataDt, value, value > 0);
+}
+
+void TIAOscilloscopePanel::SetXScale(double value) {
+    assign(m_xScale, value, value > 0);
+}
+
+void TIAOscilloscopePanel::SetShiftX(double value) {
+    assign(m_shiftX, value, value >= -2 && value <= 2);
+}
+
+void TIAOscilloscopePanel::SetShiftY(double value) {
+    assign(m_shiftY, value, value >= -2 && value <= 2);
+}
+
+void TIAOscilloscopePanel::SetLightCoeff(double value) {
+    assign(m_lightCoeff, value, value > 0 && value <= 3);
+}
+
+void TIAOscilloscopePanel::SetSensitivity(double value) {
+    assign(m_sensitivity, value, value > 0 && value <= 1);
+}
+
+void TIAOscilloscopePanel::SetSyncronizingChannel(int value) {
+    assign(m_syncChannel, value, value >= 0 && value < ChannelsNumber());
+}
+
+void TIAOscilloscopePanel::SetAutoReducing(bool value) {
+    assign(m_autoReducing, value, true);
+}
 
 // These two repaint even when the value does not change: the owner uses them to redraw.
 void TIAOscilloscopePanel::SetXYMode(bool on) {

@@ -114,6 +114,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Stores an accepted new value and repaints; refused or unchanged values do nothing.
+    template <typename T> void assign(T& member, const T& value, bool accepted) {
+        if (!accepted || member == value)
+            return;
+        member = value;
+        update();
+    }
     void renderFrame(QPainter& painter, int w, int h, int g);
     void renderTraces(QPainter& painter, int w, int h, int g);
     void renderGridAndFocus(QPainter& painter, int w, int h, int g);
