@@ -503,3 +503,68 @@ TEST(OscilloscopePanelProperties, DefaultsOfTheOtherProperties) {
     EXPECT_FALSE(panel.DataShown());
     EXPECT_EQ(panel.Data(), nullptr);
 }
+
+TEST(OscilloscopePanelTraces, ShiftsMoveTracesByFractionsOfTheScreen) {
+    // A flat trace at 0 across one screen (200 x 100, no frame), or in XY mode a horizontal
+    // stroke from X -0.5 to 0.5 at Y 0.
+    const struct {
+        const char* name;
+        bool xy;
+        double shiftX, shiftY;
+        int row;           // the trace's centre row
+        int firstX, lastX; // where it starts and ends on that row
+    } cases[] = {
+        {"time, no shift", false, 0, 0, 50, 0, 199},
+        {"time, half a height up", false, 0, 0.5, 25, 0, 199},
+        {"time, a quarter down", false, 0, -0.5, 75, 0, 199},
+        {"time, half a width right", false, 0.5, 0, 50, 100, 199},
+        {"xy, no shift", true, 0, 0, 50, 50, 150},
+        {"xy, a quarter width right", true, 0.5, 0, 50, 100, 199},
+        {"xy, up", true, 0, 1, 0, 50, 150},
+    };
+    for (const auto& c : cases) {
+        TIAOscilloscopePanelData data;
+        if (c.xy)
+            data = {{-0.5, 0.5}, {0.0, 0.0}};
+        else
+            data = {std::vector<double>(101, 0.0)};
+        TIAOscilloscopePanel panel;
+        setUp(panel, 200, 100, true);
+        panel.SetData(&data);
+        showChannel(panel, c.xy ? 1 : 0, red);
+        panel.SetAutoReducing(false);
+        panel.SetXTimeScale(100 * panel.XDataDt());
+        panel.SetXYMode(c.xy);
+        panel.SetShiftX(c.shiftX);
+        panel.SetShiftY(c.shiftY);
+        panel.DataChanged();
+        const QImage image = panel.Render();
+        SCOPED_TRACE(c.name);
+        int first = -1, last = -1;
+        for (int x = 0; x < 200; ++x) {
+            if (isColor(image, x, c.row, red)) {
+                last = x;
+                if (first < 0)
+                    first = x;
+            }
+        }
+        EXPECT_NEAR(first, c.firstX, 1);
+        EXPECT_NEAR(last, c.lastX, 1);
+    }
+}
+
+TEST(OscilloscopePanelData, PaintShowsTheRenderedPictureAndReportsTheTraces) {
+    TIAOscilloscopePanelData data = {std::vector<double>(100, 0.2)};
+    TIAOscilloscopePanel panel;
+    panel.resize(120, 90);
+    panel.SetData(&data);
+    showChannel(panel, 0, red);
+    panel.SetAutoReducing(false); // a flat synchronising channel never moves the beam on
+    panel.SetXTimeScale(100 * panel.XDataDt());
+    panel.DataChanged();
+    QSignalSpy done(&panel, &TIAOscilloscopePanel::OnDataDone);
+    const QImage painted = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(painted, panel.Render());
+    EXPECT_GT(countInRow(painted, 45 - 8, red), 50); // y(0.2) on a screen of 78 rows
+}
