@@ -37,8 +37,7 @@ TOscKnobLabel::TOscKnobLabel(TOscKnob* knob) : QLabel(knob), m_knob(knob) {
     QFont f = font();
     f.setPointSize(7);
     setFont(f);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAutoFillBackground(false);
+    setAutoFillBackground(false); // transparent over the knob
     resize(width(), fontMetrics().height());
 }
 
@@ -49,7 +48,8 @@ void TOscKnobLabel::mousePressEvent(QMouseEvent* event) {
 
 TOscKnob::TOscKnob(QWidget* parent) : QWidget(parent) {
     const QPalette palette = QApplication::palette();
-    m_color = palette.color(QPalette::Button);
+    // Button face is the colour forms are painted in: the knob blends with its form.
+    m_color = palette.color(QPalette::Window);
     m_color1CirUp = m_color;
     m_color2CirUp = m_color;
     m_colorScaleSm = palette.color(QPalette::Dark);
@@ -284,17 +284,18 @@ void TOscKnob::Rebuild() {
     m_background.fill(m_color);
     OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirDown, m_color1CirDown,
                                  m_color2CirDown, m_angleFillCirDown);
+    // Equal colours make a plain disc; the gradient is written pixel by pixel before any
+    // painter holds the picture.
+    const bool plainInnerDisc = m_color1CirUp == m_color2CirUp;
+    if (!plainInnerDisc)
+        OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirUp, m_color1CirUp, m_color2CirUp,
+                                     m_angleFillCirUp);
     QPainter painter(&m_background);
-    if (m_color1CirUp == m_color2CirUp) {
+    if (plainInnerDisc) {
         painter.setPen(m_color1CirUp);
         painter.setBrush(m_color1CirUp);
         painter.drawEllipse(QRect(m_x - m_rCirUp, m_y - m_rCirUp, 2 * m_rCirUp, 2 * m_rCirUp));
         painter.setBrush(Qt::NoBrush);
-    } else {
-        painter.end();
-        OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirUp, m_color1CirUp, m_color2CirUp,
-                                     m_angleFillCirUp);
-        painter.begin(&m_background);
     }
 
     const int n = static_cast<int>(m_scaleCode.size());

@@ -488,3 +488,22 @@ TEST(OscKnobDefaults, CreatedWithItsDefaults) {
     EXPECT_EQ(knob.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(knob.Caption()->text(), QStringLiteral("0"));
 }
+
+TEST(OscKnobPicture, GradientDiscStepsAlongItsDiameter) {
+    // Black at the rim point at 90 degrees (the left), white at the right, 40 steps between.
+    QImage image(41, 41, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    OscKnobDrawing::GradientDisc(image, 20, 20, 20, Qt::black, Qt::white, 90);
+    auto level = [&](int x, int y) { return QColor(image.pixel(x, y)).red(); };
+    EXPECT_EQ(level(0, 20), 0);
+    EXPECT_EQ(level(40, 20), 255);
+    EXPECT_EQ(level(20, 20), 128); // step 20 of 40: 127.5 rounded
+    EXPECT_EQ(level(10, 20), 64);  // step 10: 63.75
+    for (int x = 2; x <= 38; x += 6) {
+        EXPECT_EQ(level(x, 14), level(x, 26)) << "constant across the diameter at x=" << x;
+        EXPECT_LT(level(x, 20), level(x + 1, 20));
+    }
+    // Outside the disc nothing changes.
+    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(40, 40)), QColor(0, 0, 255));
+}
