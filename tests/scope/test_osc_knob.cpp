@@ -507,3 +507,20 @@ TEST(OscKnobPicture, GradientDiscStepsAlongItsDiameter) {
     EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0, 0, 255));
     EXPECT_EQ(QColor(image.pixel(40, 40)), QColor(0, 0, 255));
 }
+
+TEST(OscKnobMouse, HoverLastsWhileDraggingAndEndsOnReleaseOutside) {
+    ShownKnob shown(13);
+    TOscKnob& knob = *shown.knob;
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), knob.mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(&knob, &enter);
+    QTest::mousePress(&knob, Qt::LeftButton, {}, shown.at(0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&knob, &leave);
+    EXPECT_TRUE(knob.IsHovered()) << "still dragging";
+    // Released left of the knob, outside the control: the drag ends there.
+    const QPoint outside(-20, knob.Y());
+    QTest::mouseRelease(&knob, Qt::LeftButton, {}, outside);
+    EXPECT_FALSE(knob.IsDragging());
+    EXPECT_FALSE(knob.IsHovered());
+    EXPECT_EQ(knob.IndexSelectData(), 2); // 90 degrees lies between positions 1 and 2
+}
