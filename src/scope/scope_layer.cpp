@@ -1,1 +1,0 @@
-// The scope layer: oscilloscope window, display panel and knob.

@@ -1,0 +1,570 @@
+// The display panel rendered into small pictures: frame and screen geometry, grid, focus
+// rectangle, the trigger, beam width and brightness, XY mode, data attachment and setters.
+#include "scope/oscilloscope_panel.h"
+#include "scope/oscilloscope_traces.h"
+
+#include <QSignalSpy>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+const QColor screenColor(0x36, 0x36, 0x36);
+const QColor gridMarker(0, 200, 0); // distinct from every bevel shade
+const QColor red(255, 0, 0);
+
+QRgb rgb(const QColor& c) {
+    return c.rgb() | 0xFF000000u;
+}
+
+bool isColor(const QImage& image, int x, int y, const QColor& c) {
+    return (image.pixel(x, y) | 0xFF000000u) == rgb(c);
+}
+
+int countInColumn(const QImage& image, int x, const QColor& c) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        n += isColor(image, x, y, c);
+    return n;
+}
+
+int countInRow(const QImage& image, int y, const QColor& c, int from = 0, int to = -1) {
+    if (to < 0)
+        to = image.width() - 1;
+    int n = 0;
+    for (int x = from; x <= to; ++x)
+        n += isColor(image, x, y, c);
+    return n;
+}
+
+// A panel of the given size; with bare = true it has no frame (G = 0) and draws neither
+// axes, grid nor focus rectangle, so only traces remain on the screen colour.
+void setUp(TIAOscilloscopePanel& panel, int w, int h, bool bare) {
+    panel.resize(w, h);
+    panel.SetColorOfGrid(gridMarker);
+    if (!bare)
+        return;
+    panel.SetOuterBevel(TIAOscilloscopePanelBevel::iaopbNone);
+    panel.SetInnerBevel(TIAOscilloscopePanelBevel::iaopbNone);
+    panel.SetBorderDepth(0);
+    panel.SetShowGrid(false);
+    panel.SetShowMainTicks(false);
+    panel.SetShowFocusRect(false);
+}
+
+void showChannel(TIAOscilloscopePanel& panel, int channel, const QColor& color) {
+    panel.SetChannelVisible(channel, true);
+    panel.SetChannelColor(channel, color);
+}
+
+} // namespace
+
+TEST(OscilloscopePanelFrame, DefaultPanelHasSixPixelBorderAroundA38PixelScreen) {
+    TIAOscilloscopePanel panel;
+    ASSERT_EQ(panel.size(), QSize(50, 50));
+    panel.SetShowGrid(false);
+    panel.SetShowMainTicks(false);
+    panel.SetShowFocusRect(false);
+    const QImage image = panel.Render();
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            const bool inScreen = x >= 6 && x < 44 && y >= 6 && y < 44;
+            ASSERT_EQ(isColor(image, x, y, screenColor), inScreen) << x << "," << y;
+        }
+    }
+    // Raised outer bevel, plain border, sunken inner bevel, read across the left and right
+    // edges at mid height.
+    const QColor light(0xA0, 0xA0, 0xA0), face(0x80, 0x80, 0x80), dark(0x60, 0x60, 0x60);
+    const struct {
+        int x;
+        QColor color;
+    } band[] = {{0, light},  {1, light},  {2, face},  {3, face},  {4, dark},  {5, dark},
+                {44, light}, {45, light}, {46, face}, {47, face}, {48, dark}, {49, dark}};
+    for (const auto& b : band)
+        EXPECT_TRUE(isColor(image, b.x, 25, b.color)) << "x=" << b.x;
+    // The same rule across the top and bottom.
+    EXPECT_TRUE(isColor(image, 25, 0, light));
+    EXPECT_TRUE(isColor(image, 25, 5, dark));
+    EXPECT_TRUE(isColor(image, 25, 44, light));
+    EXPECT_TRUE(isColor(image, 25, 49, dark));
+}
+
+TEST(OscilloscopePanelFrame, BevelSkinTakesLightAndDarkCopiesInTheBands) {
+    TIAOscilloscopePanel panel;
+    panel.SetShowGrid(false);
+    panel.SetShowMainTicks(false);
+    panel.SetShowFocusRect(false);
+    QImage skin(7, 5, QImage::Format_RGB32);
+    skin.fill(QColor(100, 30, 220));
+    panel.SetBevelSkin(skin);
+    QImage screenSkin(3, 3, QImage::Format_RGB32);
+    screenSkin.fill(QColor(0, 0, 90));
+    panel.SetSkin(screenSkin);
+    for (auto mode : {TIAOscilloscopePanelBevelMode::iaopbmTile,
+                      TIAOscilloscopePanelBevelMode::iaopbmStretch}) {
+        panel.SetBevelSkinMode(mode);
+        panel.SetSkinMode(mode);
+        const QImage image = panel.Render();
+        EXPECT_TRUE(isColor(image, 1, 25, QColor(164, 94, 255))); // raised: light copy
+        EXPECT_TRUE(isColor(image, 3, 25, QColor(100, 30, 220))); // border: the skin itself
+        EXPECT_TRUE(isColor(image, 5, 25, QColor(36, 0, 156)));   // sunken: dark copy
+        EXPECT_TRUE(isColor(image, 48, 25, QColor(36, 0, 156)));  // raised, lower right
+        EXPECT_TRUE(isColor(image, 6, 6, QColor(0, 0, 90)));      // screen skin
+        EXPECT_TRUE(isColor(image, 43, 43, QColor(0, 0, 90)));
+    }
+    // An empty picture removes the skins again.
+    panel.SetBevelSkin(QImage());
+    panel.SetSkin(QImage());
+    const QImage plain = panel.Render();
+    EXPECT_TRUE(isColor(plain, 3, 25, QColor(0x80, 0x80, 0x80)));
+    EXPECT_TRUE(isColor(plain, 25, 25, screenColor));
+}
+
+TEST(OscilloscopePanelFrame, GridRowsOfTheDefaultPanelAreClippedToTheScreen) {
+    TIAOscilloscopePanel panel;
+    panel.SetColorOfGrid(gridMarker);
+    panel.SetShowMainTicks(false);
+    panel.SetShowFocusRect(false);
+    const QImage image = panel.Render();
+    const std::set<int> rows = {6, 9, 13, 17, 20, 24, 28, 31, 35, 39, 43};
+    // Column 7 lies between the first two vertical grid lines.
+    for (int y = 0; y < 50; ++y)
+        EXPECT_EQ(isColor(image, 7, y, gridMarker), rows.count(y) == 1) << "y=" << y;
+    // The vertical lines sit at the same offsets (the screen is square).
+    for (int x = 0; x < 50; ++x)
+        EXPECT_EQ(isColor(image, x, 7, gridMarker), rows.count(x) == 1) << "x=" << x;
+}
+
+TEST(OscilloscopePanelFrame, MainAxesAreThreePixelsWideThroughTheCentre) {
+    TIAOscilloscopePanel panel;
+    setUp(panel, 40, 30, true);
+    panel.SetShowMainTicks(true);
+    const QImage image = panel.Render();
+    EXPECT_EQ(countInColumn(image, 5, gridMarker), 3);
+    EXPECT_EQ(countInRow(image, 5, gridMarker), 3);
+    for (int d = -1; d <= 1; ++d) {
+        EXPECT_TRUE(isColor(image, 5, 15 + d, gridMarker));
+        EXPECT_TRUE(isColor(image, 20 + d, 5, gridMarker));
+    }
+}
+
+TEST(OscilloscopePanelFrame, FocusRectangleIsDashedOnItsComputedEdges) {
+    const struct {
+        int w, h;
+        bool bare; // G = 0 when bare, else the default G = 6
+        int percent;
+        int l, t, r, b;
+    } cases[] = {
+        {200, 100, true, 67, 33, 16, 166, 82},
+        {50, 50, false, 100, 6, 6, 43, 43},
+        {200, 100, true, 100, 0, 0, 199, 99},
+        {120, 80, false, 50, 33, 23, 86, 56},
+    };
+    for (const auto& c : cases) {
+        TIAOscilloscopePanel panel;
+        setUp(panel, c.w, c.h, c.bare);
+        panel.SetShowGrid(false);
+        panel.SetShowMainTicks(false);
+        panel.SetShowFocusRect(true);
+        panel.SetFocusRectPercent(c.percent);
+        const QImage image = panel.Render();
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.percent << "%");
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const bool onEdge = ((x == c.l || x == c.r) && y >= c.t && y <= c.b) ||
+                                    ((y == c.t || y == c.b) && x >= c.l && x <= c.r);
+                if (!onEdge) {
+                    ASSERT_FALSE(isColor(image, x, y, gridMarker)) << x << "," << y;
+                }
+            }
+        }
+        const int top = countInRow(image, c.t, gridMarker, c.l, c.r);
+        const int length = c.r - c.l + 1;
+        EXPECT_GT(top, length / 3);
+        EXPECT_LT(top, length); // dashed, not solid
+        EXPECT_GT(countInColumn(image, c.r, gridMarker), (c.b - c.t + 1) / 3);
+        EXPECT_GT(countInRow(image, c.b, gridMarker, c.l, c.r), length / 3);
+    }
+}
+
+TEST(OscilloscopePanelTraces, FlatBeamWidthFollowsLightCoeff) {
+    const struct {
+        double lightCoeff;
+        int width;
+    } cases[] = {{1.0, 2}, {2.0, 3}, {3.0, 4}, {0.5, 1}};
+    TIAOscilloscopePanelData data = {std::vector<double>(1000, 0.0)};
+    for (const auto& c : cases) {
+        TIAOscilloscopePanel panel;
+        setUp(panel, 200, 100, true);
+        panel.SetData(&data);
+        showChannel(panel, 0, red);
+        panel.SetAutoReducing(false);
+        panel.SetLightCoeff(c.lightCoeff);
+        panel.DataChanged();
+        const QImage image = panel.Render();
+        // A flat trace in the channel's own colour, c.width rows thick around the centre.
+        for (int x : {20, 100, 180})
+            EXPECT_EQ(countInColumn(image, x, red), c.width) << "LightCoeff " << c.lightCoeff;
+        EXPECT_TRUE(isColor(image, 100, 50, red));
+    }
+}
+
+TEST(OscilloscopePanelTraces, SteepSegmentIsDrawnOnePixelWide) {
+    // One segment from 0 to the top within one sample: its computed width is far below 1.
+    const double kk = 2.0 * 1.0 / 0.01;
+    EXPECT_LT(OscilloscopeTraces::BeamWidth(1.0 / 0.00002, kk, 1.0), 1);
+    TIAOscilloscopePanelData data = {{0.0, 1.0}};
+    TIAOscilloscopePanel panel;
+    setUp(panel, 200, 100, true);
+    panel.SetData(&data);
+    showChannel(panel, 0, red);
+    panel.SetAutoReducing(false);
+    panel.DataChanged();
+    const QImage image = panel.Render();
+    EXPECT_GE(countInColumn(image, 0, red), 45); // from the centre line to the top
+    EXPECT_EQ(countInColumn(image, 1, red), 0);
+}
+
+TEST(OscilloscopePanelTraces, AutoReducingFadesTheBeamWithSlope) {
+    // A ramp of slope 100 per second across one screen of 0.02 s: kk = 2 / 0.02 = 100, so
+    // brightness is 200 - 40 * 100 / 100 = 160 and the beam mixes screen and channel colour at
+    // 160/200, each part truncated toward zero.
+    std::vector<double> ramp(1000);
+    for (size_t k = 0; k < ramp.size(); ++k)
+        ramp[k] = -1.0 + 2.0 * k / 1000.0;
+    TIAOscilloscopePanelData data = {ramp};
+    TIAOscilloscopePanel panel;
+    setUp(panel, 200, 100, true);
+    panel.SetData(&data);
+    showChannel(panel, 0, red);
+    panel.SetXTimeScale(0.02);
+    panel.DataChanged();
+    EXPECT_EQ(OscilloscopeTraces::Brightness(100.0, 100.0, 1.0), 160);
+    const QColor faded(214, 11, 11);
+    const QImage reduced = panel.Render();
+    int fadedPixels = 0, fullPixels = 0;
+    for (int x = 0; x < 200; ++x) {
+        fadedPixels += countInColumn(reduced, x, faded);
+        fullPixels += countInColumn(reduced, x, red);
+    }
+    EXPECT_GT(fadedPixels, 100);
+    EXPECT_EQ(fullPixels, 0);
+
+    panel.SetAutoReducing(false);
+    const QImage full = panel.Render();
+    EXPECT_EQ(countInColumn(full, 100, faded), 0);
+    EXPECT_GT(countInColumn(full, 100, red), 0);
+}
+
+TEST(OscilloscopePanelTraces, BeamColorMixTruncatesTowardZero) {
+    const QColor screen(0x36, 0x36, 0x36);
+    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 180), QColor(234, 6, 6));
+    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 200), red);
+    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 1), QColor(55, 54, 54));
+    // Brightness never drops below 1, however steep the segment.
+    EXPECT_EQ(OscilloscopeTraces::Brightness(1.0e9, 200.0, 1.0), 1);
+}
+
+TEST(OscilloscopePanelTraces, TriggerIndexCases) {
+    using Mode = TIAOscilloscopePanelSyncronizingMode;
+    const double dt = 1.0; // slopes equal the differences
+    const struct {
+        const char* name;
+        std::vector<double> sync;
+        Mode mode;
+        double threshold;
+        int expected;
+    } cases[] = {
+        {"rising edge", {0, 0, 0, 1, 1}, Mode::iaopsmUP, 0.5, 2},
+        {"slope equal to the threshold", {0, 0, 0.5, 0.5}, Mode::iaopsmUP, 0.5, 1},
+        {"constant never triggers", {3, 3, 3, 3}, Mode::iaopsmUP, 0.5, 0},
+        {"falling only never rises", {4, 3, 2, 1}, Mode::iaopsmUP, 0.5, 0},
+        {"flat first segment falls", {1, 1, 2, 3}, Mode::iaopsmDOWN, 0.5, 0},
+        {"slow rise counts as falling", {0, 1, 2, 2.2}, Mode::iaopsmDOWN, 0.5, 2},
+        {"falling edge", {0, 1, 2, 1}, Mode::iaopsmDOWN, 0.5, 2},
+        {"one sample", {7}, Mode::iaopsmUP, 0.5, 0},
+        {"no samples", {}, Mode::iaopsmDOWN, 0.5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OscilloscopeTraces::TriggerIndex(c.sync, c.threshold, dt, c.mode), c.expected)
+            << c.name;
+}
+
+TEST(OscilloscopePanelTraces, SamplesBeforeTheTriggerAreNotDrawn) {
+    // 30 samples at -0.5, then +0.5; each sample is 2 pixels apart on a 200 pixel screen.
+    std::vector<double> step(200, 0.5);
+    std::fill(step.begin(), step.begin() + 30, -0.5);
+    TIAOscilloscopePanelData data = {step};
+    TIAOscilloscopePanel panel;
+    setUp(panel, 200, 100, true);
+    panel.SetData(&data);
+    showChannel(panel, 0, red);
+    panel.SetAutoReducing(false);
+    panel.SetXTimeScale(100 * panel.XDataDt());
+    panel.DataChanged();
+    const int lowRow = 50 + 25; // y(-0.5)
+
+    // The jump triggers a rising sweep at sample 29: the low part lies left of the screen.
+    const QImage rising = panel.Render();
+    EXPECT_EQ(countInRow(rising, lowRow, red, 4, 199), 0);
+    EXPECT_GT(countInRow(rising, 25, red, 4, 199), 150);
+
+    // A falling trigger takes the flat first segment: the sweep starts at sample 0.
+    panel.SetSyncronizingMode(TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+    const QImage falling = panel.Render();
+    EXPECT_GT(countInRow(falling, lowRow, red, 0, 57), 50);
+    EXPECT_GT(countInRow(falling, 25, red, 60, 199), 130);
+}
+
+TEST(OscilloscopePanelTraces, XYModePlotsChannelsAgainstTheSynchronisingChannel) {
+    TIAOscilloscopePanelData data = {{-0.5, 0.5}, {0.5, 0.5}};
+    TIAOscilloscopePanel panel;
+    setUp(panel, 200, 100, true);
+    panel.SetData(&data);
+    showChannel(panel, 0, QColor(0, 0, 255)); // the X channel is never drawn itself
+    showChannel(panel, 1, red);
+    panel.SetAutoReducing(false);
+    panel.SetXYMode(true);
+    panel.DataChanged();
+    const QImage image = panel.Render();
+    // From x = 100 - 50 to 100 + 50 at y = 50 - 25, two pixels thick with LightCoeff 1.
+    EXPECT_GT(countInRow(image, 25, red, 50, 149), 95);
+    EXPECT_EQ(countInRow(image, 25, red, 0, 45), 0);
+    EXPECT_EQ(countInRow(image, 25, red, 155, 199), 0);
+    EXPECT_EQ(countInColumn(image, 100, red), 2);
+    int blue = 0;
+    for (int y = 0; y < 100; ++y)
+        blue += countInRow(image, y, QColor(0, 0, 255));
+    EXPECT_EQ(blue, 0);
+
+    // With AutoReducing the X channel must move 2 pixels (measured against YScale) first.
+    panel.SetAutoReducing(true);
+    EXPECT_GT(countInRow(panel.Render(), 25, red, 50, 149), 95);
+    panel.SetYScale(1000.0);
+    EXPECT_EQ(countInColumn(panel.Render(), 100, red), 0);
+}
+
+TEST(OscilloscopePanelData, OnDataDoneOnlyWhenDataIsAttachedAndShown) {
+    TIAOscilloscopePanelData none;
+    TIAOscilloscopePanelData one = {{0.0, 0.0}};
+    const struct {
+        const char* name;
+        TIAOscilloscopePanelData* data;
+        bool shown;
+        bool raised;
+    } cases[] = {
+        {"nothing attached", nullptr, true, false},
+        {"hidden", &one, false, false},
+        {"zero channels", &none, true, true},
+        {"one channel", &one, true, true},
+    };
+    for (const auto& c : cases) {
+        TIAOscilloscopePanel panel;
+        QSignalSpy done(&panel, &TIAOscilloscopePanel::OnDataDone);
+        panel.SetData(c.data);
+        panel.SetDataHidden(!c.shown);
+        panel.Render();
+        EXPECT_EQ(done.count(), c.raised ? 1 : 0) << c.name;
+    }
+}
+
+TEST(OscilloscopePanelData, ZeroChannelsDrawNothing) {
+    TIAOscilloscopePanelData none;
+    TIAOscilloscopePanel detached;
+    const QImage empty = detached.Render();
+    TIAOscilloscopePanel panel;
+    panel.SetData(&none);
+    panel.DataChanged();
+    EXPECT_EQ(panel.ChannelsNumber(), 0);
+    EXPECT_EQ(panel.Render(), empty);
+}
+
+TEST(OscilloscopePanelData, ReadsTheOwnersBufferAtEveryPaint) {
+    TIAOscilloscopePanelData data = {std::vector<double>(50, 0.0), std::vector<double>(50, 0.5)};
+    TIAOscilloscopePanel panel;
+    setUp(panel, 100, 100, true);
+    panel.SetData(&data);
+    EXPECT_EQ(panel.ChannelsNumber(), 2);
+    // Attached channels start hidden and white; channel calls outside the range do nothing.
+    EXPECT_FALSE(panel.ChannelVisible(0));
+    EXPECT_EQ(panel.ChannelColor(1), QColor(Qt::white));
+    panel.SetChannelVisible(2, true);
+    panel.SetChannelColor(-1, red);
+    panel.SetAutoReducing(false);
+    panel.SetXTimeScale(50 * panel.XDataDt());
+    showChannel(panel, 1, red);
+    panel.DataChanged();
+    EXPECT_GT(countInRow(panel.Render(), 25, red), 90);
+
+    // The owner refills its buffer; the next paint shows the new samples.
+    std::fill(data[1].begin(), data[1].end(), -0.5);
+    const QImage refilled = panel.Render();
+    EXPECT_EQ(countInRow(refilled, 25, red), 0);
+    EXPECT_GT(countInRow(refilled, 75, red), 90);
+
+    // Hiding the data removes the traces until new data is reported.
+    panel.SetDataHidden(true);
+    EXPECT_EQ(countInRow(panel.Render(), 75, red), 0);
+    panel.DataChanged();
+    EXPECT_GT(countInRow(panel.Render(), 75, red), 90);
+
+    // The owner dropping channels without attaching again must not crash the paint.
+    data.pop_back();
+    EXPECT_EQ(countInRow(panel.Render(), 75, red), 0);
+
+    // Attaching again resets visibility and colours.
+    data.push_back(std::vector<double>(50, 0.5));
+    panel.SetData(&data);
+    EXPECT_FALSE(panel.ChannelVisible(1));
+    EXPECT_EQ(panel.ChannelColor(1), QColor(Qt::white));
+}
+
+TEST(OscilloscopePanelProperties, SettersRefuseValuesOutsideTheirRange) {
+    using P = TIAOscilloscopePanel;
+    struct Case {
+        const char* name;
+        std::function<double(const P&)> get;
+        std::function<void(P&, double)> set;
+        double initial;
+        std::vector<double> refused;
+        std::vector<double> accepted;
+    };
+    auto i = [](void (P::*set)(int)) {
+        return [set](P& p, double v) { (p.*set)(static_cast<int>(v)); };
+    };
+    auto d = [](void (P::*set)(double)) { return [set](P& p, double v) { (p.*set)(v); }; };
+    const Case cases[] = {
+        {"OuterBevelDepth", &P::OuterBevelDepth, i(&P::SetOuterBevelDepth), 2, {-1}, {0, 7}},
+        {"InnerBevelDepth", &P::InnerBevelDepth, i(&P::SetInnerBevelDepth), 2, {-1}, {0, 7}},
+        {"BorderDepth", &P::BorderDepth, i(&P::SetBorderDepth), 2, {-1}, {0, 9}},
+        {"GridHParts", &P::GridHParts, i(&P::SetGridHParts), 10, {0, 1001}, {1, 1000}},
+        {"GridVParts", &P::GridVParts, i(&P::SetGridVParts), 10, {0, -4, 1001}, {1, 1000}},
+        {"FocusRectPercent",
+         &P::FocusRectPercent,
+         i(&P::SetFocusRectPercent),
+         67,
+         {-1, 101},
+         {0, 100}},
+        {"YScale", &P::YScale, d(&P::SetYScale), 1, {0, -1}, {0.001, 50}},
+        {"XTimeScale", &P::XTimeScale, d(&P::SetXTimeScale), 0.01, {0, -0.5}, {2}},
+        {"XDataDt", &P::XDataDt, d(&P::SetXDataDt), 0.00002, {0, -1}, {0.001}},
+        {"XScale", &P::XScale, d(&P::SetXScale), 1, {0, -2}, {3}},
+        {"ShiftX", &P::ShiftX, d(&P::SetShiftX), 0, {-2.01, 2.5}, {-2, 2}},
+        {"ShiftY", &P::ShiftY, d(&P::SetShiftY), 0, {-3, 2.01}, {-2, 1.5}},
+        {"LightCoeff", &P::LightCoeff, d(&P::SetLightCoeff), 1, {0, 3.5, -1}, {0.1, 3}},
+        {"Sensitivity", &P::Sensitivity, d(&P::SetSensitivity), 0.05, {0, 1.5}, {1, 0.2}},
+        {"SyncronizingChannel without data",
+         &P::SyncronizingChannel,
+         i(&P::SetSyncronizingChannel),
+         0,
+         {0, 1, -1},
+         {}},
+    };
+    for (const Case& c : cases) {
+        P panel;
+        EXPECT_DOUBLE_EQ(c.get(panel), c.initial) << c.name << " default";
+        double expected = c.initial;
+        for (double v : c.accepted) {
+            c.set(panel, v);
+            EXPECT_DOUBLE_EQ(c.get(panel), v) << c.name << " := " << v;
+            expected = v;
+        }
+        for (double v : c.refused) {
+            c.set(panel, v);
+            EXPECT_DOUBLE_EQ(c.get(panel), expected) << c.name << " := " << v << " refused";
+        }
+    }
+}
+
+TEST(OscilloscopePanelProperties, SynchronisingChannelStaysBelowTheChannelCount) {
+    TIAOscilloscopePanelData data(3, std::vector<double>(4, 0.0));
+    TIAOscilloscopePanel panel;
+    panel.SetData(&data);
+    panel.SetSyncronizingChannel(2);
+    EXPECT_EQ(panel.SyncronizingChannel(), 2);
+    panel.SetSyncronizingChannel(3);
+    EXPECT_EQ(panel.SyncronizingChannel(), 2);
+}
+
+TEST(OscilloscopePanelProperties, DefaultsOfTheOtherProperties) {
+    TIAOscilloscopePanel panel;
+    EXPECT_EQ(panel.Color(), QColor(0x36, 0x36, 0x36));
+    EXPECT_EQ(panel.ColorOfGrid(), QColor(0x60, 0x60, 0x60));
+    EXPECT_EQ(panel.BevelColor(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(panel.OuterBevel(), TIAOscilloscopePanelBevel::iaopbUP);
+    EXPECT_EQ(panel.InnerBevel(), TIAOscilloscopePanelBevel::iaopbDown);
+    EXPECT_TRUE(panel.ShowGrid() && panel.ShowFocusRect() && panel.ShowMainTicks());
+    EXPECT_TRUE(panel.AutoReducing());
+    EXPECT_FALSE(panel.XYMode());
+    EXPECT_EQ(panel.SyncronizingMode(), TIAOscilloscopePanelSyncronizingMode::iaopsmUP);
+    EXPECT_EQ(panel.BevelSkinMode(), TIAOscilloscopePanelBevelMode::iaopbmTile);
+    EXPECT_TRUE(panel.Skin().isNull() && panel.BevelSkin().isNull());
+    EXPECT_FALSE(panel.DataShown());
+    EXPECT_EQ(panel.Data(), nullptr);
+}
+
+TEST(OscilloscopePanelTraces, ShiftsMoveTracesByFractionsOfTheScreen) {
+    // A flat trace at 0 across one screen (200 x 100, no frame), or in XY mode a horizontal
+    // stroke from X -0.5 to 0.5 at Y 0.
+    const struct {
+        const char* name;
+        bool xy;
+        double shiftX, shiftY;
+        int row;           // the trace's centre row
+        int firstX, lastX; // where it starts and ends on that row
+    } cases[] = {
+        {"time, no shift", false, 0, 0, 50, 0, 199},
+        {"time, half a height up", false, 0, 0.5, 25, 0, 199},
+        {"time, a quarter down", false, 0, -0.5, 75, 0, 199},
+        {"time, half a width right", false, 0.5, 0, 50, 100, 199},
+        {"xy, no shift", true, 0, 0, 50, 50, 150},
+        {"xy, a quarter width right", true, 0.5, 0, 50, 100, 199},
+        {"xy, up", true, 0, 1, 0, 50, 150},
+    };
+    for (const auto& c : cases) {
+        TIAOscilloscopePanelData data;
+        if (c.xy)
+            data = {{-0.5, 0.5}, {0.0, 0.0}};
+        else
+            data = {std::vector<double>(101, 0.0)};
+        TIAOscilloscopePanel panel;
+        setUp(panel, 200, 100, true);
+        panel.SetData(&data);
+        showChannel(panel, c.xy ? 1 : 0, red);
+        panel.SetAutoReducing(false);
+        panel.SetXTimeScale(100 * panel.XDataDt());
+        panel.SetXYMode(c.xy);
+        panel.SetShiftX(c.shiftX);
+        panel.SetShiftY(c.shiftY);
+        panel.DataChanged();
+        const QImage image = panel.Render();
+        SCOPED_TRACE(c.name);
+        int first = -1, last = -1;
+        for (int x = 0; x < 200; ++x) {
+            if (isColor(image, x, c.row, red)) {
+                last = x;
+                if (first < 0)
+                    first = x;
+            }
+        }
+        EXPECT_NEAR(first, c.firstX, 1);
+        EXPECT_NEAR(last, c.lastX, 1);
+    }
+}
+
+TEST(OscilloscopePanelData, PaintShowsTheRenderedPictureAndReportsTheTraces) {
+    TIAOscilloscopePanelData data = {std::vector<double>(100, 0.2)};
+    TIAOscilloscopePanel panel;
+    panel.resize(120, 90);
+    panel.SetData(&data);
+    showChannel(panel, 0, red);
+    panel.SetAutoReducing(false); // a flat synchronising channel never moves the beam on
+    panel.SetXTimeScale(100 * panel.XDataDt());
+    panel.DataChanged();
+    QSignalSpy done(&panel, &TIAOscilloscopePanel::OnDataDone);
+    const QImage painted = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(painted, panel.Render());
+    EXPECT_GT(countInRow(painted, 45 - 8, red), 50); // y(0.2) on a screen of 78 rows
+}
