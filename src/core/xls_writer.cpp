@@ -1,0 +1,568 @@
+#include "core/xls_writer.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Record types used.
+enum : quint16 {
+    recBof = 0x0809,
+    recEof = 0x000A,
+    recCodePage = 0x0042,
+    recWindow1 = 0x003D,
+    recFont = 0x0031,
+    recXf = 0x00E0,
+    recStyle = 0x0293,
+    recBoundSheet = 0x0085,
+    recSst = 0x00FC,
+    recExtSst = 0x00FF,
+    recContinue = 0x003C,
+    recDimensions = 0x0200,
+    recColInfo = 0x007D,
+    recRow = 0x0208,
+    recLabelSst = 0x00FD,
+    recBlank = 0x0201,
+    recWindow2 = 0x023E,
+    recSelection = 0x001D,
+};
+
+// The longest record body; longer data goes on in CONTINUE records.
+constexpr int maxRecordData = 8224;
+// Excel expects the fifteen style formats first; cell formats follow.
+constexpr int styleXfCount = 15;
+// Font index 4 does not exist in the format: the fifth FONT record has index 5.
+constexpr int defaultFontRecords = 4;
+constexpr quint16 colourBlack = 8;
+constexpr quint16 lineThin = 1;
+constexpr int rowBlock = 32;
+constexpr int defaultRowHeight = 255; // twips, for the 10-point font
+
+constexpr int sectorSize = 512;
+constexpr quint32 freeSector = 0xFFFFFFFF;
+constexpr quint32 endOfChain = 0xFFFFFFFE;
+constexpr quint32 fatSector = 0xFFFFFFFD;
+constexpr quint32 noStream = 0xFFFFFFFF;
+constexpr int headerFatSlots = 109;
+// Streams shorter than this would belong in the mini stream; the workbook is padded instead.
+constexpr int miniStreamCutoff = 4096;
+
+void put8(QByteArray& b, quint8 v) {
+    b.append(char(v));
+}
+void put16(QByteArray& b, quint16 v) {
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+void put32(QByteArray& b, quint32 v) {
+    put16(b, quint16(v & 0xFFFF));
+    put16(b, quint16(v >> 16));
+}
+void patch32(QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+void putUtf16(QByteArray& b, const QString& s) {
+    for (QChar c : s)
+        put16(b, c.unicode());
+}
+
+void record(QByteArray& stream, quint16 type, const QByteArray& body) {
+    put16(stream, type);
+    put16(stream, quint16(body.size()));
+    stream.append(body);
+}
+
+QByteArray bof(quint16 kind) {
+    QByteArray b;
+    put16(b, 0x0600); // BIFF8
+    put16(b, kind);
+    put16(b, 0x0DBB); // build
+    put16(b, 0x07CC); // year
+    put32(b, 0);      // file history
+    put32(b, 0x06);   // lowest version that may read the file
+    return b;
+}
+
+struct FontKey {
+    int points;
+    bool bold;
+    bool operator==(const FontKey& o) const { return points == o.points && bold == o.bold; }
+};
+
+QByteArray fontRecord(const FontKey& f) {
+    QByteArray b;
+    put16(b, quint16(f.points * 20)); // twips
+    put16(b, f.bold ? 0x0001 : 0);    // the old bold flag, kept beside the weight
+    put16(b, 0x7FFF);                 // automatic colour
+    put16(b, f.bold ? 700 : 400);
+    put16(b, 0); // no super- or subscript
+    put8(b, 0);  // no underline
+    put8(b, 0);  // family
+    put8(b, 0);  // character set
+    put8(b, 0);
+    const QByteArray name("Arial");
+    put8(b, quint8(name.size()));
+    put8(b, 0); // 8-bit characters
+    b.append(name);
+    return b;
+}
+
+QByteArray styleXf() {
+    QByteArray b;
+    put16(b, 0);      // font
+    put16(b, 0);      // number format: General
+    put16(b, 0xFFF5); // locked, style format, no parent
+    put8(b, 0x20);    // general, bottom
+    put8(b, 0);
+    put8(b, 0);
+    put8(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    put16(b, 0x20C0); // pattern colours: system foreground and background
+    return b;
+}
+
+QByteArray cellXf(const XlsWorkbook::CellFormat& f, quint16 font) {
+    QByteArray b;
+    put16(b, font);
+    put16(b, 0);      // General
+    put16(b, 0x0001); // locked cell format, parent: the Normal style
+    put8(b, quint8((f.alignLeft ? 1 : 0) | (2 << 4)));
+    put8(b, 0); // no rotation
+    put8(b, quint8(std::clamp(f.indent, 0, 15)));
+    put8(b, 0xFC); // every attribute group is the cell's own
+    const auto line = [](bool on) { return on ? lineThin : quint16(0); };
+    const auto colour = [](bool on) { return on ? colourBlack : quint16(0); };
+    quint32 edges = quint32(line(f.borderLeft)) | quint32(line(f.borderRight)) << 4 |
+                    quint32(line(f.borderTop)) << 8 | quint32(line(f.borderBottom)) << 12 |
+                    quint32(colour(f.borderLeft)) << 16 | quint32(colour(f.borderRight)) << 23;
+    put32(b, edges);
+    put32(b, quint32(colour(f.borderTop)) | quint32(colour(f.borderBottom)) << 7);
+    put16(b, 0x20C0);
+    return b;
+}
+
+// Rows have the height of their largest font.
+int rowHeightFor(int points) {
+    return points <= 10 ? defaultRowHeight : (points * 20 * 13 + 5) / 10;
+}
+
+// The shared string table, written across CONTINUE records as needed, and its index for
+// quick lookup (EXTSST).
+void writeSst(QByteArray& stream, const std::vector<QString>& strings, int totalRefs) {
+    const int bucket = std::max(8, int(strings.size()) / 128 + 1);
+    QByteArray extsst;
+    put16(extsst, quint16(bucket));
+
+    QByteArray body;
+    put32(body, quint32(totalRefs));
+    put32(body, quint32(strings.size()));
+    quint16 type = recSst;
+    const auto flush = [&] {
+        record(stream, type, body);
+        body.clear();
+        type = recContinue;
+    };
+    for (size_t i = 0; i < strings.size(); ++i) {
+        const QString& s = strings[i];
+        // The string's header and its first character stay in one record.
+        if (body.size() + 3 + (s.isEmpty() ? 0 : 2) > maxRecordData)
+            flush();
+        if (i % size_t(bucket) == 0) {
+            put32(extsst, quint32(stream.size() + 4 + body.size()));
+            put16(extsst, quint16(4 + body.size()));
+            put16(extsst, 0);
+        }
+        put16(body, quint16(s.size()));
+        put8(body, 0x01); // 16-bit characters
+        int done = 0;
+        while (done < s.size()) {
+            const int room = (maxRecordData - int(body.size())) / 2;
+            if (room == 0) {
+                flush();
+                put8(body, 0x01); // a continued string repeats its character width
+                continue;
+            }
+            const int take = std::min(room, int(s.size()) - done);
+            putUtf16(body, s.mid(done, take));
+            done += take;
+        }
+    }
+    flush();
+    record(stream, recExtSst, extsst);
+}
+
+// The Workbook stream wrapped in a compound file: the stream's sectors, one directory
+// sector, then the allocation table.
+QByteArray compoundFile(QByteArray stream) {
+    if (stream.size() < miniStreamCutoff)
+        stream.append(QByteArray(miniStreamCutoff - stream.size(), '\0'));
+    const quint32 streamSize = quint32(stream.size());
+    const int streamSectors = (stream.size() + sectorSize - 1) / sectorSize;
+    stream.append(QByteArray(streamSectors * sectorSize - stream.size(), '\0'));
+    const int slotsPerFatSector = sectorSize / 4;
+    int fatSectors = 1;
+    while ((streamSectors + 1 + fatSectors + slotsPerFatSector - 1) / slotsPerFatSector >
+           fatSectors)
+        ++fatSectors;
+    if (fatSectors > headerFatSlots)
+        return QByteArray(); // beyond what a header-only allocation table addresses (~6.8 MB)
+    const quint32 dirSector = quint32(streamSectors);
+    const quint32 firstFatSector = dirSector + 1;
+
+    QByteArray out;
+    out.reserve((1 + streamSectors + 1 + fatSectors) * sectorSize);
+    out.append(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    out.append(QByteArray(16, '\0'));
+    put16(out, 0x003E);
+    put16(out, 0x0003);
+    put16(out, 0xFFFE);
+    put16(out, 9); // 512-byte sectors
+    put16(out, 6); // 64-byte mini sectors
+    out.append(QByteArray(6, '\0'));
+    put32(out, 0); // directory sectors are not counted in version 3
+    put32(out, quint32(fatSectors));
+    put32(out, dirSector);
+    put32(out, 0);
+    put32(out, miniStreamCutoff);
+    put32(out, endOfChain); // no mini allocation table
+    put32(out, 0);
+    put32(out, endOfChain); // no further allocation-table list
+    put32(out, 0);
+    for (int i = 0; i < headerFatSlots; ++i)
+        put32(out, i < fatSectors ? firstFatSector + quint32(i) : freeSector);
+
+    out.append(stream);
+
+    const auto dirEntry = [](const QString& name, quint8 type, quint32 child, quint32 start,
+                             quint32 size) {
+        QByteArray e;
+        putUtf16(e, name);
+        e.append(QByteArray(64 - e.size(), '\0'));
+        put16(e, name.isEmpty() ? 0 : quint16((name.size() + 1) * 2));
+        put8(e, type);
+        put8(e, 1); // black
+        put32(e, noStream);
+        put32(e, noStream);
+        put32(e, child);
+        e.append(QByteArray(16 + 4 + 8 + 8, '\0')); // class, state, times
+        put32(e, start);
+        put32(e, size);
+        put32(e, 0);
+        return e;
+    };
+    out.append(dirEntry(QStringLiteral("Root Entry"), 5, 1, endOfChain, 0));
+    out.append(dirEntry(QStringLiteral("Workbook"), 2, noStream, 0, streamSize));
+    out.append(dirEntry(QString(), 0, noStream, 0, 0));
+    out.append(dirEntry(QString(), 0, noStream, 0, 0));
+
+    QByteArray fat;
+    for (int i = 0; i < streamSectors; ++i)
+        put32(fat, i + 1 < streamSectors ? quint32(i + 1) : endOfChain);
+    put32(fat, endOfChain); // the directory
+    for (int i = 0; i < fatSectors; ++i)
+        put32(fat, fatSector);
+    while (fat.size() < fatSectors * sectorSize)
+        put32(fat, freeSector);
+    out.append(fat);
+    return out;
+}
+
+} // namespace
+
+bool XlsWorkbook::CellFormat::operator<(const CellFormat& o) const {
+    return std::tie(fontPoints, bold, alignLeft, indent, borderLeft, borderRight, borderTop,
+                    borderBottom) < std::tie(o.fontPoints, o.bold, o.alignLeft, o.indent,
+                                             o.borderLeft, o.borderRight, o.borderTop,
+                                             o.borderBottom);
+}
+
+QString XlsWorkbook::validSheetName(const QString& wanted) {
+    QString name = wanted;
+    for (QChar& c : name) {
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = QLatin1Char('_');
+    }
+    while (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    name.truncate(maxSheetNameLength);
+    while (name.endsWith(QLatin1Char('\'')))
+        name.chop(1);
+    return name.isEmpty() ? QStringLiteral("Лист1") : name;
+}
+
+void XlsWorkbook::setSheetName(const QString& name) {
+    m_sheetName = validSheetName(name);
+}
+
+bool XlsWorkbook::setText(int row, int column, const QString& text) {
+    if (!format(row, column))
+        return false;
+    Cell& cell = m_cells[{row, column}];
+    cell.text = text.left(maxTextLength);
+    cell.hasText = true;
+    return true;
+}
+
+XlsWorkbook::CellFormat* XlsWorkbook::format(int row, int column) {
+    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
+        return nullptr;
+    return &m_cells[{row, column}].format;
+}
+
+void XlsWorkbook::addOutline(int firstRow, int firstColumn, int lastRow, int lastColumn) {
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        if (CellFormat* f = format(firstRow, c))
+            f->borderTop = true;
+        if (CellFormat* f = format(lastRow, c))
+            f->borderBottom = true;
+    }
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (CellFormat* f = format(r, firstColumn))
+            f->borderLeft = true;
+        if (CellFormat* f = format(r, lastColumn))
+            f->borderRight = true;
+    }
+}
+
+void XlsWorkbook::setColumnWidth(int column, double characters) {
+    if (column >= 0 && column < maxColumns)
+        m_columnWidths[column] = int(std::clamp(characters, 0.0, 255.0) * 256);
+}
+
+void XlsWorkbook::setSelectedCell(int row, int column) {
+    m_selectedRow = std::clamp(row, 0, maxRows - 1);
+    m_selectedColumn = std::clamp(column, 0, maxColumns - 1);
+}
+
+QByteArray XlsWorkbook::workbookStream() const {
+    // Fonts, cell formats and shared strings, each numbered in order of first use.
+    std::vector<FontKey> fonts{{10, false}};
+    std::map<CellFormat, int> xfIndex{{CellFormat(), styleXfCount}};
+    std::vector<std::pair<CellFormat, quint16>> xfs{{CellFormat(), 0}};
+    QHash<QString, int> stringIndex;
+    std::vector<QString> strings;
+    int stringRefs = 0;
+    struct Placed {
+        int xf;
+        int sst; // -1: blank
+    };
+    std::vector<Placed> placed;
+    placed.reserve(m_cells.size());
+    for (const auto& [pos, cell] : m_cells) {
+        auto xf = xfIndex.find(cell.format);
+        if (xf == xfIndex.end()) {
+            const FontKey key{cell.format.fontPoints, cell.format.bold};
+            auto font = std::find(fonts.begin(), fonts.end(), key);
+            if (font == fonts.end())
+                font = fonts.insert(fonts.end(), key);
+            const int f = int(font - fonts.begin());
+            const quint16 fontIndex = quint16(f == 0 ? 0 : f + defaultFontRecords);
+            xf = xfIndex.emplace(cell.format, styleXfCount + int(xfs.size())).first;
+            xfs.emplace_back(cell.format, fontIndex);
+        }
+        int sst = -1;
+        if (cell.hasText) {
+            auto s = stringIndex.constFind(cell.text);
+            if (s == stringIndex.constEnd()) {
+                s = stringIndex.insert(cell.text, int(strings.size()));
+                strings.push_back(cell.text);
+            }
+            sst = *s;
+            ++stringRefs;
+        }
+        placed.push_back({xf->second, sst});
+    }
+
+    // Workbook globals.
+    QByteArray out;
+    record(out, recBof, bof(0x0005));
+    {
+        QByteArray b;
+        put16(b, 1200); // UTF-16
+        record(out, recCodePage, b);
+    }
+    {
+        QByteArray b;
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 0x3A98);
+        put16(b, 0x2328);
+        put16(b, 0x0038); // scroll bars and sheet tabs shown
+        put16(b, 0);      // active sheet
+        put16(b, 0);      // first tab shown
+        put16(b, 1);      // sheets selected
+        put16(b, 600);    // tab bar width ratio
+        record(out, recWindow1, b);
+    }
+    for (int i = 0; i < defaultFontRecords; ++i)
+        record(out, recFont, fontRecord(fonts.front()));
+    for (size_t i = 1; i < fonts.size(); ++i)
+        record(out, recFont, fontRecord(fonts[i]));
+    for (int i = 0; i < styleXfCount; ++i) {
+        QByteArray b = styleXf();
+        if (i > 0)
+            b[9] = char(0xF4); // only the Normal style defines every attribute group
+        record(out, recXf, b);
+    }
+    for (const auto& [format, font] : xfs)
+        record(out, recXf, cellXf(format, font));
+    {
+        QByteArray b;
+        put16(b, 0x8000); // built-in style on format 0
+        put8(b, 0);       // Normal
+        put8(b, 0xFF);
+        record(out, recStyle, b);
+    }
+    int sheetOffsetAt = 0;
+    {
+        QByteArray b;
+        put32(b, 0); // sheet position, patched below
+        put8(b, 0);  // visible
+        put8(b, 0);  // worksheet
+        put8(b, quint8(m_sheetName.size()));
+        put8(b, 0x01);
+        putUtf16(b, m_sheetName);
+        sheetOffsetAt = out.size() + 4;
+        record(out, recBoundSheet, b);
+    }
+    writeSst(out, strings, stringRefs);
+    record(out, recEof, QByteArray());
+    patch32(out, sheetOffsetAt, quint32(out.size()));
+
+    // The sheet.
+    record(out, recBof, bof(0x0010));
+    for (const auto& [column, width] : m_columnWidths) {
+        QByteArray b;
+        put16(b, quint16(column));
+        put16(b, quint16(column));
+        put16(b, quint16(width));
+        put16(b, styleXfCount);
+        put16(b, 0);
+        put16(b, 0);
+        record(out, recColInfo, b);
+    }
+    {
+        int lastRow = -1;
+        int firstCol = maxColumns;
+        int lastCol = -1;
+        for (const auto& [pos, cell] : m_cells) {
+            lastRow = std::max(lastRow, pos.first);
+            firstCol = std::min(firstCol, pos.second);
+            lastCol = std::max(lastCol, pos.second);
+        }
+        const int firstRow = m_cells.empty() ? 0 : m_cells.begin()->first.first;
+        QByteArray b;
+        put32(b, quint32(firstRow));
+        put32(b, quint32(lastRow + 1));
+        put16(b, quint16(m_cells.empty() ? 0 : firstCol));
+        put16(b, quint16(lastCol + 1));
+        put16(b, 0);
+        record(out, recDimensions, b);
+    }
+
+    // Cells in blocks of 32 rows, each block led by its row records.
+    struct RowInfo {
+        int row, firstCol, lastCol, points;
+    };
+    std::vector<RowInfo> rows;
+    for (const auto& [pos, cell] : m_cells) {
+        if (rows.empty() || rows.back().row != pos.first)
+            rows.push_back({pos.first, pos.second, pos.second, cell.format.fontPoints});
+        rows.back().lastCol = pos.second;
+        rows.back().points = std::max(rows.back().points, cell.format.fontPoints);
+    }
+    auto cellIt = m_cells.begin();
+    size_t placedAt = 0;
+    for (size_t first = 0; first < rows.size();) {
+        const int blockEnd = (rows[first].row / rowBlock + 1) * rowBlock;
+        size_t last = first;
+        while (last < rows.size() && rows[last].row < blockEnd)
+            ++last;
+        for (size_t i = first; i < last; ++i) {
+            const RowInfo& r = rows[i];
+            const int height = rowHeightFor(r.points);
+            QByteArray b;
+            put16(b, quint16(r.row));
+            put16(b, quint16(r.firstCol));
+            put16(b, quint16(r.lastCol + 1));
+            put16(b, quint16(height));
+            put16(b, 0);
+            put16(b, 0);
+            // Bit 8 is always set; bit 6: the height is not the default one.
+            put32(b, 0x0100u | (height != defaultRowHeight ? 0x40u : 0u) |
+                         quint32(styleXfCount) << 16);
+            record(out, recRow, b);
+        }
+        for (; cellIt != m_cells.end() && cellIt->first.first < blockEnd; ++cellIt, ++placedAt) {
+            const Placed& p = placed[placedAt];
+            QByteArray b;
+            put16(b, quint16(cellIt->first.first));
+            put16(b, quint16(cellIt->first.second));
+            put16(b, quint16(p.xf));
+            if (p.sst >= 0) {
+                put32(b, quint32(p.sst));
+                record(out, recLabelSst, b);
+            } else {
+                record(out, recBlank, b);
+            }
+        }
+        first = last;
+    }
+
+    {
+        QByteArray b;
+        put16(b, 0x06B6); // grid, headers, zeros, outline symbols, selected, shown
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 64); // grid colour: automatic
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 0);
+        put32(b, 0);
+        record(out, recWindow2, b);
+    }
+    {
+        QByteArray b;
+        put8(b, 3); // the one pane
+        put16(b, quint16(m_selectedRow));
+        put16(b, quint16(m_selectedColumn));
+        put16(b, 0);
+        put16(b, 1);
+        put16(b, quint16(m_selectedRow));
+        put16(b, quint16(m_selectedRow));
+        put8(b, quint8(m_selectedColumn));
+        put8(b, quint8(m_selectedColumn));
+        record(out, recSelection, b);
+    }
+    record(out, recEof, QByteArray());
+    return out;
+}
+
+QByteArray XlsWorkbook::toBytes() const {
+    return compoundFile(workbookStream());
+}
+
+bool XlsWorkbook::save(const QString& path, QString* error) const {
+    const QByteArray bytes = toBytes();
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Слишком большая таблица");
+        return false;
+    }
+    // Written in place, not through a temporary file and a rename: a read-only file or one a
+    // spreadsheet application holds open must make the export fail, not be replaced.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.close();
+    return true;
+}
