@@ -102,8 +102,10 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     EXPECT_EQ(sheet.cell(6, 2)->halign, 1);
     for (int row = 1; row <= 6; ++row) {
         for (int col = 1; col <= 9; ++col) {
+            const ReadCell none;
             const ReadCell* c = sheet.cell(row, col);
-            ASSERT_NE(c, nullptr) << row << "," << col;
+            ASSERT_TRUE(c || (row > 1 && row < 6 && col > 1 && col < 9)) << row << "," << col;
+            c = c ? c : &none;
             EXPECT_EQ(c->top, row == 1 ? 1 : 0) << row << "," << col;
             EXPECT_EQ(c->bottom, row == 6 ? 1 : 0) << row << "," << col;
             EXPECT_EQ(c->left, col == 1 ? 1 : 0) << row << "," << col;

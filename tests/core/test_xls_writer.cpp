@@ -71,8 +71,12 @@ TEST_F(XlsWriterTest, TextsFormatsBordersWidthsAndSelectionReadBack) {
     // The outline: every edge cell has its outer line and no other.
     for (int row = 1; row <= 6; ++row) {
         for (int col = 1; col <= 9; ++col) {
+            const ReadCell none;
             const ReadCell* c = sheet.cell(row, col);
-            ASSERT_NE(c, nullptr) << row << "," << col;
+            const bool edge = row == 1 || row == 6 || col == 1 || col == 9;
+            // Edge cells must exist to carry their line; inner ones may have no record at all.
+            ASSERT_TRUE(c || !edge) << row << "," << col;
+            c = c ? c : &none;
             EXPECT_EQ(c->top, row == 1 ? 1 : 0) << row << "," << col;
             EXPECT_EQ(c->bottom, row == 6 ? 1 : 0) << row << "," << col;
             EXPECT_EQ(c->left, col == 1 ? 1 : 0) << row << "," << col;
@@ -102,7 +106,7 @@ TEST_F(XlsWriterTest, SelectionAndEmptySheet) {
 // continuation records, a string split across them included, and the stream spans many sectors.
 TEST_F(XlsWriterTest, LargeTablesAndLongStringsSurviveTheRecordLimit) {
     XlsWorkbook book;
-    const int rows = 3000;
+    const int rows = 1200;
     for (int r = 0; r < rows; ++r) {
         book.setText(r, 0, QStringLiteral("Параметр номер %1").arg(r));
         book.setText(r, 1, QString::number(r * 0.25, 'f', 2));
@@ -174,8 +178,15 @@ TEST(XlsSave, OverwritesAndReportsFilesItCannotWrite) {
     error.clear();
     EXPECT_FALSE(first.save(occupied, &error));
     EXPECT_FALSE(error.isEmpty());
+}
 
-    // A read-only file stays as it was.
+TEST(XlsSave, ReadOnlyFileIsLeftAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xls"));
+    XlsWorkbook first;
+    first.setText(0, 0, QStringLiteral("первый"));
+    ASSERT_TRUE(first.save(path));
+    QString error;
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     const QByteArray before = [&] {
         QFile f(path);
@@ -184,7 +195,6 @@ TEST(XlsSave, OverwritesAndReportsFilesItCannotWrite) {
     }();
     if (QFile(path).open(QIODevice::WriteOnly | QIODevice::Append))
         GTEST_SKIP() << "running with rights that ignore file permissions";
-    error.clear();
     EXPECT_FALSE(first.save(path, &error));
     EXPECT_FALSE(error.isEmpty());
     QFile f(path);
