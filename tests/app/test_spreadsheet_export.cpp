@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "app/schema_form.h"
 #include "app/spreadsheet_export.h"
+#include "core/number_text.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
@@ -53,6 +54,9 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     auto main = makeMainForm();
     TSchemaForm* form = openSchema(*main, QStringLiteral("Моя схема.xml"));
     ASSERT_NE(form, nullptr);
+    // A value with a decimal part, stored as text in the running (comma) locale.
+    form->SetSchemaValue(QStringLiteral("Isnom1"), NumberText::fromNumber(12.5));
+    ASSERT_TRUE(form->editor()->syncRowFromXml(TreeKind::Main, QStringLiteral("Isnom1")));
     ParamTree* tree = mainTree(form);
     tree->collapseAll(); // the export opens every group all the same
     form->setCurrentPage(TSchemaForm::ModesPage);
@@ -87,8 +91,9 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
         << date.toStdString();
     for (int row = 0; row < 8; ++row) {
         EXPECT_TRUE(sheet.text(row, 0).isEmpty()) << row;
-        if (row < 1 || row > 6)
+        if (row < 1 || row > 6) {
             EXPECT_TRUE(sheet.text(row, 1).isEmpty()) << row;
+        }
     }
     ASSERT_NE(sheet.cell(1, 1), nullptr);
     EXPECT_EQ(sheet.cell(1, 1)->points, 12);
@@ -141,7 +146,7 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     ASSERT_NE(isnom, nullptr);
     const int isnomRow = 9 + int(rows.indexOf(const_cast<QTreeWidgetItem*>(isnom)));
     EXPECT_EQ(sheet.text(isnomRow, 0), QStringLiteral("Номинальный ток"));
-    EXPECT_EQ(sheet.text(isnomRow, 1), QStringLiteral("10,0"));
+    EXPECT_EQ(sheet.text(isnomRow, 1), QStringLiteral("12,5"));
     // Nested rows show their level as an indent.
     ASSERT_NE(sheet.cell(isnomRow, 0), nullptr);
     EXPECT_GT(sheet.cell(isnomRow, 0)->indent, 0);
