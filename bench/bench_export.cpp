@@ -1,7 +1,10 @@
-// Spreadsheet export figures on the largest delivered template: the parameter tree (every row,
-// as the export opens every group) and the heading block into a workbook, the workbook encoded,
-// and the file written. Prints medians; run from the build's bin/ (target: write < 100 ms).
-#include "app/tree_export.h"
+// Spreadsheet export figures on the largest delivered template, opened in a schema window: the
+// summary workbook (heading block and every tree row, as the export opens every group) built
+// from the window, encoded, and written to DataFiles. Prints medians; run from the build's bin/
+// (target: the whole write < 100 ms). The written file stays in DataFiles for a look.
+#include "app/schema_form.h"
+#include "app/schema_form_host.h"
+#include "app/spreadsheet_export.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"
 #include "core/xls_writer.h"
@@ -9,6 +12,7 @@
 #include "schema/schema_editor.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDomElement>
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,6 +70,18 @@ int parameterCount(const SchemaDocument& doc) {
     return count;
 }
 
+// A schema window standing alone, without the main window.
+class LoneHost : public SchemaFormHost {
+public:
+    int accessLevel() const override { return 0; }
+    void addRecentFile(const QString&) override {}
+    bool isOscilloscopeOpen() const override { return false; }
+    void closeOscilloscope() override {}
+    bool saveSchema(TSchemaForm*) override { return true; }
+    QList<int> mainColumnWidths() const override { return {}; }
+    void setMainColumnWidths(const QList<int>&) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,23 +113,33 @@ int main(int argc, char** argv) {
                      qPrintable(ProgramFolder::sysFile(QString())));
         return 1;
     }
-    SchemaDocument doc;
-    doc.loadData(largest);
-    SchemaEditor editor(&doc, doc.schemaType());
+
+    // The template as a schema file of its own, opened as the user opens one.
+    QTemporaryDir dir;
+    const QString schemaPath = dir.filePath(
+        QStringLiteral("Экспорт %1.xml").arg(largestName.section(QLatin1Char('.'), 0, 0)));
+    {
+        QFile f(schemaPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(largest) != largest.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(schemaPath));
+            return 1;
+        }
+    }
+    LoneHost host;
+    TSchemaForm form(&host, true);
     QString error;
-    if (!editor.build(&error)) {
-        std::fprintf(stderr, "build failed: %s\n", qPrintable(error));
+    if (!form.LoadSchema(schemaPath, &error)) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
         return 1;
     }
-    ParamTree* tree = editor.tree(TreeKind::Main);
+    ParamTree* tree = form.editor()->tree(TreeKind::Main);
     tree->collapseAll();
     tree->setColumnHidden(clnEdited, true);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("export.xls"));
+    const QString out = SpreadsheetExport::outputPath(schemaPath);
 
-    Figures fill;
+    Figures build;
     Figures encode;
-    Figures save;
+    Figures write;
     Figures total;
     qint64 size = 0;
     for (int run = 0; run < runs; ++run) {
@@ -121,30 +147,27 @@ int main(int argc, char** argv) {
         all.restart();
         Stopwatch step;
         step.restart();
-        XlsWorkbook book;
-        book.setSheetName(QStringLiteral("def_VIC"));
-        for (int row = 1; row <= 6; ++row)
-            book.setText(row, 1, QStringLiteral("Строка заголовка %1").arg(row));
-        book.addOutline(1, 1, 6, 9);
-        exportTree(*tree, book, 8);
-        step.stopInto(&fill);
+        const XlsWorkbook book = SpreadsheetExport::summary(form, QDateTime::currentDateTime());
+        step.stopInto(&build);
         step.restart();
         const QByteArray bytes = book.toBytes();
         step.stopInto(&encode);
         step.restart();
-        if (!book.save(path, &error)) {
+        if (!book.save(out, &error)) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
             return 1;
         }
-        step.stopInto(&save);
+        step.stopInto(&write);
         all.stopInto(&total);
         size = bytes.size();
     }
-    std::printf("template %s: %d tree rows, file %lld bytes, %d runs each\n",
-                qPrintable(largestName), tree->rowCount(), static_cast<long long>(size), runs);
-    report("tree into workbook", fill, 0);
+    tree->setColumnHidden(clnEdited, false);
+    std::printf("template %s: %d tree rows, file %lld bytes (%s), %d runs each\n",
+                qPrintable(largestName), tree->rowCount(), static_cast<long long>(size),
+                qPrintable(out), runs);
+    report("workbook from the window", build, 0);
     report("encode workbook", encode, 0);
-    report("encode and write file", save, 0);
-    report("export in all", total, 100);
+    report("encode and write file", write, 0);
+    report("export write in all", total, 100);
     return 0;
 }
