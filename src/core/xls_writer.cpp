@@ -61,7 +61,7 @@ void put32(QByteArray& b, quint32 v) {
     put16(b, quint16(v & 0xFFFF));
     put16(b, quint16(v >> 16));
 }
-void patch32(QByteArray& b, int at, quint32 v) {
+void patch32(QByteArray& b, qsizetype at, quint32 v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
@@ -202,8 +202,8 @@ QByteArray compoundFile(QByteArray stream) {
     if (stream.size() < miniStreamCutoff)
         stream.append(QByteArray(miniStreamCutoff - stream.size(), '\0'));
     const quint32 streamSize = quint32(stream.size());
-    const int streamSectors = (stream.size() + sectorSize - 1) / sectorSize;
-    stream.append(QByteArray(streamSectors * sectorSize - stream.size(), '\0'));
+    const int streamSectors = int((stream.size() + sectorSize - 1) / sectorSize);
+    stream.append(QByteArray(qsizetype(streamSectors) * sectorSize - stream.size(), '\0'));
     const int slotsPerFatSector = sectorSize / 4;
     int fatSectors = 1;
     while ((streamSectors + 1 + fatSectors + slotsPerFatSector - 1) / slotsPerFatSector >
@@ -215,7 +215,7 @@ QByteArray compoundFile(QByteArray stream) {
     const quint32 firstFatSector = dirSector + 1;
 
     QByteArray out;
-    out.reserve((1 + streamSectors + 1 + fatSectors) * sectorSize);
+    out.reserve(qsizetype(1 + streamSectors + 1 + fatSectors) * sectorSize);
     out.append(QByteArray::fromHex("D0CF11E0A1B11AE1"));
     out.append(QByteArray(16, '\0'));
     put16(out, 0x003E);
@@ -266,7 +266,7 @@ QByteArray compoundFile(QByteArray stream) {
     put32(fat, endOfChain); // the directory
     for (int i = 0; i < fatSectors; ++i)
         put32(fat, fatSector);
-    while (fat.size() < fatSectors * sectorSize)
+    while (fat.size() < qsizetype(fatSectors) * sectorSize)
         put32(fat, freeSector);
     out.append(fat);
     return out;
@@ -339,102 +339,108 @@ void XlsWorkbook::setSelectedCell(int row, int column) {
     m_selectedColumn = std::clamp(column, 0, maxColumns - 1);
 }
 
-QByteArray XlsWorkbook::workbookStream() const {
-    // Fonts, cell formats and shared strings, each numbered in order of first use.
+// Fonts, cell formats and shared strings, each numbered in order of first use, and per cell (in
+// writing order) its format and string.
+struct XlsWorkbook::Catalogue {
+    struct Placed {
+        int xf;
+        int sst; // -1: blank
+    };
     std::vector<FontKey> fonts{{10, false}};
     std::map<CellFormat, int> xfIndex{{CellFormat(), styleXfCount}};
     std::vector<std::pair<CellFormat, quint16>> xfs{{CellFormat(), 0}};
     QHash<QString, int> stringIndex;
     std::vector<QString> strings;
     int stringRefs = 0;
-    struct Placed {
-        int xf;
-        int sst; // -1: blank
-    };
     std::vector<Placed> placed;
-    placed.reserve(m_cells.size());
-    for (const auto& [pos, cell] : m_cells) {
-        auto xf = xfIndex.find(cell.format);
-        if (xf == xfIndex.end()) {
-            const FontKey key{cell.format.fontPoints, cell.format.bold};
-            auto font = std::find(fonts.begin(), fonts.end(), key);
-            if (font == fonts.end())
-                font = fonts.insert(fonts.end(), key);
-            const int f = int(font - fonts.begin());
-            const quint16 fontIndex = quint16(f == 0 ? 0 : f + defaultFontRecords);
-            xf = xfIndex.emplace(cell.format, styleXfCount + int(xfs.size())).first;
-            xfs.emplace_back(cell.format, fontIndex);
-        }
-        int sst = -1;
-        if (cell.hasText) {
-            auto s = stringIndex.constFind(cell.text);
-            if (s == stringIndex.constEnd()) {
-                s = stringIndex.insert(cell.text, int(strings.size()));
-                strings.push_back(cell.text);
-            }
-            sst = *s;
-            ++stringRefs;
-        }
-        placed.push_back({xf->second, sst});
-    }
 
-    // Workbook globals.
-    QByteArray out;
+    int xfFor(const CellFormat& format) {
+        auto xf = xfIndex.find(format);
+        if (xf != xfIndex.end())
+            return xf->second;
+        const FontKey key{format.fontPoints, format.bold};
+        auto font = std::find(fonts.begin(), fonts.end(), key);
+        if (font == fonts.end())
+            font = fonts.insert(fonts.end(), key);
+        const int f = int(font - fonts.begin());
+        const int index = styleXfCount + int(xfs.size());
+        xfIndex.emplace(format, index);
+        xfs.emplace_back(format, quint16(f == 0 ? 0 : f + defaultFontRecords));
+        return index;
+    }
+    int stringFor(const QString& text) {
+        ++stringRefs;
+        auto s = stringIndex.constFind(text);
+        if (s != stringIndex.constEnd())
+            return *s;
+        strings.push_back(text);
+        return *stringIndex.insert(text, int(strings.size()) - 1);
+    }
+};
+
+XlsWorkbook::Catalogue XlsWorkbook::catalogue() const {
+    Catalogue c;
+    c.placed.reserve(m_cells.size());
+    for (const auto& [pos, cell] : m_cells)
+        c.placed.push_back({c.xfFor(cell.format), cell.hasText ? c.stringFor(cell.text) : -1});
+    return c;
+}
+
+// Workbook globals; returns where the sheet's stream position goes.
+qsizetype XlsWorkbook::writeGlobals(QByteArray& out, const Catalogue& c) const {
     record(out, recBof, bof(0x0005));
-    {
-        QByteArray b;
-        put16(b, 1200); // UTF-16
-        record(out, recCodePage, b);
-    }
-    {
-        QByteArray b;
-        put16(b, 0);
-        put16(b, 0);
-        put16(b, 0x3A98);
-        put16(b, 0x2328);
-        put16(b, 0x0038); // scroll bars and sheet tabs shown
-        put16(b, 0);      // active sheet
-        put16(b, 0);      // first tab shown
-        put16(b, 1);      // sheets selected
-        put16(b, 600);    // tab bar width ratio
-        record(out, recWindow1, b);
-    }
+    QByteArray codePage;
+    put16(codePage, 1200); // UTF-16
+    record(out, recCodePage, codePage);
+
+    QByteArray window;
+    put16(window, 0);
+    put16(window, 0);
+    put16(window, 0x3A98);
+    put16(window, 0x2328);
+    put16(window, 0x0038); // scroll bars and sheet tabs shown
+    put16(window, 0);      // active sheet
+    put16(window, 0);      // first tab shown
+    put16(window, 1);      // sheets selected
+    put16(window, 600);    // tab bar width ratio
+    record(out, recWindow1, window);
+
     for (int i = 0; i < defaultFontRecords; ++i)
-        record(out, recFont, fontRecord(fonts.front()));
-    for (size_t i = 1; i < fonts.size(); ++i)
-        record(out, recFont, fontRecord(fonts[i]));
+        record(out, recFont, fontRecord(c.fonts.front()));
+    for (size_t i = 1; i < c.fonts.size(); ++i)
+        record(out, recFont, fontRecord(c.fonts[i]));
     for (int i = 0; i < styleXfCount; ++i) {
         QByteArray b = styleXf();
         if (i > 0)
             b[9] = char(0xF4); // only the Normal style defines every attribute group
         record(out, recXf, b);
     }
-    for (const auto& [format, font] : xfs)
+    for (const auto& [format, font] : c.xfs)
         record(out, recXf, cellXf(format, font));
-    {
-        QByteArray b;
-        put16(b, 0x8000); // built-in style on format 0
-        put8(b, 0);       // Normal
-        put8(b, 0xFF);
-        record(out, recStyle, b);
-    }
-    int sheetOffsetAt = 0;
-    {
-        QByteArray b;
-        put32(b, 0); // sheet position, patched below
-        put8(b, 0);  // visible
-        put8(b, 0);  // worksheet
-        put8(b, quint8(m_sheetName.size()));
-        put8(b, 0x01);
-        putUtf16(b, m_sheetName);
-        sheetOffsetAt = out.size() + 4;
-        record(out, recBoundSheet, b);
-    }
-    writeSst(out, strings, stringRefs);
-    record(out, recEof, QByteArray());
-    patch32(out, sheetOffsetAt, quint32(out.size()));
 
-    // The sheet.
+    QByteArray style;
+    put16(style, 0x8000); // built-in style on format 0
+    put8(style, 0);       // Normal
+    put8(style, 0xFF);
+    record(out, recStyle, style);
+
+    QByteArray sheet;
+    put32(sheet, 0); // sheet position, patched by the caller
+    put8(sheet, 0);  // visible
+    put8(sheet, 0);  // worksheet
+    put8(sheet, quint8(m_sheetName.size()));
+    put8(sheet, 0x01);
+    putUtf16(sheet, m_sheetName);
+    const qsizetype sheetOffsetAt = out.size() + 4;
+    record(out, recBoundSheet, sheet);
+
+    writeSst(out, c.strings, c.stringRefs);
+    record(out, recEof, QByteArray());
+    return sheetOffsetAt;
+}
+
+// Column widths and the used range.
+void XlsWorkbook::writeSheetHead(QByteArray& out) const {
     record(out, recBof, bof(0x0010));
     for (const auto& [column, width] : m_columnWidths) {
         QByteArray b;
@@ -446,26 +452,26 @@ QByteArray XlsWorkbook::workbookStream() const {
         put16(b, 0);
         record(out, recColInfo, b);
     }
-    {
-        int lastRow = -1;
-        int firstCol = maxColumns;
-        int lastCol = -1;
-        for (const auto& [pos, cell] : m_cells) {
-            lastRow = std::max(lastRow, pos.first);
-            firstCol = std::min(firstCol, pos.second);
-            lastCol = std::max(lastCol, pos.second);
-        }
-        const int firstRow = m_cells.empty() ? 0 : m_cells.begin()->first.first;
-        QByteArray b;
-        put32(b, quint32(firstRow));
-        put32(b, quint32(lastRow + 1));
-        put16(b, quint16(m_cells.empty() ? 0 : firstCol));
-        put16(b, quint16(lastCol + 1));
-        put16(b, 0);
-        record(out, recDimensions, b);
+    int lastRow = -1;
+    int firstCol = maxColumns;
+    int lastCol = -1;
+    for (const auto& [pos, cell] : m_cells) {
+        lastRow = std::max(lastRow, pos.first);
+        firstCol = std::min(firstCol, pos.second);
+        lastCol = std::max(lastCol, pos.second);
     }
+    const int firstRow = m_cells.empty() ? 0 : m_cells.begin()->first.first;
+    QByteArray b;
+    put32(b, quint32(firstRow));
+    put32(b, quint32(lastRow + 1));
+    put16(b, quint16(m_cells.empty() ? 0 : firstCol));
+    put16(b, quint16(lastCol + 1));
+    put16(b, 0);
+    record(out, recDimensions, b);
+}
 
-    // Cells in blocks of 32 rows, each block led by its row records.
+// Cells in blocks of 32 rows, each block led by its row records.
+void XlsWorkbook::writeCells(QByteArray& out, const Catalogue& c) const {
     struct RowInfo {
         int row, firstCol, lastCol, points;
     };
@@ -481,10 +487,8 @@ QByteArray XlsWorkbook::workbookStream() const {
     for (size_t first = 0; first < rows.size();) {
         const int blockEnd = (rows[first].row / rowBlock + 1) * rowBlock;
         size_t last = first;
-        while (last < rows.size() && rows[last].row < blockEnd)
-            ++last;
-        for (size_t i = first; i < last; ++i) {
-            const RowInfo& r = rows[i];
+        for (; last < rows.size() && rows[last].row < blockEnd; ++last) {
+            const RowInfo& r = rows[last];
             const int height = rowHeightFor(r.points);
             QByteArray b;
             put16(b, quint16(r.row));
@@ -499,47 +503,54 @@ QByteArray XlsWorkbook::workbookStream() const {
             record(out, recRow, b);
         }
         for (; cellIt != m_cells.end() && cellIt->first.first < blockEnd; ++cellIt, ++placedAt) {
-            const Placed& p = placed[placedAt];
+            const Catalogue::Placed& p = c.placed[placedAt];
             QByteArray b;
             put16(b, quint16(cellIt->first.first));
             put16(b, quint16(cellIt->first.second));
             put16(b, quint16(p.xf));
-            if (p.sst >= 0) {
+            if (p.sst >= 0)
                 put32(b, quint32(p.sst));
-                record(out, recLabelSst, b);
-            } else {
-                record(out, recBlank, b);
-            }
+            record(out, p.sst >= 0 ? recLabelSst : recBlank, b);
         }
         first = last;
     }
+}
 
-    {
-        QByteArray b;
-        put16(b, 0x06B6); // grid, headers, zeros, outline symbols, selected, shown
-        put16(b, 0);
-        put16(b, 0);
-        put16(b, 64); // grid colour: automatic
-        put16(b, 0);
-        put16(b, 0);
-        put16(b, 0);
-        put32(b, 0);
-        record(out, recWindow2, b);
-    }
-    {
-        QByteArray b;
-        put8(b, 3); // the one pane
-        put16(b, quint16(m_selectedRow));
-        put16(b, quint16(m_selectedColumn));
-        put16(b, 0);
-        put16(b, 1);
-        put16(b, quint16(m_selectedRow));
-        put16(b, quint16(m_selectedRow));
-        put8(b, quint8(m_selectedColumn));
-        put8(b, quint8(m_selectedColumn));
-        record(out, recSelection, b);
-    }
+// The window settings and the selected cell.
+void XlsWorkbook::writeSheetTail(QByteArray& out) const {
+    QByteArray window;
+    put16(window, 0x06B6); // grid, headers, zeros, outline symbols, selected, shown
+    put16(window, 0);
+    put16(window, 0);
+    put16(window, 64); // grid colour: automatic
+    put16(window, 0);
+    put16(window, 0);
+    put16(window, 0);
+    put32(window, 0);
+    record(out, recWindow2, window);
+
+    QByteArray selection;
+    put8(selection, 3); // the one pane
+    put16(selection, quint16(m_selectedRow));
+    put16(selection, quint16(m_selectedColumn));
+    put16(selection, 0);
+    put16(selection, 1);
+    put16(selection, quint16(m_selectedRow));
+    put16(selection, quint16(m_selectedRow));
+    put8(selection, quint8(m_selectedColumn));
+    put8(selection, quint8(m_selectedColumn));
+    record(out, recSelection, selection);
     record(out, recEof, QByteArray());
+}
+
+QByteArray XlsWorkbook::workbookStream() const {
+    const Catalogue c = catalogue();
+    QByteArray out;
+    const qsizetype sheetOffsetAt = writeGlobals(out, c);
+    patch32(out, sheetOffsetAt, quint32(out.size()));
+    writeSheetHead(out);
+    writeCells(out, c);
+    writeSheetTail(out);
     return out;
 }
 

@@ -64,6 +64,12 @@ private:
         CellFormat format;
     };
 
+    struct Catalogue;
+    Catalogue catalogue() const;
+    qsizetype writeGlobals(QByteArray& out, const Catalogue& c) const;
+    void writeSheetHead(QByteArray& out) const;
+    void writeCells(QByteArray& out, const Catalogue& c) const;
+    void writeSheetTail(QByteArray& out) const;
     QByteArray workbookStream() const;
 
     QString m_sheetName = QStringLiteral("Лист1");
