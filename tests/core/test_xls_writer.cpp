@@ -202,4 +202,19 @@ TEST(XlsSave, ReadOnlyFileIsLeftAsItWas) {
     EXPECT_EQ(f.readAll(), before);
 }
 
+// Beyond what the container's header addresses, the file is refused rather than written broken.
+TEST(XlsSave, WorkbookTooLargeForTheContainerIsRefused) {
+    XlsWorkbook book;
+    const QString padding(60, QLatin1Char('x'));
+    for (int r = 0; r < XlsWorkbook::maxRows; ++r)
+        book.setText(r, 0, padding + QString::number(r));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xls"));
+    QString error;
+    EXPECT_FALSE(book.save(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(book.setText(XlsWorkbook::maxRows, 0, padding));
+}
+
 } // namespace
