@@ -9,6 +9,7 @@
 #include "app/help_viewer.h"
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
+#include "app/spreadsheet_export.h"
 #include "app/status_panels.h"
 #include "app/unbuilt_commands.h"
 #include "core/process_flags.h"
@@ -207,7 +208,7 @@ void TMainForm::createActions() {
             [](bool on) { ProcessFlags::setCompatibility(on); });
     connect(ExportToExcelAction, &QAction::triggered, this, [this] {
         if (TSchemaForm* form = activeSchemaForm())
-            emit exportRequested(form);
+            SpreadsheetExport::run(*form);
     });
     connect(WindowCascadeAction, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
     connect(WindowArrangeAction, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);

@@ -1,0 +1,173 @@
+// Spreadsheet export figures on the largest delivered template, opened in a schema window: the
+// summary workbook (heading block and every tree row, as the export opens every group) built
+// from the window, encoded, and written to DataFiles. Prints medians; run from the build's bin/
+// (target: the whole write < 100 ms). The written file stays in DataFiles for a look.
+#include "app/schema_form.h"
+#include "app/schema_form_host.h"
+#include "app/spreadsheet_export.h"
+#include "core/program_folder.h"
+#include "core/schema_document.h"
+#include "core/xls_writer.h"
+#include "schema/param_tree.h"
+#include "schema/schema_editor.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDomElement>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int runs = 25;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Wall-clock and processor time: on a shared machine the processor time is the steadier one.
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+struct Stopwatch {
+    QElapsedTimer wall;
+    std::clock_t cpu = 0;
+    void restart() {
+        cpu = std::clock();
+        wall.restart();
+    }
+    void stopInto(Figures* f) const {
+        f->wall.push_back(wall.nsecsElapsed() / 1e6);
+        f->cpu.push_back(1000.0 * double(std::clock() - cpu) / CLOCKS_PER_SEC);
+    }
+};
+
+void report(const char* what, const Figures& f, double target) {
+    const double wall = median(f.wall);
+    const double cpu = median(f.cpu);
+    std::printf("%-30s wall median %7.2f ms (min %6.2f)  cpu median %7.2f ms", what, wall,
+                *std::min_element(f.wall.begin(), f.wall.end()), cpu);
+    if (target > 0)
+        std::printf("  target %.0f: %s", target, cpu < target ? "ok" : "SLOW");
+    std::printf("\n");
+}
+
+int parameterCount(const SchemaDocument& doc) {
+    int count = 0;
+    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        count += e.hasAttribute(QStringLiteral("Type")) ? 1 : 0;
+    return count;
+}
+
+// A schema window standing alone, without the main window.
+class LoneHost : public SchemaFormHost {
+public:
+    int accessLevel() const override { return 0; }
+    void addRecentFile(const QString&) override {}
+    bool isOscilloscopeOpen() const override { return false; }
+    void closeOscilloscope() override {}
+    bool saveSchema(TSchemaForm*) override { return true; }
+    QList<int> mainColumnWidths() const override { return {}; }
+    void setMainColumnWidths(const QList<int>&) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    QByteArray largest;
+    QString largestName;
+    int largestCount = 0;
+    for (const char* file : {"def_SIO.stp", "def_VIC.stp", "def_VSC.stp", "def_VIO.stp"}) {
+        QFile f(ProgramFolder::sysFile(QLatin1String(file)));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray xml = f.readAll();
+        SchemaDocument doc;
+        if (!doc.loadData(xml))
+            continue;
+        const int count = parameterCount(doc);
+        if (count > largestCount) {
+            largest = xml;
+            largestName = QLatin1String(file);
+            largestCount = count;
+        }
+    }
+    if (largest.isEmpty()) {
+        std::fprintf(stderr, "no template found in %s\n",
+                     qPrintable(ProgramFolder::sysFile(QString())));
+        return 1;
+    }
+
+    // The template as a schema file of its own, opened as the user opens one.
+    QTemporaryDir dir;
+    const QString schemaPath = dir.filePath(
+        QStringLiteral("Экспорт %1.xml").arg(largestName.section(QLatin1Char('.'), 0, 0)));
+    {
+        QFile f(schemaPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(largest) != largest.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(schemaPath));
+            return 1;
+        }
+    }
+    LoneHost host;
+    TSchemaForm form(&host, true);
+    QString error;
+    if (!form.LoadSchema(schemaPath, &error)) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    ParamTree* tree = form.editor()->tree(TreeKind::Main);
+    tree->collapseAll();
+    tree->setColumnHidden(clnEdited, true);
+    const QString out = SpreadsheetExport::outputPath(schemaPath);
+
+    Figures build;
+    Figures encode;
+    Figures write;
+    Figures total;
+    qint64 size = 0;
+    for (int run = 0; run < runs; ++run) {
+        Stopwatch all;
+        all.restart();
+        Stopwatch step;
+        step.restart();
+        const XlsWorkbook book = SpreadsheetExport::summary(form, QDateTime::currentDateTime());
+        step.stopInto(&build);
+        step.restart();
+        const QByteArray bytes = book.toBytes();
+        step.stopInto(&encode);
+        step.restart();
+        if (!book.save(out, &error)) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        step.stopInto(&write);
+        all.stopInto(&total);
+        size = bytes.size();
+    }
+    tree->setColumnHidden(clnEdited, false);
+    std::printf("template %s: %d tree rows, file %lld bytes (%s), %d runs each\n",
+                qPrintable(largestName), tree->rowCount(), static_cast<long long>(size),
+                qPrintable(out), runs);
+    report("workbook from the window", build, 0);
+    report("encode workbook", encode, 0);
+    report("encode and write file", write, 0);
+    report("export write in all", total, 100);
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "app/spreadsheet_export.h"
+
+#include "app/schema_form.h"
+#include "app/tree_export.h"
+#include "core/message_sink.h"
+#include "core/program_folder.h"
+#include "core/xls_writer.h"
+#include "schema/param_tree.h"
+#include "schema/schema_editor.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUrl>
+
+namespace {
+
+// The heading block: its cells (row and column from 0) and the block the line goes around.
+constexpr int headingColumn = 1;     // B
+constexpr int headingFirstRow = 1;   // 2
+constexpr int headingLastRow = 6;    // 7
+constexpr int headingLastColumn = 9; // J
+constexpr int tableFirstRow = 8;     // 9
+
+SpreadsheetExport::Opener& opener() {
+    static SpreadsheetExport::Opener installed;
+    return installed;
+}
+
+bool openWithDesktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// The locale's short date and long time, without the time zone the long form may carry.
+QString exportDateText(const QDateTime& when) {
+    const QLocale locale;
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), timeFormat.trimmed());
+}
+
+} // namespace
+
+namespace SpreadsheetExport {
+
+void setOpener(Opener opener) {
+    ::opener() = std::move(opener);
+}
+
+QString outputPath(const QString& schemaPath) {
+    return ProgramFolder::dataFile(QFileInfo(schemaPath).completeBaseName() +
+                                   QStringLiteral(".xls"));
+}
+
+XlsWorkbook summary(TSchemaForm& form, const QDateTime& when) {
+    XlsWorkbook book;
+    book.setSheetName(QFileInfo(form.path()).completeBaseName());
+
+    const struct {
+        int row;
+        QString text;
+    } heading[] = {
+        {1, QStringLiteral("Сводная таблица параметров")},
+        {2, QStringLiteral("Файл схемы: ") + form.path()},
+        {3, QStringLiteral("Исполнение ") +
+                TSchemaForm::GetSchemaTypeNames(form.GetSchemaType()).second},
+        {4, QStringLiteral("Типоразмер: ") + form.GetPowerSizeText(form.GetPowerSize())},
+        {5, QStringLiteral("Версия ПО: ") + form.GetSchemaValue(QStringLiteral("HardRelease"))},
+        {6, QStringLiteral("Дата экспорта: ") + exportDateText(when)},
+    };
+    for (const auto& line : heading)
+        book.setText(line.row, headingColumn, line.text);
+    XlsWorkbook::CellFormat* title = book.format(headingFirstRow, headingColumn);
+    title->fontPoints = 12;
+    title->bold = true;
+    book.format(headingLastRow, headingColumn + 1)->alignLeft = true;
+    book.addOutline(headingFirstRow, headingColumn, headingLastRow, headingLastColumn);
+
+    if (form.editor()) {
+        if (const ParamTree* tree = form.editor()->tree(TreeKind::Main))
+            exportTree(*tree, book, tableFirstRow);
+    }
+    book.setSelectedCell(0, 0);
+    return book;
+}
+
+bool run(TSchemaForm& form) {
+    form.setCurrentPage(TSchemaForm::ParamsPage);
+    const QString path = outputPath(form.path());
+
+    ParamTree* tree = form.editor() ? form.editor()->tree(TreeKind::Main) : nullptr;
+    if (tree)
+        tree->setColumnHidden(clnEdited, true);
+    const XlsWorkbook book = summary(form, QDateTime::currentDateTime());
+    // The mark column comes back whatever happens next.
+    if (tree)
+        tree->setColumnHidden(clnEdited, false);
+
+    QString reason;
+    if (!book.save(path, &reason)) {
+        messages().error(QStringLiteral("Не удалось записать файл \"%1\".\n%2").arg(path, reason));
+        return false;
+    }
+    const Opener& open = ::opener() ? ::opener() : Opener(openWithDesktop);
+    if (!open(path)) {
+        messages().error(
+            QStringLiteral("Файл \"%1\" записан, но открыть его нечем: не найдено приложение "
+                           "для электронных таблиц.")
+                .arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace SpreadsheetExport
