@@ -223,8 +223,8 @@ void TMainForm::createActions() {
     connect(WindowCloseAllAction, &QAction::triggered, this, [this] { closeAll(); });
     connect(HelpContentsAction, &QAction::triggered, this, &TMainForm::showHelpContents);
     connect(HelpAboutAction, &QAction::triggered, this, &TMainForm::showAbout);
-    // The oscilloscope window and the spreadsheet export are still to come.
-    UnbuiltCommands::announce({ShowOscilloscopeAction, ExportToExcelAction});
+    // The oscilloscope window is still to come.
+    UnbuiltCommands::announce({ShowOscilloscopeAction});
 }
 
 void TMainForm::createMenus() {

@@ -136,7 +136,6 @@ signals:
     void oscilloscopeRequested(TSchemaForm* form);
     void oscilloscopeRaiseRequested();
     void oscilloscopeCloseRequested();
-    void exportRequested(TSchemaForm* form);
     // A schema window has loaded and is about to be shown (the link is wired here).
     void schemaFormCreated(TSchemaForm* form);
 

@@ -234,7 +234,6 @@ TEST_F(ServiceTest, CommandsNotBuiltYetSaySo) {
     };
     const Case cases[] = {
         {main->ShowOscilloscopeAction, "Осциллограф"},
-        {main->ExportToExcelAction, "Экспорт в MS Excel"},
         {form->MonitoringAction, "Запустить мониторинг"},
         {form->StatusLineAction, "Строка состояния"},
         {form->SelectParamSetAction, "Выбрать активный набор параметров"},
