@@ -8,6 +8,7 @@
 #include "link/modbus/rtu_frame.h"
 
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -191,6 +192,35 @@ TEST_F(MasterOnFake, ReadFillsTheBufferBeforeItsResult) {
     ASSERT_TRUE(master->sendOnce(5));
     ASSERT_EQ(recorder->waitForHandle(5), 0);
     EXPECT_EQ(quint16(seen), 0xBEEF);
+}
+
+// The traffic category is silent unless switched on; then it shows each frame in hex.
+QStringList linkLog;
+void keepLinkLog(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (QLatin1String(context.category) == QLatin1String("torvane.link"))
+        linkLog << text;
+}
+
+TEST_F(MasterOnFake, TrafficIsLoggedOnlyWhenTheCategoryIsSwitchedOn) {
+    withDrive();
+    open();
+    ASSERT_TRUE(master->defineRegisterRead(5, 1, drive.addr(QStringLiteral("Status1")), 2, 0));
+    linkLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLinkLog);
+    ASSERT_TRUE(master->sendOnce(5));
+    EXPECT_EQ(recorder->waitForHandle(5), 0);
+    EXPECT_TRUE(linkLog.isEmpty());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("torvane.link.debug=true"));
+    ASSERT_TRUE(master->sendOnce(5));
+    EXPECT_EQ(recorder->waitForHandle(5), 0);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(linkLog.size(), 2) << linkLog.join(QLatin1Char('\n')).toStdString();
+    // Slave 1, function 3, two registers asked; two registers (4 bytes) answered.
+    EXPECT_TRUE(linkLog[0].contains(QLatin1String("-> 01 03"))) << linkLog[0].toStdString();
+    EXPECT_TRUE(linkLog[0].contains(QLatin1String(" 00 02 "))) << linkLog[0].toStdString();
+    EXPECT_TRUE(linkLog[1].contains(QLatin1String("<- 01 03 04"))) << linkLog[1].toStdString();
 }
 
 TEST_F(MasterOnFake, NewDefinitionReplacesTheOldButSentRequestsKeepTheirs) {

@@ -6,6 +6,7 @@
 #include "serial_transport.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <limits>
@@ -26,7 +27,19 @@ qint64 nowMs() {
 
 } // namespace
 
+// The line's traffic, for chasing a wiring fault: QT_LOGGING_RULES="torvane.link.debug=true"
+// prints every frame sent and received with its time.
+Q_LOGGING_CATEGORY(lcLink, "torvane.link", QtWarningMsg)
+
 ModbusMaster::ModbusMaster(QObject* parent) : QObject(parent) {
+    connect(this, &ModbusMaster::frameTraffic, this,
+            [](bool outgoing, const QByteArray& frame, qint64 msecsSinceEpoch) {
+                if (!lcLink().isDebugEnabled())
+                    return;
+                qCDebug(lcLink).noquote() << QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch)
+                                                 .toString(QStringLiteral("HH:mm:ss.zzz"))
+                                          << (outgoing ? "->" : "<-") << frame.toHex(' ');
+            });
     m_clock.start();
     for (QTimer* t : {&m_kickTimer, &m_answerTimer, &m_gapTimer, &m_capTimer, &m_turnaroundTimer}) {
         t->setSingleShot(true);
