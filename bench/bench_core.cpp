@@ -2,6 +2,7 @@
 // reloading a full-size schema template, loading a 10 000-parameter schema (time and peak
 // memory), and how long hostile files take to be refused. Prints medians; run from the build's
 // bin/.
+#include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchSupport::median;
 
 // A template-like schema: the usual header values and `count` parameter elements carrying
 // every attribute a parameter element has.

@@ -5,6 +5,7 @@
 #include "app/schema_form.h"
 #include "app/schema_form_host.h"
 #include "app/spreadsheet_export.h"
+#include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"
 #include "core/xls_writer.h"
@@ -28,11 +29,7 @@ namespace {
 
 constexpr int runs = 25;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchSupport::median;
 
 // Wall-clock and processor time: on a shared machine the processor time is the steadier one.
 struct Figures {
@@ -63,12 +60,7 @@ void report(const char* what, const Figures& f, double target) {
     std::printf("\n");
 }
 
-int parameterCount(const SchemaDocument& doc) {
-    int count = 0;
-    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        count += e.hasAttribute(QStringLiteral("Type")) ? 1 : 0;
-    return count;
-}
+using BenchSupport::parameterCount;
 
 // A schema window standing alone, without the main window.
 class LoneHost : public SchemaFormHost {
@@ -90,24 +82,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
-    QByteArray largest;
-    QString largestName;
-    int largestCount = 0;
-    for (const char* file : {"def_SIO.stp", "def_VIC.stp", "def_VSC.stp", "def_VIO.stp"}) {
-        QFile f(ProgramFolder::sysFile(QLatin1String(file)));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray xml = f.readAll();
-        SchemaDocument doc;
-        if (!doc.loadData(xml))
-            continue;
-        const int count = parameterCount(doc);
-        if (count > largestCount) {
-            largest = xml;
-            largestName = QLatin1String(file);
-            largestCount = count;
-        }
-    }
+    const BenchSupport::Template largestTemplate = BenchSupport::largestTemplate();
+    const QByteArray& largest = largestTemplate.xml;
+    const QString& largestName = largestTemplate.name;
     if (largest.isEmpty()) {
         std::fprintf(stderr, "no template found in %s\n",
                      qPrintable(ProgramFolder::sysFile(QString())));

@@ -1,5 +1,6 @@
 // Display panel figures: median time of one paint of a 600 x 400 panel showing a sweep of
 // 100 000 or 1 000 samples of a slowly varying signal, with AutoReducing on and off.
+#include "bench_support.h"
 #include "scope/oscilloscope_panel.h"
 
 #include <QApplication>
@@ -13,11 +14,7 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchSupport::median;
 
 // Two periods of a sine across the sweep, per channel shifted in phase.
 TIAOscilloscopePanelData sweep(int samples, int channels) {

@@ -3,6 +3,7 @@
 // 10 000-parameter schema (file load and both trees: time and peak memory) and refusing a
 // 30 000-deep chain of rows. Prints medians; run from the build's bin/ (targets: build
 // < 40 ms, full sync < 10 ms, unit change < 10 ms, large open and refusal < 1 s).
+#include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"
 #include "schema/schema_editor.h"
@@ -24,11 +25,7 @@ namespace {
 
 constexpr int runs = 25;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchSupport::median;
 
 // Wall-clock and processor time of one measured step: on a shared machine the processor time
 // is the figure that does not depend on what else runs.
@@ -50,12 +47,7 @@ struct Stopwatch {
     }
 };
 
-int parameterCount(const SchemaDocument& doc) {
-    int count = 0;
-    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        count += e.hasAttribute(QStringLiteral("Type")) ? 1 : 0;
-    return count;
-}
+using BenchSupport::parameterCount;
 
 void report(const char* what, const Figures& f, double target) {
     const double wall = median(f.wall);
@@ -229,25 +221,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
-    // The largest template by number of parameter elements.
-    QByteArray largest;
-    QString largestName;
-    int largestCount = 0;
-    for (const char* file : {"def_SIO.stp", "def_VIC.stp", "def_VSC.stp", "def_VIO.stp"}) {
-        QFile f(ProgramFolder::sysFile(QLatin1String(file)));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray xml = f.readAll();
-        SchemaDocument doc;
-        if (!doc.loadData(xml))
-            continue;
-        const int count = parameterCount(doc);
-        if (count > largestCount) {
-            largest = xml;
-            largestName = QLatin1String(file);
-            largestCount = count;
-        }
-    }
+    const BenchSupport::Template largestTemplate = BenchSupport::largestTemplate();
+    const QByteArray& largest = largestTemplate.xml;
+    const QString& largestName = largestTemplate.name;
+    const int largestCount = largestTemplate.parameters;
     if (largest.isEmpty()) {
         std::fprintf(stderr, "no template found in %s\n",
                      qPrintable(ProgramFolder::sysFile(QString())));
