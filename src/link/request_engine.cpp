@@ -6,6 +6,7 @@
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/modbus_pdu.h"
 #include "link/request_numbers.h"
 #include "link/trip_codes.h"
 #include "schema/schema_editor.h"
@@ -484,17 +485,30 @@ void RequestEngine::finalFailureCleanup() {
     m_errorCount = 0;
 }
 
+namespace {
+
+// The drive refuses the function or the address: retrying cannot help.
+bool isRefusal(int error) {
+    return error == ModbusPdu::IllegalFunction || error == ModbusPdu::IllegalDataAddress;
+}
+
+const QString& refusalText(int error) {
+    return error == ModbusPdu::IllegalDataAddress ? error2Text : error1Text;
+}
+
+} // namespace
+
 void RequestEngine::onResultError(int request, int error) {
     m_rxError = true;
     emit rxPulse();
 
     if (Request::isPolled(request)) {
-        if (error == 1 || error == 2) {
+        if (isRefusal(error)) {
             m_master->stopPolling(request);
             m_busy.clearAll();
             reenableTransferCommands();
             endTransferCommands();
-            messages().error(error == 2 ? error2Text : error1Text);
+            messages().error(refusalText(error));
             return;
         }
         ++m_errorCount;
@@ -510,10 +524,10 @@ void RequestEngine::onResultError(int request, int error) {
         }
         m_master->stopPolling(request);
         finalFailureCleanup();
-        if (error == 10) {
+        if (error == ModbusMaster::ErrorNoAnswer) {
             emit disconnectRequested();
             messages().error(QStringLiteral("Связь с устройством отсутствует (таймаут)!"));
-        } else if (error == 11) {
+        } else if (error == ModbusMaster::ErrorCorrupted) {
             emit disconnectRequested();
             messages().error(tooManyPacketsText);
         } else {
@@ -523,9 +537,9 @@ void RequestEngine::onResultError(int request, int error) {
     }
 
     SentRequest sent = takeDelivered(request);
-    if (error == 1 || error == 2) {
+    if (isRefusal(error)) {
         emit closeProgressRequested();
-        messages().error(error == 2 ? error2Text : error1Text);
+        messages().error(refusalText(error));
         m_errorCount = 0;
         m_busy.clearAll();
         reenableTransferCommands();
@@ -549,12 +563,12 @@ void RequestEngine::onResultError(int request, int error) {
             return;
         }
         // The port is gone: nothing can be repeated, so this is the final failure.
-        error = 10;
+        error = ModbusMaster::ErrorNoAnswer;
     }
     finalFailureCleanup();
     // A dead line is dropped before the chain ends, so the chain's end neither gives the
     // transfer commands back nor sends edits held for it.
-    const bool drop = error == 10 || error == 11;
+    const bool drop = error == ModbusMaster::ErrorNoAnswer || error == ModbusMaster::ErrorCorrupted;
     if (drop)
         emit disconnectRequested();
     emit closeProgressRequested();
