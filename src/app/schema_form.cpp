@@ -375,7 +375,7 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
     bool ok = true;
     QString why;
 
-    // 1. Power-size limits.
+    // Power-size limits first: a new schema takes its size's limits from them.
     const QString nodesPath = ProgramFolder::sysFile(QStringLiteral("NodesMaxList.xml"));
     QFile nodesFile(nodesPath);
     const QByteArray nodesData =
@@ -386,16 +386,16 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
         why = QStringLiteral("не прочитан ") + nodesPath;
     }
 
-    // 2. The document.
+    // The document; a file that does not load leaves nothing half-read behind.
     if (ok && !m_doc.load(path, &why))
         ok = false;
 
     if (ok) {
-        // 3. Templates are not recent files.
+        // Templates are not recent files.
         if (!isTemplatePath(path) && m_host)
             m_host->addRecentFile(path);
 
-        // 4. Without the register map the schema still opens; transfers then find nothing.
+        // Without the register map the schema still opens; transfers then find nothing.
         // A map with broken rows is another matter: transfers would put values onto other
         // parameters' registers, so the window does not open with it.
         const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
@@ -404,14 +404,15 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
             why = mapPath;
         }
 
-        // 5.
+        // The diagram starts on the drive's active set; the type decides trees, diagram and
+        // transfer tables.
         m_shownParamSet = m_doc.currParamSet();
         m_schemaType = m_doc.schemaType();
 
-        // 6.
+        // Rows are read-only or not by the level the program runs at now.
         m_accessLevel = m_host ? m_host->accessLevel() : 0;
 
-        // 7. A new schema takes the limits of its power size.
+        // A new schema takes the limits of its power size.
         if (!m_openedFromFile) {
             m_doc.setPowerSize(m_newPowerSize);
             if (!m_doc.applyNodesMaxList(m_nodes, m_newPowerSize, &why))
@@ -419,7 +420,7 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
         }
     }
 
-    // 8. Diagram and trees by schema type.
+    // Diagram and trees by schema type.
     if (ok) {
         const bool known = (m_schemaType >= 1 && m_schemaType <= 4) || m_schemaType == 6;
         if (m_schemaType == 6) {
@@ -457,7 +458,8 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
             m_diagram->RefreshDiagram();
     }
 
-    // 9.
+    // A file that was opened is this window's file (and the one it may replace on Save); a
+    // template keeps the new schema's name.
     if (m_openedFromFile) {
         SetSchemaFileName(path);
         m_heldFile = QFileInfo(path).canonicalFilePath();
