@@ -150,7 +150,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
 TMainForm::~TMainForm() {
     // The schema windows outlive this object's members while the base class deletes them.
-    for (TSchemaForm* form : schemaForms())
+    // Every one of them, also one that is not (or no longer) listed in the window area.
+    for (TSchemaForm* form : findChildren<TSchemaForm*>())
         disconnect(form, nullptr, this, nullptr);
     disconnect(m_mdi, nullptr, this, nullptr);
 }

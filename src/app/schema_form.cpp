@@ -651,7 +651,9 @@ void TSchemaForm::attachSubWindow(QMdiSubWindow* window) {
 }
 
 bool TSchemaForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_subWindow && event->type() == QEvent::Close) {
+    // The type first: while the frame is being destroyed other events pass here, and looking
+    // at the guarded pointer then would cast a half-destroyed object.
+    if (event->type() == QEvent::Close && watched == m_subWindow) {
         if (!queryClose()) {
             event->ignore();
             return true;

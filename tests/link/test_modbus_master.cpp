@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,9 +73,9 @@ TEST_F(MasterOnFake, SettingsOutOfRangeAreRefusedAndKept) {
         {"Timeout", &ModbusMaster::setTimeout, &ModbusMaster::timeout, 0, 300},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE((master->*c.set)(c.good)) << c.what;
-        EXPECT_FALSE((master->*c.set)(c.bad)) << c.what;
-        EXPECT_EQ((master->*c.get)(), c.good) << c.what;
+        EXPECT_TRUE(std::invoke(c.set, master, c.good)) << c.what;
+        EXPECT_FALSE(std::invoke(c.set, master, c.bad)) << c.what;
+        EXPECT_EQ(std::invoke(c.get, master), c.good) << c.what;
     }
 }
 
