@@ -7,9 +7,11 @@
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace BenchSupport {
@@ -29,6 +31,26 @@ inline int parameterCount(const SchemaDocument& doc) {
         count += e.hasAttribute(QStringLiteral("Type")) ? 1 : 0;
     return count;
 }
+
+// Wall-clock and processor time of one measured step: on a shared machine the processor time
+// is the figure that does not depend on what else runs.
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+struct Stopwatch {
+    QElapsedTimer wall;
+    std::clock_t cpu = 0;
+    void restart() {
+        cpu = std::clock();
+        wall.restart();
+    }
+    void stopInto(Figures* f) const {
+        f->wall.push_back(wall.nsecsElapsed() / 1e6);
+        f->cpu.push_back(1000.0 * double(std::clock() - cpu) / CLOCKS_PER_SEC);
+    }
+};
 
 struct Template {
     QByteArray xml; // empty when no template could be read

@@ -27,25 +27,8 @@ constexpr int runs = 25;
 
 using BenchSupport::median;
 
-// Wall-clock and processor time of one measured step: on a shared machine the processor time
-// is the figure that does not depend on what else runs.
-struct Figures {
-    std::vector<double> wall;
-    std::vector<double> cpu;
-};
-
-struct Stopwatch {
-    QElapsedTimer wall;
-    std::clock_t cpu = 0;
-    void restart() {
-        cpu = std::clock();
-        wall.restart();
-    }
-    void stopInto(Figures* f) const {
-        f->wall.push_back(wall.nsecsElapsed() / 1e6);
-        f->cpu.push_back(1000.0 * double(std::clock() - cpu) / CLOCKS_PER_SEC);
-    }
-};
+using BenchSupport::Figures;
+using BenchSupport::Stopwatch;
 
 using BenchSupport::parameterCount;
 
