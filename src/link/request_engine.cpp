@@ -156,7 +156,7 @@ bool RequestEngine::writeParameter(const QString& name) {
         m_refusal = Refusal::NotInMap;
         return false;
     }
-    if (row->writableOnlyBlocked() && m_driveUnblocked) {
+    if (row->writableOnlyBlocked() && m_driveState.driveUnblocked()) {
         m_refusal = Refusal::Locked;
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/busy_set.h"
+#include "link/drive_state.h"
 #include "link/link_commands.h"
 
 #include <QHash>
@@ -117,10 +118,9 @@ public:
     void resetErrorCount() { m_errorCount = 0; }
     bool stopRequested() const { return m_stopRequest; }
     void setStopRequest(bool on) { m_stopRequest = on; }
-    bool driveUnblocked() const { return m_driveUnblocked; }
-    void setDriveUnblocked(bool on) { m_driveUnblocked = on; }
-    bool referenceEnabled() const { return m_referenceEnabled; }
-    void setReferenceEnabled(bool on) { m_referenceEnabled = on; }
+    // The drive's command bits as the status line and the control panel know them.
+    DriveState& driveState() { return m_driveState; }
+    const DriveState& driveState() const { return m_driveState; }
     bool txRefused() const { return m_txRefused; }
     void setTxRefused(bool on) { m_txRefused = on; }
     bool rxError() const { return m_rxError; }
@@ -185,6 +185,7 @@ private:
     int m_accessLevel = 0;
 
     BusySet m_busy;
+    DriveState m_driveState;
     LinkCommands m_commands;
     QHash<int, Handler> m_handlers;
     QHash<int, std::function<void()>> m_pollRetry;
@@ -208,8 +209,6 @@ private:
     int m_blockCount = 0;
     int m_errorCount = 0;
     bool m_stopRequest = false;
-    bool m_driveUnblocked = false;
-    bool m_referenceEnabled = false;
     bool m_txRefused = false;
     bool m_rxError = false;
 };

@@ -136,7 +136,7 @@ TEST_F(DriveLinkTest, LockedParameterIsNotSentWhileTheDriveRuns) {
     }
     ASSERT_FALSE(locked.isEmpty());
     RequestEngine* engine = w.link->engine();
-    engine->setDriveUnblocked(true);
+    engine->driveState().setDriveUnblocked(true);
     const int before = requests();
     const BusyMarks marks = engine->busy().marks();
     EXPECT_FALSE(engine->writeParameter(locked));

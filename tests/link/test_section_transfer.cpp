@@ -452,7 +452,7 @@ TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
     ASSERT_FALSE(w.map.findRow("AIN_VIN1_Tfilter")->writableOnlyBlocked());
     ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
     ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", true, "3.5"));
-    w.link->engine()->setDriveUnblocked(true);
+    w.link->engine()->driveState().setDriveUnblocked(true);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
     ProcessFlags::setImmediateWrite(true);
     EXPECT_EQ(w.sim->get("AIN_VIN1_Tfilter"), 12);
