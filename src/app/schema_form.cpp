@@ -11,7 +11,6 @@
 #include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "core/settings_store.h"
-#include "core/xml_nesting.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "schema/diagram_page.h"
@@ -21,7 +20,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +83,8 @@ const TaskInfo tasks[] = {
 } // namespace
 
 TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* parent)
-    : QWidget(parent), m_host(host), m_openedFromFile(openedFromFile), m_opening(openedFromFile) {
+    : QWidget(parent), m_host(host), m_workspace(std::make_unique<SchemaWorkspace>()),
+      m_openedFromFile(openedFromFile), m_opening(openedFromFile) {
     setProperty("helpContext", 5);
     setWindowIcon(AppIcons::icon(AppIcons::Picture::Schema));
     buildActions();
@@ -109,55 +108,45 @@ TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* par
 }
 
 TSchemaForm::~TSchemaForm() {
-    // The transfers use the link, and the link the editor; the trees live on the pages but
-    // belong to the editor: let them go in that order, while the pages still stand, so that
-    // nothing is deleted twice.
-    m_transfer.reset();
-    m_link.reset();
-    m_editor.reset();
+    // The trees live on the pages but belong to the workspace's editor: let the workspace go
+    // while the pages still stand, so that nothing is deleted twice.
+    m_workspace->release();
 }
 
 namespace {
 const QString linkSettingsGroup = QStringLiteral("TSchemaForm");
 }
 
-void TSchemaForm::createLink() {
-    m_link = std::make_unique<DriveLink>(&m_registerMap, &m_doc, m_schemaType);
-    m_link->setEditor(m_editor.get());
-    m_link->setAccessLevel(m_accessLevel);
-    m_editor->setDriveSeam(m_link.get());
-    m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
-    m_transfer->setEditor(m_editor.get());
-    m_transfer->setProgressParent(this);
+void TSchemaForm::wireLink() {
+    DriveLink* link = m_workspace->link();
+    SectionTransfer* transfer = m_workspace->transfer();
+    transfer->setProgressParent(this);
 
-    connect(ConnectAction, &QAction::triggered, m_link.get(), &DriveLink::connectDrive);
-    connect(DisconnectAction, &QAction::triggered, m_link.get(), &DriveLink::disconnectDrive);
-    connect(ReceiveAllAction, &QAction::triggered, m_transfer.get(),
-            [this] { m_transfer->receiveAll(ProcessFlags::compatibility()); });
-    connect(TransmitAllAction, &QAction::triggered, m_transfer.get(),
-            [this] { m_transfer->transmitAll(ProcessFlags::compatibility()); });
-    connect(TransmitEditedAction, &QAction::triggered, m_transfer.get(),
-            &SectionTransfer::writeEdited);
-    connect(StopTransferAction, &QAction::triggered, m_transfer.get(), &SectionTransfer::stop);
+    connect(ConnectAction, &QAction::triggered, link, &DriveLink::connectDrive);
+    connect(DisconnectAction, &QAction::triggered, link, &DriveLink::disconnectDrive);
+    connect(ReceiveAllAction, &QAction::triggered, transfer,
+            [transfer] { transfer->receiveAll(ProcessFlags::compatibility()); });
+    connect(TransmitAllAction, &QAction::triggered, transfer,
+            [transfer] { transfer->transmitAll(ProcessFlags::compatibility()); });
+    connect(TransmitEditedAction, &QAction::triggered, transfer, &SectionTransfer::writeEdited);
+    connect(StopTransferAction, &QAction::triggered, transfer, &SectionTransfer::stop);
 
-    connect(m_link.get(), &DriveLink::stateChanged, this, [this] {
-        setOnline(m_link->isOnline());
+    connect(link, &DriveLink::stateChanged, this, [this, link] {
+        setOnline(link->isOnline());
         emit linkStateChanged();
     });
-    connect(m_link.get(), &DriveLink::lampsChanged, this, &TSchemaForm::lampsChanged);
-    connect(m_link.get(), &DriveLink::commandsChanged, this, &TSchemaForm::syncLinkActions);
-    connect(m_link.get(), &DriveLink::closeProgressRequested, m_transfer.get(),
-            &SectionTransfer::abandon);
-    connect(m_transfer.get(), &SectionTransfer::documentModified, this,
-            [this] { SetModified(true); });
+    connect(link, &DriveLink::lampsChanged, this, &TSchemaForm::lampsChanged);
+    connect(link, &DriveLink::commandsChanged, this, &TSchemaForm::syncLinkActions);
+    connect(link, &DriveLink::closeProgressRequested, transfer, &SectionTransfer::abandon);
+    connect(transfer, &SectionTransfer::documentModified, this, [this] { SetModified(true); });
     // The diagram's refresh of the tree also takes display units the drive sent.
-    m_transfer->setTreeRefresh([this] {
+    transfer->setTreeRefresh([this] {
         if (m_diagram)
             m_diagram->RefreshMainTree();
         else
-            m_editor->refreshMainTree();
+            editor()->refreshMainTree();
     });
-    connect(m_transfer.get(), &SectionTransfer::diagramRefreshRequested, this, [this] {
+    connect(transfer, &SectionTransfer::diagramRefreshRequested, this, [this] {
         if (m_diagram)
             m_diagram->RefreshDiagram();
     });
@@ -165,7 +154,7 @@ void TSchemaForm::createLink() {
 }
 
 void TSchemaForm::syncLinkActions() {
-    const LinkCommands& c = m_link->commands();
+    const LinkCommands& c = link()->commands();
     ConnectAction->setEnabled(c.connect);
     DisconnectAction->setEnabled(c.disconnect);
     ReceiveAllAction->setEnabled(c.receiveAll);
@@ -182,17 +171,17 @@ void TSchemaForm::syncLinkActions() {
 
 void TSchemaForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_link)
+    if (!link())
         return;
     // The master takes the window's stored settings at its first showing; the process-wide
     // record then follows the shown window.
     if (!m_linkSettingsRestored) {
         auto settings = SettingsStore::open();
         settings->beginGroup(linkSettingsGroup);
-        m_link->restoreSettings(*settings);
+        link()->restoreSettings(*settings);
         m_linkSettingsRestored = true;
     }
-    m_link->loadRecordFromMaster();
+    link()->loadRecordFromMaster();
 }
 
 void TSchemaForm::buildActions() {
@@ -210,18 +199,18 @@ void TSchemaForm::buildActions() {
     RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);
     RefreshInspectorAction->setVisible(false);
     connect(FullExpandAction, &QAction::triggered, this, [this] {
-        if (m_editor)
-            m_editor->expandAll();
+        if (editor())
+            editor()->expandAll();
     });
     connect(FullCollapseAction, &QAction::triggered, this, [this] {
-        if (m_editor)
-            m_editor->collapseAll();
+        if (editor())
+            editor()->collapseAll();
     });
     connect(RefreshInspectorAction, &QAction::triggered, this, [this] {
-        if (!m_editor)
+        if (!editor())
             return;
         if (currentPage() == ParamsPage)
-            m_editor->refreshMonitorValues();
+            editor()->refreshMonitorValues();
         else if (currentPage() == SchemaPage && m_diagram)
             m_diagram->RefreshMainTree();
     });
@@ -274,8 +263,8 @@ void TSchemaForm::buildNavigation() {
         action->setData(section);
         action->setVisible(!SchemaEditor::sectionLinkHidden(section));
         connect(action, &QAction::triggered, this, [this, section] {
-            if (m_editor)
-                m_editor->expandSection(section);
+            if (editor())
+                editor()->expandSection(section);
         });
         m_paramGroups->addLink(action);
     }
@@ -284,8 +273,8 @@ void TSchemaForm::buildNavigation() {
 }
 
 void TSchemaForm::placeTrees() {
-    ParamTree* monitor = m_editor->tree(TreeKind::Monitor);
-    ParamTree* main = m_editor->tree(TreeKind::Main);
+    ParamTree* monitor = editor()->tree(TreeKind::Monitor);
+    ParamTree* main = editor()->tree(TreeKind::Main);
     for (ParamTree* tree : {monitor, main}) {
         // Hiding again puts the header's section positions right: hidden columns otherwise
         // keep their room in front of the visible ones.
@@ -318,12 +307,12 @@ void TSchemaForm::setCurrentPage(int page) {
 
 void TSchemaForm::onPageChanged(int page) {
     m_paramGroups->setVisible(page == ParamsPage);
-    if (m_outOfDate && m_editor) {
+    if (m_outOfDate && editor()) {
         if (m_lastPage == SchemaPage && page == ParamsPage) {
             if (m_diagram)
                 m_diagram->RefreshMainTree();
             else
-                m_editor->refreshMainTree();
+                editor()->refreshMainTree();
             m_outOfDate = false;
         } else if (m_lastPage == ParamsPage && page == SchemaPage) {
             if (m_diagram)
@@ -337,8 +326,8 @@ void TSchemaForm::onPageChanged(int page) {
 }
 
 bool TSchemaForm::buildDiagram(bool withTrees) {
-    m_diagram = new DiagramPage(&m_doc, withTrees ? m_editor.get() : nullptr, m_schemaType,
-                                m_diagramHolder);
+    m_diagram =
+        new DiagramPage(&document(), withTrees ? editor() : nullptr, m_schemaType, m_diagramHolder);
     m_diagramHolder->layout()->addWidget(m_diagram);
     m_diagram->setAccessLevel(m_accessLevel);
     connect(m_diagram, &DiagramPage::modified, this, [this] { SetModified(true); });
@@ -350,111 +339,47 @@ QString TSchemaForm::chartFile() const {
     return m_diagram ? m_diagram->chartPath() : QString();
 }
 
-bool TSchemaForm::loadRegisterMap(const QString& mapPath, const QString& missingText) {
-    if (m_registerMap.load(mapPath))
-        return true;
-    const QStringList broken = m_registerMap.rowErrors();
-    if (broken.isEmpty()) {
-        messages().error(missingText);
-        return true;
-    }
-    // Every broken row by its ID, but a file broken throughout must not make a box taller
-    // than the screen.
-    constexpr int shownRows = 20;
-    QString text =
-        QStringLiteral("Системный файл  ") + mapPath + QStringLiteral(" содержит неверные строки:");
-    for (int i = 0; i < broken.size() && i < shownRows; ++i)
-        text += QLatin1Char('\n') + broken.at(i);
-    if (broken.size() > shownRows)
-        text += QStringLiteral("\n... и ещё %1").arg(broken.size() - shownRows);
-    messages().error(text);
-    return false;
-}
-
 bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
-    bool ok = true;
-    QString why;
+    // Rows are read-only or not by the level the program runs at now.
+    m_accessLevel = m_host ? m_host->accessLevel() : 0;
+    SchemaWorkspace::LoadRequest request;
+    request.path = path;
+    request.newSchema = !m_openedFromFile;
+    request.newPowerSize = m_newPowerSize;
+    request.accessLevel = m_accessLevel;
+    const SchemaWorkspace::LoadResult loaded = m_workspace->load(request);
+    bool ok = loaded.ok;
+    QString why = loaded.error;
 
-    // Power-size limits first: a new schema takes its size's limits from them.
-    const QString nodesPath = ProgramFolder::sysFile(QStringLiteral("NodesMaxList.xml"));
-    QFile nodesFile(nodesPath);
-    const QByteArray nodesData =
-        nodesFile.open(QIODevice::ReadOnly) ? nodesFile.readAll() : QByteArray();
-    if (nodesData.isEmpty() || !XmlNesting::withinBound(nodesData) ||
-        !m_nodes.setContent(nodesData)) {
-        ok = false;
-        why = QStringLiteral("не прочитан ") + nodesPath;
-    }
-
-    // The document; a file that does not load leaves nothing half-read behind.
-    if (ok && !m_doc.load(path, &why))
-        ok = false;
-
-    if (ok) {
+    if (loaded.documentLoaded) {
         // Templates are not recent files.
         if (!isTemplatePath(path) && m_host)
             m_host->addRecentFile(path);
-
-        // Without the register map the schema still opens; transfers then find nothing.
-        // A map with broken rows is another matter: transfers would put values onto other
-        // parameters' registers, so the window does not open with it.
-        const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
-        if (!loadRegisterMap(mapPath, QStringLiteral("Не найден системный файл  ") + mapPath)) {
-            ok = false;
-            why = mapPath;
-        }
-
-        // The diagram starts on the drive's active set; the type decides trees, diagram and
-        // transfer tables.
-        m_shownParamSet = m_doc.currParamSet();
-        m_schemaType = m_doc.schemaType();
-
-        // Rows are read-only or not by the level the program runs at now.
-        m_accessLevel = m_host ? m_host->accessLevel() : 0;
-
-        // A new schema takes the limits of its power size.
-        if (!m_openedFromFile) {
-            m_doc.setPowerSize(m_newPowerSize);
-            if (!m_doc.applyNodesMaxList(m_nodes, m_newPowerSize, &why))
-                ok = false;
-        }
+        // The diagram starts on the drive's active set.
+        m_shownParamSet = document().currParamSet();
+        m_schemaType = m_workspace->schemaType();
     }
 
-    // Diagram and trees by schema type.
-    if (ok) {
-        const bool known = (m_schemaType >= 1 && m_schemaType <= 4) || m_schemaType == 6;
-        if (m_schemaType == 6) {
-            const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
-            if (!loadRegisterMap(mapPath,
-                                 QStringLiteral("Не могу загрузить файл данных ") + mapPath)) {
-                ok = false;
-                why = mapPath;
-            }
-        }
-        m_editor = std::make_unique<SchemaEditor>(&m_doc, m_schemaType);
-        m_editor->setAccessLevel(m_accessLevel);
-        createLink();
-        if (known && !m_editor->build(&why))
-            ok = false;
-        if (!known)
+    // Trees and diagram, once the workspace has its editor.
+    if (SchemaEditor* editor = m_workspace->editor()) {
+        wireLink();
+        if (!loaded.knownType)
             AngleCorrectionAction->setVisible(false);
         placeTrees();
         if (m_host && !m_host->mainColumnWidths().isEmpty())
-            m_editor->setMainColumnWidths(m_host->mainColumnWidths());
-        connect(m_editor.get(), &SchemaEditor::modified, this, [this] { SetModified(true); });
-        connect(m_editor.get(), &SchemaEditor::diagramOutOfDate, this,
-                [this] { m_outOfDate = true; });
-        connect(m_editor.get(), &SchemaEditor::focusedPathChanged, this,
-                &TSchemaForm::focusedPathChanged);
-        connect(m_editor.get(), &SchemaEditor::activeParamSetChanged, this,
+            editor->setMainColumnWidths(m_host->mainColumnWidths());
+        connect(editor, &SchemaEditor::modified, this, [this] { SetModified(true); });
+        connect(editor, &SchemaEditor::diagramOutOfDate, this, [this] { m_outOfDate = true; });
+        connect(editor, &SchemaEditor::focusedPathChanged, this, &TSchemaForm::focusedPathChanged);
+        connect(editor, &SchemaEditor::activeParamSetChanged, this,
                 &TSchemaForm::activeParamSetChanged);
-        if (!buildDiagram(known && ok)) {
+        if (!buildDiagram(loaded.knownType && ok)) {
             ok = false;
             why = QStringLiteral("не прочитан ") + chartFile();
         }
-        connect(m_editor.get(), &SchemaEditor::activeParamSetChanged, m_diagram,
+        connect(editor, &SchemaEditor::activeParamSetChanged, m_diagram,
                 &DiagramPage::activeParamSetChanged);
-        if (ok && known)
+        if (ok && loaded.knownType)
             m_diagram->RefreshDiagram();
     }
 
@@ -480,7 +405,7 @@ bool TSchemaForm::createFromTemplate(int typeIndex, int powerSize, const QString
 }
 
 bool TSchemaForm::SaveSchema(const QString& path, QString* error) {
-    const bool ok = m_doc.save(path, error);
+    const bool ok = document().save(path, error);
     SetSchemaFileName(path);
     if (ok) {
         m_heldFile = QFileInfo(path).canonicalFilePath();
@@ -517,8 +442,8 @@ QString TSchemaForm::replaceQuestion(const QString& path) {
 void TSchemaForm::SetSchemaFileName(const QString& path) {
     m_path = path;
     setWindowTitle(path);
-    if (!m_doc.isNull())
-        m_doc.setValue(QStringLiteral("Name"), QFileInfo(path).fileName());
+    if (!document().isNull())
+        document().setValue(QStringLiteral("Name"), QFileInfo(path).fileName());
     emit pathChanged(path);
 }
 
@@ -538,19 +463,19 @@ QString TSchemaForm::GetPowerSizeText(int n) const {
 }
 
 void TSchemaForm::updateTypeLabel() {
-    m_typeLabel = SchemaTypes::typeLabel(m_doc.schemaType(), m_doc.powerSize());
+    m_typeLabel = SchemaTypes::typeLabel(document().schemaType(), document().powerSize());
 }
 
 bool TSchemaForm::EditSchemaParams() {
     TSchemaParamForm dialog(this);
-    dialog.setName(m_doc.value(QStringLiteral("Name")));
-    dialog.showFixedType(m_doc.schemaType(), m_doc.powerSize());
+    dialog.setName(document().value(QStringLiteral("Name")));
+    dialog.showFixedType(document().schemaType(), document().powerSize());
     dialog.setTypeAndPowerReadOnly(true);
-    dialog.setDescription(m_doc.contains(QStringLiteral("Description"))
-                              ? m_doc.value(QStringLiteral("Description"))
+    dialog.setDescription(document().contains(QStringLiteral("Description"))
+                              ? document().value(QStringLiteral("Description"))
                               : QStringLiteral("Нет описания"));
-    dialog.setCreateDateText(m_doc.value(QStringLiteral("CreateDate")));
-    dialog.setModifyDateText(m_doc.value(QStringLiteral("ModifyDate")));
+    dialog.setCreateDateText(document().value(QStringLiteral("CreateDate")));
+    dialog.setModifyDateText(document().value(QStringLiteral("ModifyDate")));
     // A new name must not lead the next save over another schema's file unasked.
     const QString folder = QFileInfo(m_path).absolutePath();
     dialog.setNameCheck([this, folder](const QString& name) {
@@ -560,25 +485,25 @@ bool TSchemaForm::EditSchemaParams() {
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return false;
 
-    const QString before = m_doc.value(QStringLiteral("Name")) + QLatin1Char('\n') +
-                           m_doc.value(QStringLiteral("Description")) + QLatin1Char('\n') +
-                           m_doc.value(QStringLiteral("CreateDate")) + QLatin1Char('\n') +
-                           m_doc.value(QStringLiteral("ModifyDate"));
+    const QString before = document().value(QStringLiteral("Name")) + QLatin1Char('\n') +
+                           document().value(QStringLiteral("Description")) + QLatin1Char('\n') +
+                           document().value(QStringLiteral("CreateDate")) + QLatin1Char('\n') +
+                           document().value(QStringLiteral("ModifyDate"));
     if (!dialog.name().isEmpty())
-        m_doc.setValue(QStringLiteral("Name"), dialog.name());
-    m_doc.setValue(QStringLiteral("Description"), dialog.description());
+        document().setValue(QStringLiteral("Name"), dialog.name());
+    document().setValue(QStringLiteral("Description"), dialog.description());
     if (!dialog.createDateText().isEmpty())
-        m_doc.setValue(QStringLiteral("CreateDate"), dialog.createDateText());
+        document().setValue(QStringLiteral("CreateDate"), dialog.createDateText());
     if (!dialog.modifyDateText().isEmpty())
-        m_doc.setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());
+        document().setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());
     // The name carries its extension; the schema stays in its folder under the new name.
-    const QString name = m_doc.value(QStringLiteral("Name"));
+    const QString name = document().value(QStringLiteral("Name"));
     SetSchemaFileName(QDir::cleanPath(folder + QLatin1Char('/') + name));
-    m_schemaType = m_doc.schemaType();
-    const QString after = m_doc.value(QStringLiteral("Name")) + QLatin1Char('\n') +
-                          m_doc.value(QStringLiteral("Description")) + QLatin1Char('\n') +
-                          m_doc.value(QStringLiteral("CreateDate")) + QLatin1Char('\n') +
-                          m_doc.value(QStringLiteral("ModifyDate"));
+    m_schemaType = document().schemaType();
+    const QString after = document().value(QStringLiteral("Name")) + QLatin1Char('\n') +
+                          document().value(QStringLiteral("Description")) + QLatin1Char('\n') +
+                          document().value(QStringLiteral("CreateDate")) + QLatin1Char('\n') +
+                          document().value(QStringLiteral("ModifyDate"));
     // Changes made here must not be lost silently on closing.
     if (after != before)
         SetModified(true);
@@ -587,12 +512,10 @@ bool TSchemaForm::EditSchemaParams() {
 
 void TSchemaForm::applyAccessLevel(int level) {
     m_accessLevel = level;
-    if (m_editor)
-        m_editor->setAccessLevel(level);
-    if (m_link) {
-        m_link->setAccessLevel(level);
+    m_workspace->setAccessLevel(level);
+    if (link()) {
         // Above the basic level a connected window may transmit and start the procedures.
-        LinkCommands& c = m_link->engine()->commands();
+        LinkCommands& c = link()->engine()->commands();
         if (level > 0 && m_online) {
             c.transmitAll = !c.stopTransfer;
             c.settingsReset = true;
@@ -627,20 +550,20 @@ bool TSchemaForm::queryClose() {
         }
     }
     emit closing();
-    if (m_link) {
+    if (link()) {
         // Closing drops the link; the master's settings stay with the window's settings.
-        if (m_link->commands().disconnect)
-            m_link->disconnectDrive();
+        if (link()->commands().disconnect)
+            link()->disconnectDrive();
         auto settings = SettingsStore::open();
         settings->beginGroup(linkSettingsGroup);
-        m_link->saveSettings(*settings);
+        link()->saveSettings(*settings);
     }
     if (m_host) {
         // Only a file that exists is worth offering again.
         if (!m_path.isEmpty() && !isTemplatePath(m_path) && QFileInfo::exists(m_path))
             m_host->addRecentFile(m_path);
-        if (m_editor && !m_opening)
-            m_host->setMainColumnWidths(m_editor->mainColumnWidths());
+        if (editor() && !m_opening)
+            m_host->setMainColumnWidths(editor()->mainColumnWidths());
     }
     return true;
 }

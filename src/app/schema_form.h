@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/register_map.h"
-#include "core/schema_document.h"
+#include "live/schema_workspace.h"
 
-#include <QDomDocument>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QString>
@@ -22,7 +20,8 @@ class QVBoxLayout;
 class SchemaEditor;
 class SchemaFormHost;
 
-// One open schema: its document, register map, trees, diagram and (later) its drive link.
+// The window of one open schema: it shows the schema's workspace (document, register map,
+// trees, drive link, transfers) on its pages, draws the diagram and carries the task commands.
 // It sits in a sub-window of the main window; the caption is the schema's path.
 class TSchemaForm : public QWidget {
     Q_OBJECT
@@ -57,24 +56,28 @@ public:
     bool createFromTemplate(int typeIndex, int powerSize, const QString& name,
                             QString* error = nullptr);
 
-    QString GetSchemaValue(const QString& name) const { return m_doc.value(name); }
-    void SetSchemaValue(const QString& name, const QString& value) { m_doc.setValue(name, value); }
-    int GetSchemaType() const { return m_doc.schemaType(); }
-    int GetPowerSize() const { return m_doc.powerSize(); }
-    int GetCurrParamSet() const { return m_doc.currParamSet(); }
-    void SetPowerSize(int size) { m_doc.setPowerSize(size); }
-    void SetCurrParamSet(int set) { m_doc.setCurrParamSet(set); }
+    QString GetSchemaValue(const QString& name) const { return document().value(name); }
+    void SetSchemaValue(const QString& name, const QString& value) {
+        document().setValue(name, value);
+    }
+    int GetSchemaType() const { return document().schemaType(); }
+    int GetPowerSize() const { return document().powerSize(); }
+    int GetCurrParamSet() const { return document().currParamSet(); }
+    void SetPowerSize(int size) { document().setPowerSize(size); }
+    void SetCurrParamSet(int set) { document().setCurrParamSet(set); }
     // Short name and description of a type code; two empty texts for unknown codes.
     static std::pair<QString, QString> GetSchemaTypeNames(int code);
     QString GetPowerSizeText(int n) const;
 
-    SchemaDocument& document() { return m_doc; }
-    const RegisterMap& registerMap() const { return m_registerMap; }
-    SchemaEditor* editor() const { return m_editor.get(); }
+    SchemaWorkspace* workspace() const { return m_workspace.get(); }
+    SchemaDocument& document() { return m_workspace->document(); }
+    const SchemaDocument& document() const { return m_workspace->document(); }
+    const RegisterMap& registerMap() const { return m_workspace->registerMap(); }
+    SchemaEditor* editor() const { return m_workspace->editor(); }
     // The drive link (master, request engine, connection state) and the bulk transfers;
     // nullptr until the schema is loaded.
-    DriveLink* link() const { return m_link.get(); }
-    SectionTransfer* transfer() const { return m_transfer.get(); }
+    DriveLink* link() const { return m_workspace->link(); }
+    SectionTransfer* transfer() const { return m_workspace->transfer(); }
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
@@ -161,20 +164,13 @@ private:
     void buildNavigation();
     void placeTrees();
     bool buildDiagram(bool withTrees);
-    // Loads the window's register map. A file that cannot be read shows missingText and the
-    // window goes on without a map; a file with broken rows is listed and refused (false).
-    bool loadRegisterMap(const QString& mapPath, const QString& missingText);
     void onPageChanged(int page);
-    void createLink();
+    // The window's side of the link: its commands, state and the transfers' views.
+    void wireLink();
     void syncLinkActions();
 
     SchemaFormHost* m_host;
-    SchemaDocument m_doc;
-    QDomDocument m_nodes;
-    RegisterMap m_registerMap;
-    std::unique_ptr<SchemaEditor> m_editor;
-    std::unique_ptr<DriveLink> m_link;
-    std::unique_ptr<SectionTransfer> m_transfer;
+    std::unique_ptr<SchemaWorkspace> m_workspace;
     bool m_linkSettingsRestored = false;
     QString m_path;
     QString m_heldFile;      // canonical path of the file loaded or last saved

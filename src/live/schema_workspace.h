@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/register_map.h"
+#include "core/schema_document.h"
+
+#include <QDomDocument>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class DriveLink;
+class SchemaEditor;
+class SectionTransfer;
+
+// What one open schema is, apart from the window that shows it: the document, the power-size
+// limits, the register map, the parameter editor with its trees, the drive link and the bulk
+// transfers. The window places the trees, wires its commands and draws the diagram; the live
+// and oscilloscope parts attach here.
+class SchemaWorkspace : public QObject {
+    Q_OBJECT
+public:
+    explicit SchemaWorkspace(QObject* parent = nullptr);
+    ~SchemaWorkspace() override;
+
+    struct LoadRequest {
+        QString path;
+        bool newSchema = false; // a template made into a new schema of newPowerSize
+        int newPowerSize = 0;
+        int accessLevel = 0;
+    };
+    struct LoadResult {
+        bool documentLoaded = false; // the file itself was read
+        bool ok = false;             // and the schema can be used
+        bool knownType = false;      // trees and transfer tables exist for its type
+        QString error;
+    };
+    // The load steps that need no window: power-size limits, the document, the register map,
+    // the limits of a new schema's power size, the editor with its trees and the drive link.
+    // The editor and the link exist afterwards whenever the document was read.
+    LoadResult load(const LoadRequest& request);
+
+    SchemaDocument& document() { return m_doc; }
+    const SchemaDocument& document() const { return m_doc; }
+    const RegisterMap& registerMap() const { return m_registerMap; }
+    const QDomDocument& nodesMaxList() const { return m_nodes; }
+    // The type the schema was loaded as; it decided trees, diagram and transfer tables.
+    int schemaType() const { return m_schemaType; }
+    SchemaEditor* editor() const { return m_editor.get(); }
+    DriveLink* link() const { return m_link.get(); }
+    SectionTransfer* transfer() const { return m_transfer.get(); }
+
+    void setAccessLevel(int level);
+
+    // Lets go of the transfers, the link and the editor, in that order (each uses the next).
+    // The trees belong to the editor but sit in the window's pages: the window calls this
+    // while its pages still stand.
+    void release();
+
+private:
+    // Loads the register map. A file that cannot be read shows missingText and the schema goes
+    // on without a map; a file with broken rows is listed and refused (false).
+    bool loadRegisterMap(const QString& mapPath, const QString& missingText);
+
+    SchemaDocument m_doc;
+    QDomDocument m_nodes;
+    RegisterMap m_registerMap;
+    int m_schemaType = 0;
+    std::unique_ptr<SchemaEditor> m_editor;
+    std::unique_ptr<DriveLink> m_link;
+    std::unique_ptr<SectionTransfer> m_transfer;
+};
