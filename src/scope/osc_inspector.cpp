@@ -81,9 +81,11 @@ TOscInspector::TOscInspector(QWidget* parent) : QTableWidget(rowTable.size(), 2,
             editor = box;
         } else {
             auto* field = new QLineEdit;
-            const QString pattern = r.kind == Kind::Integer ? QStringLiteral("[0-9]{1,6}")
-                                                            : QStringLiteral("[0-9]{1,7}([.,][0-9]{0,4})?");
-            field->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), field));
+            const QString pattern = r.kind == Kind::Integer
+                                        ? QStringLiteral("[0-9]{1,6}")
+                                        : QStringLiteral("[0-9]{1,7}([.,][0-9]{0,4})?");
+            field->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(pattern), field));
             connect(field, &QLineEdit::editingFinished, this, [this, i] { commit(i); });
             editor = field;
         }

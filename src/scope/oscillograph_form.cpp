@@ -148,8 +148,8 @@ TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& li
 
     createControls();
 
-    m_request = std::make_unique<OscDriveRequest>(links.engine, links.map, links.document,
-                                                  links.editor);
+    m_request =
+        std::make_unique<OscDriveRequest>(links.engine, links.map, links.document, links.editor);
     connect(StartOscMonitorAction, &QAction::triggered, this, [this] { m_request->activate(); });
 
     // The buffer is the panel's by reference from now on; it has 4 hidden white channels.
@@ -245,9 +245,8 @@ void TOscillographForm::createControls() {
     m_startStop->setObjectName(QStringLiteral("StartStopButton"));
     m_startStop->setDefaultAction(StartOscAction);
     m_settingsButton = new QPushButton(QStringLiteral("Настройка"));
-    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
-        m_inspector->setFixedWidth(m_inspector->width() > 0 ? 0 : 250);
-    });
+    connect(m_settingsButton, &QPushButton::clicked, this,
+            [this] { m_inspector->setFixedWidth(m_inspector->width() > 0 ? 0 : 250); });
     m_closeButton = new QPushButton(QStringLiteral("Закрыть"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto* saveData = new QToolButton;
@@ -267,8 +266,7 @@ void TOscillographForm::createControls() {
     grid->addWidget(m_colourA, 0, 5);
     auto* labelB = new QLabel(QStringLiteral("Канал В"));
     auto* scaleLabelB = new QLabel(QStringLiteral("Масштаб:"));
-    const QList<QWidget*> channelB = {labelB,   m_comboB, scaleLabelB,
-                                      m_scaleB, m_unitB,  m_colourB};
+    const QList<QWidget*> channelB = {labelB, m_comboB, scaleLabelB, m_scaleB, m_unitB, m_colourB};
     for (int i = 0; i < channelB.size(); ++i) {
         grid->addWidget(channelB[i], 1, i);
         channelB[i]->hide();
@@ -498,8 +496,8 @@ void TOscillographForm::closeEvent(QCloseEvent* event) {
 
 bool TOscillographForm::saveData(const QString& path, QString* error) const {
     OscCsvCapture c;
-    const int index = m_comboA->currentIndex() > 0 ? m_comboA->currentIndex()
-                                                   : m_comboB->currentIndex();
+    const int index =
+        m_comboA->currentIndex() > 0 ? m_comboA->currentIndex() : m_comboB->currentIndex();
     c.variable = OscVariables::text(index);
     c.unit = OscVariables::unit(index).mid(1).chopped(1);
     c.scale = channelScale();
@@ -519,10 +517,10 @@ bool TOscillographForm::saveImage(const QString& path, QString* error) {
 }
 
 void TOscillographForm::chooseAndSave(bool image) {
-    const QString caption = image ? QStringLiteral("Сохранить изображение")
-                                  : QStringLiteral("Сохранить данные");
-    const QString filter = image ? QStringLiteral("Изображения PNG (*.png)")
-                                 : QStringLiteral("Данные CSV (*.csv)");
+    const QString caption =
+        image ? QStringLiteral("Сохранить изображение") : QStringLiteral("Сохранить данные");
+    const QString filter =
+        image ? QStringLiteral("Изображения PNG (*.png)") : QStringLiteral("Данные CSV (*.csv)");
     const QString suffix = image ? QStringLiteral("png") : QStringLiteral("csv");
     QString path;
     if (m_links.chooseSaveFile)

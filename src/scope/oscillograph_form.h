@@ -2,9 +2,9 @@
 
 #include "scope/osc_capture.h"
 
-#include <QPointer>
 #include "link/request_engine.h"
 #include "schema/schema_editor.h"
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
