@@ -127,8 +127,18 @@ TEST_F(OscillographCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailur
     s.doc.setNumber(QStringLiteral("Nr"), -1);
     ASSERT_TRUE(waitUntil([this] { return s.doc.number(QStringLiteral("Nr")) == 0.0; }, 5000));
     EXPECT_TRUE(master().isPolling(Request::Oscilloscope));
+
+    // The result of any other request restarts it as well.
+    master().stopPolling(Request::Oscilloscope);
+    ASSERT_TRUE(engine().readParameter(QStringLiteral("Step0Nr")));
+    ASSERT_TRUE(waitUntil([this] { return !engine().busy().has(BusyMark::ReadPending); }, 5000));
+    EXPECT_TRUE(master().isPolling(Request::Oscilloscope));
+
     form->stop();
     EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
+    ASSERT_TRUE(engine().readParameter(QStringLiteral("Step0Nr")));
+    ASSERT_TRUE(waitUntil([this] { return !engine().busy().has(BusyMark::ReadPending); }, 5000));
+    EXPECT_FALSE(master().isPolling(Request::Oscilloscope)) << "not once stopped";
 }
 
 } // namespace
