@@ -149,6 +149,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+    // Owned without being a child (see openOscilloscope); it goes before the schema windows
+    // whose link it borrows.
+    delete m_oscilloscope.data();
     // The schema windows outlive this object's members while the base class deletes them.
     // Every one of them, also one that is not (or no longer) listed in the window area.
     for (TSchemaForm* form : findChildren<TSchemaForm*>())

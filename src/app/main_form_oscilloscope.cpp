@@ -49,7 +49,9 @@ void TMainForm::openOscilloscope(TSchemaForm* form) {
         return;
     OscillographLinks links = linksOf(form);
     links.closed = [this] { m_oscilloscopeOpen = false; };
-    m_oscilloscope = new TOscillographForm(this, links);
+    // A window of its own with its own task-bar button, which a child window would not get;
+    // this window still owns it and deletes it at the latest with itself.
+    m_oscilloscope = new TOscillographForm(nullptr, links);
     m_oscilloscopeOpen = true;
     m_oscilloscope->show();
 }

@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -31,14 +32,17 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
     EXPECT_TRUE(main->isOscilloscopeOpen());
     EXPECT_TRUE(scope->isVisible());
     EXPECT_TRUE(scope->isWindow());
-    EXPECT_EQ(scope->parentWidget(), main.get());
+    EXPECT_EQ(scope->parentWidget(), nullptr) << "a task-bar button of its own";
     EXPECT_TRUE(recorder.entries.isEmpty()) << recorder.texts().join('\n').toStdString();
 
     // Again: the same window comes back.
     scope->hide();
     main->ShowOscilloscopeAction->trigger();
     EXPECT_EQ(main->oscilloscope(), scope.data());
-    EXPECT_EQ(main->findChildren<TOscillographForm*>().size(), 1);
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += qobject_cast<TOscillographForm*>(w) != nullptr;
+    EXPECT_EQ(windows, 1);
     EXPECT_TRUE(scope->isVisible());
 
     // It records through that window's link.
@@ -72,6 +76,17 @@ TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) 
     EXPECT_FALSE(main->isOscilloscopeOpen());
     QTRY_VERIFY_WITH_TIMEOUT(scope.isNull(), 2000);
     ASSERT_TRUE(main->closeAll());
+}
+
+TEST_F(OscilloscopeCommandTest, TheMainWindowTakesTheOscilloscopeWithIt) {
+    auto main = makeMainForm();
+    ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
+    main->ShowOscilloscopeAction->trigger();
+    QPointer<TOscillographForm> scope = main->oscilloscope();
+    ASSERT_NE(scope, nullptr);
+    scope->start();
+    main.reset();
+    EXPECT_TRUE(scope.isNull());
 }
 
 } // namespace
