@@ -11,12 +11,12 @@
 #include "app/schema_form.h"
 #include "app/spreadsheet_export.h"
 #include "app/status_panels.h"
-#include "app/unbuilt_commands.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/settings_store.h"
 #include "link/direct_address_dialog.h"
 #include "link/drive_link.h"
+#include "scope/oscillograph_form.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -149,6 +149,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+    // Owned without being a child (see openOscilloscope); it goes before the schema windows
+    // whose link it borrows.
+    delete m_oscilloscope.data();
     // The schema windows outlive this object's members while the base class deletes them.
     // Every one of them, also one that is not (or no longer) listed in the window area.
     for (TSchemaForm* form : findChildren<TSchemaForm*>())
@@ -195,10 +198,17 @@ void TMainForm::createActions() {
     });
     connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
         TSchemaForm* form = activeSchemaForm();
-        if (m_oscilloscopeOpen)
+        if (m_oscilloscopeOpen) {
             emit oscilloscopeRaiseRequested();
-        else if (form)
-            emit oscilloscopeRequested(form); // the oscilloscope sets the open mark itself
+            if (m_oscilloscope) {
+                m_oscilloscope->showNormal();
+                m_oscilloscope->raise();
+                m_oscilloscope->activateWindow();
+            }
+        } else if (form) {
+            emit oscilloscopeRequested(form);
+            openOscilloscope(form);
+        }
     });
     connect(CloseOscilloscopeAction, &QAction::triggered, this, &TMainForm::closeOscilloscope);
     connect(ProgrammingInverterAction, &QAction::triggered, this, &TMainForm::launchFlasher);
@@ -224,8 +234,6 @@ void TMainForm::createActions() {
     connect(WindowCloseAllAction, &QAction::triggered, this, [this] { closeAll(); });
     connect(HelpContentsAction, &QAction::triggered, this, &TMainForm::showHelpContents);
     connect(HelpAboutAction, &QAction::triggered, this, &TMainForm::showAbout);
-    // The oscilloscope window is still to come.
-    UnbuiltCommands::announce({ShowOscilloscopeAction});
 }
 
 void TMainForm::createMenus() {
@@ -467,6 +475,8 @@ void TMainForm::addRecentFile(const QString& path) {
 
 void TMainForm::closeOscilloscope() {
     emit oscilloscopeCloseRequested();
+    if (m_oscilloscope)
+        m_oscilloscope->close();
     m_oscilloscopeOpen = false;
 }
 

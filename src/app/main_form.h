@@ -15,6 +15,7 @@ class QMenu;
 class QToolBar;
 class StatusPanels;
 class TDirectAddressForm;
+class TOscillographForm;
 class TPasswordDlg;
 class TSchemaForm;
 
@@ -120,6 +121,9 @@ public:
     bool isOscilloscopeOpen() const override { return m_oscilloscopeOpen; }
     void setOscilloscopeOpen(bool open) { m_oscilloscopeOpen = open; }
     void closeOscilloscope() override;
+    // "Осциллограф": the one oscilloscope window, opened for this schema window.
+    void openOscilloscope(TSchemaForm* form);
+    TOscillographForm* oscilloscope() const;
     bool saveSchema(TSchemaForm* form) override;
     QList<int> mainColumnWidths() const override { return m_columnWidths; }
     void setMainColumnWidths(const QList<int>& widths) override { m_columnWidths = widths; }
@@ -182,5 +186,6 @@ private:
     int m_rememberedPowerSize = 0;
     int m_newSchemaCount = 0;
     bool m_oscilloscopeOpen = false;
+    QPointer<TOscillographForm> m_oscilloscope;
     bool m_shown = false;
 };

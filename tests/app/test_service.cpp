@@ -233,7 +233,6 @@ TEST_F(ServiceTest, CommandsNotBuiltYetSaySo) {
         const char* caption;
     };
     const Case cases[] = {
-        {main->ShowOscilloscopeAction, "Осциллограф"},
         {form->MonitoringAction, "Запустить мониторинг"},
         {form->StatusLineAction, "Строка состояния"},
         {form->SelectParamSetAction, "Выбрать активный набор параметров"},

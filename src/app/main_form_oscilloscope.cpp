@@ -1,0 +1,61 @@
+// The main window's one oscilloscope window, borrowing the link of the schema window it was
+// opened for.
+#include "main_form.h"
+
+#include "app/file_dialogs.h"
+#include "app/schema_form.h"
+#include "link/drive_link.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_engine.h"
+#include "link/request_numbers.h"
+#include "scope/oscillograph_form.h"
+
+#include <QPointer>
+
+namespace {
+
+OscillographLinks linksOf(TSchemaForm* form) {
+    OscillographLinks links;
+    RequestEngine* engine = form->link() ? form->link()->engine() : nullptr;
+    links.engine = engine;
+    links.map = &form->registerMap();
+    links.document = &form->document();
+    links.editor = form->editor();
+    // Monitoring's own stop command is to take this place; until then its polling and mark
+    // are ended here.
+    QPointer<RequestEngine> guarded(engine);
+    links.stopMonitoring = [guarded] {
+        if (!guarded)
+            return;
+        guarded->master()->stopPolling(Request::Monitoring);
+        guarded->busy().clear(BusyMark::Monitoring);
+    };
+    links.chooseSaveFile = [](QWidget* parent, const QString& caption, const QString& filter,
+                              const QString& suffix) {
+        FileDialogs::Request request;
+        request.caption = caption;
+        request.filters = QStringList{filter};
+        request.defaultSuffix = suffix;
+        request.confirmOverwrite = true;
+        return FileDialogs::instance().saveFile(parent, request);
+    };
+    return links;
+}
+
+} // namespace
+
+void TMainForm::openOscilloscope(TSchemaForm* form) {
+    if (m_oscilloscope || !form)
+        return;
+    OscillographLinks links = linksOf(form);
+    links.closed = [this] { m_oscilloscopeOpen = false; };
+    // A window of its own with its own task-bar button, which a child window would not get;
+    // this window still owns it and deletes it at the latest with itself.
+    m_oscilloscope = new TOscillographForm(nullptr, links);
+    m_oscilloscopeOpen = true;
+    m_oscilloscope->show();
+}
+
+TOscillographForm* TMainForm::oscilloscope() const {
+    return m_oscilloscope;
+}

@@ -1,0 +1,162 @@
+#include "scope/osc_inspector.h"
+
+#include "core/number_text.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+QStringList booleans() {
+    return {QStringLiteral("False"), QStringLiteral("True")};
+}
+
+QStringList syncModes() {
+    return {QStringLiteral("По переднему фронту"), QStringLiteral("По заднему фронту")};
+}
+
+QStringList colourNames() {
+    return QColor::colorNames();
+}
+
+using K = TOscInspector::Kind;
+
+// In the order the inspector shows them.
+const QVector<TOscInspector::Row> rowTable = {
+    {"ColorOfGrid", "Цвет сетки", K::Colour, colourNames, 1, 0},
+    {"BevelColor", "Цвет обрамления", K::Colour, colourNames, 1, 0},
+    {"BorderDepth", "Ширина границы", K::Integer, nullptr, 1, 0},
+    {"ShowGrid", "Показать сетку", K::Choice, booleans, 1, 0},
+    {"ShowFocusRect", "Фокусный прямоугольник", K::Choice, booleans, 1, 0},
+    {"ShowMainTicks", "Главные оси", K::Choice, booleans, 1, 0},
+    {"GridHParts", "Ячеек по горизонтали", K::Integer, nullptr, 1, 0},
+    {"GridVParts", "Ячеек по вертикали", K::Integer, nullptr, 1, 0},
+    {"FocusRectPercent", "Размер фокусного прямоугольника", K::Integer, nullptr, 1, 0},
+    {"SyncronizingChannel", "Номер канала синхронизации", K::Integer, nullptr, 1, 0},
+    {"Sensitivity", "Чуствительность синхронизации", K::Number, nullptr, 1, 0},
+    {"LightCoeff", "Яркость луча (1..3)", K::Integer, nullptr, 1, 3},
+    {"AutoReducing", "Оптимизация вывода", K::Choice, booleans, 1, 0},
+    {"Color", "Цвет экрана", K::Colour, colourNames, 1, 0},
+    {"SyncronizingMode", "Режим синхронизации", K::Choice, syncModes, 1, 0},
+    {"DeltaT", "Время между отсчетами, мс", K::Number, nullptr, 50, 1000000},
+};
+
+int rowOf(const QString& name) {
+    for (int i = 0; i < rowTable.size(); ++i) {
+        if (name == QLatin1String(rowTable[i].name))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TOscInspector::TOscInspector(QWidget* parent) : QTableWidget(rowTable.size(), 2, parent) {
+    setObjectName(QStringLiteral("OscInspector"));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setColumnWidth(0, 91);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_committed.resize(rowTable.size());
+    for (int i = 0; i < rowTable.size(); ++i) {
+        const Row& r = rowTable[i];
+        auto* caption = new QTableWidgetItem(QString::fromUtf8(r.caption));
+        caption->setToolTip(caption->text());
+        setItem(i, 0, caption);
+        QWidget* editor = nullptr;
+        if (r.kind == Kind::Colour || r.kind == Kind::Choice) {
+            auto* box = new QComboBox;
+            box->addItems(r.choices());
+            box->setEditable(r.kind == Kind::Colour);
+            if (box->isEditable()) {
+                box->setInsertPolicy(QComboBox::NoInsert);
+                connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                        [this, i] { commit(i); });
+            }
+            connect(box, &QComboBox::activated, this, [this, i] { commit(i); });
+            editor = box;
+        } else {
+            auto* field = new QLineEdit;
+            const QString pattern = r.kind == Kind::Integer
+                                        ? QStringLiteral("[0-9]{1,6}")
+                                        : QStringLiteral("[0-9]{1,7}([.,][0-9]{0,4})?");
+            field->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(pattern), field));
+            connect(field, &QLineEdit::editingFinished, this, [this, i] { commit(i); });
+            editor = field;
+        }
+        editor->setObjectName(QString::fromUtf8(r.name));
+        setCellWidget(i, 1, editor);
+    }
+}
+
+const QVector<TOscInspector::Row>& TOscInspector::rows() {
+    return rowTable;
+}
+
+QWidget* TOscInspector::editor(const QString& name) const {
+    const int i = rowOf(name);
+    return i < 0 ? nullptr : cellWidget(i, 1);
+}
+
+QString TOscInspector::text(const QString& name) const {
+    QWidget* w = editor(name);
+    if (auto* box = qobject_cast<QComboBox*>(w))
+        return box->currentText();
+    if (auto* field = qobject_cast<QLineEdit*>(w))
+        return field->text();
+    return QString();
+}
+
+void TOscInspector::setText(const QString& name, const QString& text) {
+    const int i = rowOf(name);
+    if (i < 0)
+        return;
+    QWidget* w = cellWidget(i, 1);
+    if (auto* box = qobject_cast<QComboBox*>(w)) {
+        const int index = box->findText(text);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else if (box->isEditable())
+            box->setEditText(text);
+    } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
+        field->setText(text);
+    }
+    m_committed[i] = text;
+}
+
+void TOscInspector::commit(int i) {
+    const Row& r = rowTable[i];
+    const QString name = QString::fromUtf8(r.name);
+    const QString value = text(name);
+    if (value == m_committed[i])
+        return;
+    if (r.kind == Kind::Integer || r.kind == Kind::Number) {
+        bool ok = false;
+        const double v = NumberText::toNumber(value, &ok);
+        const bool limited = r.minimum <= r.maximum;
+        if (!ok || value.isEmpty() || (limited && (v < r.minimum || v > r.maximum))) {
+            QApplication::beep();
+            setText(name, m_committed[i]);
+            return;
+        }
+    }
+    m_committed[i] = value;
+    emit edited(name, value);
+}
+
+QString TOscInspector::colourText(const QColor& colour) {
+    for (const QString& name : QColor::colorNames()) {
+        if (QColor(name) == colour)
+            return name;
+    }
+    return colour.name();
+}
+
+QString TOscInspector::boolText(bool on) {
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}

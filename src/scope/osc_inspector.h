@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QTableWidget>
+
+// The oscilloscope's settings inspector (OscInspector): one row per setting, caption on the
+// left (91 pixels), an editor on the right: an editable colour list, a pick list or a number
+// field. A committed entry is reported as `edited(name, text)`; entries outside a row's limits
+// are refused in the row (the old text comes back).
+class TOscInspector : public QTableWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Colour, Choice, Integer, Number };
+
+    struct Row {
+        const char* name; // the target's name, e.g. "ColorOfGrid"
+        const char* caption;
+        Kind kind;
+        QStringList (*choices)(); // pick list of Choice rows
+        int minimum;              // limits of number rows; minimum > maximum: none
+        int maximum;
+    };
+
+    explicit TOscInspector(QWidget* parent = nullptr);
+
+    static const QVector<Row>& rows();
+    // Texts of the rows as they are shown.
+    QString text(const QString& name) const;
+    void setText(const QString& name, const QString& text);
+    // The editor of a row (a QComboBox or a QLineEdit), for the window and its tests.
+    QWidget* editor(const QString& name) const;
+
+    // Colour as text: the toolkit's name when one names it exactly, else "#rrggbb".
+    static QString colourText(const QColor& colour);
+    // "True"/"False".
+    static QString boolText(bool on);
+
+signals:
+    void edited(const QString& name, const QString& text);
+
+private:
+    void commit(int row);
+
+    QStringList m_committed;
+};

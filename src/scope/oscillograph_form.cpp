@@ -1,0 +1,538 @@
+#include "scope/oscillograph_form.h"
+
+#include "core/message_sink.h"
+#include "core/number_text.h"
+#include "core/register_map.h"
+#include "core/settings_store.h"
+#include "link/request_engine.h"
+#include "schema/schema_editor.h"
+#include "schema/tree_columns.h"
+#include "scope/osc_csv.h"
+#include "scope/osc_drive_request.h"
+#include "scope/osc_inspector.h"
+#include "scope/osc_knob.h"
+#include "scope/osc_scale_field.h"
+#include "scope/osc_variables.h"
+#include "scope/oscilloscope_panel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QStringList timeBaseCode = {
+    QStringLiteral("#v=1  #h=set 1  #e=-3 #d=мс"),
+    QStringLiteral("#v=2  #h=set 2  #e=-3 #d=мс #s #p"),
+    QStringLiteral("#v=5  #h=set 3  #e=-3 #d=мс #s #p"),
+    QStringLiteral("#v=10 #h=set 4  #e=-3 #d=мс "),
+    QStringLiteral("#v=20  #h=set 5 #e=-3 #d=мс #s #p"),
+    QStringLiteral("#v=50  #h=set 6 #e=-3 #d=мс #s #p"),
+    QStringLiteral("#v=0,1  #h=set 7  #d=с #x=+9 #y=-2"),
+    QStringLiteral("#v=0,2  #h=set 8  #d=с #x=+3  #s #p"),
+    QStringLiteral("#v=0,5  #h=set 9  #d=с #s #p"),
+    QStringLiteral("#v=1 #h=set 10 #d=с #x=+3"),
+    QStringLiteral("#v=2  #h=set 8  #d=с #x=+3  #s #p"),
+    QStringLiteral("#v=5  #h=set 9  #d=с #s #p"),
+    QStringLiteral("#v=10 #h=set 10 #d=с #x=+3"),
+};
+
+const QStringList verticalCode = {
+    QStringLiteral("#v=0  #h=set 0  #e=-3 #d= mV #x=-3"),
+    QStringLiteral("#v=5  #h=set ±5mV  #e=-3 #d= mV #s #p"),
+    QStringLiteral("#v=10 #h=set ±10mV  #e=-3 #d= mV  #x=-3"),
+    QStringLiteral("#v=50  #h=set ±50mV #e=-3 #d= mV #s #p"),
+    QStringLiteral("#v=0,1 #h=set ±0.1V  #d= V   #y=-3 #x=+7 "),
+    QStringLiteral("#v=0,5  #h=set ±0.5V  #d= V #s #p"),
+    QStringLiteral("#v=1 #h=set ±1V #d= V  #x=+3"),
+    QStringLiteral("#v=5  #h=set ±5V #d= V  #s #p"),
+    QStringLiteral("#v=10 #h=set ±10V #d= V #x=+3"),
+};
+
+const int multipliers[] = {1, 10, 100, 1000};
+
+TOscKnob* makeKnob(const QString& name, const QStringList& code, const QPoint& captionAt) {
+    auto* knob = new TOscKnob;
+    knob->setObjectName(name);
+    knob->setFixedSize(100, 80);
+    knob->SetX(50);
+    knob->SetY(45);
+    knob->SetAngleStartScale(130);
+    knob->SetAngleStopScale(-130);
+    knob->SetAngleCursor(10);
+    knob->SetAngleFillCirDown(45);
+    knob->SetAngleFillCirUp(225);
+    QFont scaleFont(QStringLiteral("Arial"));
+    scaleFont.setPixelSize(16);
+    knob->SetFont(scaleFont);
+    knob->SetScaleCode(code);
+    QFont captionFont = knob->Caption()->font();
+    captionFont.setPixelSize(9);
+    knob->Caption()->setFont(captionFont);
+    knob->SetCaptionAvtoCenter(false);
+    knob->Caption()->move(captionAt);
+    return knob;
+}
+
+QComboBox* makeVariableBox(const QString& name) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (int i = 0; i < OscVariables::count(); ++i)
+        box->addItem(OscVariables::text(i));
+    return box;
+}
+
+QIcon swatch(const QColor& colour) {
+    QPixmap pixmap(16, 12);
+    pixmap.fill(colour);
+    QPainter(&pixmap).drawRect(0, 0, 15, 11);
+    return QIcon(pixmap);
+}
+
+// The toolkit's named colours with a swatch each.
+QComboBox* makeColourBox(const QString& name, const QColor& initial) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (const QString& colour : QColor::colorNames())
+        box->addItem(swatch(QColor(colour)), colour, QColor(colour));
+    box->setCurrentIndex(box->findData(initial));
+    return box;
+}
+
+QColor colourOf(const QComboBox* box) {
+    return box->currentData().value<QColor>();
+}
+
+// The item whose text equals the box's text becomes the selection (a restored text).
+int selectByText(QComboBox* box, const QString& text) {
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    return box->currentIndex();
+}
+
+} // namespace
+
+TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& links)
+    : QWidget(owner, Qt::Window), m_links(links), m_engine(links.engine), m_editor(links.editor) {
+    setObjectName(QStringLiteral("OscillographForm"));
+    setWindowTitle(QStringLiteral("Осциллограф"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(528, 473);
+
+    StartOscAction = new QAction(QStringLiteral("Старт"), this);
+    StopOscAction = new QAction(QStringLiteral("Стоп"), this);
+    StartOscMonitorAction = new QAction(this);
+    SaveDataAction = new QAction(QStringLiteral("Сохранить данные…"), this);
+    SaveImageAction = new QAction(QStringLiteral("Сохранить изображение…"), this);
+    connect(StartOscAction, &QAction::triggered, this, &TOscillographForm::start);
+    connect(StopOscAction, &QAction::triggered, this, &TOscillographForm::stop);
+    connect(SaveDataAction, &QAction::triggered, this, [this] { chooseAndSave(false); });
+    connect(SaveImageAction, &QAction::triggered, this, [this] { chooseAndSave(true); });
+
+    createControls();
+
+    m_request =
+        std::make_unique<OscDriveRequest>(links.engine, links.map, links.document, links.editor);
+    connect(StartOscMonitorAction, &QAction::triggered, this, [this] { m_request->activate(); });
+
+    // The buffer is the panel's by reference from now on; it has 4 hidden white channels.
+    m_panel->SetData(&m_capture.data());
+    m_deltaT = 0.1;
+
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TOscillographForm::tick);
+    updateExportActions();
+}
+
+TOscillographForm::~TOscillographForm() {
+    if (m_running)
+        stop();
+}
+
+void TOscillographForm::createControls() {
+    m_inspector = new TOscInspector;
+    m_inspector->setFixedWidth(0);
+    connect(m_inspector, &TOscInspector::edited, this, &TOscillographForm::applyInspectorEdit);
+
+    m_panel = new TIAOscilloscopePanel;
+    m_panel->setObjectName(QStringLiteral("Oscilloscope"));
+    m_panel->SetColor(QColor(0x36, 0x36, 0x36));
+    m_panel->SetOuterBevel(TIAOscilloscopePanelBevel::iaopbNone);
+    m_panel->SetInnerBevel(TIAOscilloscopePanelBevel::iaopbNone);
+    m_panel->SetYScale(1);
+    m_panel->SetXTimeScale(1);
+    m_panel->SetXDataDt(0.01);
+    m_panel->SetSyncronizingChannel(0);
+    m_panel->SetSensitivity(0.05);
+    m_panel->SetXScale(1);
+    m_panel->SetLightCoeff(2);
+    m_panel->SetAutoReducing(false);
+    m_panel->setMinimumSize(200, 200);
+
+    m_knob1 = makeKnob(QStringLiteral("OscKnob1"), timeBaseCode, QPoint(41, 39));
+    m_knob2 = makeKnob(QStringLiteral("OscKnob2"), verticalCode, QPoint(40, 39));
+    connect(m_knob1, &TOscKnob::OnChange, this, &TOscillographForm::applyTimeBase);
+    connect(m_knob2, &TOscKnob::OnChange, this,
+            [this] { m_panel->SetYScale(m_knob2->CurValueReal()); });
+
+    m_trackBar = new QSlider(Qt::Horizontal);
+    m_trackBar->setObjectName(QStringLiteral("cxTrackBar1"));
+    m_trackBar->setRange(0, 3);
+    m_trackBar->setPageStep(1);
+    m_trackBar->setTickPosition(QSlider::TicksAbove);
+    m_trackBar->setTickInterval(1);
+    connect(m_trackBar, &QSlider::valueChanged, this, &TOscillographForm::applyTrackBar);
+
+    auto* xGroup = new QGroupBox(QStringLiteral(" Развертка по X "));
+    auto* xLayout = new QVBoxLayout(xGroup);
+    xLayout->addWidget(m_knob1, 0, Qt::AlignHCenter);
+    auto* multiplierLabel = new QLabel(QStringLiteral("x1    x10   x100  x1000"));
+    xLayout->addWidget(multiplierLabel);
+    xLayout->addWidget(m_trackBar);
+    auto* yGroup = new QGroupBox(QStringLiteral("Масштаб по Y"));
+    auto* yLayout = new QVBoxLayout(yGroup);
+    yLayout->addWidget(m_knob2, 0, Qt::AlignHCenter);
+    auto* right = new QVBoxLayout;
+    right->addWidget(xGroup);
+    right->addWidget(yGroup);
+    right->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_inspector);
+    top->addWidget(m_panel, 1);
+    top->addLayout(right);
+
+    // Channel A, and channel B that exists without being shown.
+    m_comboA = makeVariableBox(QStringLiteral("cxComboBox1"));
+    m_comboB = makeVariableBox(QStringLiteral("cxComboBox2"));
+    m_scaleA = new OscScaleField(QStringLiteral("[0-9]+,?[0-9]*"), QStringLiteral("1000"));
+    m_scaleA->setObjectName(QStringLiteral("cxMaskEdit1"));
+    m_scaleB = new OscScaleField(QStringLiteral("[0-9]+,?\\d?\\d?"), QStringLiteral("20"));
+    m_scaleB->setObjectName(QStringLiteral("cxMaskEdit2"));
+    m_unitA = new QLabel(QStringLiteral("[] в 1 В"));
+    m_unitA->setObjectName(QStringLiteral("Label6"));
+    m_unitB = new QLabel(QStringLiteral("[] в 1 В"));
+    m_unitB->setObjectName(QStringLiteral("Label8"));
+    m_colourA = makeColourBox(QStringLiteral("ColorChA"), Qt::white);
+    m_colourB = makeColourBox(QStringLiteral("ColorChB"), Qt::yellow);
+    connect(m_comboA, &QComboBox::currentIndexChanged, this,
+            [this] { variableChanged(m_comboA, m_unitA); });
+    connect(m_comboB, &QComboBox::currentIndexChanged, this,
+            [this] { variableChanged(m_comboB, m_unitB); });
+    connect(m_colourA, &QComboBox::currentIndexChanged, this,
+            [this] { m_panel->SetChannelColor(0, colourOf(m_colourA)); });
+    connect(m_colourB, &QComboBox::currentIndexChanged, this,
+            [this] { m_panel->SetChannelColor(1, colourOf(m_colourB)); });
+
+    m_startStop = new QToolButton;
+    m_startStop->setObjectName(QStringLiteral("StartStopButton"));
+    m_startStop->setDefaultAction(StartOscAction);
+    m_settingsButton = new QPushButton(QStringLiteral("Настройка"));
+    connect(m_settingsButton, &QPushButton::clicked, this,
+            [this] { m_inspector->setFixedWidth(m_inspector->width() > 0 ? 0 : 250); });
+    m_closeButton = new QPushButton(QStringLiteral("Закрыть"));
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    auto* saveData = new QToolButton;
+    saveData->setDefaultAction(SaveDataAction);
+    auto* saveImage = new QToolButton;
+    saveImage->setDefaultAction(SaveImageAction);
+
+    auto* channelGroup = new QGroupBox(QStringLiteral(" Настройка канала "));
+    auto* grid = new QGridLayout(channelGroup);
+    auto* labelA = new QLabel(QStringLiteral("Канал А"));
+    auto* scaleLabelA = new QLabel(QStringLiteral("Масштаб:"));
+    grid->addWidget(labelA, 0, 0);
+    grid->addWidget(m_comboA, 0, 1);
+    grid->addWidget(scaleLabelA, 0, 2);
+    grid->addWidget(m_scaleA, 0, 3);
+    grid->addWidget(m_unitA, 0, 4);
+    grid->addWidget(m_colourA, 0, 5);
+    auto* labelB = new QLabel(QStringLiteral("Канал В"));
+    auto* scaleLabelB = new QLabel(QStringLiteral("Масштаб:"));
+    const QList<QWidget*> channelB = {labelB, m_comboB, scaleLabelB, m_scaleB, m_unitB, m_colourB};
+    for (int i = 0; i < channelB.size(); ++i) {
+        grid->addWidget(channelB[i], 1, i);
+        channelB[i]->hide();
+    }
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(m_startStop, 0, 0);
+    buttons->addWidget(m_settingsButton, 0, 1);
+    buttons->addWidget(m_closeButton, 0, 2);
+    buttons->addWidget(saveData, 1, 0, 1, 2);
+    buttons->addWidget(saveImage, 1, 2);
+    grid->addLayout(buttons, 0, 6, 2, 1);
+
+    auto* client = new QVBoxLayout(this);
+    client->addLayout(top, 1);
+    client->addWidget(channelGroup);
+    setMinimumSize(520, 340);
+}
+
+double TOscillographForm::channelScale() const {
+    return m_scaleA->value();
+}
+
+void TOscillographForm::variableChanged(QComboBox* box, QLabel* unitLabel) {
+    unitLabel->setText(OscVariables::unitLabel(box->currentIndex()));
+}
+
+void TOscillographForm::applyTimeBase() {
+    const double timeBase = m_knob1->CurValueReal() * m_multiplier;
+    m_panel->SetXTimeScale(timeBase);
+    m_capture.setSweepLength(OscCapture::sweepOnChange(timeBase, m_deltaT));
+}
+
+void TOscillographForm::applyTrackBar() {
+    const int position = std::clamp(m_trackBar->value(), 0, 3);
+    m_multiplier = multipliers[position];
+    applyTimeBase();
+}
+
+void TOscillographForm::start() {
+    BusySet* busy = m_engine ? &m_engine->busy() : nullptr;
+    if (busy)
+        busy->set(BusyMark::OscilloscopeActive);
+    if (busy && busy->has(BusyMark::Monitoring) && m_links.stopMonitoring)
+        m_links.stopMonitoring();
+
+    m_selected.clear();
+    for (QComboBox* box : {m_comboA, m_comboB}) {
+        const int index = selectByText(box, box->currentText());
+        if (index > 0)
+            m_selected << OscVariables::name(index);
+    }
+    auto refuse = [this, busy](const QString& text) {
+        messages().information(text);
+        if (busy)
+            busy->clear(BusyMark::OscilloscopeActive);
+    };
+    if (m_selected.isEmpty()) {
+        refuse(QStringLiteral("Не выбраны переменные!"));
+        return;
+    }
+    // Without a register the drive cannot be asked for it; without a monitor row there is
+    // nothing to sample.
+    const QString& name = m_selected.first();
+    if (!m_links.map || !m_links.map->findRow(name)) {
+        refuse(QStringLiteral("Переменной \"%1\" нет в таблице регистров: запись невозможна.")
+                   .arg(name));
+        return;
+    }
+    if (!m_editor || !m_editor->findRow(TreeKind::Monitor, name)) {
+        refuse(QStringLiteral("Переменной \"%1\" нет в дереве мониторинга: запись невозможна.")
+                   .arg(name));
+        return;
+    }
+
+    m_running = true;
+    m_startStop->setDefaultAction(StopOscAction);
+    m_comboA->setEnabled(false);
+    m_comboB->setEnabled(false);
+
+    m_capture.restart();
+    m_runDeltaT = m_deltaT;
+    m_panel->SetDataHidden(false);
+    m_panel->SetXDataDt(m_deltaT);
+    applyTrackBar();
+    const double timeBase = m_knob1->CurValueReal() * m_multiplier;
+    m_panel->SetXTimeScale(timeBase);
+    m_capture.setSweepLength(OscCapture::sweepAtStart(timeBase, m_deltaT));
+    m_panel->SetYScale(m_knob2->CurValueReal());
+    m_panel->SetChannelVisible(0, true);
+    m_panel->SetChannelColor(0, colourOf(m_colourA));
+    m_panel->SetChannelColor(1, colourOf(m_colourB));
+
+    m_lastValue = 0.0;
+    m_request->setCapture(name, m_deltaT, true);
+    StartOscMonitorAction->trigger();
+
+    m_timer.setInterval(static_cast<int>(std::lround(m_deltaT * 1000.0)));
+    m_timer.start();
+    updateExportActions();
+}
+
+void TOscillographForm::stop() {
+    if (m_engine)
+        m_engine->busy().clear(BusyMark::OscilloscopeActive);
+    m_timer.stop();
+    m_request->stop();
+    m_request->setCapture(QString(), m_deltaT, false);
+    m_running = false;
+    m_startStop->setDefaultAction(StartOscAction);
+    m_comboA->setEnabled(true);
+    m_comboB->setEnabled(true);
+    updateExportActions();
+}
+
+void TOscillographForm::tick() {
+    if (m_selected.isEmpty())
+        return;
+    // The last value is repeated when the row is gone or does not read.
+    if (QTreeWidgetItem* row =
+            m_editor ? m_editor->findRow(TreeKind::Monitor, m_selected.first()) : nullptr) {
+        bool ok = false;
+        const double v = NumberText::toNumber(row->text(clnValue), &ok);
+        if (ok)
+            m_lastValue = v;
+    }
+    m_capture.append(m_lastValue, channelScale());
+    m_panel->DataChanged();
+    updateExportActions();
+}
+
+void TOscillographForm::updateExportActions() {
+    const bool any = m_capture.length() > 0;
+    SaveDataAction->setEnabled(any);
+    SaveImageAction->setEnabled(any);
+}
+
+void TOscillographForm::applyInspectorEdit(const QString& name, const QString& text) {
+    const bool on = text == QLatin1String("True");
+    const double number = NumberText::toNumberOrZero(text);
+    const int integer = NumberText::saturatedInt(number);
+    const QColor colour(text);
+    if (name == QLatin1String("AutoReducing"))
+        m_panel->SetAutoReducing(on);
+    else if (name == QLatin1String("BevelColor") && colour.isValid())
+        m_panel->SetBevelColor(colour);
+    else if (name == QLatin1String("BorderDepth"))
+        m_panel->SetBorderDepth(integer);
+    else if (name == QLatin1String("Color") && colour.isValid())
+        m_panel->SetColor(colour);
+    else if (name == QLatin1String("ColorOfGrid") && colour.isValid())
+        m_panel->SetColorOfGrid(colour);
+    else if (name == QLatin1String("FocusRectPercent"))
+        m_panel->SetFocusRectPercent(integer);
+    else if (name == QLatin1String("GridHParts"))
+        m_panel->SetGridHParts(integer);
+    else if (name == QLatin1String("GridVParts"))
+        m_panel->SetGridVParts(integer);
+    else if (name == QLatin1String("LightCoeff"))
+        m_panel->SetLightCoeff(number);
+    else if (name == QLatin1String("Sensitivity"))
+        m_panel->SetSensitivity(number);
+    else if (name == QLatin1String("ShowFocusRect"))
+        m_panel->SetShowFocusRect(on);
+    else if (name == QLatin1String("ShowGrid"))
+        m_panel->SetShowGrid(on);
+    else if (name == QLatin1String("ShowMainTicks"))
+        m_panel->SetShowMainTicks(on);
+    else if (name == QLatin1String("SyncronizingChannel"))
+        m_panel->SetSyncronizingChannel(integer);
+    else if (name == QLatin1String("SyncronizingMode"))
+        m_panel->SetSyncronizingMode(text == QLatin1String("По переднему фронту")
+                                         ? TIAOscilloscopePanelSyncronizingMode::iaopsmUP
+                                         : TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+    else if (name == QLatin1String("DeltaT") && number > 0)
+        m_deltaT = number / 1000.0; // in effect from the next Start
+}
+
+void TOscillographForm::fillInspector() {
+    auto& in = *m_inspector;
+    in.setText(QStringLiteral("ColorOfGrid"), TOscInspector::colourText(m_panel->ColorOfGrid()));
+    in.setText(QStringLiteral("BevelColor"), TOscInspector::colourText(m_panel->BevelColor()));
+    in.setText(QStringLiteral("Color"), TOscInspector::colourText(m_panel->Color()));
+    in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->BorderDepth()));
+    in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->GridHParts()));
+    in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->GridVParts()));
+    in.setText(QStringLiteral("FocusRectPercent"), QString::number(m_panel->FocusRectPercent()));
+    in.setText(QStringLiteral("SyncronizingChannel"),
+               QString::number(m_panel->SyncronizingChannel()));
+    in.setText(QStringLiteral("Sensitivity"), NumberText::fromNumber(m_panel->Sensitivity()));
+    in.setText(QStringLiteral("LightCoeff"), NumberText::fromNumber(m_panel->LightCoeff()));
+    in.setText(QStringLiteral("ShowGrid"), TOscInspector::boolText(m_panel->ShowGrid()));
+    in.setText(QStringLiteral("ShowFocusRect"), TOscInspector::boolText(m_panel->ShowFocusRect()));
+    in.setText(QStringLiteral("ShowMainTicks"), TOscInspector::boolText(m_panel->ShowMainTicks()));
+    in.setText(QStringLiteral("AutoReducing"), TOscInspector::boolText(m_panel->AutoReducing()));
+    in.setText(QStringLiteral("SyncronizingMode"),
+               m_panel->SyncronizingMode() == TIAOscilloscopePanelSyncronizingMode::iaopsmUP
+                   ? QStringLiteral("По переднему фронту")
+                   : QStringLiteral("По заднему фронту"));
+    in.setText(QStringLiteral("DeltaT"), NumberText::fromNumber(m_deltaT * 1000.0));
+}
+
+void TOscillographForm::showEvent(QShowEvent* event) {
+    if (!m_shown) {
+        m_shown = true;
+        restoreSettings(*SettingsStore::open());
+        if (QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+        m_inspector->setFixedWidth(0);
+        fillInspector();
+        m_panel->SetChannelColor(0, colourOf(m_colourA));
+        m_panel->SetChannelColor(1, colourOf(m_colourB));
+    }
+    QWidget::showEvent(event);
+}
+
+void TOscillographForm::closeEvent(QCloseEvent* event) {
+    if (m_links.closed)
+        m_links.closed();
+    stop();
+    m_selected.clear();
+    event->accept();
+    QWidget::closeEvent(event);
+    auto settings = SettingsStore::open();
+    saveSettings(*settings);
+    settings->sync();
+}
+
+bool TOscillographForm::saveData(const QString& path, QString* error) const {
+    OscCsvCapture c;
+    const int index =
+        m_comboA->currentIndex() > 0 ? m_comboA->currentIndex() : m_comboB->currentIndex();
+    c.variable = OscVariables::text(index);
+    c.unit = OscVariables::unit(index).mid(1).chopped(1);
+    c.scale = channelScale();
+    c.deltaT = m_runDeltaT;
+    c.date = QDateTime::currentDateTime();
+    c.values = m_capture.values();
+    c.volts = m_capture.data()[0];
+    return OscCsv::write(path, c, error);
+}
+
+bool TOscillographForm::saveImage(const QString& path, QString* error) {
+    if (m_panel->Render().save(path, "PNG"))
+        return true;
+    if (error)
+        *error = QStringLiteral("не удалось записать файл");
+    return false;
+}
+
+void TOscillographForm::chooseAndSave(bool image) {
+    const QString caption =
+        image ? QStringLiteral("Сохранить изображение") : QStringLiteral("Сохранить данные");
+    const QString filter =
+        image ? QStringLiteral("Изображения PNG (*.png)") : QStringLiteral("Данные CSV (*.csv)");
+    const QString suffix = image ? QStringLiteral("png") : QStringLiteral("csv");
+    QString path;
+    if (m_links.chooseSaveFile)
+        path = m_links.chooseSaveFile(this, caption, filter, suffix);
+    else
+        path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + suffix;
+    QString error;
+    const bool saved = image ? saveImage(path, &error) : saveData(path, &error);
+    if (!saved)
+        messages().error(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(path, error));
+}

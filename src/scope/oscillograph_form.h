@@ -1,0 +1,135 @@
+#pragma once
+
+#include "scope/osc_capture.h"
+
+#include "link/request_engine.h"
+#include "schema/schema_editor.h"
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class OscDriveRequest;
+class OscScaleField;
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSettings;
+class QSlider;
+class QToolButton;
+class RegisterMap;
+class RequestEngine;
+class SchemaDocument;
+class SchemaEditor;
+class TIAOscilloscopePanel;
+class TOscInspector;
+class TOscKnob;
+
+// What the oscilloscope borrows from the schema window it was opened for.
+struct OscillographLinks {
+    RequestEngine* engine = nullptr; // its link: request 51, busy set, slave address
+    const RegisterMap* map = nullptr;
+    SchemaDocument* document = nullptr;
+    SchemaEditor* editor = nullptr; // the monitor tree
+    // Stops the schema window's monitoring (called only while it runs).
+    std::function<void()> stopMonitoring;
+    // The window is closing: the owner's oscilloscope-open mark is cleared.
+    std::function<void()> closed;
+    // A path to save to (empty when the user cancelled); Qt's dialog when not given.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& filter,
+                          const QString& suffix)>
+        chooseSaveFile;
+};
+
+// "Осциллограф": records one drive variable over time and shows it sweep after sweep, with a
+// knob for the time base, a multiplier track bar, a knob for the vertical scale and a settings
+// inspector. The drive side polls the variable as request 51 into the document and the monitor
+// tree; the window's timer samples the monitor tree at the same interval into the capture
+// buffer the panel shows.
+class TOscillographForm : public QWidget {
+    Q_OBJECT
+public:
+    TOscillographForm(QWidget* owner, const OscillographLinks& links);
+    ~TOscillographForm() override;
+
+    static QString settingsGroup() { return QStringLiteral("TOscillographForm"); }
+
+    QAction* StartOscAction;
+    QAction* StopOscAction;
+    QAction* StartOscMonitorAction; // request activation; no control of its own
+    QAction* SaveDataAction;
+    QAction* SaveImageAction;
+
+    bool isRunning() const { return m_running; }
+    double deltaT() const { return m_deltaT; }
+    int multiplier() const { return m_multiplier; }
+    double channelScale() const;
+    const QStringList& selectedNames() const { return m_selected; }
+    const OscCapture& capture() const { return m_capture; }
+    TIAOscilloscopePanel* panel() const { return m_panel; }
+    TOscInspector* inspector() const { return m_inspector; }
+    TOscKnob* timeKnob() const { return m_knob1; }
+    TOscKnob* scaleKnob() const { return m_knob2; }
+    // The button that carries Start or Stop.
+    QToolButton* startStopButton() const { return m_startStop; }
+
+    void start();
+    void stop();
+    // One sample into the capture buffer (the timer's work).
+    void tick();
+
+    // CSV of the capture buffer; false with *error when the file cannot be written.
+    bool saveData(const QString& path, QString* error = nullptr) const;
+    bool saveImage(const QString& path, QString* error = nullptr);
+
+    void restoreSettings(const QSettings& settings);
+    void saveSettings(QSettings& settings) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void applyTimeBase();
+    void applyTrackBar();
+    void applyInspectorEdit(const QString& name, const QString& text);
+    void fillInspector();
+    void variableChanged(QComboBox* box, QLabel* unitLabel);
+    void updateExportActions();
+    void chooseAndSave(bool image);
+
+    OscillographLinks m_links;
+    // The schema window may go first when the whole program closes.
+    QPointer<RequestEngine> m_engine;
+    QPointer<SchemaEditor> m_editor;
+    std::unique_ptr<OscDriveRequest> m_request;
+    OscCapture m_capture;
+    QTimer m_timer;
+    QStringList m_selected;
+    double m_deltaT = 0.1;
+    double m_runDeltaT = 0.1; // the interval of the samples in the buffer
+    int m_multiplier = 1;
+    double m_lastValue = 0.0;
+    bool m_running = false;
+    bool m_shown = false;
+
+    TIAOscilloscopePanel* m_panel = nullptr;
+    TOscInspector* m_inspector = nullptr;
+    TOscKnob* m_knob1 = nullptr;
+    TOscKnob* m_knob2 = nullptr;
+    QSlider* m_trackBar = nullptr;
+    QComboBox* m_comboA = nullptr;
+    QComboBox* m_comboB = nullptr;
+    OscScaleField* m_scaleA = nullptr;
+    OscScaleField* m_scaleB = nullptr;
+    QLabel* m_unitA = nullptr;
+    QLabel* m_unitB = nullptr;
+    QComboBox* m_colourA = nullptr;
+    QComboBox* m_colourB = nullptr;
+    QToolButton* m_startStop = nullptr;
+    QPushButton* m_settingsButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+};

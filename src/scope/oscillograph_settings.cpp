@@ -1,0 +1,150 @@
+// What the oscilloscope window keeps in the user's settings store between sessions.
+#include "scope/oscillograph_form.h"
+
+#include "scope/osc_knob.h"
+#include "scope/osc_scale_field.h"
+#include "scope/oscilloscope_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSettings>
+#include <QSlider>
+
+namespace {
+
+using Panel = TIAOscilloscopePanel;
+using SyncMode = TIAOscilloscopePanelSyncronizingMode;
+
+// One stored property of the display panel, read and written as a QVariant.
+struct PanelSetting {
+    const char* key;
+    QVariant (*get)(const Panel&);
+    void (*set)(Panel&, const QVariant&);
+};
+
+QColor colourFrom(const QVariant& v) {
+    return QColor(v.toString());
+}
+
+const PanelSetting panelSettings[] = {
+    {"Oscilloscope.AutoReducing", [](const Panel& p) { return QVariant(p.AutoReducing()); },
+     [](Panel& p, const QVariant& v) { p.SetAutoReducing(v.toBool()); }},
+    {"Oscilloscope.BevelColor", [](const Panel& p) { return QVariant(p.BevelColor().name()); },
+     [](Panel& p, const QVariant& v) {
+         if (colourFrom(v).isValid())
+             p.SetBevelColor(colourFrom(v));
+     }},
+    {"Oscilloscope.Color", [](const Panel& p) { return QVariant(p.Color().name()); },
+     [](Panel& p, const QVariant& v) {
+         if (colourFrom(v).isValid())
+             p.SetColor(colourFrom(v));
+     }},
+    {"Oscilloscope.ColorOfGrid", [](const Panel& p) { return QVariant(p.ColorOfGrid().name()); },
+     [](Panel& p, const QVariant& v) {
+         if (colourFrom(v).isValid())
+             p.SetColorOfGrid(colourFrom(v));
+     }},
+    {"Oscilloscope.FocusRectPercent", [](const Panel& p) { return QVariant(p.FocusRectPercent()); },
+     [](Panel& p, const QVariant& v) { p.SetFocusRectPercent(v.toInt()); }},
+    {"Oscilloscope.GridHParts", [](const Panel& p) { return QVariant(p.GridHParts()); },
+     [](Panel& p, const QVariant& v) { p.SetGridHParts(v.toInt()); }},
+    {"Oscilloscope.GridVParts", [](const Panel& p) { return QVariant(p.GridVParts()); },
+     [](Panel& p, const QVariant& v) { p.SetGridVParts(v.toInt()); }},
+    {"Oscilloscope.LightCoeff", [](const Panel& p) { return QVariant(p.LightCoeff()); },
+     [](Panel& p, const QVariant& v) { p.SetLightCoeff(v.toDouble()); }},
+    {"Oscilloscope.Sensitivity", [](const Panel& p) { return QVariant(p.Sensitivity()); },
+     [](Panel& p, const QVariant& v) { p.SetSensitivity(v.toDouble()); }},
+    {"Oscilloscope.ShowFocusRect", [](const Panel& p) { return QVariant(p.ShowFocusRect()); },
+     [](Panel& p, const QVariant& v) { p.SetShowFocusRect(v.toBool()); }},
+    {"Oscilloscope.ShowGrid", [](const Panel& p) { return QVariant(p.ShowGrid()); },
+     [](Panel& p, const QVariant& v) { p.SetShowGrid(v.toBool()); }},
+    {"Oscilloscope.ShowMainTicks", [](const Panel& p) { return QVariant(p.ShowMainTicks()); },
+     [](Panel& p, const QVariant& v) { p.SetShowMainTicks(v.toBool()); }},
+    {"Oscilloscope.SyncronizingMode",
+     [](const Panel& p) { return QVariant(p.SyncronizingMode() == SyncMode::iaopsmUP ? 0 : 1); },
+     [](Panel& p, const QVariant& v) {
+         p.SetSyncronizingMode(v.toInt() == 0 ? SyncMode::iaopsmUP : SyncMode::iaopsmDOWN);
+     }},
+};
+
+const QString keyDeltaT = QStringLiteral("DeltaT");
+const QString keySyncChannel = QStringLiteral("SyncChanel");
+
+QString key(const QObject* component, const char* property) {
+    return component->objectName() + QLatin1Char('.') + QLatin1String(property);
+}
+
+void restoreColour(QComboBox* box, const QVariant& stored) {
+    const QColor colour(stored.toString());
+    if (!colour.isValid())
+        return;
+    int index = box->findData(colour);
+    if (index < 0) {
+        box->addItem(colour.name(), colour);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+} // namespace
+
+void TOscillographForm::restoreSettings(const QSettings& settings) {
+    auto value = [&settings](const QString& k) {
+        return settings.value(settingsGroup() + QLatin1Char('/') + k);
+    };
+    for (QComboBox* box : {m_comboA, m_comboB}) {
+        const QVariant text = value(key(box, "Text"));
+        if (text.isValid()) {
+            const int index = box->findText(text.toString());
+            if (index >= 0)
+                box->setCurrentIndex(index);
+        }
+    }
+    if (const QVariant v = value(key(m_scaleA, "Text")); v.isValid())
+        m_scaleA->setValueText(v.toString());
+    if (const QVariant v = value(key(m_scaleB, "Text")); v.isValid())
+        m_scaleB->setValueText(v.toString());
+    if (const QVariant v = value(key(m_trackBar, "Position")); v.isValid())
+        m_trackBar->setValue(v.toInt());
+    if (const QVariant v = value(key(m_unitA, "Caption")); v.isValid())
+        m_unitA->setText(v.toString());
+    if (const QVariant v = value(key(m_unitB, "Caption")); v.isValid())
+        m_unitB->setText(v.toString());
+    if (const QVariant v = value(key(m_knob1, "IndexSelectData")); v.isValid())
+        m_knob1->SetIndexSelectData(v.toInt());
+    if (const QVariant v = value(key(m_knob2, "IndexSelectData")); v.isValid())
+        m_knob2->SetIndexSelectData(v.toInt());
+    for (const PanelSetting& p : panelSettings) {
+        if (const QVariant v = value(QLatin1String(p.key)); v.isValid())
+            p.set(*m_panel, v);
+    }
+    for (QComboBox* box : {m_colourA, m_colourB})
+        restoreColour(box, value(key(box, "ColorValue")));
+    bool ok = false;
+    const double deltaT = value(keyDeltaT).toDouble(&ok);
+    m_deltaT = ok && deltaT > 0 ? deltaT : 0.1;
+    // Channel 1 unless the store says otherwise: that channel holds only zeros, so the trace
+    // is not synchronised until the user picks channel 0 in the inspector.
+    const QVariant sync = value(keySyncChannel);
+    m_panel->SetSyncronizingChannel(sync.isValid() ? sync.toInt() : 1);
+}
+
+void TOscillographForm::saveSettings(QSettings& settings) const {
+    settings.beginGroup(settingsGroup());
+    settings.setValue(key(m_comboA, "Text"), m_comboA->currentText());
+    settings.setValue(key(m_comboB, "Text"), m_comboB->currentText());
+    settings.setValue(key(m_scaleA, "Text"), m_scaleA->validText());
+    settings.setValue(key(m_scaleB, "Text"), m_scaleB->validText());
+    settings.setValue(key(m_trackBar, "Position"), m_trackBar->value());
+    settings.setValue(key(m_unitA, "Caption"), m_unitA->text());
+    settings.setValue(key(m_unitB, "Caption"), m_unitB->text());
+    settings.setValue(key(m_knob1, "IndexSelectData"), m_knob1->IndexSelectData());
+    settings.setValue(key(m_knob2, "IndexSelectData"), m_knob2->IndexSelectData());
+    for (const PanelSetting& p : panelSettings)
+        settings.setValue(QLatin1String(p.key), p.get(*m_panel));
+    for (const QComboBox* box : {m_colourA, m_colourB})
+        settings.setValue(key(box, "ColorValue"), box->currentData().value<QColor>().name());
+    settings.setValue(keyDeltaT, m_deltaT);
+    settings.setValue(keySyncChannel, m_panel->SyncronizingChannel());
+    settings.endGroup();
+}

@@ -1,0 +1,144 @@
+// Capture against torvane-drivesim on a pseudo-terminal: the speed the simulated drive ramps
+// up reaches the document, the monitor tree and the capture buffer through request 51, which
+// yields to a transfer and is retried by the link's error handling.
+#include "core/number_text.h"
+#include "core/schema_document.h"
+#include "core/settings_store.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_engine.h"
+#include "link/request_numbers.h"
+#include "message_recorder.h"
+#include "schema/schema_editor.h"
+#include "schema/tree_columns.h"
+#include "scope/osc_knob.h"
+#include "scope/oscillograph_form.h"
+#include "support/schema_link.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int VIC = 2;
+constexpr int knobTenSeconds = 12;
+
+class OscillographCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SettingsStore::setFile(dir.filePath(QStringLiteral("settings.ini")));
+        QString error;
+        ASSERT_TRUE(s.setUp(VIC, 4, &error)) << error.toStdString();
+        ASSERT_TRUE(s.connectAndWait()) << "the simulator did not answer";
+        OscillographLinks links;
+        links.engine = s.link->engine();
+        links.map = &s.map;
+        links.document = &s.doc;
+        links.editor = s.editor.get();
+        form = std::make_unique<TOscillographForm>(nullptr, links);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        auto* box = form->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(box->findText(QStringLiteral("Скорость Nr")));
+        form->timeKnob()->SetIndexSelectData(knobTenSeconds); // no wrap during the test
+    }
+    void TearDown() override {
+        form.reset();
+        s.link.reset();
+        SettingsStore::setFile(QString());
+    }
+
+    ModbusMaster& master() { return *s.link->master(); }
+    RequestEngine& engine() { return *s.link->engine(); }
+
+    // The drive runs towards `speed` rad/s.
+    void runDrive(int speed) {
+        s.sim->set(QStringLiteral("Step0Nr"), speed);
+        s.sim->set(QStringLiteral("BlcOff"), 1);
+        s.sim->set(QStringLiteral("Enable"), 1);
+    }
+
+    QTemporaryDir dir;
+    MessageRecorder recorder;
+    SchemaLink s;
+    std::unique_ptr<TOscillographForm> form;
+};
+
+TEST_F(OscillographCaptureTest, TheRampingSpeedShowsUpInTheBuffer) {
+    form->start();
+    ASSERT_TRUE(form->isRunning());
+    ASSERT_TRUE(master().isPolling(Request::Oscilloscope));
+    // Standstill first, then the drive runs up to 50 rad/s at 100 rad/s².
+    ASSERT_TRUE(waitUntil([this] { return form->capture().length() >= 3; }, 5000));
+    runDrive(50);
+    ASSERT_TRUE(waitUntil([this] { return s.doc.number(QStringLiteral("Nr")) == 50.0; }, 10000))
+        << "Nr stayed at " << s.doc.number(QStringLiteral("Nr"));
+    QTreeWidgetItem* row = s.editor->findRow(TreeKind::Monitor, QStringLiteral("Nr"));
+    ASSERT_NE(row, nullptr);
+    const double shownAtSpeed = NumberText::toNumber(row->text(clnValue));
+    const double factor = NumberText::toNumber(row->text(clnScale));
+    EXPECT_NEAR(shownAtSpeed, 50 * factor, 0.05 * factor) << "the row follows the drive";
+    // Two more samples at speed.
+    const int reached = form->capture().length();
+    ASSERT_TRUE(waitUntil([&] { return form->capture().length() >= reached + 2; }, 5000));
+    form->stop();
+
+    const std::vector<double>& values = form->capture().values();
+    const std::vector<double>& volts = form->capture().data()[0];
+    EXPECT_EQ(values.front(), 0.0) << "standstill";
+    EXPECT_EQ(values.back(), shownAtSpeed);
+    int between = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(volts[i], values[i] / 1000.0) << i;
+        if (i > 0) {
+            EXPECT_GE(values[i], values[i - 1]) << "the speed only rises, sample " << i;
+        }
+        between += values[i] > 0 && values[i] < shownAtSpeed;
+    }
+    EXPECT_GE(between, 1) << "the run-up itself is in the buffer";
+    EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
+    EXPECT_TRUE(recorder.entries.isEmpty()) << recorder.texts().join('\n').toStdString();
+}
+
+TEST_F(OscillographCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailure) {
+    form->start();
+    ASSERT_TRUE(master().isPolling(Request::Oscilloscope));
+
+    // A transfer holds the link: activation stops the polling instead of defining it; the
+    // timer keeps sampling the last value.
+    engine().busy().set(BusyMark::ReadPending);
+    form->StartOscMonitorAction->trigger();
+    EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
+    const int before = form->capture().length();
+    ASSERT_TRUE(waitUntil([&] { return form->capture().length() > before + 1; }, 5000));
+    engine().busy().clear(BusyMark::ReadPending);
+
+    // A failed result below the limit: the error handling activates the request again.
+    master().stopPolling(Request::Oscilloscope);
+    engine().onResultError(Request::Oscilloscope, 4);
+    EXPECT_TRUE(master().isPolling(Request::Oscilloscope));
+
+    // Results restart the polling while the oscilloscope is active, and decode into the
+    // document.
+    s.doc.setNumber(QStringLiteral("Nr"), -1);
+    ASSERT_TRUE(waitUntil([this] { return s.doc.number(QStringLiteral("Nr")) == 0.0; }, 5000));
+    EXPECT_TRUE(master().isPolling(Request::Oscilloscope));
+
+    // The result of any other request restarts it as well.
+    master().stopPolling(Request::Oscilloscope);
+    ASSERT_TRUE(engine().readParameter(QStringLiteral("Step0Nr")));
+    ASSERT_TRUE(waitUntil([this] { return !engine().busy().has(BusyMark::ReadPending); }, 5000));
+    EXPECT_TRUE(master().isPolling(Request::Oscilloscope));
+
+    form->stop();
+    EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
+    ASSERT_TRUE(engine().readParameter(QStringLiteral("Step0Nr")));
+    ASSERT_TRUE(waitUntil([this] { return !engine().busy().has(BusyMark::ReadPending); }, 5000));
+    EXPECT_FALSE(master().isPolling(Request::Oscilloscope)) << "not once stopped";
+}
+
+} // namespace

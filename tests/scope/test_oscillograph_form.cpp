@@ -1,0 +1,598 @@
+// The oscilloscope window without a drive: its layout, Start and Stop with their refusals, the
+// sweep and scales under the knobs, the timer's samples from the monitor tree, the scale
+// field and the inspector edited through their widgets, the settings store, and the export.
+#include "core/message_sink.h"
+#include "core/number_text.h"
+#include "core/program_folder.h"
+#include "core/register_map.h"
+#include "core/schema_document.h"
+#include "core/schema_types.h"
+#include "core/settings_store.h"
+#include "link/drive_link.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_engine.h"
+#include "link/request_numbers.h"
+#include "message_recorder.h"
+#include "schema/schema_editor.h"
+#include "schema/tree_columns.h"
+#include "scope/osc_csv.h"
+#include "scope/osc_inspector.h"
+#include "scope/osc_knob.h"
+#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_panel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int VIC = 2;
+
+// Knob positions used below.
+constexpr int knob1ms = 0;
+constexpr int knobHalfSecond = 8;
+constexpr int knobTenSeconds = 12;
+constexpr int knob0mV = 0;
+constexpr int knob1V = 6;
+
+// One schema window's worth of document, trees and (offline) link, and a settings file.
+class OscillographFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SettingsStore::setFile(dir.filePath(QStringLiteral("settings.ini")));
+        QString error;
+        ASSERT_TRUE(doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(VIC)), &error))
+            << error.toStdString();
+        ASSERT_TRUE(map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")), &error))
+            << error.toStdString();
+        editor = std::make_unique<SchemaEditor>(&doc, VIC);
+        ASSERT_TRUE(editor->build(&error)) << error.toStdString();
+        link = std::make_unique<DriveLink>(&map, &doc, VIC);
+        link->setEditor(editor.get());
+    }
+    void TearDown() override {
+        form.reset();
+        SettingsStore::setFile(QString());
+    }
+
+    RequestEngine& engine() { return *link->engine(); }
+
+    OscillographLinks links() {
+        OscillographLinks l;
+        l.engine = link->engine();
+        l.map = &map;
+        l.document = &doc;
+        l.editor = editor.get();
+        l.stopMonitoring = [this] {
+            ++monitoringStops;
+            engine().busy().clear(BusyMark::Monitoring);
+        };
+        l.closed = [this] { ++closedCalls; };
+        l.chooseSaveFile = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return saveAnswer;
+        };
+        return l;
+    }
+
+    TOscillographForm& open() {
+        form = std::make_unique<TOscillographForm>(nullptr, links());
+        form->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
+        form->show();
+        return *form;
+    }
+
+    template <class T> T* child(const char* name) {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void choose(const char* combo, const char* text) {
+        QComboBox* box = child<QComboBox>(combo);
+        box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
+    }
+
+    // The variable's monitor row shows this value (in display units).
+    void showInMonitor(const QString& name, double value) {
+        QTreeWidgetItem* row = editor->findRow(TreeKind::Monitor, name);
+        ASSERT_NE(row, nullptr);
+        row->setText(clnValue, NumberText::fromNumber(value));
+    }
+
+    void writeSettings(const QList<std::pair<const char*, QVariant>>& values) {
+        QSettings s(SettingsStore::file(), QSettings::IniFormat);
+        s.beginGroup(TOscillographForm::settingsGroup());
+        for (const auto& v : values)
+            s.setValue(QString::fromLatin1(v.first), v.second);
+    }
+
+    QTemporaryDir dir;
+    MessageRecorder recorder;
+    SchemaDocument doc;
+    RegisterMap map;
+    std::unique_ptr<SchemaEditor> editor;
+    std::unique_ptr<DriveLink> link;
+    std::unique_ptr<TOscillographForm> form;
+    int monitoringStops = 0;
+    int closedCalls = 0;
+    QString saveAnswer;
+};
+
+TEST_F(OscillographFormTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
+    TOscillographForm& f = open();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Осциллограф"));
+    EXPECT_TRUE(f.isWindow());
+    EXPECT_EQ(f.size(), QSize(528, 473));
+
+    QComboBox* a = child<QComboBox>("cxComboBox1");
+    ASSERT_EQ(a->count(), 20);
+    EXPECT_EQ(a->itemText(0), QStringLiteral("нет"));
+    EXPECT_EQ(a->itemText(3), QStringLiteral("Скорость Nr"));
+    EXPECT_EQ(a->itemText(19), QStringLiteral("АЦП CN2"));
+    EXPECT_EQ(child<QLineEdit>("cxMaskEdit1")->text(), QStringLiteral("1000"));
+    EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[] в 1 В"));
+    EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
+    EXPECT_EQ(f.timeKnob()->OscKnobData().size(), 13);
+    EXPECT_EQ(f.scaleKnob()->OscKnobData().size(), 9);
+    EXPECT_EQ(f.timeKnob()->size(), QSize(100, 80));
+    EXPECT_EQ(child<QSlider>("cxTrackBar1")->maximum(), 3);
+
+    // Channel B exists, with its own defaults, but is never shown.
+    for (const char* name : {"cxComboBox2", "cxMaskEdit2", "ColorChB", "Label8"})
+        EXPECT_FALSE(child<QWidget>(name)->isVisible()) << name;
+    EXPECT_EQ(child<QLineEdit>("cxMaskEdit2")->text(), QStringLiteral("20"));
+    EXPECT_EQ(child<QComboBox>("ColorChB")->currentData().value<QColor>(), QColor(Qt::yellow));
+    EXPECT_EQ(child<QComboBox>("ColorChA")->currentData().value<QColor>(), QColor(Qt::white));
+
+    // "Настройка" opens the inspector to 250 pixels and closes it again.
+    EXPECT_EQ(f.inspector()->width(), 0);
+    QPushButton* settings = nullptr;
+    for (QPushButton* b : f.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Настройка"))
+            settings = b;
+    }
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_EQ(f.inspector()->width(), 250);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_EQ(f.inspector()->width(), 0);
+}
+
+TEST_F(OscillographFormTest, ChoosingAVariableShowsItsUnitBesideTheScale) {
+    open();
+    choose("cxComboBox1", "Скорость Nr");
+    EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[об/мин] в 1 В"));
+    choose("cxComboBox1", "АЦП CN2");
+    EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[мА] в 1 В"));
+}
+
+TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
+    struct Case {
+        const char* label;
+        const char* variable;
+        std::function<void()> breakIt;
+        const char* message; // the start of it
+    };
+    const Case cases[] = {
+        {"nothing chosen", "нет", [] {}, "Не выбраны переменные!"},
+        {"no monitor row", "Ток Is",
+         [this] { delete editor->findRow(TreeKind::Monitor, QStringLiteral("Iss")); },
+         "Переменной \"Iss\" нет в дереве мониторинга"},
+        {"no register", "Скорость Nr",
+         [this] {
+             QFile file(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             QByteArray data;
+             while (!file.atEnd()) {
+                 const QByteArray line = file.readLine();
+                 if (!line.contains("Name2=\"Nr\""))
+                     data += line;
+             }
+             ASSERT_TRUE(map.loadFromData(data));
+         },
+         "Переменной \"Nr\" нет в таблице регистров"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        TOscillographForm& f = open();
+        c.breakIt();
+        choose("cxComboBox1", c.variable);
+        engine().busy().set(BusyMark::Monitoring); // monitoring runs
+        recorder.clear();
+        f.startStopButton()->click();
+        ASSERT_EQ(recorder.entries.size(), 1);
+        EXPECT_TRUE(recorder.entries[0].text.startsWith(QString::fromUtf8(c.message)))
+            << recorder.entries[0].text.toStdString();
+        EXPECT_FALSE(f.isRunning());
+        EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
+        EXPECT_TRUE(child<QComboBox>("cxComboBox1")->isEnabled());
+        EXPECT_FALSE(engine().busy().has(BusyMark::OscilloscopeActive));
+        // Monitoring has been stopped all the same.
+        EXPECT_EQ(monitoringStops, 1);
+        EXPECT_FALSE(f.capture().length() > 0);
+        monitoringStops = 0;
+        form.reset();
+    }
+}
+
+TEST_F(OscillographFormTest, StartAndStopSwapTheButtonAndTheBusyMark) {
+    TOscillographForm& f = open();
+    choose("cxComboBox1", "Скорость Nr");
+    f.startStopButton()->click();
+    ASSERT_TRUE(f.isRunning());
+    EXPECT_EQ(f.selectedNames(), QStringList{QStringLiteral("Nr")});
+    EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Стоп"));
+    EXPECT_FALSE(child<QComboBox>("cxComboBox1")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>("cxComboBox2")->isEnabled());
+    EXPECT_TRUE(engine().busy().has(BusyMark::OscilloscopeActive));
+    EXPECT_TRUE(engine().master()->isDefined(Request::Oscilloscope));
+    EXPECT_EQ(monitoringStops, 0) << "monitoring was not running";
+    EXPECT_TRUE(f.panel()->ChannelVisible(0));
+    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.1);
+
+    showInMonitor(QStringLiteral("Nr"), 250);
+    f.tick();
+    f.startStopButton()->click();
+    EXPECT_FALSE(f.isRunning());
+    EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
+    EXPECT_TRUE(child<QComboBox>("cxComboBox1")->isEnabled());
+    EXPECT_FALSE(engine().busy().has(BusyMark::OscilloscopeActive));
+    EXPECT_FALSE(engine().master()->isPolling(Request::Oscilloscope));
+    EXPECT_EQ(f.capture().length(), 1) << "the capture stays after Stop";
+}
+
+TEST_F(OscillographFormTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
+    struct Case {
+        const char* label;
+        int knob;
+        int trackBar;
+        int atStart;
+        double xTimeScale;
+    };
+    const Case cases[] = {
+        {"1 ms", knob1ms, 0, 0, 0.001},
+        {"0.5 s", knobHalfSecond, 0, 5, 0.5},
+        {"0.5 s x10", knobHalfSecond, 1, 50, 5},
+        {"10 s x1000", knobTenSeconds, 3, 100000, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TOscillographForm& f = open();
+        choose("cxComboBox1", "Скорость Nr");
+        f.timeKnob()->SetIndexSelectData(c.knob);
+        child<QSlider>("cxTrackBar1")->setValue(c.trackBar);
+        f.start();
+        EXPECT_EQ(f.capture().sweepLength(), c.atStart);
+        EXPECT_DOUBLE_EQ(f.panel()->XTimeScale(), c.xTimeScale);
+        const int multipliers[] = {1, 10, 100, 1000};
+        EXPECT_EQ(f.multiplier(), multipliers[c.trackBar]);
+        f.stop();
+        form.reset();
+    }
+}
+
+TEST_F(OscillographFormTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
+    TOscillographForm& f = open();
+    choose("cxComboBox1", "Скорость Nr");
+    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.start();
+    EXPECT_EQ(f.capture().sweepLength(), 5);
+    f.timeKnob()->SetIndexSelectData(knobHalfSecond + 1);
+    EXPECT_EQ(f.capture().sweepLength(), 10 - 1) << "1 s over 0.1 s, truncated";
+    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    EXPECT_EQ(f.capture().sweepLength(), 4);
+}
+
+TEST_F(OscillographFormTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
+    TOscillographForm& f = open();
+    choose("cxComboBox1", "Скорость Nr");
+    QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
+    scale->selectAll();
+    QTest::keyClicks(scale, QStringLiteral("100"));
+    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.start(); // N = 5: six samples a sweep
+    std::vector<int> lengths;
+    for (int i = 0; i < 7; ++i) {
+        showInMonitor(QStringLiteral("Nr"), 100.0 * i);
+        f.tick();
+        lengths.push_back(f.capture().length());
+    }
+    EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, 5, 6, 1}));
+    EXPECT_EQ(f.capture().data()[0], (std::vector<double>{6.0}));
+
+    // A value that does not read repeats the last one.
+    f.start();
+    showInMonitor(QStringLiteral("Nr"), 42);
+    f.tick();
+    editor->findRow(TreeKind::Monitor, QStringLiteral("Nr"))->setText(clnValue, QString("?"));
+    f.tick();
+    EXPECT_EQ(f.capture().values()[1], 42.0);
+}
+
+TEST_F(OscillographFormTest, TheTimerSamplesAtTheIntervalWhileRunning) {
+    TOscillographForm& f = open();
+    choose("cxComboBox1", "Скорость Nr");
+    f.timeKnob()->SetIndexSelectData(knobTenSeconds);
+    showInMonitor(QStringLiteral("Nr"), 300);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.capture().length() >= 3, 5000);
+    EXPECT_EQ(f.capture().data()[0][0], 0.3);
+    f.stop();
+    const int stopped = f.capture().length();
+    QTest::qWait(300);
+    EXPECT_EQ(f.capture().length(), stopped);
+}
+
+TEST_F(OscillographFormTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
+    TOscillographForm& f = open();
+    f.scaleKnob()->SetIndexSelectData(knob1V);
+    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 1.0);
+    f.scaleKnob()->SetIndexSelectData(knob1V + 1);
+    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 5.0);
+    f.scaleKnob()->SetIndexSelectData(knob0mV);
+    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 5.0);
+}
+
+TEST_F(OscillographFormTest, TheScaleFieldRefusesEmptyAndZero) {
+    TOscillographForm& f = open();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
+    QWidget* elsewhere = child<QComboBox>("cxComboBox1");
+    struct Case {
+        const char* typed;
+        int key; // how the field is left: Return, or the focus going elsewhere
+        const char* shown;
+        double scale;
+    };
+    const Case cases[] = {
+        {"0", Qt::Key_Return, "1000", 1000},
+        {"0,5", Qt::Key_Return, "0,5", 0.5},
+        {"", 0, "0,5", 0.5},
+        {"0,0", Qt::Key_Return, "0,5", 0.5},
+        {"2a5", Qt::Key_Return, "25", 25}, // the letter is refused as it is typed
+    };
+    for (const Case& c : cases) {
+        scale->setFocus();
+        scale->selectAll();
+        QTest::keyClick(scale, Qt::Key_Delete);
+        QTest::keyClicks(scale, QString::fromUtf8(c.typed));
+        if (c.key)
+            QTest::keyClick(scale, Qt::Key(c.key));
+        else
+            elsewhere->setFocus();
+        EXPECT_EQ(scale->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(f.channelScale(), c.scale) << c.typed;
+    }
+}
+
+TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextStart) {
+    TOscillographForm& f = open();
+    TOscInspector* in = f.inspector();
+    QStringList order;
+    for (const TOscInspector::Row& r : TOscInspector::rows())
+        order << QString::fromLatin1(r.name);
+    EXPECT_EQ(order.join(' '),
+              QStringLiteral("ColorOfGrid BevelColor BorderDepth ShowGrid ShowFocusRect "
+                             "ShowMainTicks GridHParts GridVParts FocusRectPercent "
+                             "SyncronizingChannel Sensitivity LightCoeff AutoReducing Color "
+                             "SyncronizingMode DeltaT"));
+    // Shown as the panel has them; the interval in milliseconds.
+    EXPECT_EQ(in->text(QStringLiteral("DeltaT")), QStringLiteral("100"));
+    EXPECT_EQ(in->text(QStringLiteral("LightCoeff")), QStringLiteral("2"));
+    EXPECT_EQ(in->text(QStringLiteral("AutoReducing")), QStringLiteral("False"));
+    EXPECT_EQ(in->text(QStringLiteral("SyncronizingChannel")), QStringLiteral("1"));
+
+    auto type = [in](const char* row, const QString& text) {
+        auto* field = qobject_cast<QLineEdit*>(in->editor(QString::fromLatin1(row)));
+        ASSERT_NE(field, nullptr) << row;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    auto pick = [in](const char* row, const QString& text) {
+        auto* box = qobject_cast<QComboBox*>(in->editor(QString::fromLatin1(row)));
+        ASSERT_NE(box, nullptr) << row;
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << row;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+
+    type("GridHParts", QStringLiteral("4"));
+    EXPECT_EQ(f.panel()->GridHParts(), 4);
+    type("SyncronizingChannel", QStringLiteral("0"));
+    EXPECT_EQ(f.panel()->SyncronizingChannel(), 0);
+    type("Sensitivity", QStringLiteral("0,25"));
+    EXPECT_DOUBLE_EQ(f.panel()->Sensitivity(), 0.25);
+    pick("ShowGrid", QStringLiteral("False"));
+    EXPECT_FALSE(f.panel()->ShowGrid());
+    pick("SyncronizingMode", QStringLiteral("По заднему фронту"));
+    EXPECT_EQ(f.panel()->SyncronizingMode(), TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+    pick("ColorOfGrid", QStringLiteral("red"));
+    EXPECT_EQ(f.panel()->ColorOfGrid(), QColor(Qt::red));
+    type("LightCoeff", QStringLiteral("5")); // above its maximum of 3: refused in the row
+    EXPECT_EQ(in->text(QStringLiteral("LightCoeff")), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(f.panel()->LightCoeff(), 2.0);
+
+    type("DeltaT", QStringLiteral("20")); // below 50 ms: refused
+    EXPECT_EQ(in->text(QStringLiteral("DeltaT")), QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(f.deltaT(), 0.1);
+    choose("cxComboBox1", "Скорость Nr");
+    f.start();
+    type("DeltaT", QStringLiteral("200"));
+    EXPECT_DOUBLE_EQ(f.deltaT(), 0.2);
+    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.1) << "the running capture keeps its interval";
+    f.stop();
+    f.start();
+    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.2);
+}
+
+TEST_F(OscillographFormTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatVariable) {
+    writeSettings({{"cxComboBox1.Text", QStringLiteral("нет")},
+                   {"cxComboBox2.Text", QStringLiteral("Ток Is")}});
+    TOscillographForm& f = open();
+    f.startStopButton()->click();
+    EXPECT_TRUE(f.isRunning());
+    EXPECT_EQ(f.selectedNames(), QStringList{QStringLiteral("Iss")});
+    EXPECT_TRUE(recorder.entries.isEmpty());
+}
+
+TEST_F(OscillographFormTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) {
+    struct Case {
+        QVariant stored;
+        int channel;
+    };
+    const Case cases[] = {{QVariant(), 1}, {QVariant(0), 0}, {QVariant(2), 2}};
+    for (const Case& c : cases) {
+        QFile::remove(SettingsStore::file());
+        if (c.stored.isValid())
+            writeSettings({{"SyncChanel", c.stored}});
+        TOscillographForm& f = open();
+        EXPECT_EQ(f.panel()->SyncronizingChannel(), c.channel);
+        EXPECT_EQ(f.inspector()->text(QStringLiteral("SyncronizingChannel")),
+                  QString::number(c.channel));
+        form.reset();
+    }
+}
+
+TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
+    TOscillographForm& f = open();
+    choose("cxComboBox1", "Момент");
+    child<QLineEdit>("cxMaskEdit1")->setText(QStringLiteral("250"));
+    emit child<QLineEdit>("cxMaskEdit1")->textEdited(QStringLiteral("250"));
+    child<QSlider>("cxTrackBar1")->setValue(2);
+    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.scaleKnob()->SetIndexSelectData(knob1V);
+    choose("ColorChA", "red");
+    f.panel()->SetGridVParts(6);
+    f.panel()->SetAutoReducing(true);
+    auto* deltaT = qobject_cast<QLineEdit*>(f.inspector()->editor(QStringLiteral("DeltaT")));
+    deltaT->setText(QStringLiteral("250"));
+    emit deltaT->editingFinished();
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(closedCalls, 1);
+
+    QSettings s(SettingsStore::file(), QSettings::IniFormat);
+    s.beginGroup(TOscillographForm::settingsGroup());
+    for (const char* key : {"cxComboBox1.Text",
+                            "cxComboBox2.Text",
+                            "cxMaskEdit1.Text",
+                            "cxMaskEdit2.Text",
+                            "cxTrackBar1.Position",
+                            "Label6.Caption",
+                            "Label8.Caption",
+                            "OscKnob1.IndexSelectData",
+                            "OscKnob2.IndexSelectData",
+                            "Oscilloscope.AutoReducing",
+                            "Oscilloscope.BevelColor",
+                            "Oscilloscope.Color",
+                            "Oscilloscope.ColorOfGrid",
+                            "Oscilloscope.FocusRectPercent",
+                            "Oscilloscope.GridHParts",
+                            "Oscilloscope.GridVParts",
+                            "Oscilloscope.LightCoeff",
+                            "Oscilloscope.Sensitivity",
+                            "Oscilloscope.ShowFocusRect",
+                            "Oscilloscope.ShowGrid",
+                            "Oscilloscope.ShowMainTicks",
+                            "Oscilloscope.SyncronizingMode",
+                            "ColorChA.ColorValue",
+                            "ColorChB.ColorValue",
+                            "DeltaT",
+                            "SyncChanel"})
+        EXPECT_TRUE(s.contains(QString::fromLatin1(key))) << key;
+    form.reset();
+
+    TOscillographForm& g = open();
+    EXPECT_EQ(child<QComboBox>("cxComboBox1")->currentText(), QStringLiteral("Момент"));
+    EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[Нм] в 1 В"));
+    EXPECT_EQ(g.channelScale(), 250.0);
+    EXPECT_EQ(g.multiplier(), 100);
+    EXPECT_EQ(g.timeKnob()->IndexSelectData(), knobHalfSecond);
+    EXPECT_EQ(g.scaleKnob()->IndexSelectData(), knob1V);
+    EXPECT_EQ(child<QComboBox>("ColorChA")->currentData().value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(g.panel()->ChannelColor(0), QColor(Qt::red));
+    EXPECT_EQ(g.panel()->GridVParts(), 6);
+    EXPECT_TRUE(g.panel()->AutoReducing());
+    EXPECT_DOUBLE_EQ(g.deltaT(), 0.25);
+    EXPECT_EQ(g.inspector()->text(QStringLiteral("DeltaT")), QStringLiteral("250"));
+}
+
+TEST_F(OscillographFormTest, ClosingStopsTheCapture) {
+    TOscillographForm& f = open();
+    choose("cxComboBox1", "Скорость Nr");
+    f.start();
+    QPushButton* close = nullptr;
+    for (QPushButton* b : f.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Закрыть"))
+            close = b;
+    }
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.isRunning());
+    EXPECT_EQ(closedCalls, 1);
+    EXPECT_FALSE(engine().busy().has(BusyMark::OscilloscopeActive));
+}
+
+TEST_F(OscillographFormTest, TheCaptureIsSavedAsCsvAndAsPicture) {
+    TOscillographForm& f = open();
+    EXPECT_FALSE(f.SaveDataAction->isEnabled()) << "nothing captured yet";
+    choose("cxComboBox1", "Скорость Nr");
+    f.timeKnob()->SetIndexSelectData(knobTenSeconds);
+    f.start();
+    const double shown[] = {0, 150.5, 301, 451.5};
+    for (double v : shown) {
+        showInMonitor(QStringLiteral("Nr"), v);
+        f.tick();
+    }
+    ASSERT_TRUE(f.SaveDataAction->isEnabled());
+
+    // While running: the current sweep.
+    saveAnswer = dir.filePath(QStringLiteral("capture")); // the suffix is added
+    f.SaveDataAction->trigger();
+    OscCsvCapture read;
+    QString error;
+    ASSERT_TRUE(OscCsv::read(saveAnswer + QStringLiteral(".csv"), &read, &error))
+        << error.toStdString();
+    EXPECT_EQ(read.variable, QStringLiteral("Скорость Nr"));
+    EXPECT_EQ(read.unit, QStringLiteral("об/мин"));
+    EXPECT_EQ(read.scale, 1000.0);
+    EXPECT_EQ(read.deltaT, 0.1);
+    EXPECT_EQ(read.values, std::vector<double>(std::begin(shown), std::end(shown)));
+    EXPECT_EQ(read.volts, f.capture().data()[0]);
+    EXPECT_DOUBLE_EQ(read.times.back(), 0.3);
+
+    f.stop();
+    saveAnswer = dir.filePath(QStringLiteral("screen.png"));
+    f.SaveImageAction->trigger();
+    const QImage picture(saveAnswer);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), f.panel()->size());
+    EXPECT_TRUE(recorder.entries.isEmpty());
+
+    // Cancelled: nothing written, nothing said.
+    saveAnswer.clear();
+    f.SaveDataAction->trigger();
+    EXPECT_TRUE(recorder.entries.isEmpty());
+}
+
+} // namespace
