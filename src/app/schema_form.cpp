@@ -14,6 +14,8 @@
 #include "core/xml_nesting.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
+#include "live/live_monitors.h"
+#include "live/status_panel.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -112,6 +114,7 @@ TSchemaForm::~TSchemaForm() {
     // The transfers use the link, and the link the editor; the trees live on the pages but
     // belong to the editor: let them go in that order, while the pages still stand, so that
     // nothing is deleted twice.
+    m_live.reset();
     m_transfer.reset();
     m_link.reset();
     m_editor.reset();
@@ -162,6 +165,32 @@ void TSchemaForm::createLink() {
             m_diagram->RefreshDiagram();
     });
     syncLinkActions();
+    attachMonitoring();
+}
+
+void TSchemaForm::attachMonitoring() {
+    m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
+    m_live->setPages([this] { return currentPage() == ModesPage; },
+                     [this] { return currentPage() == ParamsPage; });
+    Monitoring* monitoring = m_live->monitoring();
+    connect(MonitoringAction, &QAction::triggered, monitoring, &Monitoring::toggle);
+    connect(monitoring, &Monitoring::runningChanged, this, [this](bool running) {
+        MonitoringAction->setText(running ? QStringLiteral("Остановить мониторинг")
+                                          : QStringLiteral("Запустить мониторинг"));
+    });
+    StatusLine* statusLine = m_live->statusLine();
+    connect(StatusLineAction, &QAction::triggered, statusLine, &StatusLine::read);
+
+    // The status panel heads the room beside the monitored values.
+    m_statusPanel = new StatusPanel(m_modesSide);
+    m_modesSideLayout->insertWidget(0, m_statusPanel);
+    m_modesSide->show();
+    connect(statusLine, &StatusLine::lookChanged, m_statusPanel,
+            [this] { m_statusPanel->showLook(m_live->statusLine()->look()); });
+
+    ParamTree* main = m_editor->tree(TreeKind::Main);
+    main->setContextMenuPolicy(Qt::ActionsContextMenu);
+    main->addActions(m_live->parameterMonitor()->menuActions());
 }
 
 void TSchemaForm::syncLinkActions() {
@@ -193,6 +222,8 @@ void TSchemaForm::showEvent(QShowEvent* event) {
         m_linkSettingsRestored = true;
     }
     m_link->loadRecordFromMaster();
+    if (m_live)
+        m_live->parameterMonitor()->windowShown();
 }
 
 void TSchemaForm::buildActions() {
@@ -202,9 +233,9 @@ void TSchemaForm::buildActions() {
         action->setEnabled(t.enabledOffline);
         this->*(t.action) = action;
     }
-    // Monitoring, the status line, the active set and the procedures come with the live layer.
-    UnbuiltCommands::announce({MonitoringAction, StatusLineAction, SelectParamSetAction,
-                               AngleCorrectionAction, ResetSettingsAction, AutoSetupAction});
+    // The active set and the procedures come with the live layer.
+    UnbuiltCommands::announce(
+        {SelectParamSetAction, AngleCorrectionAction, ResetSettingsAction, AutoSetupAction});
     FullExpandAction = new QAction(QStringLiteral("Раскрыть все"), this);
     FullCollapseAction = new QAction(QStringLiteral("Свернуть все"), this);
     RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);
@@ -333,6 +364,8 @@ void TSchemaForm::onPageChanged(int page) {
         }
     }
     m_lastPage = page;
+    if (m_live)
+        m_live->pageChanged();
     emit pageChanged(page);
 }
 

@@ -13,6 +13,7 @@
 
 class DiagramPage;
 class DriveLink;
+class LiveMonitors;
 class NavigationBar;
 class SectionTransfer;
 class QAction;
@@ -21,6 +22,7 @@ class QTabWidget;
 class QVBoxLayout;
 class SchemaEditor;
 class SchemaFormHost;
+class StatusPanel;
 
 // One open schema: its document, register map, trees, diagram and (later) its drive link.
 // It sits in a sub-window of the main window; the caption is the schema's path.
@@ -75,6 +77,9 @@ public:
     // nullptr until the schema is loaded.
     DriveLink* link() const { return m_link.get(); }
     SectionTransfer* transfer() const { return m_transfer.get(); }
+    // Monitoring, the status line and the single-parameter monitor of the link.
+    LiveMonitors* liveMonitors() const { return m_live.get(); }
+    StatusPanel* statusPanel() const { return m_statusPanel; }
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
@@ -166,6 +171,7 @@ private:
     bool loadRegisterMap(const QString& mapPath, const QString& missingText);
     void onPageChanged(int page);
     void createLink();
+    void attachMonitoring();
     void syncLinkActions();
 
     SchemaFormHost* m_host;
@@ -175,6 +181,8 @@ private:
     std::unique_ptr<SchemaEditor> m_editor;
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
+    std::unique_ptr<LiveMonitors> m_live;
+    StatusPanel* m_statusPanel = nullptr;
     bool m_linkSettingsRestored = false;
     QString m_path;
     QString m_heldFile;      // canonical path of the file loaded or last saved

@@ -234,8 +234,6 @@ TEST_F(ServiceTest, CommandsNotBuiltYetSaySo) {
     };
     const Case cases[] = {
         {main->ShowOscilloscopeAction, "Осциллограф"},
-        {form->MonitoringAction, "Запустить мониторинг"},
-        {form->StatusLineAction, "Строка состояния"},
         {form->SelectParamSetAction, "Выбрать активный набор параметров"},
         {form->AngleCorrectionAction, "Определение угла коррекции датчика скорости"},
         {form->ResetSettingsAction, "Сброс настроек"},

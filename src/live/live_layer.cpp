@@ -1,1 +1,0 @@
-// The live layer: monitoring and status line, control panel, commissioning procedures.
