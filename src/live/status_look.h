@@ -18,8 +18,6 @@ struct StatusRowLook {
     bool hasChild = false;
     StatusLamp childLamp = StatusLamp::GreenOff;
     QString childText;
-
-    bool operator==(const StatusRowLook& other) const = default;
 };
 
 constexpr int StatusRowCount = 12;
