@@ -92,7 +92,8 @@ const ListRow listRows[] = {
     {P3, Colour::Red, 0xF, false, p3Texts, countOf(p3Texts)},
     {P4, Colour::Red, 0xF, false, p4Texts, countOf(p4Texts)},
     {P5, Colour::Yellow, 0x3, true, p5Texts, countOf(p5Texts)},
-    {P6, Colour::Red, 0xF, false, p6Texts, countOf(p6Texts)},
+    // Off yellow; on red, or yellow beside a converter temperature warning (below).
+    {P6, Colour::Yellow, 0xF, false, p6Texts, countOf(p6Texts)},
     {P13, Colour::Green, 0xF, false, p13Texts, countOf(p13Texts)},
 };
 
@@ -202,14 +203,10 @@ StatusLook decode(const std::array<int, StatusRegisterCount>& registers, int sch
             continue;
         }
         row.text = QString::fromUtf8(l.texts[index]);
-        if (l.row == P6 && index != 0) {
-            // A converter temperature warning beside it makes the motor trip a warning too.
+        if (l.row == P6 && index != 0)
             row.lamp = (digit(P5) & 0x2) ? StatusLamp::YellowOn : StatusLamp::RedOn;
-        } else if (l.row == P6) {
-            row.lamp = StatusLamp::YellowOff;
-        } else {
+        else
             row.lamp = lampOf(l.colour, index != 0);
-        }
     }
 
     for (const TwoLampRow& t : twoLampRows) {
