@@ -187,10 +187,6 @@ void TSchemaForm::attachMonitoring() {
     m_modesSide->show();
     connect(statusLine, &StatusLine::lookChanged, m_statusPanel,
             [this] { m_statusPanel->showLook(m_live->statusLine()->look()); });
-
-    ParamTree* main = m_editor->tree(TreeKind::Main);
-    main->setContextMenuPolicy(Qt::ActionsContextMenu);
-    main->addActions(m_live->parameterMonitor()->menuActions());
 }
 
 void TSchemaForm::syncLinkActions() {

@@ -12,7 +12,11 @@ LiveMonitors::LiveMonitors(DriveLink* link, SchemaEditor* editor, QObject* paren
     connect(link, &DriveLink::identified, this, &LiveMonitors::identified);
     connect(link, &DriveLink::aboutToDisconnect, this, &LiveMonitors::aboutToDisconnect);
     if (editor) {
-        connect(editor->tree(TreeKind::Main), &ParamTree::focusedRowChanged, &m_parameterMonitor,
+        // The monitor's items make up the parameter tree's context menu.
+        ParamTree* tree = editor->tree(TreeKind::Main);
+        tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+        tree->addActions(m_parameterMonitor.menuActions());
+        connect(tree, &ParamTree::focusedRowChanged, &m_parameterMonitor,
                 &ParameterMonitor::focusChanged);
     }
 }
