@@ -231,6 +231,23 @@ TEST_F(MonitoringTest, ValuesPerTypeSizeAndUnit) {
     }
 }
 
+// Failed cycles below the limit do not end monitoring or the link; it goes on once the line
+// is clean.
+TEST_F(MonitoringTest, FailedCyclesAreIssuedAgain) {
+    start(VIC, 4);
+    live->monitoring()->start();
+    ASSERT_TRUE(waitDecodes(1));
+    int failures = 0;
+    QObject::connect(master(), &ModbusMaster::resultError, [&](int, int) { ++failures; });
+    // Four broken answers, to the monitor block or to the status line read after it.
+    link.sim->ok(QStringLiteral("fault corrupt 4"));
+    ASSERT_TRUE(waitUntil([&] { return failures >= 4; }, 8000));
+    ASSERT_TRUE(waitDecodes(2));
+    EXPECT_TRUE(link.link->isOnline());
+    EXPECT_TRUE(live->monitoring()->isRunning());
+    EXPECT_EQ(link.link->engine()->errorCount(), 0);
+}
+
 // Identification starts the background status reading; Disconnect stops everything.
 TEST_F(MonitoringTest, IdentificationAndDisconnect) {
     start(VIC, 4);
