@@ -20,8 +20,7 @@ const LampColours colours[] = {
 };
 
 bool isOn(StatusLamp lamp) {
-    return lamp == StatusLamp::GreenOn || lamp == StatusLamp::RedOn ||
-           lamp == StatusLamp::YellowOn;
+    return lamp == StatusLamp::GreenOn || lamp == StatusLamp::RedOn || lamp == StatusLamp::YellowOn;
 }
 
 } // namespace

@@ -67,8 +67,7 @@ const StateChar inputChars[] = {{'1', 0, 7}, {'2', 1, 3}, {'3', 0, 6}, {'4', 1, 
 const StateChar transistorChars[] = {{'1', 0, 0}, {'2', 0, 1}, {'3', 0, 2}, {'4', 0, 3}};
 const StateChar relayChars[] = {{'1', 0, 5}, {'2', 0, 6}};
 
-template <std::size_t N>
-QString stateText(const StateChar (&chars)[N], const int* registers) {
+template <std::size_t N> QString stateText(const StateChar (&chars)[N], const int* registers) {
     QString text;
     for (const StateChar& c : chars)
         text += (registers[c.reg] >> c.bit) & 1 ? QLatin1Char('#') : QLatin1Char(c.label);

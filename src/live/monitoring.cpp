@@ -51,8 +51,7 @@ void Monitoring::issue() {
         return;
     }
     // A map without the block's names polls the block defined before.
-    MonitorDecode::block(*m_engine->registerMap(), master->protocolMode() == 1, &m_start,
-                         &m_count);
+    MonitorDecode::block(*m_engine->registerMap(), master->protocolMode() == 1, &m_start, &m_count);
     const bool accepted =
         m_count > 0 &&
         master->defineRegisterRead(Request::Monitoring, m_engine->slave(), m_start, m_count,
@@ -84,8 +83,8 @@ void Monitoring::decode() {
         factors.reference = m_editor->referenceState().factor;
     }
     SchemaDocument* doc = m_engine->document();
-    MonitorDecode::store(*m_engine->registerMap(), *doc, m_engine->schemaType(),
-                         doc->powerSize(), registers, factors);
+    MonitorDecode::store(*m_engine->registerMap(), *doc, m_engine->schemaType(), doc->powerSize(),
+                         registers, factors);
     m_statusLine->read();
     if (m_editor && (!m_pageShown || m_pageShown()))
         m_editor->refreshMonitorValues();

@@ -81,8 +81,7 @@ const char* const p13Texts[] = {inactive,
                                 "e [Режим энергосбережения]",
                                 "d [Режим динамического торможения]"};
 
-template <std::size_t N>
-constexpr int countOf(const char* const (&)[N]) {
+template <std::size_t N> constexpr int countOf(const char* const (&)[N]) {
     return int(N);
 }
 

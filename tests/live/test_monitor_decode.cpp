@@ -68,9 +68,8 @@ TEST_F(MonitorDecodeTest, TorqueAndCurrentsPerTypeAndSize) {
         double current; // factor for "Id", "Iq", "Iu", "Iv", "Iw" (Scale 0.01)
     };
     const Case cases[] = {
-        {SIO, 1, 1, 1},   {SIO, 9, 1, 16},  {VIC, 1, 0.1, 1}, {VIC, 3, 1, 2},
-        {VSC, 1, 0.1, 0.5}, {VSC, 3, 0.1, 2}, {VSC, 4, 1, 2}, {VIO, 2, 0.1, 2},
-        {VIO, 9, 1, 16},
+        {SIO, 1, 1, 1},   {SIO, 9, 1, 16}, {VIC, 1, 0.1, 1}, {VIC, 3, 1, 2},  {VSC, 1, 0.1, 0.5},
+        {VSC, 3, 0.1, 2}, {VSC, 4, 1, 2},  {VIO, 2, 0.1, 2}, {VIO, 9, 1, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " size " << c.size);
@@ -143,16 +142,16 @@ TEST_F(MonitorDecodeTest, WorkTimeDateAndStates) {
     const int clock[] = {26, 11, 14, 13, 4, 59}; // 2026-12-15 14:05:60 is no time ...
     for (int i = 0; i < 6; ++i)
         setWord("Year", clock[i], i);
-    setWord("Second", 9); // ... so the seconds read 10
+    setWord("Second", 9);             // ... so the seconds read 10
     setWord("LIN_Reg1", 0x80 | 0x10); // inputs 1 and C
     setWord("LIN_Reg2", 0x08 | 0x01); // inputs 2 and 8
     setWord("TOUT_Reg", 0x05);        // transistors 1 and 3
     setWord("ROUT_Reg", 0x40);        // relay 2
     store();
     EXPECT_NEAR(number("WorkTime"), 2 * 65536.0 + 5, 1e-9);
-    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")),
-              CellText::dateText(QDate(2026, 12, 15)) + QLatin1Char(' ') +
-                  CellText::timeText(QTime(14, 5, 10)));
+    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), CellText::dateText(QDate(2026, 12, 15)) +
+                                                            QLatin1Char(' ') +
+                                                            CellText::timeText(QTime(14, 5, 10)));
     EXPECT_EQ(doc.value(QStringLiteral("LIN")), QStringLiteral("##34567#9AB#"));
     EXPECT_EQ(doc.value(QStringLiteral("TO")), QStringLiteral("#2#4"));
     EXPECT_EQ(doc.value(QStringLiteral("RO")), QStringLiteral("1#"));
@@ -161,9 +160,9 @@ TEST_F(MonitorDecodeTest, WorkTimeDateAndStates) {
     setWord("Hour", 23);
     setWord("LIN_Reg1", 0);
     store();
-    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")),
-              CellText::dateText(QDate(2026, 12, 15)) + QLatin1Char(' ') +
-                  CellText::timeText(QTime(14, 5, 10)));
+    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), CellText::dateText(QDate(2026, 12, 15)) +
+                                                            QLatin1Char(' ') +
+                                                            CellText::timeText(QTime(14, 5, 10)));
     EXPECT_EQ(doc.value(QStringLiteral("LIN")), QStringLiteral("1#34567#9ABC"));
 }
 

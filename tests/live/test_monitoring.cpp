@@ -255,8 +255,11 @@ TEST_F(MonitoringTest, IdentificationAndDisconnect) {
     EXPECT_EQ(live->statusLine()->backgroundPeriod(), StatusLine::BackgroundPeriodMs);
     // The read at identification fills the status text.
     EXPECT_TRUE(waitUntil(
-        [&] { return link.doc.value(QStringLiteral("StatusString")) != QStringLiteral("000000 000 000") ||
-                     !live->statusLine()->look().statusText.isEmpty(); },
+        [&] {
+            return link.doc.value(QStringLiteral("StatusString")) !=
+                       QStringLiteral("000000 000 000") ||
+                   !live->statusLine()->look().statusText.isEmpty();
+        },
         3000));
     live->monitoring()->start();
     ASSERT_TRUE(waitDecodes(1));

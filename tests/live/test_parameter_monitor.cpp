@@ -54,7 +54,8 @@ TEST_F(ParameterMonitorTest, MenuItems) {
         if (!a->isSeparator())
             captions << a->text();
     }
-    EXPECT_EQ(captions, (QStringList{"Включить обновление", "Один раз", "1 сек", "2 сек", "5 сек"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Включить обновление", "Один раз", "1 сек", "2 сек", "5 сек"}));
     EXPECT_EQ(tree->contextMenuPolicy(), Qt::ActionsContextMenu);
     EXPECT_TRUE(item("Включить обновление")->isCheckable());
     EXPECT_FALSE(item("Включить обновление")->isChecked());

@@ -84,7 +84,8 @@ TEST(StatusDecode, EveryRowByItsRules) {
         const StatusLook look =
             StatusDecode::decode(registersOf(c.status), c.type, StatusDecode::initialLook());
         const StatusRowLook& row = look.rows[std::size_t(c.row)];
-        const QString where = QStringLiteral("%1 type %2 row %3").arg(c.status).arg(c.type).arg(row.label);
+        const QString where =
+            QStringLiteral("%1 type %2 row %3").arg(c.status).arg(c.type).arg(row.label);
         EXPECT_STREQ(statusLampName(row.lamp), c.lamp) << where.toStdString();
         EXPECT_EQ(row.text, QString::fromUtf8(c.text)) << where.toStdString();
         if (c.childLamp) {
@@ -133,8 +134,8 @@ TEST(StatusDecode, InitialPanel) {
 
 // Values without a rule leave the two-lamp rows and the command-bit states as they were.
 TEST(StatusDecode, UnlistedValuesKeepWhatWasShown) {
-    StatusLook before = StatusDecode::decode(registersOf("000000 321 000"), VIC,
-                                             StatusDecode::initialLook());
+    StatusLook before =
+        StatusDecode::decode(registersOf("000000 321 000"), VIC, StatusDecode::initialLook());
     ASSERT_TRUE(before.driveUnblocked.has_value());
     EXPECT_TRUE(*before.driveUnblocked);
     EXPECT_TRUE(*before.referenceEnabled);
@@ -176,7 +177,7 @@ TEST(StatusDecode, TextTakesTheLowFourBitsAsUpperCaseDigits) {
     Registers r{};
     for (int i = 0; i < StatusRegisterCount; ++i)
         r[std::size_t(i)] = 0x1230 + i; // only the low four bits count
-    r[11] = -1; // a negative word still gives one digit
+    r[11] = -1;                         // a negative word still gives one digit
     EXPECT_EQ(StatusDecode::statusText(r), QStringLiteral("012345 678 9AF"));
 }
 

@@ -61,7 +61,7 @@ QString ControlCommands::help() {
         "  status P VALUE|free      hold status position P (1..14, not 7 or 11) at a digit\n"
         "  clock YYYY-MM-DD HH:MM:SS  the drive's clock runs on from that moment\n"
         "  clock now                the drive's clock follows the computer's again\n"
-        "                           (inputs: set LINn_State 0|1; outputs and clock registers: hold)\n"
+        "                           (inputs: set LINn_State 0|1; outputs, clock: hold)\n"
         "  trip CODE                trip with a trip-history code (1..20)\n"
         "  reset                    clear the trips, as the Reset command does\n"
         "  stats                    requests, answered, ignored, broadcast\n"
@@ -217,8 +217,8 @@ QStringList ControlCommands::run(const QString& line, bool* quit) {
     if (cmd == QLatin1String("status") && w.size() == 3) {
         bool valid = false;
         const int p = w[1].toInt(&valid);
-        const int a = valid && p != 7 && p != 11 ? s.addressOf(QStringLiteral("Status%1").arg(p))
-                                                 : -1;
+        const int a =
+            valid && p != 7 && p != 11 ? s.addressOf(QStringLiteral("Status%1").arg(p)) : -1;
         if (a < 0)
             return {error(QStringLiteral("no such status position"))};
         if (w[2].toLower() == QLatin1String("free")) {
