@@ -15,6 +15,14 @@ Monitoring::Monitoring(RequestEngine* engine, SchemaEditor* editor, StatusLine* 
     m_engine->setPollRetry(Request::Monitoring, [this] { issue(); });
 }
 
+Monitoring::~Monitoring() {
+    // The engine may outlive this object: its results must not reach back into it.
+    if (m_engine) {
+        m_engine->setResultHandler(Request::Monitoring, [](int) {});
+        m_engine->setPollRetry(Request::Monitoring, [] {});
+    }
+}
+
 bool Monitoring::transferBusy() const {
     const BusySet& busy = m_engine->busy();
     return busy.has(BusyMark::BulkWrite) || busy.has(BusyMark::SectionRead) ||

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class RequestEngine;
@@ -16,6 +17,7 @@ public:
     // editor may be null (no tree to refresh, unit factors of 1).
     Monitoring(RequestEngine* engine, SchemaEditor* editor, StatusLine* statusLine,
                QObject* parent = nullptr);
+    ~Monitoring() override;
 
     // Whether the page with the monitored values is shown; issuing polls only then.
     void setPageShown(std::function<bool()> shown) { m_pageShown = std::move(shown); }
@@ -49,7 +51,7 @@ signals:
 private:
     bool transferBusy() const;
 
-    RequestEngine* m_engine;
+    QPointer<RequestEngine> m_engine;
     SchemaEditor* m_editor;
     StatusLine* m_statusLine;
     std::function<bool()> m_pageShown;

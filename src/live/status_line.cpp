@@ -15,6 +15,12 @@ StatusLine::StatusLine(RequestEngine* engine, QObject* parent)
     connect(m_engine, &RequestEngine::statusLineRequested, this, &StatusLine::read);
 }
 
+StatusLine::~StatusLine() {
+    // The engine may outlive this object: its results must not reach back into it.
+    if (m_engine)
+        m_engine->setResultHandler(Request::StatusLine, [](int) {});
+}
+
 bool StatusLine::read() {
     const RegisterRow* row = m_engine->registerMap()->findRow(QStringLiteral("Status1"));
     if (!row)

@@ -3,6 +3,7 @@
 #include "live/status_look.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 class RequestEngine;
@@ -16,6 +17,7 @@ public:
     static constexpr int BackgroundPeriodMs = 10000;
 
     explicit StatusLine(RequestEngine* engine, QObject* parent = nullptr);
+    ~StatusLine() override;
 
     // "Строка состояния": one read; nothing when the map has no "Status1".
     bool read();
@@ -35,7 +37,7 @@ signals:
 private:
     void backgroundTick();
 
-    RequestEngine* m_engine;
+    QPointer<RequestEngine> m_engine;
     StatusLook m_look;
     QTimer m_timer;
 };
