@@ -34,6 +34,7 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 for _ in $(seq 50); do
     grep -q ready "$dir/drivesim.log" 2>/dev/null && break
     if ! kill -0 "$sim" 2>/dev/null; then
