@@ -5,9 +5,8 @@
 #include "app/file_dialogs.h"
 #include "app/schema_form.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
 #include "link/request_engine.h"
-#include "link/request_numbers.h"
+#include "live/live_monitors.h"
 #include "scope/oscillograph_form.h"
 
 #include <QPointer>
@@ -21,14 +20,12 @@ OscillographLinks linksOf(TSchemaForm* form) {
     links.map = &form->registerMap();
     links.document = &form->document();
     links.editor = form->editor();
-    // Monitoring's own stop command is to take this place; until then its polling and mark
-    // are ended here.
-    QPointer<RequestEngine> guarded(engine);
-    links.stopMonitoring = [guarded] {
-        if (!guarded)
-            return;
-        guarded->master()->stopPolling(Request::Monitoring);
-        guarded->busy().clear(BusyMark::Monitoring);
+    // Monitoring's own stop, so that its task-bar entry and lamps follow.
+    QPointer<Monitoring> monitoring(form->liveMonitors() ? form->liveMonitors()->monitoring()
+                                                         : nullptr);
+    links.stopMonitoring = [monitoring] {
+        if (monitoring && monitoring->isRunning())
+            monitoring->stop();
     };
     links.chooseSaveFile = [](QWidget* parent, const QString& caption, const QString& filter,
                               const QString& suffix) {

@@ -13,6 +13,8 @@
 #include "core/settings_store.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
+#include "live/live_monitors.h"
+#include "live/status_panel.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -151,6 +153,28 @@ void TSchemaForm::wireLink() {
             m_diagram->RefreshDiagram();
     });
     syncLinkActions();
+    attachMonitoring();
+}
+
+void TSchemaForm::attachMonitoring() {
+    LiveMonitors* live = liveMonitors();
+    live->setPages([this] { return currentPage() == ModesPage; },
+                   [this] { return currentPage() == ParamsPage; });
+    Monitoring* monitoring = live->monitoring();
+    connect(MonitoringAction, &QAction::triggered, monitoring, &Monitoring::toggle);
+    connect(monitoring, &Monitoring::runningChanged, this, [this](bool running) {
+        MonitoringAction->setText(running ? QStringLiteral("Остановить мониторинг")
+                                          : QStringLiteral("Запустить мониторинг"));
+    });
+    StatusLine* statusLine = live->statusLine();
+    connect(StatusLineAction, &QAction::triggered, statusLine, &StatusLine::read);
+
+    // The status panel heads the room beside the monitored values.
+    m_statusPanel = new StatusPanel(m_modesSide);
+    m_modesSideLayout->insertWidget(0, m_statusPanel);
+    m_modesSide->show();
+    connect(statusLine, &StatusLine::lookChanged, m_statusPanel,
+            [this, statusLine] { m_statusPanel->showLook(statusLine->look()); });
 }
 
 void TSchemaForm::syncLinkActions() {
@@ -182,6 +206,8 @@ void TSchemaForm::showEvent(QShowEvent* event) {
         m_linkSettingsRestored = true;
     }
     link()->loadRecordFromMaster();
+    if (LiveMonitors* live = liveMonitors())
+        live->parameterMonitor()->windowShown();
 }
 
 void TSchemaForm::buildActions() {
@@ -191,9 +217,9 @@ void TSchemaForm::buildActions() {
         action->setEnabled(t.enabledOffline);
         this->*(t.action) = action;
     }
-    // Monitoring, the status line, the active set and the procedures come with the live layer.
-    UnbuiltCommands::announce({MonitoringAction, StatusLineAction, SelectParamSetAction,
-                               AngleCorrectionAction, ResetSettingsAction, AutoSetupAction});
+    // The active set and the procedures come with the live layer.
+    UnbuiltCommands::announce(
+        {SelectParamSetAction, AngleCorrectionAction, ResetSettingsAction, AutoSetupAction});
     FullExpandAction = new QAction(QStringLiteral("Раскрыть все"), this);
     FullCollapseAction = new QAction(QStringLiteral("Свернуть все"), this);
     RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);
@@ -322,6 +348,8 @@ void TSchemaForm::onPageChanged(int page) {
         }
     }
     m_lastPage = page;
+    if (LiveMonitors* live = liveMonitors())
+        live->pageChanged();
     emit pageChanged(page);
 }
 

@@ -11,6 +11,7 @@
 
 class DiagramPage;
 class DriveLink;
+class LiveMonitors;
 class NavigationBar;
 class SectionTransfer;
 class QAction;
@@ -19,6 +20,7 @@ class QTabWidget;
 class QVBoxLayout;
 class SchemaEditor;
 class SchemaFormHost;
+class StatusPanel;
 
 // The window of one open schema: it shows the schema's workspace (document, register map,
 // trees, drive link, transfers) on its pages, draws the diagram and carries the task commands.
@@ -78,6 +80,9 @@ public:
     // nullptr until the schema is loaded.
     DriveLink* link() const { return m_workspace->link(); }
     SectionTransfer* transfer() const { return m_workspace->transfer(); }
+    // Monitoring, the status line and the single-parameter monitor of the link.
+    LiveMonitors* liveMonitors() const { return m_workspace->liveMonitors(); }
+    StatusPanel* statusPanel() const { return m_statusPanel; }
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
@@ -167,10 +172,13 @@ private:
     void onPageChanged(int page);
     // The window's side of the link: its commands, state and the transfers' views.
     void wireLink();
+    // The window's side of monitoring and the status line: commands and the status panel.
+    void attachMonitoring();
     void syncLinkActions();
 
     SchemaFormHost* m_host;
     std::unique_ptr<SchemaWorkspace> m_workspace;
+    StatusPanel* m_statusPanel = nullptr;
     bool m_linkSettingsRestored = false;
     QString m_path;
     QString m_heldFile;      // canonical path of the file loaded or last saved

@@ -256,13 +256,17 @@ void DriveLink::disconnectDrive() {
     m_engine->setOnline(false);
     m_engine->forgetRequests();
     setState(State::Offline);
+    lampsOff();
+    emit commandsChanged();
+    emit closeProgressRequested();
+}
+
+void DriveLink::lampsOff() {
     m_txTimer.stop();
     m_rxTimer.stop();
     m_txLamp = GreenOff;
     m_rxLamp = GreenOff;
     emit lampsChanged();
-    emit commandsChanged();
-    emit closeProgressRequested();
 }
 
 bool DriveLink::isWritingImmediate() const {

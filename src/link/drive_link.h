@@ -57,6 +57,8 @@ public:
     bool stateBold() const { return m_stateBold; }
     Lamp txLamp() const { return m_txLamp; }
     Lamp rxLamp() const { return m_rxLamp; }
+    // Both lamps off at once (monitoring stopped, link dropped).
+    void lampsOff();
 
     // "Прервать передачу" for a running chain.
     void requestStop();

@@ -5,6 +5,7 @@
 #include "core/xml_nesting.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
+#include "live/live_monitors.h"
 #include "schema/schema_editor.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@ SchemaWorkspace::~SchemaWorkspace() {
 }
 
 void SchemaWorkspace::release() {
+    m_live.reset();
     m_transfer.reset();
     m_link.reset();
     m_editor.reset();
@@ -110,6 +112,7 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     m_editor->setDriveSeam(m_link.get());
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
     m_transfer->setEditor(m_editor.get());
+    m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
     if (result.knownType && !m_editor->build(&result.error))
         ok = false;
     result.ok = ok;

@@ -9,13 +9,14 @@
 #include <memory>
 
 class DriveLink;
+class LiveMonitors;
 class SchemaEditor;
 class SectionTransfer;
 
 // What one open schema is, apart from the window that shows it: the document, the power-size
-// limits, the register map, the parameter editor with its trees, the drive link and the bulk
-// transfers. The window places the trees, wires its commands and draws the diagram; the live
-// and oscilloscope parts attach here.
+// limits, the register map, the parameter editor with its trees, the drive link, the bulk
+// transfers and the live views (monitoring, status line, single-parameter monitor). The window
+// places the trees, wires its commands and draws the diagram; the oscilloscope attaches here.
 class SchemaWorkspace : public QObject {
     Q_OBJECT
 public:
@@ -48,10 +49,13 @@ public:
     SchemaEditor* editor() const { return m_editor.get(); }
     DriveLink* link() const { return m_link.get(); }
     SectionTransfer* transfer() const { return m_transfer.get(); }
+    // Monitoring, the status line and the single-parameter monitor of the link.
+    LiveMonitors* liveMonitors() const { return m_live.get(); }
 
     void setAccessLevel(int level);
 
-    // Lets go of the transfers, the link and the editor, in that order (each uses the next).
+    // Lets go of the live views, the transfers, the link and the editor, in that order (each
+    // uses the next).
     // The trees belong to the editor but sit in the window's pages: the window calls this
     // while its pages still stand.
     void release();
@@ -68,4 +72,5 @@ private:
     std::unique_ptr<SchemaEditor> m_editor;
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
+    std::unique_ptr<LiveMonitors> m_live;
 };

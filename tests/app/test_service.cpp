@@ -233,8 +233,6 @@ TEST_F(ServiceTest, CommandsNotBuiltYetSaySo) {
         const char* caption;
     };
     const Case cases[] = {
-        {form->MonitoringAction, "Запустить мониторинг"},
-        {form->StatusLineAction, "Строка состояния"},
         {form->SelectParamSetAction, "Выбрать активный набор параметров"},
         {form->AngleCorrectionAction, "Определение угла коррекции датчика скорости"},
         {form->ResetSettingsAction, "Сброс настроек"},

@@ -212,9 +212,8 @@ const RuleNames ruleNames[] = {
     {VSC, "Enom# Zp# Nrnom# PsiF# RS_Ena# TR_In#"},
     {VIO, "RS_Ena#"},
     // Monitor decode.
-    {ALL, "Zadanie TechParam Nr Iss Iq Id Udc t_inv t_rect Ar Us Iu Iv Iw VIN1 VIN2 CIN1 CIN2 "
-          "Fis WorkTime"},
-    {VIC | VSC | VIO, "Torque"},
+    {ALL, "Zadanie TechParam Nr Iss Torque Iq Id Udc t_inv t_rect Ar Us Iu Iv Iw VIN1 VIN2 CIN1 "
+          "CIN2 Fis WorkTime"},
     {SIO | VIC | VIO, "Power"},
     {SIO, "Fs"},
 };

@@ -3,6 +3,8 @@
 #include "drive_model.h"
 #include "modbus_slave.h"
 
+#include <QDateTime>
+
 namespace {
 
 QString ok(const QString& text = QString()) {
@@ -53,6 +55,13 @@ QString ControlCommands::help() {
         "  fault burst BYTES MS     hand answers over in pieces of BYTES bytes, MS ms apart\n"
         "                           (fault burst 0 0: in one piece again)\n"
         "  fault clear              no more faults\n"
+        "  hold ADDR|NAME VALUE     keep a register at VALUE against the drive's own movement\n"
+        "  release ADDR|NAME|all    let held registers move again\n"
+        "  status                   the status line: 'ok 000000 000 000'\n"
+        "  status P VALUE|free      hold status position P (1..14, not 7 or 11) at a digit\n"
+        "  clock YYYY-MM-DD HH:MM:SS  the drive's clock runs on from that moment\n"
+        "  clock now                the drive's clock follows the computer's again\n"
+        "                           (inputs: set LINn_State 0|1; outputs, clock: hold)\n"
         "  trip CODE                trip with a trip-history code (1..20)\n"
         "  reset                    clear the trips, as the Reset command does\n"
         "  stats                    requests, answered, ignored, broadcast\n"
@@ -169,6 +178,70 @@ QStringList ControlCommands::run(const QString& line, bool* quit) {
             return {ok()};
         }
         return {error(QStringLiteral("unknown fault"))};
+    }
+    if (cmd == QLatin1String("hold") && w.size() == 3) {
+        bool coil = false;
+        const int a = address(w[1], &coil);
+        bool valid = false;
+        const int v = w[2].toInt(&valid, 0);
+        if (a < 0 || coil)
+            return {error(QStringLiteral("no such register"))};
+        if (!valid || v < -32768 || v > 65535)
+            return {error(QStringLiteral("bad value"))};
+        m_model->hold(a, quint16(v & 0xFFFF));
+        return {ok()};
+    }
+    if (cmd == QLatin1String("release") && w.size() == 2) {
+        if (w[1].toLower() == QLatin1String("all")) {
+            m_model->release(-1);
+            return {ok()};
+        }
+        bool coil = false;
+        const int a = address(w[1], &coil);
+        if (a < 0 || coil)
+            return {error(QStringLiteral("no such register"))};
+        m_model->release(a);
+        return {ok()};
+    }
+    if (cmd == QLatin1String("status") && w.size() == 1) {
+        QString line;
+        for (int p = 1; p <= 14; ++p) {
+            if (p == 7 || p == 11) {
+                line += QLatin1Char(' ');
+                continue;
+            }
+            line += QString::number(s.reg(QStringLiteral("Status%1").arg(p)) & 0xF, 16).toUpper();
+        }
+        return {ok(line)};
+    }
+    if (cmd == QLatin1String("status") && w.size() == 3) {
+        bool valid = false;
+        const int p = w[1].toInt(&valid);
+        const int a =
+            valid && p != 7 && p != 11 ? s.addressOf(QStringLiteral("Status%1").arg(p)) : -1;
+        if (a < 0)
+            return {error(QStringLiteral("no such status position"))};
+        if (w[2].toLower() == QLatin1String("free")) {
+            m_model->release(a);
+            return {ok()};
+        }
+        const int v = w[2].toInt(&valid, 16);
+        if (!valid || v < 0 || v > 15)
+            return {error(QStringLiteral("bad digit"))};
+        m_model->hold(a, quint16(v));
+        return {ok()};
+    }
+    if (cmd == QLatin1String("clock") && w.size() == 2 && w[1].toLower() == QLatin1String("now")) {
+        m_model->setClock(QDateTime());
+        return {ok()};
+    }
+    if (cmd == QLatin1String("clock") && w.size() == 3) {
+        const QDateTime at = QDateTime::fromString(w[1] + QLatin1Char(' ') + w[2],
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!at.isValid())
+            return {error(QStringLiteral("bad date or time"))};
+        m_model->setClock(at);
+        return {ok()};
     }
     if (cmd == QLatin1String("trip") && w.size() == 2) {
         return {m_model->trip(w[1].toInt()) ? ok() : error(QStringLiteral("unknown trip code"))};

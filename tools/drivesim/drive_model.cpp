@@ -203,7 +203,36 @@ void DriveModel::pushHistory(int code, const QDateTime& now) {
                      quint16(now.time().hour() * 60 + now.time().minute()));
 }
 
-void DriveModel::tick(int dtMs, const QDateTime& now) {
+void DriveModel::hold(int address, quint16 value) {
+    m_held.insert(address, value);
+    applyHolds();
+}
+
+void DriveModel::release(int address) {
+    if (address < 0)
+        m_held.clear();
+    else
+        m_held.remove(address);
+}
+
+void DriveModel::applyHolds() {
+    for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
+        m_storage.setReg(it.key(), it.value());
+}
+
+void DriveModel::setClock(const QDateTime& at) {
+    m_clockSet = at.isValid();
+    m_clockAt = at;
+    if (!m_clockSet)
+        m_clockOffsetMs = 0;
+}
+
+void DriveModel::tick(int dtMs, const QDateTime& wallClock) {
+    if (m_clockSet) {
+        m_clockOffsetMs = wallClock.msecsTo(m_clockAt);
+        m_clockSet = false;
+    }
+    const QDateTime now = wallClock.addMSecs(m_clockOffsetMs);
     m_now = now;
     const double dt = dtMs / 1000.0;
     DriveStorage& s = m_storage;
@@ -340,4 +369,5 @@ void DriveModel::updateStatus() {
         nominal = Codec::decodeSingle(qint16(s.reg(row->addr)), *row) *
                   Codec::speedFactor(nrnom, m_identity.schemaType);
     s.setReg(statusName(14), nominal > 0 && std::abs(m_speed) > nominal ? 8 : 0);
+    applyHolds();
 }

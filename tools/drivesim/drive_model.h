@@ -5,6 +5,7 @@
 #include "link/modbus/modbus_pdu.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 // One simulated drive: its storage, the rules a master's request meets, and the life of the
@@ -42,6 +43,14 @@ public:
     // What the Reset command does: clears the trips.
     void resetTrips();
 
+    // Registers the console holds at a value against the drive's own movement (status
+    // positions, clock, I/O states); release(-1) lets all of them go.
+    void hold(int address, quint16 value);
+    void release(int address);
+    bool isHeld(int address) const { return m_held.contains(address); }
+    // The drive's clock runs on from `at`; an invalid time puts it back on the real time.
+    void setClock(const QDateTime& at);
+
     bool modulationEnabled() const; // BlcOff and Enable
     bool isTripped() const { return m_trip != 0; }
     bool autoSetupRunning() const { return m_autoSetupLeftMs > 0; }
@@ -56,6 +65,7 @@ private:
     void updateStatus();
     void updateIoRegisters();
     void pushHistory(int code, const QDateTime& now);
+    void applyHolds();
 
     DriveStorage m_storage;
     Identity m_identity;
@@ -69,4 +79,8 @@ private:
     double m_workSeconds = 0.0;
     int m_trip = 0; // history code of the active trip
     int m_autoSetupLeftMs = 0;
+    QMap<int, quint16> m_held;
+    qint64 m_clockOffsetMs = 0;
+    bool m_clockSet = false;
+    QDateTime m_clockAt; // asked for, taken up at the next tick
 };

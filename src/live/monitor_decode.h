@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+class RegisterMap;
+class SchemaDocument;
+
+// The monitor block and how its registers become the monitored values of a schema.
+namespace MonitorDecode {
+
+// The block a monitoring request reads: from "Zadanie" through "WorkTime" on an ASCII line,
+// through "ROUT_Reg" on an RTU line. False when the map lacks either name.
+bool block(const RegisterMap& map, bool ascii, int* start, int* count);
+
+// Torque and current factors of the monitored values, by schema type and one-based power
+// size; 1 where a type has no table or the size is out of range.
+double torqueFactor(int schemaType, int powerSize);
+double currentFactor(int schemaType, int powerSize);
+
+// Display factors of the values whose unit the user chooses.
+struct UnitFactors {
+    double speed = 1.0;     // "Nr"
+    double reference = 1.0; // "Zadanie"
+    double angle = 1.0;     // "Ar"
+};
+
+// The "LIN", "TO" and "RO" texts: a state's label when its bit is 0, "#" when it is 1.
+QString inputText(int lin1, int lin2);
+QString transistorText(int tout);
+QString relayText(int rout);
+
+// "CurrentDate" of the clock registers (year from 2000, the others from 0); empty when they
+// form no valid date and time.
+QString dateText(const int clock[6]);
+
+// Stores the values of one received block into the document. `registers` holds the words
+// received from the block's start; values that need a register past them keep their text.
+// Rows missing from the document are passed over.
+void store(const RegisterMap& map, SchemaDocument& doc, int schemaType, int powerSize,
+           const QVector<int>& registers, const UnitFactors& factors);
+
+} // namespace MonitorDecode

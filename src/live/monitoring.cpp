@@ -1,0 +1,102 @@
+#include "monitoring.h"
+
+#include "core/schema_document.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_engine.h"
+#include "link/request_numbers.h"
+#include "live/monitor_decode.h"
+#include "live/status_line.h"
+#include "schema/schema_editor.h"
+
+Monitoring::Monitoring(RequestEngine* engine, SchemaEditor* editor, StatusLine* statusLine,
+                       QObject* parent)
+    : QObject(parent), m_engine(engine), m_editor(editor), m_statusLine(statusLine) {
+    m_engine->setResultHandler(Request::Monitoring, [this](int) { decode(); });
+    m_engine->setPollRetry(Request::Monitoring, [this] { issue(); });
+}
+
+Monitoring::~Monitoring() {
+    // The engine may outlive this object: its results must not reach back into it.
+    if (m_engine) {
+        m_engine->setResultHandler(Request::Monitoring, [](int) {});
+        m_engine->setPollRetry(Request::Monitoring, [] {});
+    }
+}
+
+bool Monitoring::transferBusy() const {
+    const BusySet& busy = m_engine->busy();
+    return busy.has(BusyMark::BulkWrite) || busy.has(BusyMark::SectionRead) ||
+           busy.has(BusyMark::WritePending) || busy.has(BusyMark::ReadPending) ||
+           busy.has(BusyMark::OscilloscopeActive);
+}
+
+void Monitoring::start() {
+    const BusySet& busy = m_engine->busy();
+    if (busy.has(BusyMark::BulkWrite) || busy.has(BusyMark::SectionRead) ||
+        busy.has(BusyMark::OscilloscopeActive))
+        return;
+    m_running = true;
+    m_engine->busy().set(BusyMark::Monitoring);
+    emit runningChanged(true);
+    issue();
+}
+
+void Monitoring::stop() {
+    m_engine->busy().clear(BusyMark::Monitoring);
+    const bool was = m_running;
+    m_running = false;
+    if (was)
+        emit runningChanged(false);
+    if (m_lampsOff)
+        m_lampsOff();
+    m_statusLine->setBackground(true);
+}
+
+void Monitoring::issue() {
+    ModbusMaster* master = m_engine->master();
+    if (transferBusy() || (m_pageShown && !m_pageShown())) {
+        master->stopPolling(Request::Monitoring);
+        return;
+    }
+    // A map without the block's names polls the block defined before.
+    MonitorDecode::block(*m_engine->registerMap(), master->protocolMode() == 1, &m_start, &m_count);
+    const bool accepted =
+        m_count > 0 &&
+        master->defineRegisterRead(Request::Monitoring, m_engine->slave(), m_start, m_count,
+                                   RequestEngine::refreshPeriod()) &&
+        master->startPolling(Request::Monitoring);
+    m_engine->setTxRefused(!accepted);
+    emit m_engine->txPulse();
+}
+
+void Monitoring::pageChanged() {
+    if (m_running && m_pageShown && m_pageShown() &&
+        !m_engine->master()->isPolling(Request::Monitoring))
+        issue();
+}
+
+void Monitoring::decode() {
+    ModbusMaster* master = m_engine->master();
+    if (transferBusy()) {
+        master->stopPolling(Request::Monitoring);
+        return;
+    }
+    QVector<int> registers(m_count);
+    for (int i = 0; i < m_count; ++i)
+        registers[i] = master->registerBuffer(Request::Monitoring, i);
+    MonitorDecode::UnitFactors factors;
+    if (m_editor) {
+        factors.speed = m_editor->displayUnits().speedFactor;
+        factors.angle = m_editor->displayUnits().angleFactor;
+        factors.reference = m_editor->referenceState().factor;
+    }
+    SchemaDocument* doc = m_engine->document();
+    MonitorDecode::store(*m_engine->registerMap(), *doc, m_engine->schemaType(), doc->powerSize(),
+                         registers, factors);
+    m_statusLine->read();
+    if (m_editor && (!m_pageShown || m_pageShown()))
+        m_editor->refreshMonitorValues();
+    if (!m_running)
+        master->stopPolling(Request::Monitoring);
+    emit decoded();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "live/status_look.h"
+
+#include <QTreeWidget>
+
+// The status panel of the "Режимы" page: twelve rows with a label, a lamp and a text, three of
+// them with a child row. The lamp's name is kept with its picture (LampRole of the text column).
+class StatusPanel : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum Column { LabelColumn = 0, TextColumn = 1 };
+    static constexpr int LampRole = Qt::UserRole + 1;
+
+    explicit StatusPanel(QWidget* parent = nullptr);
+
+    void showLook(const StatusLook& look);
+    // The lamp name a row (or its child) shows.
+    QString lampName(int row, bool child = false) const;
+    QString text(int row, bool child = false) const;
+
+private:
+    void setLamp(QTreeWidgetItem* item, StatusLamp lamp);
+};

@@ -1,0 +1,129 @@
+// A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
+// watches the monitored values and the status panel follow the drive.
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "app/status_panels.h"
+#include "link/connection_dialog.h"
+#include "live/status_panel.h"
+#include "schema/schema_editor.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// torvane-drivesim with its console on standard input.
+class Drive {
+public:
+    bool start(const QString& link) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
+                        {"--type", "VIC", "--size", "4", "--mode", "rtu", "--pty", link});
+        return answer("ready", 10000);
+    }
+    // Runs a console command; true when it answered "ok".
+    bool command(const QString& line) {
+        m_out.clear();
+        m_process.write((line + "\n").toUtf8());
+        return answer("ok", 3000);
+    }
+    ~Drive() {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+private:
+    bool answer(const char* word, int timeoutMs) {
+        return waitUntil(
+                   [this] {
+                       m_out += m_process.readAllStandardOutput();
+                       return m_out.contains("\n") || m_process.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs) &&
+               m_out.contains(word);
+    }
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+class MonitoringSessionTest : public AppTest {};
+
+TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
+    folder.useDeliveredSysFiles();
+    QTemporaryDir dir;
+    Drive drive;
+    ASSERT_TRUE(drive.start(dir.filePath("drive")));
+    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+
+    auto main = makeMainForm();
+    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        d.setName("Привод");
+        d.setTypeIndex(1);  // VIC
+        d.setPowerIndex(3); // 32 А
+        d.confirm();
+        return d.result();
+    });
+    TSchemaForm* form = main->newSchema();
+    ASSERT_NE(form, nullptr);
+    // The status panel heads the room beside the monitored values.
+    ASSERT_NE(form->statusPanel(), nullptr);
+    EXPECT_EQ(form->modesSideArea()->itemAt(0)->widget(), form->statusPanel());
+    EXPECT_EQ(form->statusPanel()->text(0), "[Не активен]");
+    EXPECT_FALSE(form->MonitoringAction->isEnabled());
+
+    onDialog<TConnectionForm>([](TConnectionForm& d) {
+        d.portBox()->setCurrentIndex(0);
+        d.modeBox()->setCurrentIndex(0); // RTU
+        d.baudBox()->setCurrentText("19200");
+        d.connectPressed();
+        return int(QDialog::Accepted);
+    });
+    main->ConnectSetupAction->trigger();
+    clearDialogHook();
+    ASSERT_TRUE(waitUntil([&] { return main->statusPanels()->text(0) == "ONLINE"; }, 5000))
+        << recorder.texts().join('|').toStdString();
+
+    form->setCurrentPage(TSchemaForm::ModesPage);
+    ASSERT_TRUE(form->MonitoringAction->isEnabled());
+    ASSERT_TRUE(drive.command("hold Udc 5555"));
+    ASSERT_TRUE(drive.command("status 1 2"));
+    form->MonitoringAction->trigger();
+    EXPECT_EQ(form->MonitoringAction->text(), "Остановить мониторинг");
+    QTreeWidgetItem* udc = form->editor()->findRow(TreeKind::Monitor, "Udc");
+    ASSERT_NE(udc, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return udc->text(clnValue) == "555.5"; }, 5000))
+        << udc->text(clnValue).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return form->statusPanel()->lampName(0) == "RedOn"; }, 5000));
+    EXPECT_EQ(form->statusPanel()->text(0), "О [Аппаратная максимально-токовая защита]");
+
+    form->MonitoringAction->trigger();
+    EXPECT_EQ(form->MonitoringAction->text(), "Запустить мониторинг");
+
+    // "Строка состояния" reads the line once.
+    ASSERT_TRUE(drive.command("status 1 0"));
+    form->StatusLineAction->trigger();
+    EXPECT_TRUE(waitUntil([&] { return form->statusPanel()->lampName(0) == "RedOff"; }, 5000));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+} // namespace

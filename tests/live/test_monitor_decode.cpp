@@ -1,0 +1,186 @@
+#include "core/program_folder.h"
+#include "core/register_map.h"
+#include "core/schema_document.h"
+#include "core/schema_types.h"
+#include "live/monitor_decode.h"
+#include "schema/cell_text.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum Type { SIO = 1, VIC = 2, VSC = 3, VIO = 4 };
+
+// The delivered register map and a delivered template, with the whole RTU block as words.
+class MonitorDecodeTest : public ::testing::Test {
+protected:
+    void load(int type, int size) {
+        QString error;
+        ASSERT_TRUE(map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")), &error))
+            << error.toStdString();
+        ASSERT_TRUE(doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(type)), &error))
+            << error.toStdString();
+        doc.setPowerSize(size);
+        schemaType = type;
+        ASSERT_TRUE(MonitorDecode::block(map, false, &start, &count));
+        words = QVector<int>(count, 0);
+    }
+    void setWord(const char* name, int value, int offset = 0) {
+        const RegisterRow* row = map.findRow(QLatin1String(name));
+        ASSERT_NE(row, nullptr) << name;
+        words[row->addr - start + offset] = value & 0xFFFF;
+    }
+    void store(int received = -1, const MonitorDecode::UnitFactors& f = {}) {
+        QVector<int> got = words;
+        if (received >= 0)
+            got.resize(received);
+        MonitorDecode::store(map, doc, schemaType, doc.powerSize(), got, f);
+    }
+    double number(const char* name) { return doc.number(QLatin1String(name)); }
+
+    RegisterMap map;
+    SchemaDocument doc;
+    int schemaType = 0;
+    int start = 0;
+    int count = 0;
+    QVector<int> words;
+};
+
+TEST_F(MonitorDecodeTest, BlockLengthFollowsTheFraming) {
+    load(VIC, 4);
+    int asciiStart = 0;
+    int asciiCount = 0;
+    ASSERT_TRUE(MonitorDecode::block(map, true, &asciiStart, &asciiCount));
+    EXPECT_EQ(asciiStart, start);
+    EXPECT_EQ(asciiCount, 26);
+    EXPECT_EQ(count, 45);
+}
+
+// A value decoded per schema type and power size: raw words through Scale, sign and the
+// type's torque and current factors.
+TEST_F(MonitorDecodeTest, TorqueAndCurrentsPerTypeAndSize) {
+    struct Case {
+        int type;
+        int size;
+        double torque;  // factor for "Torque" (Scale 0.01)
+        double current; // factor for "Id", "Iq", "Iu", "Iv", "Iw" (Scale 0.01)
+    };
+    const Case cases[] = {
+        {SIO, 1, 1, 1},   {SIO, 9, 1, 16}, {VIC, 1, 0.1, 1}, {VIC, 3, 1, 2},  {VSC, 1, 0.1, 0.5},
+        {VSC, 3, 0.1, 2}, {VSC, 4, 1, 2},  {VIO, 2, 0.1, 2}, {VIO, 9, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " size " << c.size);
+        load(c.type, c.size);
+        setWord("Torque", -1234); // signed
+        setWord("Id", 500);
+        setWord("Iq", -200);
+        setWord("Iu", 300);
+        setWord("Iw", -300);
+        setWord("Iss", 0xFF00); // unsigned: 652.8 A, no current factor
+        setWord("Udc", 5400);
+        store();
+        EXPECT_NEAR(number("Torque"), -12.34 * c.torque, 1e-9);
+        EXPECT_NEAR(number("Id"), 5.0 * c.current, 1e-9);
+        EXPECT_NEAR(number("Iq"), -2.0 * c.current, 1e-9);
+        EXPECT_NEAR(number("Iu"), 3.0 * c.current, 1e-9);
+        EXPECT_NEAR(number("Iw"), -3.0 * c.current, 1e-9);
+        EXPECT_NEAR(number("Iss"), 652.8, 1e-9);
+        EXPECT_NEAR(number("Udc"), 540.0, 1e-9);
+    }
+}
+
+// 16.16 pairs: the high word signed, the low word a fraction, then the unit's factor.
+TEST_F(MonitorDecodeTest, FixedPointPairsWithUnitFactors) {
+    load(VIC, 4);
+    setWord("Nr", 10);
+    setWord("Nr", 0x8000, 1);
+    setWord("Zadanie", -2);
+    setWord("Zadanie", 0x4000, 1);
+    setWord("TechParam", 3);
+    setWord("TechParam", 0xC000, 1);
+    setWord("Ar", 0x4000); // 16384 x 0.0054931640625 = 90 degrees
+    const double rpm = 30.0 / M_PI;
+    MonitorDecode::UnitFactors f;
+    f.speed = rpm;
+    f.reference = 2.0;
+    f.angle = M_PI / 180.0;
+    store(-1, f);
+    EXPECT_NEAR(number("Nr"), 10.5 * rpm, 1e-9);
+    EXPECT_NEAR(number("Zadanie"), -1.75 * 2.0, 1e-9);
+    EXPECT_NEAR(number("TechParam"), 3.75, 1e-9);
+    EXPECT_NEAR(number("Ar"), M_PI / 2, 1e-9);
+}
+
+// The walk ends one value earlier for VIC than for SIO: "Fs" is a SIO value only.
+TEST_F(MonitorDecodeTest, WalkLengthPerType) {
+    for (int type : {SIO, VIC}) {
+        load(type, 2);
+        doc.setValue(QStringLiteral("Fs"), QStringLiteral("7"));
+        doc.setValue(QStringLiteral("Power"), QStringLiteral("7"));
+        setWord("Fs", 4000);
+        setWord("Power", 150);
+        store();
+        EXPECT_NEAR(number("Power"), 1.5, 1e-9) << type;
+        EXPECT_NEAR(number("Fs"), type == SIO ? 40.0 : 7.0, 1e-9) << type;
+    }
+    load(VSC, 2);
+    doc.setValue(QStringLiteral("Power"), QStringLiteral("7"));
+    setWord("Fis", 9000);
+    setWord("Power", 150);
+    store();
+    EXPECT_NEAR(number("Fis"), 0.9, 1e-9);
+    EXPECT_NEAR(number("Power"), 7.0, 1e-9);
+}
+
+TEST_F(MonitorDecodeTest, WorkTimeDateAndStates) {
+    load(VIC, 4);
+    setWord("WorkTime", 2);
+    setWord("WorkTime", 5, 1);
+    const int clock[] = {26, 11, 14, 13, 4, 59}; // 2026-12-15 14:05:60 is no time ...
+    for (int i = 0; i < 6; ++i)
+        setWord("Year", clock[i], i);
+    setWord("Second", 9);             // ... so the seconds read 10
+    setWord("LIN_Reg1", 0x80 | 0x10); // inputs 1 and C
+    setWord("LIN_Reg2", 0x08 | 0x01); // inputs 2 and 8
+    setWord("TOUT_Reg", 0x05);        // transistors 1 and 3
+    setWord("ROUT_Reg", 0x40);        // relay 2
+    store();
+    EXPECT_NEAR(number("WorkTime"), 2 * 65536.0 + 5, 1e-9);
+    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), CellText::dateText(QDate(2026, 12, 15)) +
+                                                            QLatin1Char(' ') +
+                                                            CellText::timeText(QTime(14, 5, 10)));
+    EXPECT_EQ(doc.value(QStringLiteral("LIN")), QStringLiteral("##34567#9AB#"));
+    EXPECT_EQ(doc.value(QStringLiteral("TO")), QStringLiteral("#2#4"));
+    EXPECT_EQ(doc.value(QStringLiteral("RO")), QStringLiteral("1#"));
+
+    // Hour register 23 is hour 24: no valid time, the date keeps its text.
+    setWord("Hour", 23);
+    setWord("LIN_Reg1", 0);
+    store();
+    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), CellText::dateText(QDate(2026, 12, 15)) +
+                                                            QLatin1Char(' ') +
+                                                            CellText::timeText(QTime(14, 5, 10)));
+    EXPECT_EQ(doc.value(QStringLiteral("LIN")), QStringLiteral("1#34567#9ABC"));
+}
+
+// An ASCII block ends at the high word of "WorkTime": what needs later registers keeps its text.
+TEST_F(MonitorDecodeTest, ShortBlockKeepsWhatItDidNotReceive) {
+    load(VIC, 4);
+    doc.setValue(QStringLiteral("WorkTime"), QStringLiteral("77"));
+    doc.setValue(QStringLiteral("CurrentDate"), QStringLiteral("before"));
+    const QString lin = doc.value(QStringLiteral("LIN"));
+    setWord("WorkTime", 1);
+    setWord("Year", 26);
+    setWord("LIN_Reg1", 0xF0);
+    setWord("Udc", 5000);
+    store(26);
+    EXPECT_NEAR(number("Udc"), 500.0, 1e-9);
+    EXPECT_EQ(doc.value(QStringLiteral("WorkTime")), QStringLiteral("77"));
+    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), QStringLiteral("before"));
+    EXPECT_EQ(doc.value(QStringLiteral("LIN")), lin);
+}
+
+} // namespace

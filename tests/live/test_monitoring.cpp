@@ -1,0 +1,272 @@
+#include "core/schema_document.h"
+#include "link/connection_settings.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_numbers.h"
+#include "live/live_monitors.h"
+#include "live/status_panel.h"
+#include "schema/cell_text.h"
+#include "schema/display_units.h"
+#include "schema/param_tree.h"
+#include "schema/tree_columns.h"
+#include "support/schema_link.h"
+
+#include <QSignalSpy>
+#include <QTreeWidgetItem>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+enum Type { SIO = 1, VIC = 2, VSC = 3, VIO = 4 };
+enum Page { Modes, Params };
+
+// A schema window's link to torvane-drivesim on a pseudo-terminal, with its live views and
+// the status panel; the shown page is a plain variable.
+class MonitoringTest : public ::testing::Test {
+protected:
+    void start(int type, int size, bool ascii = false) {
+        QString error;
+        const QStringList extra =
+            ascii ? QStringList{QStringLiteral("--mode"), QStringLiteral("ascii")} : QStringList{};
+        ASSERT_TRUE(link.setUp(type, size, &error, QString(), 0, extra)) << error.toStdString();
+        ConnectionSettings::current().protocolMode = ascii ? 1 : 0;
+        ConnectionSettings::current().refreshPeriod = 100;
+        live = std::make_unique<LiveMonitors>(link.link.get(), link.editor.get());
+        live->setPages([this] { return page == Modes; }, [this] { return page == Params; });
+        QObject::connect(live->statusLine(), &StatusLine::lookChanged, &panel,
+                         [this] { panel.showLook(live->statusLine()->look()); });
+        QObject::connect(live->monitoring(), &Monitoring::decoded, [this] { ++decodes; });
+        ASSERT_TRUE(link.connectAndWait());
+    }
+    // Ends this window's link and simulator, so that another can start.
+    void stop() {
+        live.reset();
+        link.transfer.reset();
+        link.link.reset();
+        link.editor.reset();
+        link.sim.reset();
+    }
+    void TearDown() override {
+        if (link.link)
+            link.link->disconnectDrive();
+    }
+
+    bool waitDecodes(int more, int timeoutMs = 5000) {
+        const int target = decodes + more;
+        return waitUntil([&] { return decodes >= target; }, timeoutMs);
+    }
+    // Reads the status line and waits for its decode.
+    bool readStatus() {
+        QSignalSpy decoded(live->statusLine(), &StatusLine::lookChanged);
+        live->statusLine()->read();
+        return waitUntil([&] { return decoded.count() > 0; }, 5000);
+    }
+    void holdStatus(const char* digits) {
+        // "000000 000 000": every position held at its digit.
+        int p = 1;
+        for (const char* c = digits; *c; ++c, ++p) {
+            if (*c == ' ')
+                continue;
+            link.sim->ok(QStringLiteral("status %1 %2").arg(p).arg(QLatin1Char(*c)));
+        }
+    }
+    QString monitorCell(const char* name) {
+        QTreeWidgetItem* row = link.editor->findRow(TreeKind::Monitor, QLatin1String(name));
+        return row ? row->text(clnValue) : QStringLiteral("<no row>");
+    }
+    ModbusMaster* master() { return link.link->master(); }
+
+    SchemaLink link;
+    std::unique_ptr<LiveMonitors> live;
+    StatusPanel panel;
+    int page = Modes;
+    int decodes = 0;
+};
+
+TEST_F(MonitoringTest, FramingDecidesTheBlock) {
+    for (const bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "ascii" : "rtu");
+        stop();
+        start(VIC, 4, ascii);
+        // A clock far from a minute's end: its registers count from 0 and are read plus one.
+        link.sim->ok(QStringLiteral("clock 2030-01-01 10:10:10"));
+        live->monitoring()->start();
+        EXPECT_TRUE(live->monitoring()->isRunning());
+        ASSERT_TRUE(waitDecodes(2));
+        EXPECT_EQ(live->monitoring()->blockCount(), ascii ? 26 : 45);
+        // The clock is read only in the longer block.
+        EXPECT_EQ(link.doc.value(QStringLiteral("CurrentDate")).isEmpty(), ascii);
+    }
+}
+
+TEST_F(MonitoringTest, StatusPanelFollowsTheSimulator) {
+    start(VIC, 4);
+    holdStatus("000000 100 000");
+    ASSERT_TRUE(readStatus());
+    EXPECT_EQ(panel.lampName(6), QStringLiteral("GreenOn"));
+    EXPECT_EQ(panel.lampName(6, true), QStringLiteral("GreenOff"));
+    EXPECT_EQ(link.doc.value(QStringLiteral("StatusString")), QStringLiteral("000000 100 000"));
+    EXPECT_TRUE(link.link->engine()->driveState().driveUnblocked());
+    EXPECT_FALSE(link.link->engine()->driveState().referenceEnabled());
+
+    // With the drive unblocked, a parameter that may only change while blocked is not sent.
+    const RegisterRow* locked = nullptr;
+    for (const RegisterRow& row : link.map.rows()) {
+        if (!row.isBit && row.writableOnlyBlocked() && link.doc.contains(row.name2)) {
+            locked = &row;
+            break;
+        }
+    }
+    ASSERT_NE(locked, nullptr);
+    EXPECT_FALSE(link.link->engine()->writeParameter(locked->name2));
+    EXPECT_EQ(link.link->engine()->lastRefusal(), RequestEngine::Refusal::Locked);
+
+    holdStatus("001000 300 000");
+    ASSERT_TRUE(readStatus());
+    EXPECT_EQ(panel.lampName(2), QStringLiteral("RedOn"));
+    EXPECT_EQ(panel.lampName(6, true), QStringLiteral("GreenOn"));
+    EXPECT_TRUE(link.link->engine()->driveState().referenceEnabled());
+
+    // Value 4 at position 3 is no trip.
+    holdStatus("004000 000 000");
+    ASSERT_TRUE(readStatus());
+    EXPECT_EQ(panel.text(2), QStringLiteral("[Не активен]"));
+    EXPECT_EQ(panel.lampName(2), QStringLiteral("RedOff"));
+    EXPECT_FALSE(link.link->engine()->driveState().driveUnblocked());
+
+    // Released, the positions follow the drive again: not tripped means ready (position 9).
+    link.sim->ok(QStringLiteral("release all"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readStatus() &&
+                   link.doc.value(QStringLiteral("StatusString")).mid(8, 1) == QStringLiteral("1");
+        },
+        3000));
+}
+
+TEST_F(MonitoringTest, ClockThatIsNoTimeKeepsTheDate) {
+    start(VIC, 4);
+    link.sim->ok(QStringLiteral("clock 2031-03-07 10:20:30"));
+    live->monitoring()->start();
+    ASSERT_TRUE(waitDecodes(2));
+    const QString shown = link.doc.value(QStringLiteral("CurrentDate"));
+    EXPECT_TRUE(shown.startsWith(CellText::dateText(QDate(2031, 3, 7)))) << shown.toStdString();
+
+    link.sim->ok(QStringLiteral("hold Hour 23"));
+    ASSERT_TRUE(waitDecodes(1));
+    link.doc.setValue(QStringLiteral("CurrentDate"), QStringLiteral("kept"));
+    ASSERT_TRUE(waitDecodes(2));
+    EXPECT_EQ(link.doc.value(QStringLiteral("CurrentDate")), QStringLiteral("kept"));
+}
+
+TEST_F(MonitoringTest, PollsOnItsPageAndRefreshesOnlyThere) {
+    start(VIC, 4);
+    // Started on another page: nothing is defined or polled.
+    page = Params;
+    live->monitoring()->start();
+    EXPECT_TRUE(live->monitoring()->isRunning());
+    EXPECT_FALSE(master()->isDefined(Request::Monitoring));
+    EXPECT_FALSE(waitDecodes(1, 600));
+
+    page = Modes;
+    live->pageChanged();
+    link.sim->ok(QStringLiteral("hold Udc 1234"));
+    ASSERT_TRUE(waitDecodes(2));
+    EXPECT_EQ(link.doc.number(QStringLiteral("Udc")), 123.4);
+    EXPECT_EQ(monitorCell("Udc"), QStringLiteral("123.4"));
+
+    // Another page: polling goes on and the document follows, the tree on screen does not.
+    page = Params;
+    live->pageChanged();
+    link.sim->ok(QStringLiteral("hold Udc 4321"));
+    ASSERT_TRUE(waitDecodes(3));
+    EXPECT_EQ(link.doc.number(QStringLiteral("Udc")), 432.1);
+    EXPECT_EQ(monitorCell("Udc"), QStringLiteral("123.4"));
+
+    page = Modes;
+    live->pageChanged();
+    ASSERT_TRUE(waitDecodes(1));
+    EXPECT_EQ(monitorCell("Udc"), QStringLiteral("432.1"));
+
+    // Stopped: polling ends at the next result, the background status reading takes over.
+    live->monitoring()->stop();
+    EXPECT_TRUE(live->statusLine()->backgroundOn());
+    EXPECT_TRUE(waitUntil([&] { return !master()->isPolling(Request::Monitoring); }, 3000));
+    const int after = decodes;
+    EXPECT_FALSE(waitDecodes(1, 500));
+    EXPECT_EQ(decodes, after);
+}
+
+// Values the simulator holds, decoded per type, size and speed unit.
+TEST_F(MonitoringTest, ValuesPerTypeSizeAndUnit) {
+    struct Case {
+        int type;
+        int size;
+        int speedUnit; // Units_Nr: 0 об/мин, 1 Гц
+        double torque;
+        double current;
+    };
+    const Case cases[] = {{VIC, 1, 0, 0.1, 1}, {SIO, 5, 1, 1, 4}, {VSC, 2, 1, 0.1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " size " << c.size);
+        stop();
+        start(c.type, c.size);
+        link.doc.setInteger(QStringLiteral("Units_Nr"), c.speedUnit);
+        QString error;
+        ASSERT_TRUE(link.editor->build(&error)) << error.toStdString();
+        link.sim->ok(QStringLiteral("hold Nr 20"));
+        link.sim->ok(QStringLiteral("hold Nr_fr 16384"));
+        link.sim->ok(QStringLiteral("hold Torque -500"));
+        link.sim->ok(QStringLiteral("hold Id 250"));
+        link.sim->ok(QStringLiteral("hold Iv -100"));
+        live->monitoring()->start();
+        ASSERT_TRUE(waitDecodes(2));
+        const double speed = 20.25 * DisplayUnits::speedUnitFactor(c.speedUnit);
+        EXPECT_NEAR(link.doc.number(QStringLiteral("Nr")), speed, 1e-9);
+        EXPECT_NEAR(link.doc.number(QStringLiteral("Torque")), -5.0 * c.torque, 1e-9);
+        EXPECT_NEAR(link.doc.number(QStringLiteral("Id")), 2.5 * c.current, 1e-9);
+        EXPECT_NEAR(link.doc.number(QStringLiteral("Iv")), -1.0 * c.current, 1e-9);
+        live->monitoring()->stop();
+    }
+}
+
+// Failed cycles below the limit do not end monitoring or the link; it goes on once the line
+// is clean.
+TEST_F(MonitoringTest, FailedCyclesAreIssuedAgain) {
+    start(VIC, 4);
+    live->monitoring()->start();
+    ASSERT_TRUE(waitDecodes(1));
+    int failures = 0;
+    QObject::connect(master(), &ModbusMaster::resultError, [&](int, int) { ++failures; });
+    // Four broken answers, to the monitor block or to the status line read after it.
+    link.sim->ok(QStringLiteral("fault corrupt 4"));
+    ASSERT_TRUE(waitUntil([&] { return failures >= 4; }, 8000));
+    ASSERT_TRUE(waitDecodes(2));
+    EXPECT_TRUE(link.link->isOnline());
+    EXPECT_TRUE(live->monitoring()->isRunning());
+    EXPECT_EQ(link.link->engine()->errorCount(), 0);
+}
+
+// Identification starts the background status reading; Disconnect stops everything.
+TEST_F(MonitoringTest, IdentificationAndDisconnect) {
+    start(VIC, 4);
+    EXPECT_TRUE(live->statusLine()->backgroundOn());
+    EXPECT_EQ(live->statusLine()->backgroundPeriod(), StatusLine::BackgroundPeriodMs);
+    // The read at identification fills the status text.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return link.doc.value(QStringLiteral("StatusString")) !=
+                       QStringLiteral("000000 000 000") ||
+                   !live->statusLine()->look().statusText.isEmpty();
+        },
+        3000));
+    live->monitoring()->start();
+    ASSERT_TRUE(waitDecodes(1));
+    link.link->disconnectDrive();
+    EXPECT_FALSE(live->monitoring()->isRunning());
+    EXPECT_FALSE(live->statusLine()->backgroundOn());
+    EXPECT_FALSE(link.link->engine()->busy().has(BusyMark::Monitoring));
+}
+
+} // namespace
