@@ -1,6 +1,7 @@
 #include "schema_form.h"
 
 #include "app/app_icons.h"
+#include "app/compare_commands.h"
 #include "app/dialog_runner.h"
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
@@ -66,6 +67,8 @@ const TaskInfo tasks[] = {
      "Записать все параметры схемы в преобразователь", false},
     {&TSchemaForm::TransmitEditedAction, "Записать изменения в ПЧ",
      "Записать в преобразователь измененные параметры", false},
+    {&TSchemaForm::CompareWithDriveAction, "Сравнить с ПЧ",
+     "Прочитать параметры преобразователя и сравнить их со схемой", false},
     {&TSchemaForm::StopTransferAction, "Прервать передачу", "Остановить передачу параметров",
      false},
     {&TSchemaForm::MonitoringAction, "Запустить мониторинг",
@@ -112,6 +115,7 @@ TSchemaForm::~TSchemaForm() {
     // The transfers use the link, and the link the editor; the trees live on the pages but
     // belong to the editor: let them go in that order, while the pages still stand, so that
     // nothing is deleted twice.
+    m_compare.reset();
     m_transfer.reset();
     m_link.reset();
     m_editor.reset();
@@ -161,7 +165,15 @@ void TSchemaForm::createLink() {
         if (m_diagram)
             m_diagram->RefreshDiagram();
     });
+    attachCompare();
     syncLinkActions();
+}
+
+void TSchemaForm::attachCompare() {
+    m_compare = std::make_unique<CompareCommands>(m_editor.get(), m_transfer.get(), this);
+    m_compare->setTitleA([this] { return QFileInfo(m_path).fileName(); });
+    connect(CompareWithDriveAction, &QAction::triggered, m_compare.get(),
+            &CompareCommands::compareWithDrive);
 }
 
 void TSchemaForm::syncLinkActions() {
@@ -171,6 +183,8 @@ void TSchemaForm::syncLinkActions() {
     ReceiveAllAction->setEnabled(c.receiveAll);
     TransmitAllAction->setEnabled(c.transmitAll && m_accessLevel > 0);
     TransmitEditedAction->setEnabled(c.writeEdited && m_accessLevel > 0);
+    // Reads what "Параметры ПЧ в схему" reads, so it is free exactly when that one is.
+    CompareWithDriveAction->setEnabled(c.receiveAll && m_accessLevel > 0);
     StopTransferAction->setEnabled(c.stopTransfer);
     MonitoringAction->setEnabled(c.monitoring);
     StatusLineAction->setEnabled(c.statusLine);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class CompareCommands;
 class DiagramPage;
 class DriveLink;
 class NavigationBar;
@@ -75,6 +76,8 @@ public:
     // nullptr until the schema is loaded.
     DriveLink* link() const { return m_link.get(); }
     SectionTransfer* transfer() const { return m_transfer.get(); }
+    // "Сравнить со схемой…" and "Сравнить с ПЧ"; nullptr until the schema is loaded.
+    CompareCommands* compare() const { return m_compare.get(); }
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
@@ -120,6 +123,7 @@ public:
     QAction* ReceiveAllAction;
     QAction* TransmitAllAction;
     QAction* TransmitEditedAction;
+    QAction* CompareWithDriveAction;
     QAction* StopTransferAction;
     QAction* MonitoringAction;
     QAction* StatusLineAction;
@@ -166,6 +170,7 @@ private:
     bool loadRegisterMap(const QString& mapPath, const QString& missingText);
     void onPageChanged(int page);
     void createLink();
+    void attachCompare();
     void syncLinkActions();
 
     SchemaFormHost* m_host;
@@ -175,6 +180,7 @@ private:
     std::unique_ptr<SchemaEditor> m_editor;
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
+    std::unique_ptr<CompareCommands> m_compare;
     bool m_linkSettingsRestored = false;
     QString m_path;
     QString m_heldFile;      // canonical path of the file loaded or last saved
