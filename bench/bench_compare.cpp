@@ -54,7 +54,9 @@ QByteArray changedCopy(const QByteArray& xml, int* changed) {
     doc.loadData(xml);
     int n = 0;
     *changed = 0;
-    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    // The parameters after Init: the monitored values are no rows of the parameter tree.
+    for (QDomElement e = doc.element(QStringLiteral("Init")).nextSiblingElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
         if (e.attribute(QStringLiteral("Type")) != QLatin1String("3") || ++n % 10)
             continue;
         doc.setNumber(e.tagName(), doc.number(e.tagName()) + 1);
@@ -172,39 +174,49 @@ void schemaWithDrive() {
         return;
     }
 
-    constexpr int driveRuns = 3;
-    std::vector<double> receive, versus;
-    for (int i = 0; i < driveRuns; ++i) {
+    // Alternating which goes first, so that neither gains from the other's warm-up.
+    constexpr int driveRuns = 6;
+    std::vector<double> receive, read, versus;
+    const auto receiveOnce = [&] {
         bool finished = false;
         const auto c =
             QObject::connect(&transfer, &SectionTransfer::finished, [&] { finished = true; });
         QElapsedTimer timer;
         timer.start();
         transfer.receiveAll(false);
-        if (!waitFor([&] { return finished; }, 120000)) {
-            std::printf("receive all did not finish\n");
-            return;
-        }
+        const bool done = waitFor([&] { return finished; }, 120000);
         receive.push_back(timer.nsecsElapsed() / 1e6);
         QObject::disconnect(c);
-
+        return done;
+    };
+    const auto compareOnce = [&] {
         TCompareForm* form = nullptr;
+        QElapsedTimer timer;
         const auto o = QObject::connect(&compare, &CompareCommands::formOpened,
                                         [&](TCompareForm* f) { form = f; });
-        timer.restart();
+        const auto r = QObject::connect(&transfer, &SectionTransfer::scratchReadFinished,
+                                        [&] { read.push_back(timer.nsecsElapsed() / 1e6); });
+        timer.start();
         compare.compareWithDrive();
-        if (!waitFor([&] { return form != nullptr; }, 120000)) {
-            std::printf("the compare did not finish\n");
-            return;
-        }
+        const bool done = waitFor([&] { return form != nullptr; }, 120000);
         versus.push_back(timer.nsecsElapsed() / 1e6);
         QObject::disconnect(o);
+        QObject::disconnect(r);
         delete form;
+        return done;
+    };
+    for (int i = 0; i < driveRuns; ++i) {
+        const bool ok = i % 2 ? compareOnce() && receiveOnce() : receiveOnce() && compareOnce();
+        if (!ok) {
+            std::printf("a read did not finish\n");
+            return;
+        }
     }
     const double r = median(receive);
     const double v = median(versus);
     std::printf("Drive at 115200 baud RTU (--emulate-baud), VIO, %d runs\n", driveRuns);
     std::printf("  receive all                       %8.1f ms\n", r);
+    std::printf("  of which the read into the copy   %8.1f ms\n", median(read));
     std::printf("  compare with the drive (to result) %7.1f ms\n", v);
     std::printf("  ratio                             %8.3f  target 1.1: %s\n", v / r,
                 v / r <= 1.1 ? "ok" : "SLOW");

@@ -21,7 +21,11 @@ CompareCommands::CompareCommands(SchemaEditor* editor, SectionTransfer* transfer
     }
 }
 
-CompareCommands::~CompareCommands() = default;
+CompareCommands::~CompareCommands() {
+    // The chain must not store into the scratch copy once it is gone.
+    if (m_scratch && m_transfer)
+        m_transfer->abandon();
+}
 
 TCompareForm* CompareCommands::lastForm() const {
     return m_lastForm;
@@ -87,7 +91,7 @@ void CompareCommands::compareWithDrive() {
     // A copy of the window's document takes what the drive sends; what the drive is not
     // asked for keeps the schema's value and so never shows as a difference.
     m_scratch = std::make_unique<SchemaDocument>();
-    if (!m_scratch->loadData(m_editor->document()->toBytes())) {
+    if (!m_scratch->copyFrom(*m_editor->document())) {
         m_scratch.reset();
         return;
     }
@@ -98,13 +102,13 @@ void CompareCommands::compareWithDrive() {
 void CompareCommands::driveReadFinished(bool complete) {
     if (!m_scratch)
         return;
-    const std::unique_ptr<SchemaDocument> scratch = std::move(m_scratch);
+    std::unique_ptr<SchemaDocument> scratch = std::move(m_scratch);
     if (!complete && messages().ask(MessageSink::Kind::Question, partialReadQuestion(), QString(),
                                     MessageSink::Yes | MessageSink::No) != MessageSink::Yes)
         return;
     const DisplayUnits& units = m_editor->displayUnits();
     CompareSide drive;
-    if (drive.loadData(scratch->toBytes(), 0, units.speedIndex, units.angleIndex) !=
+    if (drive.adopt(std::move(scratch), 0, units.speedIndex, units.angleIndex) !=
         CompareSide::Status::Ok)
         return;
     const QVector<CompareModel::Row> rows =

@@ -41,6 +41,17 @@ CompareSide::Status CompareSide::loadData(const QByteArray& data, int expectedTy
     return build(expectedType, speedIndex, angleIndex, error);
 }
 
+CompareSide::Status CompareSide::adopt(std::unique_ptr<SchemaDocument> document, int expectedType,
+                                       int speedIndex, int angleIndex, QString* error) {
+    m_editor.reset();
+    m_doc = std::move(document);
+    if (!m_doc || m_doc->isNull()) {
+        m_doc.reset();
+        return Status::Damaged;
+    }
+    return build(expectedType, speedIndex, angleIndex, error);
+}
+
 CompareSide::Status CompareSide::build(int expectedType, int speedIndex, int angleIndex,
                                        QString* error) {
     const int type = m_doc->schemaType();

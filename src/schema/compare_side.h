@@ -27,9 +27,12 @@ public:
     // 0 takes any type; another code refuses a file of a different type (OtherType, nothing built).
     Status load(const QString& path, int expectedType, int speedIndex, int angleIndex,
                 QString* error = nullptr);
-    // The same for a copy of a document's bytes (a drive read into a scratch document).
+    // The same for a document's bytes.
     Status loadData(const QByteArray& data, int expectedType, int speedIndex, int angleIndex,
                     QString* error = nullptr);
+    // The same for a document already at hand (a drive read into a scratch copy), taken over.
+    Status adopt(std::unique_ptr<SchemaDocument> document, int expectedType, int speedIndex,
+                 int angleIndex, QString* error = nullptr);
 
     SchemaDocument* document() const { return m_doc.get(); }
     SchemaEditor* editor() const { return m_editor.get(); }
