@@ -1,5 +1,6 @@
 // Program start: one copy per user, the main window maximised, then the message loop.
 #include "app/app_info.h"
+#include "app/compare_command.h"
 #include "app/main_form.h"
 #include "app/message_box_sink.h"
 #include "app/password_command.h"
@@ -23,6 +24,18 @@ int main(int argc, char** argv) {
         QTextStream out(stdout);
         QTextStream err(stderr);
         return PasswordCommand::run(arguments, in, out, err);
+    }
+
+    // A scripted compare shows no window and may run beside the program: no lock is taken.
+    // Its trees are built as a window builds them, so it needs the widget classes, but never
+    // a display.
+    if (CompareCommand::isCompareCommand(arguments)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return CompareCommand::run(arguments, out, err);
     }
 
     // A second copy ends before it creates any window.

@@ -57,6 +57,8 @@ const ActionInfo actionTable[] = {
      "Сохранить схему в файл под другим именем", noPicture, false},
     {&TMainForm::FileSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
      noPicture, false},
+    {&TMainForm::FileCompareAction, "Сравнить со схемой…", "",
+     "Сравнить параметры схемы с параметрами другой схемы того же типа", noPicture, false},
     {&TMainForm::FileExitAction, "Выход", "", "Завершить работу программы", noPicture, false},
     {&TMainForm::ViewMainToolBarAction, "Стандартная", "",
      "Показать или скрыть панель инструментов \"Стандартная\"", noPicture, true},
@@ -183,6 +185,7 @@ void TMainForm::createActions() {
     connect(FileSaveAction, &QAction::triggered, this, [this] { save(); });
     connect(FileSaveAsAction, &QAction::triggered, this, [this] { saveAs(); });
     connect(FileSchemaParamsAction, &QAction::triggered, this, [this] { editSchemaParams(); });
+    connect(FileCompareAction, &QAction::triggered, this, [this] { compareWithSchema(); });
     connect(FileExitAction, &QAction::triggered, this, &QWidget::close);
     connect(ConnectSetupAction, &QAction::triggered, this, [this] {
         if (TSchemaForm* form = activeSchemaForm()) {
@@ -244,6 +247,7 @@ void TMainForm::createMenus() {
     m_fileMenu->addAction(FileSaveAsAction);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(FileSchemaParamsAction);
+    m_fileMenu->addAction(FileCompareAction);
     m_recentSeparator = m_fileMenu->addSeparator();
     for (int i = 0; i < RecentFiles::Capacity; ++i) {
         auto* action = new QAction(this);
@@ -394,7 +398,7 @@ QList<TSchemaForm*> TMainForm::schemaForms() const {
 void TMainForm::updateActions() {
     TSchemaForm* form = activeSchemaForm();
     const bool schema = form != nullptr;
-    for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction,
+    for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction, FileCompareAction,
                        ShowOscilloscopeAction, ExportToExcelAction})
         a->setEnabled(schema);
     ConnectSetupAction->setEnabled(schema && !form->isOnline());

@@ -34,6 +34,7 @@ public:
     QAction* FileSaveAction;
     QAction* FileSaveAsAction;
     QAction* FileSchemaParamsAction;
+    QAction* FileCompareAction;
     QAction* FileExitAction;
     QAction* ViewMainToolBarAction;
     QAction* ViewReportToolBarAction;
@@ -60,6 +61,8 @@ public:
     TSchemaForm* newSchema();
     // Open: the file dialog, then openSchema.
     TSchemaForm* openFile();
+    // "Сравнить со схемой…": the active window against a schema file the user picks.
+    void compareWithSchema();
     // Opens a schema file in a new window; nullptr (after the message) when it cannot load.
     // A file some window already holds is not opened twice: that window comes to the front.
     TSchemaForm* openSchema(const QString& path);

@@ -2,6 +2,7 @@
 // schema parameters and closing the schema windows.
 #include "main_form.h"
 
+#include "app/compare_commands.h"
 #include "app/dialog_runner.h"
 #include "app/file_dialogs.h"
 #include "app/schema_form.h"
@@ -184,6 +185,21 @@ TSchemaForm* TMainForm::openFile() {
     if (path.isEmpty())
         return nullptr;
     return openSchema(path);
+}
+
+void TMainForm::compareWithSchema() {
+    TSchemaForm* form = activeSchemaForm();
+    if (!form || !form->compare())
+        return;
+    FileDialogs::Request request;
+    request.caption = QStringLiteral("Сравнить со схемой");
+    request.folder = QFileInfo(form->path()).absolutePath();
+    request.filters = {QStringLiteral("Схемы Torvane (*.xml)"),
+                       QStringLiteral("Шаблоны схем (*.stp)")};
+    request.defaultSuffix = QStringLiteral("xml");
+    const QString path = FileDialogs::instance().openFile(this, request);
+    if (!path.isEmpty())
+        form->compare()->compareWithFile(path);
 }
 
 TSchemaForm* TMainForm::windowHoldingFile(const QString& path) const {

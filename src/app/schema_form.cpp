@@ -1,6 +1,7 @@
 #include "schema_form.h"
 
 #include "app/app_icons.h"
+#include "app/compare_commands.h"
 #include "app/dialog_runner.h"
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
@@ -66,6 +67,8 @@ const TaskInfo tasks[] = {
      "Записать все параметры схемы в преобразователь", false},
     {&TSchemaForm::TransmitEditedAction, "Записать изменения в ПЧ",
      "Записать в преобразователь измененные параметры", false},
+    {&TSchemaForm::CompareWithDriveAction, "Сравнить с ПЧ",
+     "Прочитать параметры преобразователя и сравнить их со схемой", false},
     {&TSchemaForm::StopTransferAction, "Прервать передачу", "Остановить передачу параметров",
      false},
     {&TSchemaForm::MonitoringAction, "Запустить мониторинг",
@@ -110,8 +113,10 @@ TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* par
 }
 
 TSchemaForm::~TSchemaForm() {
-    // The trees live on the pages but belong to the workspace's editor: let the workspace go
-    // while the pages still stand, so that nothing is deleted twice.
+    // The compare views go first: they use the workspace's editor and transfers. The trees
+    // live on the pages but belong to the workspace's editor: let the workspace go while the
+    // pages still stand, so that nothing is deleted twice.
+    m_compare.reset();
     m_workspace->release();
 }
 
@@ -152,6 +157,7 @@ void TSchemaForm::wireLink() {
         if (m_diagram)
             m_diagram->RefreshDiagram();
     });
+    attachCompare();
     syncLinkActions();
     attachMonitoring();
 }
@@ -177,6 +183,13 @@ void TSchemaForm::attachMonitoring() {
             [this, statusLine] { m_statusPanel->showLook(statusLine->look()); });
 }
 
+void TSchemaForm::attachCompare() {
+    m_compare = std::make_unique<CompareCommands>(editor(), transfer(), this);
+    m_compare->setTitleA([this] { return QFileInfo(m_path).fileName(); });
+    connect(CompareWithDriveAction, &QAction::triggered, m_compare.get(),
+            &CompareCommands::compareWithDrive);
+}
+
 void TSchemaForm::syncLinkActions() {
     const LinkCommands& c = link()->commands();
     ConnectAction->setEnabled(c.connect);
@@ -184,6 +197,8 @@ void TSchemaForm::syncLinkActions() {
     ReceiveAllAction->setEnabled(c.receiveAll);
     TransmitAllAction->setEnabled(c.transmitAll && m_accessLevel > 0);
     TransmitEditedAction->setEnabled(c.writeEdited && m_accessLevel > 0);
+    // Reads what "Параметры ПЧ в схему" reads, so it is free exactly when that one is.
+    CompareWithDriveAction->setEnabled(c.receiveAll && m_accessLevel > 0);
     StopTransferAction->setEnabled(c.stopTransfer);
     MonitoringAction->setEnabled(c.monitoring);
     StatusLineAction->setEnabled(c.statusLine);

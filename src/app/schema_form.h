@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+class CompareCommands;
 class DiagramPage;
 class DriveLink;
 class LiveMonitors;
@@ -83,6 +84,8 @@ public:
     // Monitoring, the status line and the single-parameter monitor of the link.
     LiveMonitors* liveMonitors() const { return m_workspace->liveMonitors(); }
     StatusPanel* statusPanel() const { return m_statusPanel; }
+    // "Сравнить со схемой…" and "Сравнить с ПЧ"; nullptr until the schema is loaded.
+    CompareCommands* compare() const { return m_compare.get(); }
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
@@ -128,6 +131,7 @@ public:
     QAction* ReceiveAllAction;
     QAction* TransmitAllAction;
     QAction* TransmitEditedAction;
+    QAction* CompareWithDriveAction;
     QAction* StopTransferAction;
     QAction* MonitoringAction;
     QAction* StatusLineAction;
@@ -174,11 +178,13 @@ private:
     void wireLink();
     // The window's side of monitoring and the status line: commands and the status panel.
     void attachMonitoring();
+    void attachCompare();
     void syncLinkActions();
 
     SchemaFormHost* m_host;
     std::unique_ptr<SchemaWorkspace> m_workspace;
     StatusPanel* m_statusPanel = nullptr;
+    std::unique_ptr<CompareCommands> m_compare;
     bool m_linkSettingsRestored = false;
     QString m_path;
     QString m_heldFile;      // canonical path of the file loaded or last saved

@@ -45,6 +45,15 @@ bool SchemaDocument::loadData(const QByteArray& data, QString* error) {
     return true;
 }
 
+bool SchemaDocument::copyFrom(const SchemaDocument& other) {
+    if (other.isNull())
+        return false;
+    m_doc = other.m_doc.cloneNode(true).toDocument();
+    m_body = m_doc.documentElement().firstChildElement();
+    rebuildIndex();
+    return true;
+}
+
 void SchemaDocument::rebuildIndex() {
     m_index.clear();
     for (QDomElement e = m_body.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {

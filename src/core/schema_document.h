@@ -18,6 +18,9 @@ public:
     // previous content stays.
     bool load(const QString& path, QString* error = nullptr);
     bool loadData(const QByteArray& data, QString* error = nullptr);
+    // Replaces the document by a deep copy of another one (a scratch copy that may change
+    // without touching the original); false, with nothing changed, when that one is empty.
+    bool copyFrom(const SchemaDocument& other);
     // Writes the document atomically: either the whole new file is in place or the old one
     // is untouched. The bytes are in the encoding the XML declaration names where that
     // encoding holds every character; otherwise they are UTF-8 and the declaration says so.

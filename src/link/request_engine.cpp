@@ -335,7 +335,7 @@ bool RequestEngine::writeBitDirect(int address, int value) {
 // ---- storing received blocks ----
 
 void RequestEngine::storeRegisterValue(int rowPos, const RegisterRange& range, int k, int request,
-                                       int* skipNext) {
+                                       SchemaDocument* into, int* skipNext) {
     const RegisterRow& row = m_map->row(rowPos);
     const int index = range.registers[k] - range.start;
     const int word = m_master->registerBuffer(request, index);
@@ -348,24 +348,27 @@ void RequestEngine::storeRegisterValue(int rowPos, const RegisterRange& range, i
     } else {
         value = Codec::decodeSingle(word, row) * Codec::speedFactor(row.name2, m_schemaType);
     }
-    if (!m_doc->contains(row.name2))
+    SchemaDocument* doc = into ? into : m_doc;
+    if (!doc->contains(row.name2))
         return;
     if (row.name2 == QLatin1String("AIN_AutoZS")) {
         const int raw = word & 0xFFFF;
-        m_doc->setInteger(row.name2, raw);
+        doc->setInteger(row.name2, raw);
         static const char* const inputs[] = {"AIN_VIN1_AutoZS", "AIN_VIN2_AutoZS",
                                              "AIN_CIN1_AutoZS", "AIN_CIN2_AutoZS"};
         for (int bit = 0; bit < 4; ++bit)
-            m_doc->setInteger(QLatin1String(inputs[bit]), (raw >> bit) & 1);
+            doc->setInteger(QLatin1String(inputs[bit]), (raw >> bit) & 1);
     } else if (isHistoryCode(row.name2)) {
-        m_doc->setValue(row.name2, tripCodeText(static_cast<qint16>(word)));
+        doc->setValue(row.name2, tripCodeText(static_cast<qint16>(word)));
     } else {
-        m_doc->setNumber(row.name2, value);
+        doc->setNumber(row.name2, value);
     }
-    emit valueStored(row.name2);
+    if (!into)
+        emit valueStored(row.name2);
 }
 
-void RequestEngine::storeRegisterRange(const QString& first, const QString& last, int request) {
+void RequestEngine::storeRegisterRange(const QString& first, const QString& last, int request,
+                                       SchemaDocument* into) {
     RegisterRange range;
     if (!m_map->range(first, last, &range))
         return;
@@ -373,26 +376,28 @@ void RequestEngine::storeRegisterRange(const QString& first, const QString& last
         if (m_map->row(range.rows[k]).isSection())
             continue;
         int skip = 0;
-        storeRegisterValue(range.rows[k], range, k, request, &skip);
+        storeRegisterValue(range.rows[k], range, k, request, into, &skip);
         k += skip;
     }
-    if (request == Request::Read)
+    if (request == Request::Read && !into)
         storeRead(first);
 }
 
-void RequestEngine::storeBitRange(const QString& first, const QString& last, int request) {
+void RequestEngine::storeBitRange(const QString& first, const QString& last, int request,
+                                  SchemaDocument* into) {
     RegisterRange range;
     if (!m_map->range(first, last, &range))
         return;
     for (int k = 0; k < range.rows.size(); ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
-        if (row.isSection() || !m_doc->contains(row.name2))
+        SchemaDocument* doc = into ? into : m_doc;
+        if (row.isSection() || !doc->contains(row.name2))
             continue;
-        m_doc->setInteger(row.name2,
-                          m_master->bitBuffer(request, range.registers[k] - range.start));
-        emit valueStored(row.name2);
+        doc->setInteger(row.name2, m_master->bitBuffer(request, range.registers[k] - range.start));
+        if (!into)
+            emit valueStored(row.name2);
     }
-    if (request == Request::Read)
+    if (request == Request::Read && !into)
         storeRead(first);
 }
 

@@ -68,9 +68,12 @@ public:
     bool readBitRange(const QString& first, const QString& last, int request);
     bool writeRegisterRange(const QString& first, const QString& last, int request);
     bool writeBitRange(const QString& first, const QString& last, int request);
-    // After a successful block read: the received values into the document.
-    void storeRegisterRange(const QString& first, const QString& last, int request);
-    void storeBitRange(const QString& first, const QString& last, int request);
+    // After a successful block read: the received values into the document, or into `into`
+    // (a scratch copy the window's document and views know nothing of) when it is given.
+    void storeRegisterRange(const QString& first, const QString& last, int request,
+                            SchemaDocument* into = nullptr);
+    void storeBitRange(const QString& first, const QString& last, int request,
+                       SchemaDocument* into = nullptr);
 
     // Register and bit writes of the direct address dialog (request 3).
     bool writeRegisterDirect(int address, int value);
@@ -174,7 +177,7 @@ private:
     void afterRangeRequest(bool accepted);
     void storeRead(const QString& name);
     void storeRegisterValue(int row, const RegisterRange& range, int index, int request,
-                            int* skipNext);
+                            SchemaDocument* into, int* skipNext);
     void finalFailureCleanup();
 
     ModbusMaster* m_master;

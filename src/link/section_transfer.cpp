@@ -142,9 +142,9 @@ bool SectionTransfer::sendBlock(const Block& block, int request, bool receive) {
 
 void SectionTransfer::storeBlock(const Block& block, int request) {
     if (block.kind == Kind::Bits)
-        m_engine->storeBitRange(block.first, block.last, request);
+        m_engine->storeBitRange(block.first, block.last, request, m_scratch);
     else
-        m_engine->storeRegisterRange(block.first, block.last, request);
+        m_engine->storeRegisterRange(block.first, block.last, request, m_scratch);
 }
 
 void SectionTransfer::noteSection(const QString& progress) {
@@ -184,9 +184,11 @@ void SectionTransfer::endChain() {
     if (m_chain == Chain::None)
         return;
     const bool received = m_chain == Chain::ReceiveAll || m_chain == Chain::ListReceive;
+    const bool scratch = m_scratch != nullptr;
+    m_scratch = nullptr;
     closeProgress();
     // Values already received are in the document: the views must show them.
-    if (received)
+    if (received && !scratch)
         refreshViews();
     m_engine->busy().clear(received ? BusyMark::SectionRead : BusyMark::BulkWrite);
     m_chain = Chain::None;
@@ -199,10 +201,19 @@ void SectionTransfer::endChain() {
     m_engine->reenableTransferCommands();
     m_engine->endTransferCommands();
     m_engine->setChainRunning(false);
+    if (scratch)
+        emit scratchReadFinished(false);
     emit finished();
 }
 
 // ---- receive all ----
+
+void SectionTransfer::receiveAllInto(SchemaDocument* scratch) {
+    if (isRunning() || !scratch)
+        return;
+    m_scratch = scratch;
+    receiveAll(false);
+}
 
 void SectionTransfer::receiveAll(bool compatibility) {
     if (isRunning())
@@ -278,20 +289,26 @@ void SectionTransfer::advanceReceive() {
 }
 
 void SectionTransfer::finishReceive(bool stopped) {
-    showProgress(m_progress ? updatingText : updatingText + QString(12, QLatin1Char(' ')));
-    refreshViews();
+    const bool scratch = m_scratch != nullptr;
+    m_scratch = nullptr;
+    if (!scratch) {
+        showProgress(m_progress ? updatingText : updatingText + QString(12, QLatin1Char(' ')));
+        refreshViews();
+    }
     m_engine->busy().clear(BusyMark::SectionRead);
     m_index = 0;
     m_list.clear();
     m_listReceiveRunning = false;
     m_engine->reenableTransferCommands();
     m_engine->endTransferCommands();
-    if (!stopped && m_editor)
+    if (!stopped && !scratch && m_editor)
         m_editor->clearEditedMarks();
     closeProgress();
     m_chain = Chain::None;
     m_engine->setChainRunning(false);
-    if (!stopped)
+    if (scratch)
+        emit scratchReadFinished(!stopped);
+    else if (!stopped)
         emit documentModified();
     emit finished();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class RequestEngine;
+class SchemaDocument;
 class SchemaEditor;
 class QWidget;
 
@@ -32,6 +33,10 @@ public:
 
     // The commands; compatibility selects the one-parameter-at-a-time variants.
     void receiveAll(bool compatibility);
+    // What "Параметры ПЧ в схему" reads, read into a scratch copy of the document instead
+    // (block by block, with the same progress window and Stop). The window's document, its
+    // views, edited marks and modified flag stay untouched. Ends with scratchReadFinished.
+    void receiveAllInto(SchemaDocument* scratch);
     void transmitAll(bool compatibility);
     void writeEdited();
     void stop();
@@ -51,6 +56,9 @@ signals:
     // Values arrived from the drive: the schema is modified.
     void documentModified();
     void finished();
+    // The end of receiveAllInto: complete is false after Stop, a refused or failed request or
+    // the link dropping; the scratch document then holds only what arrived before.
+    void scratchReadFinished(bool complete);
 
 private:
     enum class Chain { None, ReceiveAll, TransmitAll, ListWrite, ListReceive };
@@ -89,6 +97,7 @@ private:
     RequestEngine* m_engine;
     SchemaEditor* m_editor = nullptr;
     std::function<void()> m_treeRefresh;
+    SchemaDocument* m_scratch = nullptr; // receiveAllInto's target while it runs
     QPointer<QWidget> m_progressParent;
     QPointer<TProgressForm> m_progress;
 

@@ -85,6 +85,27 @@ TEST(SchemaDocumentLoad, RejectsBadDocumentsAndKeepsPreviousContent) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A copy is a scratch document of its own: what it takes never reaches the original.
+TEST(SchemaDocumentCopy, CopyIsDeepAndIndexed) {
+    SchemaDocument original;
+    ASSERT_TRUE(original.loadData(smallSchema));
+    SchemaDocument copy;
+    ASSERT_TRUE(copy.copyFrom(original));
+    EXPECT_EQ(copy.value("Nrmax1"), "157");
+    EXPECT_EQ(copy.schemaType(), 2);
+    copy.setValue("Nrmax1", "200");
+    copy.setValue("Added", "1");
+    EXPECT_EQ(copy.value("Nrmax1"), "200");
+    EXPECT_EQ(copy.value("Added"), "1");
+    EXPECT_EQ(original.value("Nrmax1"), "157");
+    EXPECT_FALSE(original.contains("Added"));
+    EXPECT_EQ(original.element("Nrmax1").attribute("Max"), "300");
+    // An empty document is nothing to copy: the copy keeps what it held.
+    SchemaDocument empty;
+    EXPECT_FALSE(copy.copyFrom(empty));
+    EXPECT_EQ(copy.value("Nrmax1"), "200");
+}
+
 TEST(SchemaDocumentNodes, AppliesLimitsAndAppendsMissingElements) {
     SchemaDocument doc;
     ASSERT_TRUE(doc.loadData(smallSchema));

@@ -1,0 +1,117 @@
+#include "compare_commands.h"
+
+#include "app/compare_form.h"
+#include "core/message_sink.h"
+#include "core/schema_document.h"
+#include "core/schema_types.h"
+#include "link/section_transfer.h"
+#include "schema/compare_side.h"
+#include "schema/schema_editor.h"
+
+#include <QFileInfo>
+
+CompareCommands::CompareCommands(SchemaEditor* editor, SectionTransfer* transfer,
+                                 QWidget* windowParent, QObject* parent)
+    : QObject(parent), m_editor(editor), m_transfer(transfer), m_windowParent(windowParent) {
+    if (m_transfer) {
+        // Queued: a link that dropped says so first, and only then is the user asked about
+        // what arrived before.
+        connect(m_transfer, &SectionTransfer::scratchReadFinished, this,
+                &CompareCommands::driveReadFinished, Qt::QueuedConnection);
+    }
+}
+
+CompareCommands::~CompareCommands() {
+    // The chain must not store into the scratch copy once it is gone.
+    if (m_scratch && m_transfer)
+        m_transfer->abandon();
+}
+
+TCompareForm* CompareCommands::lastForm() const {
+    return m_lastForm;
+}
+
+QString CompareCommands::otherTypeText(const QString& path, int typeB, int typeA) {
+    const auto name = [](int code) {
+        const QString shortName = SchemaTypes::shortName(code);
+        return shortName.isEmpty() ? QString::number(code) : shortName;
+    };
+    return QStringLiteral("Схема \"%1\" другого типа (%2, а не %3): сравнивать можно только "
+                          "схемы одного типа.")
+        .arg(path, name(typeB), name(typeA));
+}
+
+QString CompareCommands::loadFailedText(const QString& path) {
+    return QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(path);
+}
+
+QString CompareCommands::partialReadQuestion() {
+    return QStringLiteral("Параметры ПЧ прочитаны не полностью. Показать сравнение с "
+                          "прочитанной частью?");
+}
+
+QString CompareCommands::driveTitle() {
+    return QStringLiteral("ПЧ");
+}
+
+TCompareForm* CompareCommands::openForm(const QVector<CompareModel::Row>& rows,
+                                        const QString& titleB) {
+    const QString titleA = m_titleA ? m_titleA() : QStringLiteral("A");
+    auto* form = new TCompareForm(rows, titleA, titleB, m_editor, m_windowParent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    m_lastForm = form;
+    emit formOpened(form);
+    return form;
+}
+
+TCompareForm* CompareCommands::compareWithFile(const QString& path) {
+    if (!m_editor)
+        return nullptr;
+    const DisplayUnits& units = m_editor->displayUnits();
+    CompareSide other;
+    const CompareSide::Status status =
+        other.load(path, m_editor->schemaType(), units.speedIndex, units.angleIndex);
+    if (status == CompareSide::Status::OtherType) {
+        messages().error(otherTypeText(path, other.refusedType(), m_editor->schemaType()));
+        return nullptr;
+    }
+    if (status != CompareSide::Status::Ok) {
+        messages().error(loadFailedText(path));
+        return nullptr;
+    }
+    const QVector<CompareModel::Row> rows =
+        CompareModel::compare(CompareSide::entriesOf(*m_editor), other.entries());
+    return openForm(rows, QFileInfo(path).fileName());
+}
+
+void CompareCommands::compareWithDrive() {
+    if (!m_editor || !m_transfer || m_transfer->isRunning() || m_scratch)
+        return;
+    // A copy of the window's document takes what the drive sends; what the drive is not
+    // asked for keeps the schema's value and so never shows as a difference.
+    m_scratch = std::make_unique<SchemaDocument>();
+    if (!m_scratch->copyFrom(*m_editor->document())) {
+        m_scratch.reset();
+        return;
+    }
+    m_transfer->receiveAllInto(m_scratch.get());
+    // A read that could not even start has already ended.
+}
+
+void CompareCommands::driveReadFinished(bool complete) {
+    if (!m_scratch)
+        return;
+    std::unique_ptr<SchemaDocument> scratch = std::move(m_scratch);
+    if (!complete && messages().ask(MessageSink::Kind::Question, partialReadQuestion(), QString(),
+                                    MessageSink::Yes | MessageSink::No) != MessageSink::Yes)
+        return;
+    const DisplayUnits& units = m_editor->displayUnits();
+    CompareSide drive;
+    if (drive.adopt(std::move(scratch), 0, units.speedIndex, units.angleIndex) !=
+        CompareSide::Status::Ok)
+        return;
+    const QVector<CompareModel::Row> rows =
+        CompareModel::compare(CompareSide::entriesOf(*m_editor), drive.entries());
+    openForm(rows, complete ? driveTitle() : driveTitle() + QStringLiteral(" (не полностью)"));
+}

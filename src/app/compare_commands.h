@@ -1,0 +1,64 @@
+#pragma once
+
+#include "schema/compare_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CompareSide;
+class SchemaDocument;
+class SchemaEditor;
+class SectionTransfer;
+class TCompareForm;
+class QWidget;
+
+// "Сравнить со схемой…" and "Сравнить с ПЧ" of one schema window. Side A is always the
+// window's own document as its parameter tree shows it; side B is another schema file or
+// the drive read into a scratch copy. The window's document changes only when the user takes
+// values of B in the compare window.
+class CompareCommands : public QObject {
+    Q_OBJECT
+public:
+    // transfer may be null (no link): then the drive cannot be compared. windowParent owns the
+    // compare windows.
+    CompareCommands(SchemaEditor* editor, SectionTransfer* transfer, QWidget* windowParent,
+                    QObject* parent = nullptr);
+    ~CompareCommands() override;
+
+    // How side A is named in the compare window (the window's file name).
+    void setTitleA(std::function<QString()> title) { m_titleA = std::move(title); }
+
+    // Compares with a schema file; a file of another type or one that cannot be loaded is
+    // reported and opens nothing. Returns the compare window (or nullptr).
+    TCompareForm* compareWithFile(const QString& path);
+    // Reads the drive as "Параметры ПЧ в схему" would, into a scratch copy, and opens the
+    // compare window when the read is complete. A read that ended early opens it only when
+    // the user asks for it.
+    void compareWithDrive();
+    bool driveReadRunning() const { return m_scratch != nullptr; }
+
+    // The compare window opened last, while it is open.
+    TCompareForm* lastForm() const;
+
+    static QString otherTypeText(const QString& path, int typeB, int typeA);
+    static QString loadFailedText(const QString& path);
+    static QString partialReadQuestion();
+    static QString driveTitle();
+
+signals:
+    void formOpened(TCompareForm* form);
+
+private:
+    void driveReadFinished(bool complete);
+    TCompareForm* openForm(const QVector<CompareModel::Row>& rows, const QString& titleB);
+
+    SchemaEditor* m_editor;
+    QPointer<SectionTransfer> m_transfer;
+    QPointer<QWidget> m_windowParent;
+    std::function<QString()> m_titleA;
+    std::unique_ptr<SchemaDocument> m_scratch;
+    QPointer<TCompareForm> m_lastForm;
+};

@@ -1,0 +1,201 @@
+#include "compare_form.h"
+
+#include "app/file_dialogs.h"
+#include "core/message_sink.h"
+#include "core/program_folder.h"
+#include "schema/param_tree.h"
+#include "schema/schema_editor.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const int rowIndexRole = Qt::UserRole + 1;
+}
+
+TCompareForm::TCompareForm(const QVector<CompareModel::Row>& rows, const QString& titleA,
+                           const QString& titleB, SchemaEditor* editor, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_rows(rows), m_titleA(titleA), m_titleB(titleB),
+      m_editor(editor) {
+    setObjectName(QStringLiteral("TCompareForm"));
+    setWindowTitle(QStringLiteral("Сравнение: %1 и %2").arg(titleA, titleB));
+
+    m_header = new QLabel(this);
+    m_filter = new QLineEdit(this);
+    m_filter->setPlaceholderText(QStringLiteral("Фильтр по названию и имени"));
+    m_filter->setClearButtonEnabled(true);
+    m_onlyDifferences = new QCheckBox(QStringLiteral("только различия"), this);
+    m_onlyDifferences->setChecked(true);
+
+    m_table = new QTreeWidget(this);
+    m_table->setColumnCount(ColumnCount);
+    m_table->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Имя"),
+                              QStringLiteral("Единица"), QStringLiteral("Значение A"),
+                              QStringLiteral("Значение B")});
+    m_table->headerItem()->setToolTip(colValueA, titleA);
+    m_table->headerItem()->setToolTip(colValueB, titleB);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setRootIsDecorated(true);
+    m_table->header()->resizeSection(colCaption, 320);
+
+    m_take = new QPushButton(QStringLiteral("Взять значения из B"), this);
+    m_take->setEnabled(false);
+    m_save = new QPushButton(QStringLiteral("Сохранить в CSV…"), this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_header, 1);
+    top->addWidget(m_filter, 1);
+    top->addWidget(m_onlyDifferences);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_take);
+    bottom->addStretch(1);
+    bottom->addWidget(m_save);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(bottom);
+
+    connect(m_filter, &QLineEdit::textChanged, this, [this] { fillTable(); });
+    connect(m_onlyDifferences, &QCheckBox::toggled, this, [this] { fillTable(); });
+    connect(m_table, &QTreeWidget::itemSelectionChanged, this,
+            [this] { m_take->setEnabled(m_editor && !m_table->selectedItems().isEmpty()); });
+    connect(m_take, &QPushButton::clicked, this, [this] { takeSelected(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { saveCsv(); });
+
+    fillTable();
+    resize(900, 600);
+}
+
+QString TCompareForm::headerText() const {
+    return m_header->text();
+}
+
+void TCompareForm::updateHeader() {
+    m_header->setText(QStringLiteral("Различий: %1").arg(CompareModel::differenceCount(m_rows)));
+}
+
+void TCompareForm::fillTable() {
+    m_table->clear();
+    const QVector<int> shown =
+        CompareModel::visibleRows(m_rows, m_filter->text(), m_onlyDifferences->isChecked());
+    QTreeWidgetItem* group = nullptr;
+    for (int i : shown) {
+        const CompareModel::Row& row = m_rows[i];
+        QTreeWidgetItem* parent = nullptr;
+        if (!row.group.isEmpty()) {
+            if (!group || group->text(colCaption) != row.group) {
+                group = new QTreeWidgetItem(m_table, {row.group});
+                group->setFlags(Qt::ItemIsEnabled);
+                group->setExpanded(true);
+            }
+            parent = group;
+        } else {
+            group = nullptr;
+        }
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_table);
+        item->setText(colCaption, row.caption);
+        item->setText(colName, row.name);
+        item->setText(colUnit, row.unit);
+        item->setText(colValueA, row.valueA);
+        item->setText(colValueB, row.valueB);
+        item->setData(colCaption, rowIndexRole, i);
+        if (row.differs) {
+            QFont bold = item->font(colValueB);
+            bold.setBold(true);
+            item->setFont(colValueA, bold);
+            item->setFont(colValueB, bold);
+        }
+    }
+    m_table->expandAll();
+    updateHeader();
+}
+
+QStringList TCompareForm::shownNames() const {
+    QStringList names;
+    for (QTreeWidgetItemIterator it(m_table); *it; ++it) {
+        if ((*it)->data(colCaption, rowIndexRole).isValid())
+            names << (*it)->text(colName);
+    }
+    return names;
+}
+
+int TCompareForm::takeSelected() {
+    if (!m_editor)
+        return 0;
+    int taken = 0;
+    QStringList refused;
+    for (QTreeWidgetItem* item : m_table->selectedItems()) {
+        const QVariant index = item->data(colCaption, rowIndexRole);
+        if (!index.isValid())
+            continue;
+        CompareModel::Row& row = m_rows[index.toInt()];
+        if (!row.inA || !row.inB || !row.differs)
+            continue;
+        if (m_editor->isReadOnly(row.name)) {
+            refused << row.name;
+            continue;
+        }
+        QString error;
+        if (!m_editor->commitValue(TreeKind::Main, row.name, true, row.valueB, &error)) {
+            refused << row.name;
+            continue;
+        }
+        ++taken;
+        // A shows what the commit made of the value (snapped, clamped, rules applied).
+        if (QTreeWidgetItem* treeRow = m_editor->findRow(TreeKind::Main, row.name))
+            row.valueA = treeRow->text(clnValue);
+        row.differs = row.valueA != row.valueB;
+    }
+    if (!refused.isEmpty()) {
+        messages().warning(QStringLiteral("Значения не приняты (параметр недоступен для "
+                                          "изменения):\n") +
+                           refused.join(QStringLiteral(", ")));
+    }
+    fillTable();
+    return taken;
+}
+
+bool TCompareForm::saveCsv() {
+    FileDialogs::Request request;
+    request.caption = QStringLiteral("Сохранить сравнение");
+    request.folder = ProgramFolder::dataFolder();
+    request.fileName = QStringLiteral("Сравнение.csv");
+    request.filters = {QStringLiteral("Файлы CSV (*.csv)")};
+    request.defaultSuffix = QStringLiteral("csv");
+    request.confirmOverwrite = true;
+    const QString path = FileDialogs::instance().saveFile(this, request);
+    if (path.isEmpty())
+        return false;
+    if (!writeCsv(path)) {
+        messages().error(QStringLiteral("Ошибка сохранения файла \"%1\" !").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool TCompareForm::writeCsv(const QString& path, QString* error) const {
+    const QVector<int> shown =
+        CompareModel::visibleRows(m_rows, m_filter->text(), m_onlyDifferences->isChecked());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write("\xEF\xBB\xBF");
+    file.write(CompareModel::toCsv(m_rows, shown).toUtf8());
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "schema/compare_model.h"
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class SchemaEditor;
+
+// The compare window: the parameters of side A (the schema window's document) against side B
+// (another schema file or the drive), grouped like the parameter tree, with a filter over
+// caption and name and a switch between the differences and all rows. Values of B can be
+// taken into A through the editor's commit, as if typed in the tree; the table can be saved
+// as CSV.
+class TCompareForm : public QWidget {
+    Q_OBJECT
+public:
+    enum Column { colCaption = 0, colName, colUnit, colValueA, colValueB, ColumnCount };
+
+    // editor: the schema window's editor that takes values of B (not owned; may be null,
+    // then nothing can be taken). titleA and titleB name the two sides.
+    TCompareForm(const QVector<CompareModel::Row>& rows, const QString& titleA,
+                 const QString& titleB, SchemaEditor* editor, QWidget* parent = nullptr);
+
+    const QVector<CompareModel::Row>& rows() const { return m_rows; }
+    QTreeWidget* table() const { return m_table; }
+    QLineEdit* filterEdit() const { return m_filter; }
+    QCheckBox* onlyDifferencesBox() const { return m_onlyDifferences; }
+    QPushButton* takeButton() const { return m_take; }
+    QPushButton* saveButton() const { return m_save; }
+    QString headerText() const;
+    // Element names of the rows shown, in table order.
+    QStringList shownNames() const;
+
+    // Takes B's value of every selected row into A; read-only rows are left as they are.
+    // Returns how many values were taken.
+    int takeSelected();
+    // Asks for a file and writes the rows shown (the filter applies) as CSV.
+    bool saveCsv();
+    // Writes the rows shown to path: UTF-8 with a byte-order mark, so spreadsheets read the
+    // Cyrillic right.
+    bool writeCsv(const QString& path, QString* error = nullptr) const;
+
+private:
+    void fillTable();
+    void updateHeader();
+
+    QVector<CompareModel::Row> m_rows;
+    QString m_titleA;
+    QString m_titleB;
+    SchemaEditor* m_editor;
+    QLabel* m_header;
+    QLineEdit* m_filter;
+    QCheckBox* m_onlyDifferences;
+    QTreeWidget* m_table;
+    QPushButton* m_take;
+    QPushButton* m_save;
+};

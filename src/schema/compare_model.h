@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The comparison of two schemas (or of a schema and a drive read into a scratch document) as
+// plain data: no widgets, so it can be checked and timed on its own.
+namespace CompareModel {
+
+// One parameter row of a tree, as the tree shows it.
+struct Entry {
+    QString name;    // element name, the key
+    QString caption; // caption as the tree shows it
+    QString unit;    // unit in display units
+    QString group;   // caption of the top-level row the parameter sits under
+    int type = 0;    // value type 1..7
+    QString stored;  // the document's text
+    QString shown;   // the value cell: display units, the tree's own formatting
+};
+
+// One row of the compare table. A parameter that one side lacks has an empty value there.
+struct Row {
+    QString group;
+    QString name;
+    QString caption;
+    QString unit;
+    QString valueA;
+    QString valueB;
+    bool inA = true;
+    bool inB = true;
+    bool differs = false;
+};
+
+// Every parameter of either side, in the tree order of side A (those only B has follow in
+// B's order). Numbers differ when they differ as the tree shows them, at the decimals the
+// schema keeps; a drive's read-back noise below that is no difference. Every other type
+// differs when the stored texts differ.
+QVector<Row> compare(const QVector<Entry>& a, const QVector<Entry>& b);
+
+int differenceCount(const QVector<Row>& rows);
+
+// Positions of the rows to show: only those that differ when onlyDifferences is set, and only
+// those whose caption or name contains the filter text (any case) when it is not empty.
+QVector<int> visibleRows(const QVector<Row>& rows, const QString& filter, bool onlyDifferences);
+
+// The table as CSV: a header line, then one line per row at the positions in `which` (what
+// visibleRows gives). Fields separated by ";" (the decimal separator of a Russian locale is
+// the comma), quoted where they hold a separator, a quote or a line break.
+QString toCsv(const QVector<Row>& rows, const QVector<int>& which);
+QStringList csvHeader();
+
+// What a missing side shows.
+QString missingText();
+
+} // namespace CompareModel

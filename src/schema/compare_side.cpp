@@ -1,0 +1,125 @@
+#include "compare_side.h"
+
+#include "core/schema_document.h"
+#include "schema/cell_text.h"
+#include "schema/param_tree.h"
+#include "schema/row_content.h"
+#include "schema/schema_editor.h"
+
+#include <QTreeWidgetItem>
+
+CompareSide::CompareSide() = default;
+CompareSide::~CompareSide() {
+    // The editor reads the document until it goes.
+    m_editor.reset();
+    m_doc.reset();
+}
+
+int CompareSide::schemaType() const {
+    return m_doc ? m_doc->schemaType() : 0;
+}
+
+CompareSide::Status CompareSide::load(const QString& path, int expectedType, int speedIndex,
+                                      int angleIndex, QString* error) {
+    m_editor.reset();
+    m_doc = std::make_unique<SchemaDocument>();
+    if (!m_doc->load(path, error)) {
+        m_doc.reset();
+        return Status::Damaged;
+    }
+    return build(expectedType, speedIndex, angleIndex, error);
+}
+
+CompareSide::Status CompareSide::loadData(const QByteArray& data, int expectedType, int speedIndex,
+                                          int angleIndex, QString* error) {
+    m_editor.reset();
+    m_doc = std::make_unique<SchemaDocument>();
+    if (!m_doc->loadData(data, error)) {
+        m_doc.reset();
+        return Status::Damaged;
+    }
+    return build(expectedType, speedIndex, angleIndex, error);
+}
+
+CompareSide::Status CompareSide::adopt(std::unique_ptr<SchemaDocument> document, int expectedType,
+                                       int speedIndex, int angleIndex, QString* error) {
+    m_editor.reset();
+    m_doc = std::move(document);
+    if (!m_doc || m_doc->isNull()) {
+        m_doc.reset();
+        return Status::Damaged;
+    }
+    return build(expectedType, speedIndex, angleIndex, error);
+}
+
+CompareSide::Status CompareSide::build(int expectedType, int speedIndex, int angleIndex,
+                                       QString* error) {
+    const int type = m_doc->schemaType();
+    if (expectedType != 0 && type != expectedType) {
+        m_refusedType = type;
+        m_doc.reset();
+        return Status::OtherType;
+    }
+    // This copy is never saved: it takes the other side's units so that both show alike. The
+    // unit rows keep the file's own choice for the comparison.
+    m_ownUnits.clear();
+    const std::pair<const char*, int> units[] = {{"Units_Nr", speedIndex},
+                                                 {"Units_Ar", angleIndex}};
+    for (const auto& [name, index] : units) {
+        if (index < 0)
+            continue;
+        const QString element = QLatin1String(name);
+        m_ownUnits.insert(element, m_doc->value(element));
+        m_doc->setInteger(element, index);
+    }
+    m_editor = std::make_unique<SchemaEditor>(m_doc.get(), type);
+    if (!m_editor->build(error)) {
+        m_editor.reset();
+        m_doc.reset();
+        return Status::Damaged;
+    }
+    return Status::Ok;
+}
+
+QVector<CompareModel::Entry> CompareSide::entries() const {
+    if (!m_editor)
+        return {};
+    QVector<CompareModel::Entry> entries = entriesOf(*m_editor);
+    for (CompareModel::Entry& e : entries) {
+        const auto own = m_ownUnits.constFind(e.name);
+        if (own == m_ownUnits.constEnd() || e.type != 5)
+            continue;
+        e.stored = *own;
+        const QString items = m_doc->element(e.name).attribute(QStringLiteral("Items"));
+        e.shown = CellText::itemLine(items, own->toInt());
+    }
+    return entries;
+}
+
+QVector<CompareModel::Entry> CompareSide::entriesOf(const SchemaEditor& editor) {
+    QVector<CompareModel::Entry> entries;
+    ParamTree* tree = editor.tree(TreeKind::Main);
+    if (!tree)
+        return entries;
+    const SchemaDocument* doc = editor.document();
+    const QList<QTreeWidgetItem*> rows = tree->rowsInOrder();
+    entries.reserve(rows.size());
+    for (const QTreeWidgetItem* row : rows) {
+        const int type = RowContent::type(row);
+        if (type < 1 || type > 7)
+            continue;
+        const QTreeWidgetItem* top = row;
+        while (top->parent())
+            top = top->parent();
+        CompareModel::Entry e;
+        e.name = RowContent::name(row);
+        e.caption = row->text(clnName);
+        e.unit = row->text(clnUnit);
+        e.group = top == row ? QString() : top->text(clnName);
+        e.type = type;
+        e.stored = doc->value(e.name);
+        e.shown = row->text(clnValue);
+        entries.append(e);
+    }
+    return entries;
+}

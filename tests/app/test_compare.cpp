@@ -1,0 +1,495 @@
+// Compare: the command line for scripted checks, the compare window reached from the "Файл"
+// menu (filter, switch, taking values of B, CSV), and the compare with the simulated drive.
+#include "app/compare_command.h"
+#include "app/compare_commands.h"
+#include "app/compare_form.h"
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "app/status_panels.h"
+#include "core/process_flags.h"
+#include "core/register_map.h"
+#include "core/schema_document.h"
+#include "link/connection_dialog.h"
+#include "link/progress_window.h"
+#include "link/section_transfer.h"
+#include "schema/param_tree.h"
+#include "schema/schema_editor.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QThread>
+#include <QTreeWidget>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QByteArray deliveredTemplate(const QString& file) {
+    QFile f(QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles/") + file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A delivered template with some values changed, written to path.
+bool writeVariant(const QString& file, const QString& path,
+                  const QList<QPair<QString, QString>>& values) {
+    SchemaDocument doc;
+    if (!doc.loadData(deliveredTemplate(file)))
+        return false;
+    for (const auto& [element, value] : values)
+        doc.setValue(element, value);
+    return doc.write(path);
+}
+
+// ---- the command line ----
+
+struct CommandResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CommandResult runCompare(const QStringList& arguments) {
+    CommandResult r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = CompareCommand::run(arguments, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+class CompareCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        ASSERT_TRUE(writeVariant("def_VIO.stp", a, {}));
+        ASSERT_TRUE(writeVariant("def_VIO.stp", same, {}));
+        ASSERT_TRUE(writeVariant("def_VIO.stp", different,
+                                 {{"RS_Kp2", "7.5"}, {"Nrmax1", "100"}, {"AS_RegSpeed2", "1"}}));
+        ASSERT_TRUE(writeVariant("def_VIC.stp", otherType, {}));
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(deliveredTemplate("def_VIO.stp").left(3000));
+    }
+
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.xml");
+    const QString same = dir.filePath("same.xml");
+    const QString different = dir.filePath("different.xml");
+    const QString otherType = dir.filePath("vic.xml");
+    const QString damaged = dir.filePath("damaged.xml");
+    const QString missing = dir.filePath("missing.xml");
+};
+
+TEST_F(CompareCommandTest, OutputAndExitCodes) {
+    const QString loadFailed = CompareCommands::loadFailedText(damaged);
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int code;
+        QString err; // the whole of stderr's first line
+    };
+    const Case cases[] = {
+        {"equal", {"--compare", a, same}, CompareCommand::Equal, ""},
+        {"different", {"--compare", a, different}, CompareCommand::Different, ""},
+        {"other type",
+         {"--compare", a, otherType},
+         CompareCommand::BadInput,
+         CompareCommands::otherTypeText(otherType, 2, 4)},
+        {"damaged B", {"--compare", a, damaged}, CompareCommand::BadInput, loadFailed},
+        {"damaged A", {"--compare", damaged, a}, CompareCommand::BadInput, loadFailed},
+        {"missing",
+         {"--compare", a, missing},
+         CompareCommand::BadInput,
+         CompareCommands::loadFailedText(missing)},
+        {"one file", {"--compare", a}, CompareCommand::BadInput, CompareCommand::usageText()},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = runCompare(c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.what;
+        EXPECT_EQ(r.err.section('\n', 0, 0), c.err) << c.what;
+        if (c.code != CompareCommand::Different) {
+            EXPECT_TRUE(r.out.isEmpty()) << c.what << ": " << r.out.toStdString();
+        }
+    }
+
+    // The differing parameters, one line each in tree order: name, caption, unit, A, B.
+    const CommandResult r = runCompare({"--compare", a, different});
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    const QStringList expected[] = {
+        {"Nrmax1", "Максимальная скорость", "об/мин", "1500",
+         QLocale().toString(100 * 60 / (2 * M_PI), 'f', 1)},
+        {"RS_Kp2", "Кп РС", "", "5", "7.5"},
+        {"AS_RegSpeed2", "Регулятор скорости набора 2", "", "Выкл", "Вкл"},
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lines[i].split('\t'), expected[i]) << lines[i].toStdString();
+}
+
+// The program itself runs the compare beside a running copy, without the lock or a display.
+TEST_F(CompareCommandTest, TheProgramComparesBesideARunningCopyWithoutADisplay) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/torvane");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "torvane is not built beside the tests";
+    QTemporaryDir runtime;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LC_ALL", "C");
+
+    QProcess running;
+    running.setProcessEnvironment(env);
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted(10000));
+    EXPECT_FALSE(running.waitForFinished(1500));
+
+    struct Case {
+        QString b;
+        int code;
+        int lines;
+    };
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    for (const Case& c : {Case{same, 0, 0}, Case{different, 1, 3}, Case{otherType, 2, 0}}) {
+        QProcess compare;
+        compare.setProcessEnvironment(env);
+        compare.start(program, {"--compare", a, c.b});
+        ASSERT_TRUE(compare.waitForFinished(30000));
+        EXPECT_EQ(compare.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(compare.exitCode(), c.code) << c.b.toStdString();
+        const QList<QByteArray> out = compare.readAllStandardOutput().split('\n');
+        EXPECT_EQ(out.size() - 1, c.lines) << c.b.toStdString();
+        EXPECT_EQ(compare.readAllStandardError().isEmpty(), c.code != 2);
+    }
+    running.kill();
+    running.waitForFinished(10000);
+}
+
+// ---- the compare window ----
+
+class CompareWindowTest : public AppTest {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        folder.useDeliveredSysFiles();
+    }
+    void TearDown() override { ProcessFlags::setImmediateWrite(true); }
+
+    QTreeWidgetItem* tableRow(TCompareForm* form, const QString& name) {
+        const auto found = form->table()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive,
+                                                    TCompareForm::colName);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+};
+
+TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
+    const QString pathA = folder.dataFile("a.xml");
+    const QString pathB = folder.dataFile("b.xml");
+    const QString pathVic = folder.dataFile("vic.xml");
+    ASSERT_TRUE(writeVariant("def_VIO.stp", pathA, {}));
+    ASSERT_TRUE(writeVariant("def_VIO.stp", pathB,
+                             {{"RS_Kp2", "7.5"}, {"Nrmax1", "100"}, {"AS_RegSpeed2", "1"}}));
+    ASSERT_TRUE(writeVariant("def_VIC.stp", pathVic, {}));
+
+    auto main = makeMainForm();
+    EXPECT_FALSE(main->FileCompareAction->isEnabled());
+    TSchemaForm* schema = main->openSchema(pathA);
+    ASSERT_NE(schema, nullptr);
+    main->updateActions();
+    EXPECT_TRUE(main->FileCompareAction->isEnabled());
+    ASSERT_FALSE(schema->isModified());
+
+    // Another type: a message, no window.
+    files.openAnswers << pathVic;
+    main->FileCompareAction->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::otherTypeText(pathVic, 2, 4)});
+    EXPECT_EQ(schema->compare()->lastForm(), nullptr);
+    recorder.clear();
+
+    files.openAnswers << pathB;
+    main->FileCompareAction->trigger();
+    TCompareForm* form = schema->compare()->lastForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_EQ(form->headerText(), "Различий: 3");
+    EXPECT_EQ(form->shownNames(), (QStringList{"Nrmax1", "RS_Kp2", "AS_RegSpeed2"}));
+    // Grouped like the tree: the set's row above its parameters.
+    ASSERT_NE(tableRow(form, "Nrmax1"), nullptr);
+    ASSERT_NE(tableRow(form, "Nrmax1")->parent(), nullptr);
+    EXPECT_EQ(tableRow(form, "Nrmax1")->parent()->text(0), "Набор параметров 1");
+    EXPECT_EQ(tableRow(form, "RS_Kp2")->parent()->text(0), "Набор параметров 2");
+
+    // Filter and switch.
+    QTest::keyClicks(form->filterEdit(), "nrmax");
+    EXPECT_EQ(form->shownNames(), QStringList{"Nrmax1"});
+    form->onlyDifferencesBox()->setChecked(false);
+    EXPECT_GT(form->shownNames().size(), 1);
+    for (const QString& name : form->shownNames())
+        EXPECT_TRUE(name.contains("nrmax", Qt::CaseInsensitive)) << name.toStdString();
+    form->filterEdit()->clear();
+    form->onlyDifferencesBox()->setChecked(true);
+
+    // CSV of what is shown.
+    const QString csvPath = folder.dataFile("compare.csv");
+    files.saveAnswers << csvPath;
+    form->saveButton()->click();
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList csvLines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(csvLines.size(), 4);
+    EXPECT_EQ(csvLines[2], "Набор параметров 2;Кп РС;RS_Kp2;;5;7.5");
+
+    // Taking B's value of RS_Kp2 goes through the commit, as if typed in the tree: at the
+    // basic level the row is read-only and nothing is taken...
+    QTreeWidgetItem* kp = tableRow(form, "RS_Kp2");
+    ASSERT_NE(kp, nullptr);
+    form->table()->setCurrentItem(kp);
+    ASSERT_TRUE(form->takeButton()->isEnabled());
+    form->takeButton()->click();
+    EXPECT_EQ(recorder.texts(),
+              QStringList{"Значения не приняты (параметр недоступен для изменения):\nRS_Kp2"});
+    EXPECT_FALSE(schema->isModified());
+    EXPECT_EQ(schema->document().value("RS_Kp2"), "5");
+    EXPECT_EQ(form->headerText(), "Различий: 3");
+    recorder.clear();
+    // ...above it the value enters the document and the tree, and the schema is modified.
+    main->applyAccessLevel(1);
+    kp = tableRow(form, "RS_Kp2");
+    ASSERT_NE(kp, nullptr);
+    form->table()->setCurrentItem(kp);
+    form->takeButton()->click();
+    EXPECT_TRUE(schema->isModified());
+    EXPECT_DOUBLE_EQ(schema->document().number("RS_Kp2"), 7.5);
+    EXPECT_EQ(schema->editor()->findRow(TreeKind::Main, "RS_Kp2")->text(clnValue), "7.5");
+    EXPECT_EQ(form->headerText(), "Различий: 2");
+    EXPECT_EQ(form->shownNames(), (QStringList{"Nrmax1", "AS_RegSpeed2"}));
+    // B's file is never touched.
+    SchemaDocument b;
+    ASSERT_TRUE(b.load(pathB));
+    EXPECT_EQ(b.value("RS_Kp2"), "7.5");
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
+    const QString pathA = folder.dataFile("a.xml");
+    const QString damaged = folder.dataFile("damaged.xml");
+    ASSERT_TRUE(writeVariant("def_VIO.stp", pathA, {}));
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Schema><Body><Monitor/>");
+    f.close();
+
+    auto main = makeMainForm();
+    TSchemaForm* schema = main->openSchema(pathA);
+    ASSERT_NE(schema, nullptr);
+    files.openAnswers << damaged;
+    main->FileCompareAction->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::loadFailedText(damaged)});
+    EXPECT_EQ(schema->compare()->lastForm(), nullptr);
+    EXPECT_FALSE(schema->isModified());
+}
+
+// ---- against the simulated drive ----
+
+// torvane-drivesim with its console on standard input.
+class Drive {
+public:
+    bool start(const QString& link) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
+                        {"--type", "VIC", "--size", "4", "--mode", "rtu", "--pty", link});
+        return waitUntil(
+                   [this] {
+                       m_out += m_process.readAllStandardOutput();
+                       return m_out.contains("ready") || m_process.state() == QProcess::NotRunning;
+                   },
+                   10000) &&
+               m_out.contains("ready");
+    }
+    QString command(const QString& line) {
+        m_out.clear();
+        m_process.write((line + "\n").toUtf8());
+        waitUntil(
+            [this] {
+                m_out += m_process.readAllStandardOutput();
+                return m_out.contains("\n");
+            },
+            3000);
+        return QString::fromUtf8(m_out).trimmed();
+    }
+    int get(const QString& name) { return command("get " + name).section(' ', 1, 1).toInt(); }
+    void set(const QString& name, int value) {
+        command("set " + name + " " + QString::number(value));
+    }
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    ~Drive() { kill(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+class CompareDriveTest : public CompareWindowTest {
+protected:
+    // A new VIC-32 А schema, connected to the drive at level 1 and received from it, so that
+    // schema and drive start equal.
+    TSchemaForm* connectedSchema(TMainForm* main) {
+        onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+            d.setName("Привод");
+            d.setTypeIndex(1);  // VIC
+            d.setPowerIndex(3); // 32 А
+            d.confirm();
+            return d.result();
+        });
+        TSchemaForm* form = main->newSchema();
+        if (!form)
+            return nullptr;
+        onDialog<TConnectionForm>([](TConnectionForm& d) {
+            d.portBox()->setCurrentIndex(0);
+            d.modeBox()->setCurrentIndex(0); // RTU
+            d.baudBox()->setCurrentText("115200");
+            d.connectPressed();
+            return int(QDialog::Accepted);
+        });
+        main->ConnectSetupAction->trigger();
+        clearDialogHook();
+        if (!waitUntil([&] { return main->statusPanels()->text(0) == "ONLINE"; }, 5000))
+            return nullptr;
+        EXPECT_FALSE(form->CompareWithDriveAction->isEnabled()); // basic level
+        main->applyAccessLevel(1);
+        EXPECT_TRUE(form->CompareWithDriveAction->isEnabled());
+        form->ReceiveAllAction->trigger();
+        if (!waitUntil([&] { return form->ReceiveAllAction->isEnabled(); }, 20000))
+            return nullptr;
+        return form;
+    }
+
+    QTemporaryDir dir;
+    Drive drive;
+};
+
+TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWritesIt) {
+    ProcessFlags::setImmediateWrite(true);
+    ASSERT_TRUE(drive.start(dir.filePath("drive")));
+    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+    auto main = makeMainForm();
+    TSchemaForm* schema = connectedSchema(main.get());
+    ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
+    ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+    schema->SetModified(false);
+
+    // Three changes on the drive's side: two registers (sets 1 and 2) and a bit.
+    const int kp1 = drive.get("RS_Kp1");
+    const int kp2 = drive.get("RS_Kp2");
+    const int tr = drive.get("TR_Ena1");
+    drive.set("RS_Kp1", kp1 + 40);
+    drive.set("RS_Kp2", kp2 + 20);
+    drive.set("TR_Ena1", 1 - tr);
+    const QByteArray before = schema->document().toBytes();
+
+    schema->CompareWithDriveAction->trigger();
+    EXPECT_FALSE(schema->CompareWithDriveAction->isEnabled());
+    EXPECT_TRUE(schema->StopTransferAction->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return schema->compare()->lastForm() != nullptr; }, 20000))
+        << recorder.texts().join('|').toStdString();
+    TCompareForm* form = schema->compare()->lastForm();
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(form->shownNames(), (QStringList{"TR_Ena1", "RS_Kp1", "RS_Kp2"}));
+    EXPECT_EQ(form->headerText(), "Различий: 3");
+    // The window's document, views and modified flag are as they were.
+    EXPECT_EQ(schema->document().toBytes(), before);
+    EXPECT_FALSE(schema->isModified());
+    EXPECT_TRUE(schema->CompareWithDriveAction->isEnabled());
+
+    // Taking the drive's RS_Kp1 into the schema, online with immediate writing, writes it:
+    // the drive, changed once more meanwhile, gets the value back.
+    const RegisterRow* row = schema->registerMap().findRow("RS_Kp1");
+    ASSERT_NE(row, nullptr);
+    drive.set("RS_Kp1", kp1);
+    QTreeWidgetItem* item =
+        form->table()
+            ->findItems("RS_Kp1", Qt::MatchExactly | Qt::MatchRecursive, TCompareForm::colName)
+            .value(0);
+    ASSERT_NE(item, nullptr);
+    form->table()->setCurrentItem(item);
+    form->takeButton()->click();
+    EXPECT_TRUE(schema->isModified());
+    EXPECT_NEAR(schema->document().number("RS_Kp1"), (kp1 + 40) * row->scale, 1e-9);
+    EXPECT_TRUE(waitUntil([&] { return drive.get("RS_Kp1") == kp1 + 40; }, 5000));
+}
+
+TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
+    ASSERT_TRUE(drive.start(dir.filePath("drive")));
+    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+    auto main = makeMainForm();
+    TSchemaForm* schema = connectedSchema(main.get());
+    ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
+    recorder.clear();
+    const QByteArray before = schema->document().toBytes();
+
+    struct Case {
+        MessageSink::Button answer;
+        bool windowOpens;
+    };
+    // Stopped by the user: asked, and "Нет" opens nothing; "Да" opens the half.
+    for (const Case& c : {Case{MessageSink::No, false}, Case{MessageSink::Yes, true}}) {
+        recorder.clear();
+        recorder.answers << c.answer;
+        TCompareForm* previous = schema->compare()->lastForm();
+        schema->CompareWithDriveAction->trigger();
+        ASSERT_TRUE(schema->StopTransferAction->isEnabled());
+        schema->StopTransferAction->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
+        EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::partialReadQuestion()});
+        EXPECT_EQ(schema->compare()->lastForm() != previous, c.windowOpens);
+    }
+    EXPECT_EQ(schema->document().toBytes(), before);
+
+    // The drive goes away mid-read: the link's own message, then the question.
+    recorder.clear();
+    recorder.answers << MessageSink::No;
+    TCompareForm* previous = schema->compare()->lastForm();
+    schema->CompareWithDriveAction->trigger();
+    drive.kill();
+    ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return recorder.texts().size() >= 2; }, 5000));
+    EXPECT_EQ(recorder.texts().last(), CompareCommands::partialReadQuestion());
+    EXPECT_EQ(recorder.texts().first(), "Не удалось установить связь с устройством!");
+    EXPECT_EQ(schema->compare()->lastForm(), previous);
+    EXPECT_EQ(schema->document().toBytes(), before);
+}
+
+} // namespace
