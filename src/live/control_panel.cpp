@@ -218,7 +218,8 @@ void ControlPanel::sendReference() {
     SchemaDocument* doc = m_engine->document();
     doc->setNumber(referenceName, m_value * sign / factor);
     m_editor->syncRowFromXml(TreeKind::Main, referenceName);
-    m_engine->writeParameter(referenceName);
+    // Held while a bulk transfer runs, so that its one request in flight stays alone.
+    m_engine->writeParameterWhenFree(referenceName);
 }
 
 void ControlPanel::placeTrackBar(double value) {
