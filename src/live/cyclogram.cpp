@@ -3,7 +3,9 @@
 #include "core/message_sink.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"
+#include "link/drive_link.h"
 #include "link/request_engine.h"
+#include "link/section_transfer.h"
 
 namespace {
 const QString referenceName = QStringLiteral("Step0Nr");
@@ -19,6 +21,13 @@ Cyclogram::Cyclogram(RequestEngine* engine, SchemaDocument* document, QObject* p
 }
 
 Cyclogram::~Cyclogram() = default;
+
+void Cyclogram::stopWith(DriveLink* link, SectionTransfer* transfer) {
+    if (link)
+        connect(link, &DriveLink::aboutToDisconnect, this, &Cyclogram::stop);
+    if (transfer)
+        connect(transfer, &SectionTransfer::bulkCommandStarted, this, &Cyclogram::stop);
+}
 
 bool Cyclogram::start() {
     if (isRunning())

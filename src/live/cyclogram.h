@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <functional>
 
+class DriveLink;
 class RequestEngine;
+class SectionTransfer;
 class SchemaDocument;
 
 // Plays a reference profile: every row stores its speed as "Step0Nr" (rad/s) and writes it,
@@ -28,6 +30,9 @@ public:
     // if its updates are switched on.
     void setMonitorPause(std::function<void()> pause) { m_pauseMonitor = std::move(pause); }
     void setMonitorResume(std::function<void()> resume) { m_resumeMonitor = std::move(resume); }
+
+    // The play stops when the link begins to disconnect and when a bulk transfer starts.
+    void stopWith(DriveLink* link, SectionTransfer* transfer);
 
     // "Старт": false (after the message) when the file cannot be played; the drive then gets
     // reference 0 in case it was running.
