@@ -14,6 +14,9 @@
 #include "core/xml_nesting.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
+#include "live/control_panel.h"
+#include "live/cyclogram.h"
+#include "live/procedures.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -111,7 +114,9 @@ TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* par
 TSchemaForm::~TSchemaForm() {
     // The transfers use the link, and the link the editor; the trees live on the pages but
     // belong to the editor: let them go in that order, while the pages still stand, so that
-    // nothing is deleted twice.
+    // nothing is deleted twice. The control panel works on the cyclogram, link and editor.
+    delete m_controlPanel;
+    m_cyclogram.reset();
     m_transfer.reset();
     m_link.reset();
     m_editor.reset();
@@ -161,6 +166,7 @@ void TSchemaForm::createLink() {
         if (m_diagram)
             m_diagram->RefreshDiagram();
     });
+    attachControl();
     syncLinkActions();
 }
 
@@ -202,9 +208,8 @@ void TSchemaForm::buildActions() {
         action->setEnabled(t.enabledOffline);
         this->*(t.action) = action;
     }
-    // Monitoring, the status line, the active set and the procedures come with the live layer.
-    UnbuiltCommands::announce({MonitoringAction, StatusLineAction, SelectParamSetAction,
-                               AngleCorrectionAction, ResetSettingsAction, AutoSetupAction});
+    // Monitoring and the status line come with the live layer.
+    UnbuiltCommands::announce({MonitoringAction, StatusLineAction});
     FullExpandAction = new QAction(QStringLiteral("Раскрыть все"), this);
     FullCollapseAction = new QAction(QStringLiteral("Свернуть все"), this);
     RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);

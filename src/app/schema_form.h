@@ -11,6 +11,10 @@
 #include <memory>
 #include <utility>
 
+class ActiveSetCommand;
+class CommissioningProcedures;
+class ControlPanel;
+class Cyclogram;
 class DiagramPage;
 class DriveLink;
 class NavigationBar;
@@ -167,6 +171,8 @@ private:
     void onPageChanged(int page);
     void createLink();
     void syncLinkActions();
+    // The control panel with its cyclogram, the procedures and the active-set command.
+    void attachControl();
 
     SchemaFormHost* m_host;
     SchemaDocument m_doc;
@@ -175,6 +181,10 @@ private:
     std::unique_ptr<SchemaEditor> m_editor;
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
+    std::unique_ptr<Cyclogram> m_cyclogram;
+    std::unique_ptr<CommissioningProcedures> m_procedures;
+    ActiveSetCommand* m_activeSet = nullptr;
+    ControlPanel* m_controlPanel = nullptr;
     bool m_linkSettingsRestored = false;
     QString m_path;
     QString m_heldFile;      // canonical path of the file loaded or last saved

@@ -236,10 +236,6 @@ TEST_F(ServiceTest, CommandsNotBuiltYetSaySo) {
         {main->ShowOscilloscopeAction, "Осциллограф"},
         {form->MonitoringAction, "Запустить мониторинг"},
         {form->StatusLineAction, "Строка состояния"},
-        {form->SelectParamSetAction, "Выбрать активный набор параметров"},
-        {form->AngleCorrectionAction, "Определение угла коррекции датчика скорости"},
-        {form->ResetSettingsAction, "Сброс настроек"},
-        {form->AutoSetupAction, "Запуск Автонастройки ПЧ"},
     };
     for (const Case& c : cases) {
         recorder.clear();
