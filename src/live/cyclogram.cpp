@@ -7,6 +7,8 @@
 #include "link/request_engine.h"
 #include "link/section_transfer.h"
 
+#include <algorithm>
+
 namespace {
 const QString referenceName = QStringLiteral("Step0Nr");
 }
@@ -45,6 +47,8 @@ bool Cyclogram::start() {
     m_table = std::move(table);
     m_step = 1;
     emit runningChanged(true);
+    m_clock.start();
+    m_dueMs = FirstStepDelayMs;
     m_timer.start(FirstStepDelayMs);
     return true;
 }
@@ -66,7 +70,8 @@ void Cyclogram::tick() {
         return;
     }
     m_engine->writeParameter(referenceName);
-    m_timer.start(period);
+    m_dueMs += period;
+    m_timer.start(int(std::max<qint64>(0, m_dueMs - m_clock.elapsed())));
 }
 
 void Cyclogram::stop() {

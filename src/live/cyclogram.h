@@ -2,6 +2,7 @@
 
 #include "live/cyclogram_file.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -61,6 +62,10 @@ private:
     QString m_path;
     CyclogramTable m_table;
     QTimer m_timer;
+    // Steps are due at fixed times from the start, so that the time a tick takes does not
+    // add up over a long profile.
+    QElapsedTimer m_clock;
+    qint64 m_dueMs = 0;
     int m_step = 0;
     std::function<void()> m_pauseMonitor;
     std::function<void()> m_resumeMonitor;
