@@ -41,8 +41,8 @@ struct SwitchInfo {
 
 ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogram* cyclogram,
                            QWidget* parent)
-    : QGroupBox(QStringLiteral(" Панель управления "), parent), m_engine(engine),
-      m_editor(editor), m_cyclogram(cyclogram), m_beep([] { QApplication::beep(); }) {
+    : QGroupBox(QStringLiteral(" Панель управления "), parent), m_engine(engine), m_editor(editor),
+      m_cyclogram(cyclogram), m_beep([] { QApplication::beep(); }) {
     setObjectName(QStringLiteral("ControlPanel"));
     build();
     connect(&m_engine->driveState(), &DriveState::changed, this, &ControlPanel::followDriveState);

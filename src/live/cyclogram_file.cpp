@@ -64,11 +64,10 @@ bool parse(const QString& text, const QString& path, CyclogramTable* table, QStr
                                              .arg(RequiredColumns)
                                              .arg(row.size())));
         if (!result.rows.isEmpty() && row.size() != result.columnCount())
-            return fail(error,
-                        lineFault(path, lineNo,
-                                  QStringLiteral("%1 значений, а в первой строке %2")
-                                      .arg(row.size())
-                                      .arg(result.columnCount())));
+            return fail(error, lineFault(path, lineNo,
+                                         QStringLiteral("%1 значений, а в первой строке %2")
+                                             .arg(row.size())
+                                             .arg(result.columnCount())));
         result.rows.append(row);
         lineOfRow.append(lineNo);
     }
@@ -78,9 +77,10 @@ bool parse(const QString& text, const QString& path, CyclogramTable* table, QStr
         const double time = result.rows[r][2];
         const double next = result.rows[r][3];
         if (!isWhole(time) || time < 0)
-            return fail(error, lineFault(path, lineOfRow[r],
-                                         QStringLiteral("время шага %1 мс недопустимо")
-                                             .arg(result.rows[r][2])));
+            return fail(
+                error,
+                lineFault(path, lineOfRow[r],
+                          QStringLiteral("время шага %1 мс недопустимо").arg(result.rows[r][2])));
         if (!isWhole(next) || next < 0 || next > result.rowCount())
             return fail(error, lineFault(path, lineOfRow[r],
                                          QStringLiteral("следующий шаг %1 вне таблицы (строк %2)")

@@ -23,8 +23,7 @@ QRect ReferenceTrackBar::highlightRect() const {
     const auto pixel = [&](int v) {
         const int clamped = std::clamp(v, minimum(), maximum());
         return groove.top() + handle.height() / 2 +
-               QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, span,
-                                               opt.upsideDown);
+               QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, span, opt.upsideDown);
     };
     const int a = pixel(0);
     const int b = pixel(value());

@@ -2,8 +2,8 @@
 
 #include "live/reference_track_bar.h"
 #include "live/two_position_switch.h"
-#include "support/live_link.h"
 #include "message_recorder.h"
+#include "support/live_link.h"
 
 #include "core/number_text.h"
 
@@ -67,9 +67,7 @@ protected:
         return {handle.center().x(), y};
     }
 
-    QVector<WriteLog::Write> referenceWrites() const {
-        return live.log->registerWritesAt(step0);
-    }
+    QVector<WriteLog::Write> referenceWrites() const { return live.log->registerWritesAt(step0); }
 
     LiveLink live;
     MessageRecorder recorder;
@@ -122,8 +120,8 @@ TEST_F(ControlPanelTest, DraggingSendsOnceOnRelease) {
     ASSERT_TRUE(live.settle());
     const QVector<WriteLog::Write> writes = referenceWrites();
     ASSERT_EQ(writes.size(), before + 1);
-    EXPECT_NEAR(live.decodePair(QStringLiteral("Step0Nr"), writes.last().words),
-                shown / rpmPerRadS, 0.001);
+    EXPECT_NEAR(live.decodePair(QStringLiteral("Step0Nr"), writes.last().words), shown / rpmPerRadS,
+                0.001);
     EXPECT_DOUBLE_EQ(panel->referenceValue(), shown);
     // The highlight runs from 0 up to the handle.
     EXPECT_FALSE(bar->highlightRect().isEmpty());
@@ -171,8 +169,7 @@ TEST_F(ControlPanelTest, OutOfBoundsInputBeepsAndTakesTheLimit) {
             << c.typed;
         EXPECT_EQ(beeps, c.beeps) << c.typed;
         EXPECT_TRUE(recorder.entries.isEmpty()) << c.typed;
-        ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000))
-            << c.typed;
+        ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000)) << c.typed;
         ASSERT_TRUE(live.settle());
         EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")),
                     NumberText::toNumber(QString::fromUtf8(c.shown)) / rpmPerRadS, 0.001)
@@ -225,7 +222,8 @@ TEST_F(ControlPanelTest, ResetButtonClearsATripInTheDrive) {
     live.link.sim->ok(QStringLiteral("trip 4"));
     ASSERT_NE(live.link.sim->get(QStringLiteral("Status4")), 0);
     QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return live.link.sim->get(QStringLiteral("Status4")) == 0; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return live.link.sim->get(QStringLiteral("Status4")) == 0; }, 5000));
     const auto writes = live.log->coilWritesAt(live.address(QStringLiteral("Reset")));
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes[0].words.value(0), 1);

@@ -36,9 +36,7 @@ protected:
         return path;
     }
 
-    QVector<WriteLog::Write> referenceWrites() const {
-        return live.log->registerWritesAt(step0);
-    }
+    QVector<WriteLog::Write> referenceWrites() const { return live.log->registerWritesAt(step0); }
     double sent(const WriteLog::Write& w) const {
         return live.decodePair(QStringLiteral("Step0Nr"), w.words);
     }
@@ -87,8 +85,8 @@ TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
 
 TEST_F(CyclogramTest, RowsFollowTheirNextStepNumbers) {
     // 1 -> 3 -> 2 -> end: row 2's speed is the last one sent, row 4 is never played.
-    cyclogram->setFilePath(writeProfile(
-        QStringLiteral("jump.cgm"), "1 300 20 3\n2 -600 20 4\n3 150 20 2\n4 900 0 0\n"));
+    cyclogram->setFilePath(writeProfile(QStringLiteral("jump.cgm"),
+                                        "1 300 20 3\n2 -600 20 4\n3 150 20 2\n4 900 0 0\n"));
     const int before = referenceWrites().size();
     ASSERT_TRUE(cyclogram->start());
     ASSERT_TRUE(waitUntil([&] { return !cyclogram->isRunning(); }, 5000));

@@ -36,16 +36,16 @@ TEST(CyclogramFileTest, BadFilesNameFileAndLine) {
         const char* text;
         const char* mustContain; // besides the file name
     } cases[] = {
-        {"1 100 2000 2\n2 0 0\n", "строка 2"},          // fewer values than the first line
-        {"1 100 2000 2\n2 0 0 0 9\n", "строка 2"},      // more values than the first line
-        {"1 100 2000 2\n2 abc 0 0\n", "\"abc\""},       // not a number
-        {"1 100 2000 2\n2 1e999 0 0\n", "строка 2"},    // not a finite number
-        {"1 100 2000 3\n2 0 0 0\n", "строка 1"},        // next step past the last row
-        {"1 100 2000 -1\n2 0 0 0\n", "строка 1"},       // negative next step
-        {"1 100 2000 1.5\n2 0 0 0\n", "строка 1"},      // fractional next step
-        {"1 100 -5 2\n2 0 0 0\n", "строка 1"},          // negative time
-        {"1 100 2000\n", "строка 1"},                   // first line too short to play
-        {"\n \n", "пуст"},                              // no rows at all
+        {"1 100 2000 2\n2 0 0\n", "строка 2"},       // fewer values than the first line
+        {"1 100 2000 2\n2 0 0 0 9\n", "строка 2"},   // more values than the first line
+        {"1 100 2000 2\n2 abc 0 0\n", "\"abc\""},    // not a number
+        {"1 100 2000 2\n2 1e999 0 0\n", "строка 2"}, // not a finite number
+        {"1 100 2000 3\n2 0 0 0\n", "строка 1"},     // next step past the last row
+        {"1 100 2000 -1\n2 0 0 0\n", "строка 1"},    // negative next step
+        {"1 100 2000 1.5\n2 0 0 0\n", "строка 1"},   // fractional next step
+        {"1 100 -5 2\n2 0 0 0\n", "строка 1"},       // negative time
+        {"1 100 2000\n", "строка 1"},                // first line too short to play
+        {"\n \n", "пуст"},                           // no rows at all
     };
     for (const Case& c : cases) {
         CyclogramTable table;

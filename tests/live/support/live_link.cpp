@@ -27,8 +27,8 @@ double LiveLink::decodePair(const QString& name, const QVector<quint16>& words) 
 }
 
 double LiveLink::simPair(const QString& name) {
-    return decodePair(name, {quint16(link.sim->get(name)),
-                             quint16(link.sim->get(name + QStringLiteral("_fr")))});
+    return decodePair(
+        name, {quint16(link.sim->get(name)), quint16(link.sim->get(name + QStringLiteral("_fr")))});
 }
 
 bool LiveLink::settle(int timeoutMs) {
