@@ -54,6 +54,8 @@ TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
     cyclogram->setFilePath(writeProfile(QStringLiteral("two.cgm"), "1 100 2000 2\n2 0 0 0\n"));
     ControlPanel panel(live.engine(), live.link.editor.get(), cyclogram.get());
     panel.setOnline(true);
+    // "DIRECT" reverses the panel's reference, not the profile's.
+    live.engine()->driveState().setDirect(true);
     const int before = referenceWrites().size();
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     QTest::mouseClick(panel.cyclogramButton(), Qt::LeftButton);
@@ -68,11 +70,12 @@ TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
     // 100 об/мин is 10.47 rad/s, whatever "DIRECT" or the reference factor say.
     EXPECT_NEAR(sent(writes[0]), 10.472, 0.001);
     EXPECT_NEAR(sent(writes[1]), 0.0, 1e-9);
-    // The first row after the start delay, the stop after the row's own 2 s (not the 100 ms
-    // of the start, not at once).
+    // The first row after the start delay, the stop when the row's own 2 s have passed (not
+    // the 100 ms of the start, not at once). Steps are due at fixed times from the start, so a
+    // late first write on a busy machine does not move the stop.
     EXPECT_GE(writes[0].ms - started, Cyclogram::FirstStepDelayMs - 5);
-    EXPECT_GE(writes[1].ms - writes[0].ms, 2000 - 5);
-    EXPECT_LT(writes[1].ms - writes[0].ms, 4000);
+    EXPECT_GE(writes[1].ms - started, Cyclogram::FirstStepDelayMs + 2000 - 5);
+    EXPECT_LT(writes[1].ms - started, Cyclogram::FirstStepDelayMs + 4000);
     EXPECT_FALSE(cyclogram->isRunning());
     EXPECT_EQ(cyclogram->currentStep(), 0);
     EXPECT_EQ(panel.cyclogramButton()->text(), QStringLiteral("Старт"));
