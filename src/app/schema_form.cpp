@@ -6,7 +6,6 @@
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
 #include "app/schema_param_form.h"
-#include "app/unbuilt_commands.h"
 #include "core/message_sink.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
@@ -14,6 +13,7 @@
 #include "core/settings_store.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
+#include "live/control_panel.h"
 #include "live/live_monitors.h"
 #include "live/status_panel.h"
 #include "schema/diagram_page.h"
@@ -113,9 +113,10 @@ TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* par
 }
 
 TSchemaForm::~TSchemaForm() {
-    // The compare views go first: they use the workspace's editor and transfers. The trees
-    // live on the pages but belong to the workspace's editor: let the workspace go while the
-    // pages still stand, so that nothing is deleted twice.
+    // The window's views go first: they use the workspace's editor, link and transfers. The
+    // trees live on the pages but belong to the workspace's editor: let the workspace go while
+    // the pages still stand, so that nothing is deleted twice.
+    delete m_controlPanel;
     m_compare.reset();
     m_workspace->release();
 }
@@ -158,6 +159,7 @@ void TSchemaForm::wireLink() {
             m_diagram->RefreshDiagram();
     });
     attachCompare();
+    attachControl();
     syncLinkActions();
     attachMonitoring();
 }
@@ -232,9 +234,6 @@ void TSchemaForm::buildActions() {
         action->setEnabled(t.enabledOffline);
         this->*(t.action) = action;
     }
-    // The active set and the procedures come with the live layer.
-    UnbuiltCommands::announce(
-        {SelectParamSetAction, AngleCorrectionAction, ResetSettingsAction, AutoSetupAction});
     FullExpandAction = new QAction(QStringLiteral("Раскрыть все"), this);
     FullCollapseAction = new QAction(QStringLiteral("Свернуть все"), this);
     RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);

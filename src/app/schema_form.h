@@ -9,7 +9,9 @@
 #include <memory>
 #include <utility>
 
+class ActiveSetCommand;
 class CompareCommands;
+class ControlPanel;
 class DiagramPage;
 class DriveLink;
 class LiveMonitors;
@@ -180,10 +182,14 @@ private:
     void attachMonitoring();
     void attachCompare();
     void syncLinkActions();
+    // The control panel with its cyclogram, the procedures and the active-set command.
+    void attachControl();
 
     SchemaFormHost* m_host;
     std::unique_ptr<SchemaWorkspace> m_workspace;
     StatusPanel* m_statusPanel = nullptr;
+    ControlPanel* m_controlPanel = nullptr;
+    ActiveSetCommand* m_activeSet = nullptr;
     std::unique_ptr<CompareCommands> m_compare;
     bool m_linkSettingsRestored = false;
     QString m_path;

@@ -5,7 +5,9 @@
 #include "core/xml_nesting.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
+#include "live/cyclogram.h"
 #include "live/live_monitors.h"
+#include "live/procedures.h"
 #include "schema/schema_editor.h"
 
 #include <QFile>
@@ -17,6 +19,8 @@ SchemaWorkspace::~SchemaWorkspace() {
 }
 
 void SchemaWorkspace::release() {
+    m_procedures.reset();
+    m_cyclogram.reset();
     m_live.reset();
     m_transfer.reset();
     m_link.reset();
@@ -113,8 +117,25 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
     m_transfer->setEditor(m_editor.get());
     m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
+    attachCyclogram();
+    m_procedures = std::make_unique<CommissioningProcedures>(m_link->engine());
     if (result.knownType && !m_editor->build(&result.error))
         ok = false;
     result.ok = ok;
     return result;
+}
+
+void SchemaWorkspace::attachCyclogram() {
+    m_cyclogram = std::make_unique<Cyclogram>(m_link->engine(), &m_doc);
+    m_cyclogram->stopWith(m_link.get(), m_transfer.get());
+    // A profile plays without the single-parameter monitor's reads between its steps; when
+    // it ends, the monitor and the background status reading take over again.
+    ParameterMonitor* monitor = m_live->parameterMonitor();
+    StatusLine* statusLine = m_live->statusLine();
+    m_cyclogram->setMonitorPause([monitor] { monitor->stop(); });
+    m_cyclogram->setMonitorResume([monitor, statusLine] {
+        statusLine->setBackground(true);
+        if (monitor->enableAction()->isChecked())
+            monitor->start();
+    });
 }

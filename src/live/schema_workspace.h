@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+class CommissioningProcedures;
+class Cyclogram;
 class DriveLink;
 class LiveMonitors;
 class SchemaEditor;
@@ -15,7 +17,8 @@ class SectionTransfer;
 
 // What one open schema is, apart from the window that shows it: the document, the power-size
 // limits, the register map, the parameter editor with its trees, the drive link, the bulk
-// transfers and the live views (monitoring, status line, single-parameter monitor). The window
+// transfers and the live operations (monitoring, status line, single-parameter monitor,
+// cyclogram, commissioning procedures). The window
 // places the trees, wires its commands and draws the diagram; the oscilloscope attaches here.
 class SchemaWorkspace : public QObject {
     Q_OBJECT
@@ -51,6 +54,9 @@ public:
     SectionTransfer* transfer() const { return m_transfer.get(); }
     // Monitoring, the status line and the single-parameter monitor of the link.
     LiveMonitors* liveMonitors() const { return m_live.get(); }
+    // The reference profile played from the cyclogram file, and the commissioning procedures.
+    Cyclogram* cyclogram() const { return m_cyclogram.get(); }
+    CommissioningProcedures* procedures() const { return m_procedures.get(); }
 
     void setAccessLevel(int level);
 
@@ -64,6 +70,7 @@ private:
     // Loads the register map. A file that cannot be read shows missingText and the schema goes
     // on without a map; a file with broken rows is listed and refused (false).
     bool loadRegisterMap(const QString& mapPath, const QString& missingText);
+    void attachCyclogram();
 
     SchemaDocument m_doc;
     QDomDocument m_nodes;
@@ -73,4 +80,6 @@ private:
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
     std::unique_ptr<LiveMonitors> m_live;
+    std::unique_ptr<Cyclogram> m_cyclogram;
+    std::unique_ptr<CommissioningProcedures> m_procedures;
 };

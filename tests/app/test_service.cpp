@@ -223,34 +223,6 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
                            QStringLiteral("Настройки соединения")}));
 }
 
-// A command whose feature this version lacks says so instead of doing nothing.
-TEST_F(ServiceTest, CommandsNotBuiltYetSaySo) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    ASSERT_NE(form, nullptr);
-    struct Case {
-        QAction* action;
-        const char* caption;
-    };
-    const Case cases[] = {
-        {form->SelectParamSetAction, "Выбрать активный набор параметров"},
-        {form->AngleCorrectionAction, "Определение угла коррекции датчика скорости"},
-        {form->ResetSettingsAction, "Сброс настроек"},
-        {form->AutoSetupAction, "Запуск Автонастройки ПЧ"},
-    };
-    for (const Case& c : cases) {
-        recorder.clear();
-        // Offline some of them are disabled; what matters here is what a trigger does.
-        c.action->setEnabled(true);
-        c.action->trigger();
-        ASSERT_EQ(recorder.entries.size(), 1) << c.caption;
-        EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Information) << c.caption;
-        EXPECT_EQ(recorder.entries[0].text,
-                  QStringLiteral("Функция \"%1\" ещё не реализована в этой версии.")
-                      .arg(QString::fromUtf8(c.caption)));
-    }
-}
-
 } // namespace
 
 TEST(MessageBoxText, CarriageReturnsBreakLinesOnScreen) {

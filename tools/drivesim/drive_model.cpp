@@ -55,6 +55,9 @@ struct ModeEntry {
 };
 const ModeEntry modeTable[] = {{nullptr, 1}, {"Fast_Stop", 2}, {"Ext_Iogr", 3}};
 
+// Request bits of the procedures the drive runs by itself once modulation is enabled.
+const char* const procedureBits[] = {"AutoSetup", "Enc_Eval_Acorr1"};
+
 double approach(double value, double target, double step) {
     if (value < target)
         return std::min(target, value + step);
@@ -237,10 +240,19 @@ void DriveModel::tick(int dtMs, const QDateTime& wallClock) {
     const double dt = dtMs / 1000.0;
     DriveStorage& s = m_storage;
 
-    // Auto-setup starts when requested and modulation is enabled, and runs at standstill.
+    // A commissioning procedure (auto-setup or the sensor's correction angle) starts when its
+    // request bit is set and modulation is enabled, and runs at standstill; at its end the
+    // drive clears the request bit.
     const bool running = modulationEnabled() && !isTripped();
-    if (running && s.coil(QStringLiteral("AutoSetup")) && m_autoSetupLeftMs == 0)
-        m_autoSetupLeftMs = AutoSetupMs;
+    if (running && m_autoSetupLeftMs == 0) {
+        for (const char* bit : procedureBits) {
+            if (s.coil(QString::fromLatin1(bit))) {
+                m_autoSetupLeftMs = AutoSetupMs;
+                m_procedureBit = QString::fromLatin1(bit);
+                break;
+            }
+        }
+    }
     if (m_autoSetupLeftMs > 0) {
         if (!running) {
             m_autoSetupLeftMs = 0;
@@ -248,7 +260,7 @@ void DriveModel::tick(int dtMs, const QDateTime& wallClock) {
             m_autoSetupLeftMs -= dtMs;
             if (m_autoSetupLeftMs <= 0) {
                 m_autoSetupLeftMs = 0;
-                s.setCoil(QStringLiteral("AutoSetup"), 0);
+                s.setCoil(m_procedureBit, 0);
             }
         }
     }

@@ -77,8 +77,9 @@ private:
     double m_tInv = 25.0;
     double m_tRect = 25.0;
     double m_workSeconds = 0.0;
-    int m_trip = 0; // history code of the active trip
-    int m_autoSetupLeftMs = 0;
+    int m_trip = 0;            // history code of the active trip
+    int m_autoSetupLeftMs = 0; // a commissioning procedure runs this much longer
+    QString m_procedureBit;    // the request bit of the running procedure
     QMap<int, quint16> m_held;
     qint64 m_clockOffsetMs = 0;
     bool m_clockSet = false;

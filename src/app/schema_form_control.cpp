@@ -1,0 +1,48 @@
+// The schema window's part of running the drive: the control panel and its cyclogram on the
+// "Режимы" page, the commissioning procedures and the choice of the active parameter set.
+#include "app/schema_form.h"
+
+#include "app/dialog_runner.h"
+
+#include "link/drive_link.h"
+#include "link/section_transfer.h"
+#include "live/active_set_command.h"
+#include "live/active_set_dialog.h"
+#include "live/control_panel.h"
+#include "live/procedures.h"
+#include "schema/diagram_page.h"
+#include "schema/schema_editor.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+void TSchemaForm::attachControl() {
+    RequestEngine* engine = link()->engine();
+    m_controlPanel = new ControlPanel(engine, editor(), m_workspace->cyclogram(), m_modesSide);
+    // Below the status panel; the stretch keeps both at the top.
+    m_modesSideLayout->addWidget(m_controlPanel);
+    m_modesSideLayout->addStretch(1);
+    m_modesSide->show();
+    connect(link(), &DriveLink::commandsChanged, m_controlPanel,
+            [this] { m_controlPanel->setOnline(link()->commands().controlPanel); });
+
+    CommissioningProcedures* procedures = m_workspace->procedures();
+    connect(AngleCorrectionAction, &QAction::triggered, this,
+            [procedures] { procedures->angleCorrection(); });
+    connect(AutoSetupAction, &QAction::triggered, this, [procedures] { procedures->autoSetup(); });
+    connect(ResetSettingsAction, &QAction::triggered, this,
+            [procedures] { procedures->resetSettings(); });
+
+    m_activeSet = new ActiveSetCommand(&document(), editor(), engine, this, this);
+    m_activeSet->setChooser([this](int current) {
+        ActiveSetDialog dialog(current, this);
+        return DialogRunner::exec(dialog) == QDialog::Accepted ? dialog.chosenSet() : 0;
+    });
+    connect(SelectParamSetAction, &QAction::triggered, m_activeSet, &ActiveSetCommand::run);
+    connect(m_activeSet, &ActiveSetCommand::activeSetChanged, this, [this](int set) {
+        SetModified(true);
+        if (m_diagram)
+            m_diagram->activeParamSetChanged(set);
+        emit activeParamSetChanged(set);
+    });
+}

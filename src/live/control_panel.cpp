@@ -1,0 +1,261 @@
+#include "control_panel.h"
+
+#include "core/number_text.h"
+#include "core/schema_document.h"
+#include "link/request_engine.h"
+#include "live/cyclogram.h"
+#include "live/reference_track_bar.h"
+#include "live/two_position_switch.h"
+#include "schema/schema_editor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString referenceName = QStringLiteral("Step0Nr");
+
+// The unit box lists every unit a reference can have; it only shows the current one.
+const char* const referenceUnits[] = {"об/мин", "рад/с", "Гц", "Н·м", "%", "рад", "гр"};
+
+// Before the reference rules have run: the track bar's own range and ticks.
+constexpr int DefaultTrackLimit = 1000;
+constexpr int DefaultTrackTick = 200;
+
+// A command-bit switch: the bit it writes and the drive-state flag it sets.
+struct SwitchInfo {
+    TwoPositionSwitch* ControlPanel::*widget;
+    const char* caption;
+    const char* bit;
+    void (DriveState::*set)(bool);
+};
+
+} // namespace
+
+ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogram* cyclogram,
+                           QWidget* parent)
+    : QGroupBox(QStringLiteral(" Панель управления "), parent), m_engine(engine), m_editor(editor),
+      m_cyclogram(cyclogram), m_beep([] { QApplication::beep(); }) {
+    setObjectName(QStringLiteral("ControlPanel"));
+    build();
+    connect(&m_engine->driveState(), &DriveState::changed, this, &ControlPanel::followDriveState);
+    followDriveState();
+    if (m_editor) {
+        connect(m_editor, &SchemaEditor::referenceChanged, this,
+                &ControlPanel::applyReferenceRules);
+        applyReferenceRules();
+    }
+    if (m_cyclogram) {
+        connect(m_cyclogram, &Cyclogram::runningChanged, this, &ControlPanel::showCyclogramState);
+        showCyclogramState(m_cyclogram->isRunning());
+    }
+    setOnline(false);
+}
+
+void ControlPanel::build() {
+    static const SwitchInfo switches[] = {
+        {&ControlPanel::m_blcOff, "BLC OFF", "BlcOff", &DriveState::setDriveUnblocked},
+        {&ControlPanel::m_enable, "ENABLE", "Enable", &DriveState::setReferenceEnabled},
+        {&ControlPanel::m_direct, "DIRECT", "Direct", &DriveState::setDirect},
+    };
+    auto* commands = new QVBoxLayout;
+    for (const SwitchInfo& s : switches) {
+        auto* sw = new TwoPositionSwitch(QString::fromUtf8(s.caption), this);
+        this->*(s.widget) = sw;
+        const QString bit = QString::fromLatin1(s.bit);
+        const auto set = s.set;
+        connect(sw, &TwoPositionSwitch::switchedOn, this, [this, bit, set] {
+            m_engine->writeBit(bit, 1);
+            (m_engine->driveState().*set)(true);
+        });
+        connect(sw, &TwoPositionSwitch::switchedOff, this, [this, bit, set] {
+            m_engine->writeBit(bit, 0);
+            (m_engine->driveState().*set)(false);
+        });
+        commands->addWidget(sw);
+    }
+    auto* resetRow = new QHBoxLayout;
+    m_reset = new QPushButton(QStringLiteral("R"), this);
+    m_reset->setFixedWidth(32);
+    connect(m_reset, &QPushButton::clicked, this,
+            [this] { m_engine->writeBit(QStringLiteral("Reset"), 1); });
+    resetRow->addWidget(m_reset);
+    resetRow->addWidget(new QLabel(QStringLiteral("ER RST"), this));
+    resetRow->addStretch(1);
+    commands->addLayout(resetRow);
+    commands->addStretch(1);
+
+    auto* reference = new QVBoxLayout;
+    reference->addWidget(new QLabel(QStringLiteral("ЗАДАНИЕ"), this));
+    m_edit = new QLineEdit(formatReference(0.0), this);
+    m_edit->setAlignment(Qt::AlignRight);
+    m_edit->installEventFilter(this);
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        const double v = NumberText::toNumber(text, &ok);
+        if (ok)
+            placeTrackBar(v);
+    });
+    connect(m_edit, &QLineEdit::editingFinished, this, &ControlPanel::takeEditInput);
+    reference->addWidget(m_edit);
+    m_unit = new QComboBox(this);
+    for (const char* u : referenceUnits)
+        m_unit->addItem(QString::fromUtf8(u));
+    // Read-only: a choice there changes nothing, the box goes back to the reference unit.
+    connect(m_unit, &QComboBox::activated, this, [this] {
+        const int i = m_editor ? m_unit->findText(m_editor->referenceState().unit) : -1;
+        m_unit->setCurrentIndex(i);
+    });
+    reference->addWidget(m_unit);
+    m_startStop = new QPushButton(QStringLiteral("Старт"), this);
+    connect(m_startStop, &QPushButton::clicked, this, [this] {
+        if (!m_cyclogram)
+            return;
+        if (m_cyclogram->isRunning())
+            m_cyclogram->stop();
+        else
+            m_cyclogram->start();
+    });
+    reference->addWidget(m_startStop);
+    m_choice = new QComboBox(this);
+    m_choice->addItem(QStringLiteral("Циклограмма"));
+    reference->addWidget(m_choice);
+    reference->addStretch(1);
+
+    m_track = new ReferenceTrackBar(this);
+    m_track->setRange(-DefaultTrackLimit, DefaultTrackLimit);
+    m_track->setTickInterval(DefaultTrackTick);
+    m_track->setPageStep(DefaultTrackTick);
+    m_track->installEventFilter(this);
+    connect(m_track, &QSlider::valueChanged, this, &ControlPanel::trackBarMoved);
+    connect(m_track, &QSlider::sliderPressed, this, [this] { m_dragging = true; });
+    connect(m_track, &QSlider::sliderReleased, this, &ControlPanel::trackBarReleased);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(commands);
+    layout->addWidget(m_track);
+    layout->addLayout(reference);
+}
+
+QString ControlPanel::formatReference(double value) {
+    // At most two decimals, no trailing zeros, no group separators.
+    double rounded = NumberText::roundHalfEven(value, 2);
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0"
+    return NumberText::fromNumber(rounded);
+}
+
+void ControlPanel::setOnline(bool online) {
+    m_online = online;
+    setEnabled(online);
+}
+
+void ControlPanel::followDriveState() {
+    const DriveState& s = m_engine->driveState();
+    m_blcOff->setOn(s.driveUnblocked());
+    m_enable->setOn(s.referenceEnabled());
+    m_direct->setOn(s.direct());
+}
+
+void ControlPanel::applyReferenceRules() {
+    const ReferenceState& r = m_editor->referenceState();
+    if (r.maximum > 0) {
+        m_maximum = r.maximum;
+        m_minimum = r.minimum;
+        m_track->setRange(r.sliderMinimum, r.sliderMaximum);
+        m_track->setTickInterval(std::max(1, r.sliderTick));
+        m_track->setPageStep(std::max(1, r.sliderTick));
+    }
+    m_unit->setCurrentIndex(m_unit->findText(r.unit));
+    // The value keeps its display number within the new limits; with a new factor it means
+    // another stored reference, which the drive gets at once.
+    const double value = std::clamp(m_value, m_minimum, m_maximum);
+    m_value = value;
+    m_edit->setText(formatReference(value));
+    placeTrackBar(value);
+    if (m_online)
+        sendReference();
+}
+
+void ControlPanel::takeEditInput() {
+    bool ok = false;
+    double v = NumberText::toNumber(m_edit->text(), &ok);
+    if (!ok) {
+        m_beep();
+        m_edit->setText(formatReference(m_value));
+        return;
+    }
+    if (v > m_maximum || v < m_minimum) {
+        // Out of bounds: the nearer limit is taken, without a message.
+        m_beep();
+        v = v > m_maximum ? m_maximum : m_minimum;
+    }
+    setReference(v, false);
+}
+
+void ControlPanel::setReference(double value, bool sendEvenIfSame) {
+    const bool changed = value != m_value;
+    m_value = value;
+    m_edit->setText(formatReference(value));
+    placeTrackBar(value);
+    if (m_dragging)
+        return;
+    if (changed || sendEvenIfSame)
+        sendReference();
+}
+
+void ControlPanel::sendReference() {
+    const ReferenceState& r = m_editor->referenceState();
+    const double factor = r.factor != 0.0 ? r.factor : 1.0;
+    const double sign = m_engine->driveState().direct() ? -1.0 : 1.0;
+    SchemaDocument* doc = m_engine->document();
+    doc->setNumber(referenceName, m_value * sign / factor);
+    m_editor->syncRowFromXml(TreeKind::Main, referenceName);
+    // Held while a bulk transfer runs, so that its one request in flight stays alone.
+    m_engine->writeParameterWhenFree(referenceName);
+}
+
+void ControlPanel::placeTrackBar(double value) {
+    m_placing = true;
+    m_track->setValue(-NumberText::saturatedInt(value));
+    m_placing = false;
+    m_track->update();
+}
+
+void ControlPanel::trackBarMoved(int position) {
+    if (m_placing)
+        return;
+    // Dragging shows the value only; the release sends it.
+    if (m_track->isSliderDown())
+        m_dragging = true;
+    else
+        m_dragging = false;
+    setReference(-double(position), false);
+}
+
+void ControlPanel::trackBarReleased() {
+    m_dragging = false;
+    setReference(-double(m_track->value()), true);
+}
+
+bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_track && event->type() == QEvent::KeyPress) {
+        // A key on the track bar ends any drag; the key's move is sent as usual.
+        m_dragging = false;
+    } else if (watched == m_track && event->type() == QEvent::FocusOut) {
+        if (!m_dragging && -m_track->value() != NumberText::saturatedInt(m_value))
+            setReference(-double(m_track->value()), false);
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void ControlPanel::showCyclogramState(bool running) {
+    m_startStop->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Старт"));
+}

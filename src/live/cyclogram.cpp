@@ -1,0 +1,92 @@
+#include "cyclogram.h"
+
+#include "core/message_sink.h"
+#include "core/program_folder.h"
+#include "core/schema_document.h"
+#include "link/drive_link.h"
+#include "link/request_engine.h"
+#include "link/section_transfer.h"
+
+#include <algorithm>
+
+namespace {
+const QString referenceName = QStringLiteral("Step0Nr");
+}
+
+Cyclogram::Cyclogram(RequestEngine* engine, SchemaDocument* document, QObject* parent)
+    : QObject(parent), m_engine(engine), m_doc(document),
+      m_path(ProgramFolder::sysFile(QStringLiteral("cyclogram.cgm"))) {
+    m_timer.setSingleShot(true);
+    // Steps are tens of milliseconds apart; a coarse timer would drift by a few percent.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Cyclogram::tick);
+}
+
+Cyclogram::~Cyclogram() = default;
+
+void Cyclogram::stopWith(DriveLink* link, SectionTransfer* transfer) {
+    if (link)
+        connect(link, &DriveLink::aboutToDisconnect, this, &Cyclogram::stop);
+    if (transfer)
+        connect(transfer, &SectionTransfer::bulkCommandStarted, this, &Cyclogram::stop);
+}
+
+bool Cyclogram::start() {
+    if (isRunning())
+        return true;
+    if (m_pauseMonitor)
+        m_pauseMonitor();
+    QString error;
+    CyclogramTable table;
+    if (!CyclogramFile::read(m_path, &table, &error)) {
+        messages().error(error);
+        // The reference goes to 0 as at any end, and monitoring comes back.
+        halt();
+        return false;
+    }
+    m_table = std::move(table);
+    m_step = 1;
+    emit runningChanged(true);
+    m_clock.start();
+    m_dueMs = FirstStepDelayMs;
+    m_timer.start(FirstStepDelayMs);
+    return true;
+}
+
+void Cyclogram::tick() {
+    if (!isRunning())
+        return;
+    m_engine->busy().set(BusyMark::CyclogramStep);
+    m_timer.stop();
+    // The file was checked when read: the step is always a row of the table.
+    const QVector<double>& row = m_table.rows.at(m_step - 1);
+    m_doc->setNumber(referenceName, row.at(1) / RpmPerRadS);
+    const int period = int(row.at(2));
+    m_step = int(row.at(3));
+    if (m_step == 0) {
+        // The last row's reference is not sent: the profile ends with 0.
+        halt();
+        emit runningChanged(false);
+        return;
+    }
+    m_engine->writeParameter(referenceName);
+    m_dueMs += period;
+    m_timer.start(int(std::max<qint64>(0, m_dueMs - m_clock.elapsed())));
+}
+
+void Cyclogram::stop() {
+    if (!isRunning())
+        return;
+    halt();
+    emit runningChanged(false);
+}
+
+void Cyclogram::halt() {
+    if (m_resumeMonitor)
+        m_resumeMonitor();
+    m_engine->busy().clear(BusyMark::CyclogramStep);
+    m_timer.stop();
+    m_step = 0;
+    m_doc->setNumber(referenceName, 0.0);
+    m_engine->writeParameter(referenceName);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "live/cyclogram_file.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class DriveLink;
+class RequestEngine;
+class SectionTransfer;
+class SchemaDocument;
+
+// Plays a reference profile: every row stores its speed as "Step0Nr" (rad/s) and writes it,
+// then waits the row's time before the row it names next. A next row of 0 ends the play.
+// Stop writes reference 0 and hands the link back to monitoring.
+class Cyclogram : public QObject {
+    Q_OBJECT
+public:
+    Cyclogram(RequestEngine* engine, SchemaDocument* document, QObject* parent = nullptr);
+    ~Cyclogram() override;
+
+    // The profile file; by default the delivered one of the program folder.
+    void setFilePath(const QString& path) { m_path = path; }
+    QString filePath() const { return m_path; }
+
+    // Monitoring pieces owned elsewhere: the single-parameter monitor pauses while a profile
+    // plays; at the end background status monitoring goes on again and the monitor restarts
+    // if its updates are switched on.
+    void setMonitorPause(std::function<void()> pause) { m_pauseMonitor = std::move(pause); }
+    void setMonitorResume(std::function<void()> resume) { m_resumeMonitor = std::move(resume); }
+
+    // The play stops when the link begins to disconnect and when a bulk transfer starts.
+    void stopWith(DriveLink* link, SectionTransfer* transfer);
+
+    // "Старт": false (after the message) when the file cannot be played; the drive then gets
+    // reference 0 in case it was running.
+    bool start();
+    // "Стоп"; also at Disconnect and when a bulk transfer starts. Does nothing when stopped.
+    void stop();
+    bool isRunning() const { return m_step != 0; }
+    // 1-based row played next; 0 when stopped.
+    int currentStep() const { return m_step; }
+    const CyclogramTable& table() const { return m_table; }
+
+    // Rows hold the speed in "об/мин"; the drive takes rad/s.
+    static constexpr double RpmPerRadS = 30.0 / 3.14159265358979323846;
+    // The first row is played this long after "Старт".
+    static constexpr int FirstStepDelayMs = 100;
+
+signals:
+    void runningChanged(bool running);
+
+private:
+    void tick();
+    void halt();
+
+    RequestEngine* m_engine;
+    SchemaDocument* m_doc;
+    QString m_path;
+    CyclogramTable m_table;
+    QTimer m_timer;
+    // Steps are due at fixed times from the start, so that the time a tick takes does not
+    // add up over a long profile.
+    QElapsedTimer m_clock;
+    qint64 m_dueMs = 0;
+    int m_step = 0;
+    std::function<void()> m_pauseMonitor;
+    std::function<void()> m_resumeMonitor;
+};

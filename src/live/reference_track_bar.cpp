@@ -1,0 +1,43 @@
+#include "reference_track_bar.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+ReferenceTrackBar::ReferenceTrackBar(QWidget* parent) : QSlider(Qt::Vertical, parent) {
+    // Minimum at the top: a negative position (a positive reference) is above 0.
+    setInvertedAppearance(true);
+    setTickPosition(QSlider::TicksBothSides);
+}
+
+QRect ReferenceTrackBar::highlightRect() const {
+    if (value() == 0 || minimum() >= maximum())
+        return {};
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const int span = groove.height() - handle.height();
+    const auto pixel = [&](int v) {
+        const int clamped = std::clamp(v, minimum(), maximum());
+        return groove.top() + handle.height() / 2 +
+               QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, span, opt.upsideDown);
+    };
+    const int a = pixel(0);
+    const int b = pixel(value());
+    const int width = std::max(4, groove.width() / 2);
+    return QRect(groove.center().x() - width / 2, std::min(a, b), width, std::abs(b - a) + 1);
+}
+
+void ReferenceTrackBar::paintEvent(QPaintEvent* event) {
+    QSlider::paintEvent(event);
+    const QRect stretch = highlightRect();
+    if (stretch.isEmpty())
+        return;
+    QPainter p(this);
+    QColor c = palette().color(QPalette::Highlight);
+    c.setAlpha(140);
+    p.fillRect(stretch, c);
+}

@@ -1,0 +1,62 @@
+// The schema window's control part: the active-set command through its dialog, the status
+// bar, and the control panel on the "Режимы" page.
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "app/status_panels.h"
+#include "live/active_set_dialog.h"
+#include "live/control_panel.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ActiveSetWindowTest : public AppTest {};
+
+TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->GetCurrParamSet(), 1);
+    EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
+    EXPECT_FALSE(form->isModified());
+
+    struct Case {
+        int chosen;
+        bool apply;
+        int expected;
+    } cases[] = {{3, true, 3}, {2, false, 3}, {1, true, 1}};
+    for (const Case& c : cases) {
+        onDialog<ActiveSetDialog>([&](ActiveSetDialog& dialog) {
+            dialog.setList()->setCurrentRow(c.chosen - 1);
+            QTest::mouseClick(c.apply ? dialog.applyButton() : dialog.cancelButton(),
+                              Qt::LeftButton);
+            return dialog.result();
+        });
+        form->SelectParamSetAction->trigger();
+        EXPECT_EQ(form->GetCurrParamSet(), c.expected) << c.chosen;
+        EXPECT_EQ(main->statusPanels()->text(4),
+                  QStringLiteral("Активный набор параметров: %1").arg(c.expected))
+            << c.chosen;
+    }
+    EXPECT_TRUE(form->isModified());
+    EXPECT_TRUE(recorder.entries.isEmpty());
+}
+
+TEST_F(ActiveSetWindowTest, ControlPanelSitsOnTheModesPageDisabledOffline) {
+    auto main = makeMainForm();
+    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    auto* panel = form->findChild<ControlPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(form->pages()->widget(TSchemaForm::ModesPage)->isAncestorOf(panel));
+    EXPECT_FALSE(panel->isEnabled());
+    EXPECT_FALSE(form->AngleCorrectionAction->isEnabled());
+    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->ResetSettingsAction->isEnabled());
+}
+
+} // namespace

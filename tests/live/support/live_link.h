@@ -1,0 +1,23 @@
+#pragma once
+
+#include "support/schema_link.h"
+#include "write_log.h"
+
+#include <memory>
+
+// A schema's link to torvane-drivesim, online, with a log of what the master wrote.
+struct LiveLink {
+    SchemaLink link;
+    std::unique_ptr<WriteLog> log;
+
+    // VIC of size 4 by default; false with *error when the simulator or the link fails.
+    bool start(QString* error, int type = 2, int size = 4);
+    RequestEngine* engine() const { return link.link->engine(); }
+    // The value the simulator holds for a 16.16 pair (integer part `name`, fraction `name_fr`).
+    double simPair(const QString& name);
+    // Decodes a pair as the master wrote it.
+    double decodePair(const QString& name, const QVector<quint16>& words) const;
+    int address(const QString& name) const;
+    // Waits until no request of the engine is pending.
+    bool settle(int timeoutMs = 3000);
+};

@@ -1,0 +1,179 @@
+#include "live/cyclogram.h"
+
+#include "core/process_flags.h"
+#include "live/control_panel.h"
+#include "message_recorder.h"
+#include "support/live_link.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CyclogramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(live.start(&error)) << error.toStdString();
+        cyclogram = std::make_unique<Cyclogram>(live.engine(), &live.link.doc);
+        cyclogram->setMonitorPause([this] { ++pauses; });
+        cyclogram->setMonitorResume([this] { ++resumes; });
+        cyclogram->stopWith(live.link.link.get(), live.link.transfer.get());
+        step0 = live.address(QStringLiteral("Step0Nr"));
+        ASSERT_GE(step0, 0);
+    }
+
+    QString writeProfile(const QString& name, const QByteArray& text) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+
+    QVector<WriteLog::Write> referenceWrites() const { return live.log->registerWritesAt(step0); }
+    double sent(const WriteLog::Write& w) const {
+        return live.decodePair(QStringLiteral("Step0Nr"), w.words);
+    }
+
+    LiveLink live;
+    MessageRecorder recorder;
+    QTemporaryDir dir;
+    std::unique_ptr<Cyclogram> cyclogram;
+    int pauses = 0;
+    int resumes = 0;
+    int step0 = -1;
+};
+
+TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
+    cyclogram->setFilePath(writeProfile(QStringLiteral("two.cgm"), "1 100 2000 2\n2 0 0 0\n"));
+    ControlPanel panel(live.engine(), live.link.editor.get(), cyclogram.get());
+    panel.setOnline(true);
+    // "DIRECT" reverses the panel's reference, not the profile's.
+    live.engine()->driveState().setDirect(true);
+    const int before = referenceWrites().size();
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    QTest::mouseClick(panel.cyclogramButton(), Qt::LeftButton);
+    EXPECT_TRUE(cyclogram->isRunning());
+    EXPECT_EQ(panel.cyclogramButton()->text(), QStringLiteral("Стоп"));
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(resumes, 0);
+
+    ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() >= before + 2; }, 8000));
+    const QVector<WriteLog::Write> writes = referenceWrites().mid(before);
+    ASSERT_EQ(writes.size(), 2);
+    // 100 об/мин is 10.47 rad/s, whatever "DIRECT" or the reference factor say.
+    EXPECT_NEAR(sent(writes[0]), 10.472, 0.001);
+    EXPECT_NEAR(sent(writes[1]), 0.0, 1e-9);
+    // The first row after the start delay, the stop when the row's own 2 s have passed (not
+    // the 100 ms of the start, not at once). Steps are due at fixed times from the start, so a
+    // late first write on a busy machine does not move the stop.
+    EXPECT_GE(writes[0].ms - started, Cyclogram::FirstStepDelayMs - 5);
+    EXPECT_GE(writes[1].ms - started, Cyclogram::FirstStepDelayMs + 2000 - 5);
+    EXPECT_LT(writes[1].ms - started, Cyclogram::FirstStepDelayMs + 4000);
+    EXPECT_FALSE(cyclogram->isRunning());
+    EXPECT_EQ(cyclogram->currentStep(), 0);
+    EXPECT_EQ(panel.cyclogramButton()->text(), QStringLiteral("Старт"));
+    EXPECT_EQ(resumes, 1);
+    ASSERT_TRUE(live.settle());
+    EXPECT_FALSE(live.engine()->busy().has(BusyMark::CyclogramStep));
+    EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 0.0, 1e-9);
+    EXPECT_TRUE(recorder.entries.isEmpty());
+}
+
+TEST_F(CyclogramTest, RowsFollowTheirNextStepNumbers) {
+    // 1 -> 3 -> 2 -> end: row 2's speed is the last one sent, row 4 is never played.
+    cyclogram->setFilePath(writeProfile(QStringLiteral("jump.cgm"),
+                                        "1 300 20 3\n2 -600 20 4\n3 150 20 2\n4 900 0 0\n"));
+    const int before = referenceWrites().size();
+    ASSERT_TRUE(cyclogram->start());
+    ASSERT_TRUE(waitUntil([&] { return !cyclogram->isRunning(); }, 5000));
+    ASSERT_TRUE(live.settle());
+    const QVector<WriteLog::Write> writes = referenceWrites().mid(before);
+    ASSERT_EQ(writes.size(), 4);
+    const double rpm[] = {300, 150, -600, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(sent(writes[i]) * Cyclogram::RpmPerRadS, rpm[i], 0.01) << i;
+}
+
+// A running profile ends with reference 0 whenever something else takes the link.
+TEST_F(CyclogramTest, StopsAtBulkTransferAndDisconnect) {
+    cyclogram->setFilePath(writeProfile(QStringLiteral("long.cgm"), "1 500 60000 1\n"));
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool zeroOnLine; // the port stays open long enough for the 0 to go out
+    } cases[] = {
+        {"receive", [this] { live.link.transfer->receiveAll(ProcessFlags::compatibility()); },
+         true},
+        {"disconnect", [this] { live.link.link->disconnectDrive(); }, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(live.link.link->isOnline()) << c.what;
+        const int before = referenceWrites().size();
+        ASSERT_TRUE(cyclogram->start());
+        ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000));
+        const int resumed = resumes;
+        c.act();
+        EXPECT_FALSE(cyclogram->isRunning()) << c.what;
+        EXPECT_EQ(resumes, resumed + 1) << c.what;
+        EXPECT_FALSE(live.engine()->busy().has(BusyMark::CyclogramStep)) << c.what;
+        EXPECT_EQ(live.link.doc.number(QStringLiteral("Step0Nr")), 0.0) << c.what;
+        if (c.zeroOnLine) {
+            ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before + 1; }, 5000))
+                << c.what;
+            EXPECT_NEAR(sent(referenceWrites()[before + 1]), 0.0, 1e-9) << c.what;
+        }
+        if (live.link.transfer->isRunning()) {
+            ASSERT_TRUE(waitUntil([&] { return !live.link.transfer->isRunning(); }, 60000));
+        }
+        ASSERT_TRUE(live.settle(10000));
+    }
+}
+
+// Users' files: a clear message naming the file and line, the drive's reference back to 0,
+// monitoring back on, and nothing played.
+TEST_F(CyclogramTest, BadFilesDoNotPlayAndStopTheDrive) {
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no such file
+        const char* mustContain;
+    } cases[] = {
+        {"missing.cgm", nullptr, "missing.cgm"},
+        {"short.cgm", "1 100 2000 2\n2 0 0\n", "строка 2"},
+        {"word.cgm", "1 100 2000 2\n2 x 0 0\n", "\"x\""},
+        {"past.cgm", "1 100 2000 5\n2 0 0 0\n", "строка 1"},
+    };
+    for (const Case& c : cases) {
+        const QString path = c.text ? writeProfile(QString::fromLatin1(c.name), c.text)
+                                    : dir.filePath(QString::fromLatin1(c.name));
+        cyclogram->setFilePath(path);
+        recorder.clear();
+        // The drive was running from the panel's reference.
+        live.link.doc.setNumber(QStringLiteral("Step0Nr"), 50.0);
+        ASSERT_TRUE(live.engine()->writeParameter(QStringLiteral("Step0Nr")));
+        ASSERT_TRUE(live.settle());
+        ASSERT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 50.0, 0.001);
+        const int pausesBefore = pauses;
+        const int resumesBefore = resumes;
+
+        EXPECT_FALSE(cyclogram->start()) << c.name;
+        EXPECT_FALSE(cyclogram->isRunning()) << c.name;
+        ASSERT_EQ(recorder.entries.size(), 1) << c.name;
+        EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Error);
+        EXPECT_TRUE(recorder.entries[0].text.contains(path)) << c.name;
+        EXPECT_TRUE(recorder.entries[0].text.contains(QString::fromUtf8(c.mustContain)))
+            << recorder.entries[0].text.toStdString();
+        EXPECT_EQ(pauses, pausesBefore + 1);
+        EXPECT_EQ(resumes, resumesBefore + 1);
+        ASSERT_TRUE(live.settle());
+        EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 0.0, 1e-9) << c.name;
+    }
+}
+
+} // namespace
