@@ -1,11 +1,14 @@
 #include "core/program_folder.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
+#include "live/cyclogram.h"
+#include "live/live_monitors.h"
 #include "live/schema_workspace.h"
 #include "message_recorder.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,4 +89,38 @@ TEST(SchemaWorkspace, ARegisterMapWithBrokenRowsIsListedAndRefused) {
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("содержит неверные строки")))
         << messages.texts().first().toStdString();
+}
+
+// While a profile plays, the single-parameter monitor's reads stay out of its way; when it
+// ends, the monitor goes on as the user left it.
+TEST(SchemaWorkspace, ACyclogramPausesTheParameterMonitorAndResumesIt) {
+    MessageRecorder messages;
+    SchemaWorkspace workspace;
+    ASSERT_TRUE(workspace.load(templateOf(QStringLiteral("def_VIC.stp"))).ok);
+    ParameterMonitor* monitor = workspace.liveMonitors()->parameterMonitor();
+    monitor->setPeriod(ParameterMonitor::Period::OneSecond);
+    monitor->enableAction()->setChecked(true);
+    monitor->start();
+    ASSERT_TRUE(monitor->timerRunning());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile profile(folder.filePath(QStringLiteral("profile.cgm")));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("1 100 2000 2\n2 0 0 0\n");
+    profile.close();
+    Cyclogram* cyclogram = workspace.cyclogram();
+    cyclogram->setFilePath(profile.fileName());
+    ASSERT_TRUE(cyclogram->start()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(monitor->timerRunning());
+
+    cyclogram->stop();
+    EXPECT_TRUE(monitor->timerRunning());
+
+    // Switched off, the monitor stays off after the next play.
+    monitor->enableAction()->setChecked(false);
+    monitor->stop();
+    ASSERT_TRUE(cyclogram->start());
+    cyclogram->stop();
+    EXPECT_FALSE(monitor->timerRunning());
 }
