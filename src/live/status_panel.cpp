@@ -3,6 +3,7 @@
 #include "live/lamp_picture.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 StatusPanel::StatusPanel(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("StatusPanel"));
@@ -22,6 +23,19 @@ StatusPanel::StatusPanel(QWidget* parent) : QTreeWidget(parent) {
     }
     showLook(initial);
     expandAll();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize StatusPanel::sizeHint() const {
+    int rows = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        rows += 1 + topLevelItem(i)->childCount();
+    const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height());
+    // Wide enough for the texts shown now: a protection's name is what the user reads.
+    const int width = sizeHintForColumn(LabelColumn) + sizeHintForColumn(TextColumn) +
+                      indentation() + 2 * frameWidth();
+    return {width, rows * rowHeight + 2 * frameWidth()};
 }
 
 void StatusPanel::setLamp(QTreeWidgetItem* item, StatusLamp lamp) {
@@ -43,6 +57,7 @@ void StatusPanel::showLook(const StatusLook& look) {
             item->child(0)->setText(TextColumn, row.childText);
         }
     }
+    updateGeometry();
 }
 
 QString StatusPanel::lampName(int row, bool child) const {

@@ -19,6 +19,11 @@ public:
     QString lampName(int row, bool child = false) const;
     QString text(int row, bool child = false) const;
 
+    // Tall enough for every row and wide enough for the texts shown: the panel is read at a
+    // glance, never scrolled.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 private:
     void setLamp(QTreeWidgetItem* item, StatusLamp lamp);
 };
