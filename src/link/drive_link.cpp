@@ -9,6 +9,7 @@
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 
+#include <QEventLoop>
 #include <QSettings>
 
 namespace {
@@ -233,7 +234,13 @@ void DriveLink::identificationResult(int request) {
 }
 
 void DriveLink::disconnectDrive() {
+    // A failure while the last write is awaited drops the link from inside this call.
+    if (m_disconnecting)
+        return;
+    m_disconnecting = true;
     emit aboutToDisconnect();
+    finishWrite();
+    m_disconnecting = false;
     // Also when the port went away by itself: results still waiting for delivery belong to
     // the dropped link and must not be handled again.
     m_master->closePort();
@@ -259,6 +266,26 @@ void DriveLink::disconnectDrive() {
     lampsOff();
     emit commandsChanged();
     emit closeProgressRequested();
+}
+
+void DriveLink::finishWrite() {
+    // The live operations stop on their way out by writing (the cyclogram's reference 0): a
+    // drive must not run on at its last reference because the port closed under that write.
+    // Only writes are waited for, and not longer than the line can take to answer two.
+    if (!m_master->isPortOpen() || !m_master->isPending(Request::Write))
+        return;
+    QEventLoop loop;
+    auto done = [this, &loop] {
+        if (!m_master->isPending(Request::Write))
+            loop.quit();
+    };
+    const QMetaObject::Connection ok = connect(m_master, &ModbusMaster::resultOk, &loop, done);
+    const QMetaObject::Connection failed =
+        connect(m_master, &ModbusMaster::resultError, &loop, done);
+    QTimer::singleShot(2 * m_master->timeout() + 500, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(ok);
+    disconnect(failed);
 }
 
 void DriveLink::lampsOff() {

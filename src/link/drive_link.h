@@ -74,6 +74,8 @@ signals:
     void closeProgressRequested();
 
 private:
+    // Waits, briefly, for a write still on its way to the drive.
+    void finishWrite();
     void setState(State state);
     void blinkTx();
     void blinkRx();
@@ -86,6 +88,7 @@ private:
     ModbusMaster* m_master;
     RequestEngine* m_engine;
     bool m_online = false;
+    bool m_disconnecting = false;
     State m_state = State::Offline;
     QString m_stateText;
     QColor m_stateColor;

@@ -107,11 +107,11 @@ TEST_F(CyclogramTest, StopsAtBulkTransferAndDisconnect) {
     struct Case {
         const char* what;
         std::function<void()> act;
-        bool zeroOnLine; // the port stays open long enough for the 0 to go out
+        bool zeroOnLine;
     } cases[] = {
         {"receive", [this] { live.link.transfer->receiveAll(ProcessFlags::compatibility()); },
          true},
-        {"disconnect", [this] { live.link.link->disconnectDrive(); }, false},
+        {"disconnect", [this] { live.link.link->disconnectDrive(); }, true},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(live.link.link->isOnline()) << c.what;
@@ -128,6 +128,10 @@ TEST_F(CyclogramTest, StopsAtBulkTransferAndDisconnect) {
             ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before + 1; }, 5000))
                 << c.what;
             EXPECT_NEAR(sent(referenceWrites()[before + 1]), 0.0, 1e-9) << c.what;
+            // And the drive has it: it does not run on at the profile's speed.
+            EXPECT_TRUE(
+                waitUntil([&] { return live.simPair(QStringLiteral("Step0Nr")) == 0.0; }, 5000))
+                << c.what;
         }
         if (live.link.transfer->isRunning()) {
             ASSERT_TRUE(waitUntil([&] { return !live.link.transfer->isRunning(); }, 60000));

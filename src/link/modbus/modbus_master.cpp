@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -346,6 +347,13 @@ bool ModbusMaster::isPolling(int handle) const {
 
 int ModbusMaster::pendingCount() const {
     return int(m_queue.size()) + (m_state == State::Awaiting ? 1 : 0);
+}
+
+bool ModbusMaster::isPending(int handle) const {
+    if (m_state == State::Awaiting && m_current.handle == handle)
+        return true;
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [handle](const Job& job) { return job.handle == handle; });
 }
 
 void ModbusMaster::enqueuePoll(int handle, bool fromEvent) {

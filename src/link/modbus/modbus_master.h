@@ -118,6 +118,8 @@ public:
 
     // Requests waiting for the line, the one on it included.
     int pendingCount() const;
+    // A request of this handle waits for the line or is on it.
+    bool isPending(int handle) const;
 
 signals:
     void resultOk(int handle);
