@@ -5,6 +5,7 @@
 #include "app/app_icons.h"
 #include "app/app_info.h"
 #include "app/dialog_runner.h"
+#include "app/direct_address_dialog.h"
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
 #include "app/password_dlg.h"
@@ -15,7 +16,6 @@
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/settings_store.h"
-#include "link/direct_address_dialog.h"
 #include "link/drive_link.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // The main window's side of the drive link: the connection settings and direct address
 // commands, and the link state and lamps of the active schema window in the status line.
+#include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
+#include "app/direct_address_dialog.h"
 #include "app/main_form.h"
 #include "app/schema_form.h"
 #include "app/status_panels.h"
-#include "link/connection_dialog.h"
-#include "link/direct_address_dialog.h"
 #include "link/drive_link.h"
 #include "link/modbus/port_map.h"
 

@@ -5,6 +5,7 @@
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
 #include "app/schema_param_form.h"
+#include "app/transfer_progress_view.h"
 #include "app/unbuilt_commands.h"
 #include "core/message_sink.h"
 #include "core/process_flags.h"
@@ -128,7 +129,7 @@ void TSchemaForm::createLink() {
     m_editor->setDriveSeam(m_link.get());
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
     m_transfer->setEditor(m_editor.get());
-    m_transfer->setProgressParent(this);
+    new TransferProgressView(m_transfer.get(), this);
 
     connect(ConnectAction, &QAction::triggered, m_link.get(), &DriveLink::connectDrive);
     connect(DisconnectAction, &QAction::triggered, m_link.get(), &DriveLink::disconnectDrive);
