@@ -321,4 +321,3 @@ TEST_F(DriveLinkTest, TheLinkKeepsTheSlaveAddressItConnectedWith) {
     EXPECT_TRUE(w.link->isOnline());
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 }
-}

@@ -61,4 +61,3 @@ TEST(TripCodes, Texts) {
     for (int code : {0, 16, 21, -1, 1000})
         EXPECT_EQ(tripCodeText(code), "######") << code;
 }
-}
