@@ -66,6 +66,8 @@ const ActionInfo actionTable[] = {
      "Настройки последовательного порта и соединение с ПЧ", int(Picture::Connection), false},
     {&TMainForm::ShowDirectSendAction, "Прямая установка адреса", "",
      "Чтение и запись регистра ПЧ по его адресу", noPicture, false},
+    {&TMainForm::ShowTrafficLogAction, "Журнал обмена", "",
+     "Кадры, которыми окно схемы обменивается с ПЧ", noPicture, false},
     {&TMainForm::ShowOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
      int(Picture::Oscilloscope), false},
     {&TMainForm::CloseOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
@@ -193,6 +195,7 @@ void TMainForm::createActions() {
             showDirectAddress(form);
         }
     });
+    connect(ShowTrafficLogAction, &QAction::triggered, this, &TMainForm::showTrafficLog);
     connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
         TSchemaForm* form = activeSchemaForm();
         if (m_oscilloscopeOpen)
@@ -257,6 +260,7 @@ void TMainForm::createMenus() {
     QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
     service->addAction(ConnectSetupAction);
     service->addAction(ShowDirectSendAction);
+    service->addAction(ShowTrafficLogAction);
     service->addAction(ShowOscilloscopeAction);
     service->addSeparator();
     service->addAction(ProgrammingInverterAction);
@@ -387,7 +391,7 @@ void TMainForm::updateActions() {
     TSchemaForm* form = activeSchemaForm();
     const bool schema = form != nullptr;
     for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction,
-                       ShowOscilloscopeAction, ExportToExcelAction})
+                       ShowOscilloscopeAction, ExportToExcelAction, ShowTrafficLogAction})
         a->setEnabled(schema);
     ConnectSetupAction->setEnabled(schema && !form->isOnline());
     ShowDirectSendAction->setEnabled(schema && form->isOnline());
@@ -420,6 +424,7 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     // The direct address dialog writes to the drive of the window the user is looking at.
     if (m_directAddress->isVisible())
         m_directAddress->setEngine(form && form->link() ? form->link()->engine() : nullptr);
+    followTrafficLog();
     updateActions();
 }
 

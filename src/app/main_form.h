@@ -15,6 +15,7 @@ class QMenu;
 class QToolBar;
 class StatusPanels;
 class TDirectAddressForm;
+class TTrafficForm;
 class TPasswordDlg;
 class TSchemaForm;
 
@@ -38,6 +39,7 @@ public:
     QAction* ViewReportToolBarAction;
     QAction* ConnectSetupAction;
     QAction* ShowDirectSendAction;
+    QAction* ShowTrafficLogAction;
     QAction* ShowOscilloscopeAction;
     QAction* CloseOscilloscopeAction;
     QAction* ProgrammingInverterAction;
@@ -108,7 +110,11 @@ public:
     void showConnectionSettings(TSchemaForm* form);
     // "Прямая установка адреса": the direct address dialog acting on that window's drive.
     void showDirectAddress(TSchemaForm* form);
+    // "Журнал обмена" for the active window; it follows the window the user switches to.
+    void showTrafficLog();
     TDirectAddressForm* directAddressDialog() const { return m_directAddress; }
+    // "Журнал обмена", made on first use; nullptr before.
+    TTrafficForm* trafficWindow() const { return m_trafficWindow; }
 
     // --- service ------------------------------------------------------------------------------
     void showAbout();
@@ -145,6 +151,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void followTrafficLog();
     void createActions();
     void createMenus();
     void createToolBar();
@@ -171,6 +178,7 @@ private:
     HelpViewer* m_help;
     TPasswordDlg* m_passwordDlg;
     TDirectAddressForm* m_directAddress;
+    TTrafficForm* m_trafficWindow = nullptr;
 
     QList<QPointer<TSchemaForm>> m_forms;
     RecentFiles m_recent;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/progress_window.h"
+
 #include <QObject>
 #include <QPointer>
 
 class SectionTransfer;
-class TProgressForm;
 class QWidget;
 
 // Shows a schema window's bulk transfers in the small progress window: it follows the
