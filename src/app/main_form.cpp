@@ -5,6 +5,7 @@
 #include "app/app_icons.h"
 #include "app/app_info.h"
 #include "app/dialog_runner.h"
+#include "app/direct_address_dialog.h"
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
 #include "app/password_dlg.h"
@@ -14,7 +15,6 @@
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/settings_store.h"
-#include "link/direct_address_dialog.h"
 #include "link/drive_link.h"
 #include "scope/oscillograph_form.h"
 
@@ -68,6 +68,8 @@ const ActionInfo actionTable[] = {
      "Настройки последовательного порта и соединение с ПЧ", int(Picture::Connection), false},
     {&TMainForm::ShowDirectSendAction, "Прямая установка адреса", "",
      "Чтение и запись регистра ПЧ по его адресу", noPicture, false},
+    {&TMainForm::ShowTrafficLogAction, "Журнал обмена", "",
+     "Кадры, которыми окно схемы обменивается с ПЧ", noPicture, false},
     {&TMainForm::ShowOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
      int(Picture::Oscilloscope), false},
     {&TMainForm::CloseOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
@@ -199,6 +201,7 @@ void TMainForm::createActions() {
             showDirectAddress(form);
         }
     });
+    connect(ShowTrafficLogAction, &QAction::triggered, this, &TMainForm::showTrafficLog);
     connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
         TSchemaForm* form = activeSchemaForm();
         if (m_oscilloscopeOpen) {
@@ -269,6 +272,7 @@ void TMainForm::createMenus() {
     QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
     service->addAction(ConnectSetupAction);
     service->addAction(ShowDirectSendAction);
+    service->addAction(ShowTrafficLogAction);
     service->addAction(ShowOscilloscopeAction);
     service->addSeparator();
     service->addAction(ProgrammingInverterAction);
@@ -399,7 +403,7 @@ void TMainForm::updateActions() {
     TSchemaForm* form = activeSchemaForm();
     const bool schema = form != nullptr;
     for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction, FileCompareAction,
-                       ShowOscilloscopeAction, ExportToExcelAction})
+                       ShowOscilloscopeAction, ExportToExcelAction, ShowTrafficLogAction})
         a->setEnabled(schema);
     ConnectSetupAction->setEnabled(schema && !form->isOnline());
     ShowDirectSendAction->setEnabled(schema && form->isOnline());
@@ -432,6 +436,7 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     // The direct address dialog writes to the drive of the window the user is looking at.
     if (m_directAddress->isVisible())
         m_directAddress->setEngine(form && form->link() ? form->link()->engine() : nullptr);
+    followTrafficLog();
     updateActions();
 }
 

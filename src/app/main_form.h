@@ -16,6 +16,7 @@ class QToolBar;
 class StatusPanels;
 class TDirectAddressForm;
 class TOscillographForm;
+class TTrafficForm;
 class TPasswordDlg;
 class TSchemaForm;
 
@@ -40,6 +41,7 @@ public:
     QAction* ViewReportToolBarAction;
     QAction* ConnectSetupAction;
     QAction* ShowDirectSendAction;
+    QAction* ShowTrafficLogAction;
     QAction* ShowOscilloscopeAction;
     QAction* CloseOscilloscopeAction;
     QAction* ProgrammingInverterAction;
@@ -112,7 +114,11 @@ public:
     void showConnectionSettings(TSchemaForm* form);
     // "Прямая установка адреса": the direct address dialog acting on that window's drive.
     void showDirectAddress(TSchemaForm* form);
+    // "Журнал обмена" for the active window; it follows the window the user switches to.
+    void showTrafficLog();
     TDirectAddressForm* directAddressDialog() const { return m_directAddress; }
+    // "Журнал обмена", made on first use; nullptr before.
+    TTrafficForm* trafficWindow() const { return m_trafficWindow; }
 
     // --- service ------------------------------------------------------------------------------
     void showAbout();
@@ -152,6 +158,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void followTrafficLog();
     void createActions();
     void createMenus();
     void createToolBar();
@@ -178,6 +185,7 @@ private:
     HelpViewer* m_help;
     TPasswordDlg* m_passwordDlg;
     TDirectAddressForm* m_directAddress;
+    TTrafficForm* m_trafficWindow = nullptr;
 
     QList<QPointer<TSchemaForm>> m_forms;
     RecentFiles m_recent;

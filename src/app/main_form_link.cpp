@@ -1,11 +1,12 @@
 // The main window's side of the drive link: the connection settings and direct address
 // commands, and the link state and lamps of the active schema window in the status line.
+#include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
+#include "app/direct_address_dialog.h"
 #include "app/main_form.h"
 #include "app/schema_form.h"
 #include "app/status_panels.h"
-#include "link/connection_dialog.h"
-#include "link/direct_address_dialog.h"
+#include "app/traffic_window.h"
 #include "link/drive_link.h"
 #include "link/modbus/port_map.h"
 
@@ -44,6 +45,24 @@ void TMainForm::showDirectAddress(TSchemaForm* form) {
     // It stays open for further writes until "Отмена".
     m_directAddress->show();
     m_directAddress->raise();
+}
+
+void TMainForm::showTrafficLog() {
+    if (!m_trafficWindow)
+        m_trafficWindow = new TTrafficForm(this);
+    followTrafficLog();
+    m_trafficWindow->show();
+    m_trafficWindow->raise();
+}
+
+void TMainForm::followTrafficLog() {
+    if (!m_trafficWindow)
+        return;
+    TSchemaForm* form = activeSchemaForm();
+    if (form && form->link())
+        m_trafficWindow->setLog(form->link()->traffic(), form->windowTitle());
+    else
+        m_trafficWindow->setLog(nullptr);
 }
 
 void TMainForm::wireLink(TSchemaForm* form) {

@@ -6,6 +6,7 @@
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
 #include "app/schema_param_form.h"
+#include "app/transfer_progress_view.h"
 #include "core/message_sink.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
@@ -128,7 +129,7 @@ const QString linkSettingsGroup = QStringLiteral("TSchemaForm");
 void TSchemaForm::wireLink() {
     DriveLink* link = m_workspace->link();
     SectionTransfer* transfer = m_workspace->transfer();
-    transfer->setProgressParent(this);
+    new TransferProgressView(transfer, this);
 
     connect(ConnectAction, &QAction::triggered, link, &DriveLink::connectDrive);
     connect(DisconnectAction, &QAction::triggered, link, &DriveLink::disconnectDrive);

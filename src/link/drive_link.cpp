@@ -7,6 +7,7 @@
 #include "link/connection_settings.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/traffic_log.h"
 #include "link/request_numbers.h"
 
 #include <QEventLoop>
@@ -38,7 +39,9 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, int schem
                      QObject* parent)
     : QObject(parent), m_map(map), m_doc(document), m_schemaType(schemaType),
       m_master(new ModbusMaster(this)),
-      m_engine(new RequestEngine(m_master, map, document, schemaType, this)) {
+      m_engine(new RequestEngine(m_master, map, document, schemaType, this)),
+      m_traffic(new TrafficLog(TrafficLog::DefaultCapacity, this)) {
+    m_traffic->attach(m_master);
     m_txTimer.setSingleShot(true);
     m_rxTimer.setSingleShot(true);
     connect(&m_txTimer, &QTimer::timeout, this, [this] {

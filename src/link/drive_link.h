@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class ModbusMaster;
+class TrafficLog;
 class QSettings;
 class RegisterMap;
 class SchemaDocument;
@@ -27,6 +28,8 @@ public:
     ~DriveLink() override;
 
     ModbusMaster* master() const { return m_master; }
+    // The last frames of this window's line, for "Журнал обмена".
+    TrafficLog* traffic() const { return m_traffic; }
     RequestEngine* engine() const { return m_engine; }
     const LinkCommands& commands() const { return m_engine->commands(); }
 
@@ -87,6 +90,7 @@ private:
     int m_schemaType;
     ModbusMaster* m_master;
     RequestEngine* m_engine;
+    TrafficLog* m_traffic;
     bool m_online = false;
     bool m_disconnecting = false;
     State m_state = State::Offline;

@@ -11,8 +11,6 @@
 #include "link/trip_codes.h"
 #include "schema/schema_editor.h"
 
-#include <QTreeWidgetItem>
-
 namespace {
 
 // A request is tried at most this many times in a row.
@@ -402,22 +400,8 @@ void RequestEngine::storeBitRange(const QString& first, const QString& last, int
 }
 
 void RequestEngine::storeRead(const QString& name) {
-    if (!m_editor)
-        return;
-    // The value read back goes through the same commit as an edit, without being sent again,
-    // so that the rules that depend on it hold. The commit stores what the row shows, rounded
-    // to its decimals in display units; the document keeps the drive's exact value instead.
-    if (m_editor->syncRowFromXml(TreeKind::Main, name)) {
-        if (QTreeWidgetItem* row = m_editor->findRow(TreeKind::Main, name)) {
-            const QString exact = m_doc->value(name);
-            m_editor->commitValue(TreeKind::Main, name, false, row->text(clnValue));
-            // A choice index the row has no line for (a newer firmware's function, say) would
-            // come back from the commit as another index; the drive's number stays.
-            const int type = row->text(clnType).toInt();
-            if (type == 3 || type == 5)
-                m_doc->setValue(name, exact);
-        }
-    }
+    if (m_editor)
+        m_editor->commitReadBack(name);
 }
 
 // ---- commands ----

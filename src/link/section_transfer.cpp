@@ -4,7 +4,6 @@
 #include "core/register_map.h"
 #include "core/schema_document.h"
 #include "link/busy_set.h"
-#include "link/progress_window.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "schema/schema_editor.h"
@@ -100,26 +99,23 @@ void SectionTransfer::commonStart() {
 }
 
 void SectionTransfer::showProgress(const QString& text) {
-    if (!m_progress) {
-        m_progress = new TProgressForm(m_progressParent);
-        m_progress->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_progress->setProgress(m_stepsDone, m_stepsTotal);
-    m_progress->setText(text);
-    if (!m_progress->isVisible())
-        m_progress->show();
+    m_progressShown = true;
+    m_progressText = text;
+    emit progressChanged(text, m_stepsDone, m_stepsTotal);
 }
 
 void SectionTransfer::closeProgress() {
-    if (m_progress)
-        m_progress->close();
-    m_progress = nullptr;
+    if (!m_progressShown)
+        return;
+    m_progressShown = false;
+    m_progressText.clear();
+    emit progressClosed();
 }
 
 void SectionTransfer::countStep() {
     ++m_stepsDone;
-    if (m_progress)
-        m_progress->setProgress(m_stepsDone, m_stepsTotal);
+    if (m_progressShown)
+        emit progressChanged(m_progressText, m_stepsDone, m_stepsTotal);
 }
 
 void SectionTransfer::refreshViews() {
@@ -292,7 +288,7 @@ void SectionTransfer::finishReceive(bool stopped) {
     const bool scratch = m_scratch != nullptr;
     m_scratch = nullptr;
     if (!scratch) {
-        showProgress(m_progress ? updatingText : updatingText + QString(12, QLatin1Char(' ')));
+        showProgress(m_progressShown ? updatingText : updatingText + QString(12, QLatin1Char(' ')));
         refreshViews();
     }
     m_engine->busy().clear(BusyMark::SectionRead);

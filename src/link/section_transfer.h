@@ -1,32 +1,27 @@
 #pragma once
 
-#include "link/progress_window.h"
 #include "link/transfer_tables.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <functional>
 
 class RequestEngine;
 class SchemaDocument;
 class SchemaEditor;
-class QWidget;
 
 // The bulk commands of a schema window: "Параметры ПЧ в схему", "Параметры схемы в ПЧ",
 // "Записать изменения в ПЧ" and "Прервать передачу". A chain has one request in flight; each
 // of its own results starts the next step at once. A command started while a chain runs is
 // ignored, and every ending of a chain (its end, Stop, a refused send, a failed request, the
-// link dropping) closes the progress window, brings the views up to date after a receive and
-// gives the commands back.
+// link dropping) closes the progress (a window in the app shows it from the signals below), brings
+// the views up to date after a receive and gives the commands back.
 class SectionTransfer : public QObject {
     Q_OBJECT
 public:
     SectionTransfer(RequestEngine* engine, QObject* parent = nullptr);
 
     void setEditor(SchemaEditor* editor) { m_editor = editor; }
-    // The window the progress window belongs to.
-    void setProgressParent(QWidget* parent) { m_progressParent = parent; }
     // How the parameter tree is brought up to date at the end of a receive; by default the
     // editor's own refresh. The window can put one in that also takes new display units.
     void setTreeRefresh(std::function<void()> refresh) { m_treeRefresh = std::move(refresh); }
@@ -46,9 +41,16 @@ public:
     void abandon();
 
     bool isRunning() const { return m_chain != Chain::None; }
-    TProgressForm* progressWindow() const { return m_progress; }
+    // Whether a chain's progress is being shown, and its line of text.
+    bool progressShown() const { return m_progressShown; }
+    QString progressText() const { return m_progressText; }
 
 signals:
+    // The progress to show: a line of text and how far the chain has come. The text is shown
+    // at once, so the user sees it before the next request goes out.
+    void progressChanged(const QString& text, int done, int total);
+    // The chain ended: the progress goes away.
+    void progressClosed();
     // A bulk command starts: the cyclogram stops.
     void bulkCommandStarted();
     // The diagram must be brought up to date from the document.
@@ -98,8 +100,8 @@ private:
     SchemaEditor* m_editor = nullptr;
     std::function<void()> m_treeRefresh;
     SchemaDocument* m_scratch = nullptr; // receiveAllInto's target while it runs
-    QPointer<QWidget> m_progressParent;
-    QPointer<TProgressForm> m_progress;
+    bool m_progressShown = false;
+    QString m_progressText;
 
     Chain m_chain = Chain::None;
     int m_schemaType = 0;

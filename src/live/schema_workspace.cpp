@@ -10,6 +10,7 @@
 #include "live/procedures.h"
 #include "schema/schema_editor.h"
 
+#include <QAction>
 #include <QFile>
 
 SchemaWorkspace::SchemaWorkspace(QObject* parent) : QObject(parent) {}

@@ -243,7 +243,7 @@ double displayFactor(const EditorContext& ctx, const QTreeWidgetItem* row) {
     double f = 1.0;
     if (DependentRules::outputFactor(ctx, name, &f))
         return f;
-    if (!row->text(clnScale).isEmpty())
+    if (RowContent::hasFactor(row))
         return RowContent::factor(row);
     const QString unit = ctx.doc->element(name).attribute(QStringLiteral("Unit"));
     if (isSpeedSetting(name) || DisplayUnits::isSpeedConverted(unit, name))
@@ -304,7 +304,7 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, bool fr
         derivedValues(ctx, name, number.cell);
         break;
     case 5: {
-        const int index = CellText::choiceLines(row->text(clnItems)).indexOf(value);
+        const int index = RowContent::choices(row).indexOf(value);
         doc.setInteger(name, index);
         reset = indexedSteps(ctx, kind, row, index);
         break;

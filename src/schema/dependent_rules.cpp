@@ -2,11 +2,11 @@
 
 #include "core/number_text.h"
 #include "core/schema_document.h"
-#include "schema/cell_text.h"
 #include "schema/editor_context.h"
 #include "schema/factor_tables.h"
 #include "schema/param_tree.h"
 #include "schema/row_content.h"
+#include "schema/row_look.h"
 
 #include <QDomElement>
 #include <cmath>
@@ -15,16 +15,6 @@
 namespace DependentRules {
 
 namespace {
-
-// Whether a rule leaves the dependent rows' shown numbers as they are (after an edit of the
-// selector) or shows them again with the family's factor (after a unit change re-made them).
-enum class Values { Keep, Reshow };
-
-// Shows a dependent number row with the factor its family chose.
-void reshow(EditorContext& ctx, QTreeWidgetItem* row, double factor) {
-    if (row)
-        RowContent::showNumber(row, ctx.doc->element(RowContent::name(row)), factor);
-}
 
 // Where a dependent row's unit comes from.
 enum class UnitFrom { Keep, Text, Speed, Angle, Reference, SpeedOrTorque };
@@ -134,26 +124,52 @@ const Presentation pulseOutputCases[] = {
 const double speedLevelScale[] = {1.0, 0.01, 0.0001}; // comparator levels by speed unit
 const double angleLevelScale[] = {1.0, 0.01};         // comparator "D" levels by angle unit
 
-bool matches(const char* texts, const QString& shown) {
-    const QStringList list = QString::fromUtf8(texts).split(QLatin1Char(';'));
-    return list.contains(shown);
+// What a selector chose: its index and the choices the element offers.
+struct Choice {
+    int index = -1;
+    QStringList choices;
+};
+
+// A case names its choices by their text in the element's list, so the same table serves
+// lists that differ in order or length; the selector itself is read as an index.
+bool matches(const char* texts, const Choice& chosen) {
+    if (chosen.index < 0)
+        return false;
+    const QStringList keys = QString::fromUtf8(texts).split(QLatin1Char(';'));
+    for (const QString& key : keys) {
+        if (chosen.choices.indexOf(key) == chosen.index)
+            return true;
+    }
+    return false;
 }
 
 template <std::size_t N>
-const Presentation* findCase(const Presentation (&cases)[N], const QString& shown) {
+const Presentation* findCase(const Presentation (&cases)[N], const Choice& chosen) {
     for (const Presentation& p : cases) {
-        if (matches(p.texts, shown))
+        if (matches(p.texts, chosen))
             return &p;
     }
     return nullptr;
 }
 
-// Selector rows are compared by what they show.
-std::optional<QString> shownText(const EditorContext& ctx, TreeKind kind, const QString& name) {
-    const QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
-    if (!row)
+// The selector's choice from the document. An indexed element (type 5) stores the index; a
+// listed one (type 2) stores the choice itself.
+std::optional<Choice> chosenOf(const EditorContext& ctx, const QString& selector) {
+    const QDomElement e = ctx.doc->element(selector);
+    if (e.isNull())
         return std::nullopt;
-    return row->text(clnValue);
+    Choice chosen;
+    chosen.choices = e.attribute(QStringLiteral("Items")).split(QLatin1Char(';'));
+    const QString value = RowContent::elementValue(e);
+    if (e.attribute(QStringLiteral("Type")).trimmed() == QLatin1String("2")) {
+        chosen.index = chosen.choices.indexOf(value);
+        return chosen;
+    }
+    bool ok = false;
+    const double number = NumberText::toNumber(value, &ok);
+    const int index = ok ? NumberText::exactInt(number, &ok) : -1;
+    chosen.index = ok && index >= 0 && index < chosen.choices.size() ? index : -1;
+    return chosen;
 }
 
 enum class ReferenceMode { Torque, Speed, Percent, Angle };
@@ -244,21 +260,11 @@ bool factorOf(const EditorContext& ctx, const Presentation& p, double* f) {
     return false;
 }
 
-void setRowUnit(QTreeWidgetItem* row, const EditorContext& ctx, const Presentation& p) {
-    if (row && p.unitFrom != UnitFrom::Keep)
-        row->setText(clnUnit, unitOf(ctx, p));
-}
-
-// A dependent element that the rules make read-only or editable again.
-void setReadOnly(EditorContext& ctx, const QString& name, bool readOnly) {
-    QDomElement e = ctx.doc->element(name);
-    if (e.isNull())
-        return;
-    const QString ro = QStringLiteral("RO");
-    if (readOnly)
-        e.setAttribute(ro, QStringLiteral("1"));
-    else if (e.attribute(ro) == QLatin1String("1"))
-        e.setAttribute(ro, QStringLiteral("0"));
+// The unit a case gives its rows; unset when the rows keep theirs.
+std::optional<QString> unitLook(const EditorContext& ctx, UnitFrom from, const char* text) {
+    if (from == UnitFrom::Keep)
+        return std::nullopt;
+    return unitOf(ctx, Presentation{"", "", "", from, text, FactorFrom::Keep, 0, false, false});
 }
 
 struct InputFamily {
@@ -274,127 +280,107 @@ const InputFamily inputFamilies[] = {
     {"Control_CIN2", "CIN2", true},
 };
 
-void applyAnalogInput(EditorContext& ctx, TreeKind kind, const InputFamily& family,
-                      const QString& shown, Values values) {
+FamilyLook inputLook(const EditorContext& ctx, const InputFamily& family, const Choice& chosen,
+                     Values values) {
     const QString input = QLatin1String(family.input);
-    const QString upName = QStringLiteral("AIN_%1_OP_UP").arg(input);
-    const QString downName = QStringLiteral("AIN_%1_OP_DOWN").arg(input);
-    QTreeWidgetItem* up = ctx.tree(kind)->findRow(upName);
-    QTreeWidgetItem* down = ctx.tree(kind)->findRow(downName);
-    setReadOnly(ctx, upName, false);
-    setReadOnly(ctx, downName, false);
+    RowLook up;
+    up.name = QStringLiteral("AIN_%1_OP_UP").arg(input);
+    RowLook down;
+    down.name = QStringLiteral("AIN_%1_OP_DOWN").arg(input);
     double factor = 1.0;
-    if (const Presentation* p = findCase(analogInputCases, shown)) {
+    bool fixedHundred = false;
+    if (const Presentation* p = findCase(analogInputCases, chosen)) {
         if (!p->currentInputsOnly || family.current) {
-            if (up)
-                up->setText(clnName, QString::fromUtf8(p->caption1));
-            if (down)
-                down->setText(clnName, QString::fromUtf8(p->caption2));
+            up.caption = QString::fromUtf8(p->caption1);
+            down.caption = QString::fromUtf8(p->caption2);
         }
-        setRowUnit(up, ctx, *p);
-        setRowUnit(down, ctx, *p);
+        up.unit = down.unit = unitLook(ctx, p->unitFrom, p->unitText);
         factorOf(ctx, *p, &factor);
-        if (values == Values::Reshow && !p->fixedHundred) {
-            reshow(ctx, up, factor);
-            reshow(ctx, down, factor);
-        }
-        if (p->fixedHundred) {
-            for (QTreeWidgetItem* row : {up, down}) {
-                if (row)
-                    row->setText(clnValue, QStringLiteral("100"));
-            }
-            setReadOnly(ctx, upName, true);
-            setReadOnly(ctx, downName, true);
+        fixedHundred = p->fixedHundred;
+        if (fixedHundred) {
+            up.value = down.value = ValueShow::Fixed;
+            up.fixedText = down.fixedText = QStringLiteral("100");
+        } else if (values == Values::Reshow) {
+            up.value = down.value = ValueShow::Reshow;
         }
     }
-    ctx.inputFactors.insert(QLatin1String("AIN_") + input, factor);
-    for (QTreeWidgetItem* row : {up, down}) {
-        if (row)
-            RowContent::setFactor(row, factor);
-    }
+    up.readOnly = down.readOnly = fixedHundred;
+    up.factor = down.factor = factor;
+    FamilyLook look;
+    look.rows = {up, down};
+    look.memory = FactorMemory::Input;
+    look.memoryKey = QLatin1String("AIN_") + input;
+    return look;
 }
 
-void applySteps(EditorContext& ctx, TreeKind kind, const QString& shown, Values values) {
-    const Presentation* p = findCase(stepCases, shown);
+std::optional<FamilyLook> stepsLook(const EditorContext& ctx, const Choice& chosen, Values values) {
+    const Presentation* p = findCase(stepCases, chosen);
     if (!p)
-        return;
+        return std::nullopt;
     double factor = 1.0;
     factorOf(ctx, *p, &factor);
-    ctx.inputFactors.insert(QStringLiteral("Step"), factor);
+    FamilyLook look;
     for (int i = 0; i <= 7; ++i) {
-        QTreeWidgetItem* row = ctx.tree(kind)->findRow(QStringLiteral("Step%1Nr").arg(i));
-        if (!row)
-            continue;
-        row->setText(clnName, QStringLiteral("Ст%1").arg(i) + QString::fromUtf8(p->caption1));
-        setRowUnit(row, ctx, *p);
+        RowLook row;
+        row.name = QStringLiteral("Step%1Nr").arg(i);
+        row.caption = QStringLiteral("Ст%1").arg(i) + QString::fromUtf8(p->caption1);
+        row.unit = unitLook(ctx, p->unitFrom, p->unitText);
+        row.factor = factor;
         if (values == Values::Reshow)
-            reshow(ctx, row, factor);
-        RowContent::setFactor(row, factor);
+            row.value = ValueShow::Reshow;
+        look.rows.append(row);
     }
+    look.memory = FactorMemory::Input;
+    look.memoryKey = QStringLiteral("Step");
+    return look;
 }
 
-void applyAccel(EditorContext& ctx, TreeKind kind, const QString& shown, Values values) {
-    QTreeWidgetItem* up = ctx.tree(kind)->findRow(QStringLiteral("DP_OgrNr_UP"));
-    QTreeWidgetItem* down = ctx.tree(kind)->findRow(QStringLiteral("DP_OgrNr_DOWN"));
+FamilyLook accelLook(const EditorContext& ctx, const Choice& chosen, Values values) {
+    RowLook up;
+    up.name = QStringLiteral("DP_OgrNr_UP");
+    RowLook down;
+    down.name = QStringLiteral("DP_OgrNr_DOWN");
     double factor = 1.0;
-    if (const Presentation* p = findCase(accelCases, shown)) {
-        if (up)
-            up->setText(clnName, QString::fromUtf8(p->caption1));
-        if (down)
-            down->setText(clnName, QString::fromUtf8(p->caption2));
-        setRowUnit(up, ctx, *p);
-        setRowUnit(down, ctx, *p);
+    if (const Presentation* p = findCase(accelCases, chosen)) {
+        up.caption = QString::fromUtf8(p->caption1);
+        down.caption = QString::fromUtf8(p->caption2);
+        up.unit = down.unit = unitLook(ctx, p->unitFrom, p->unitText);
         factorOf(ctx, *p, &factor);
-        if (values == Values::Reshow) {
-            reshow(ctx, up, factor);
-            reshow(ctx, down, factor);
-        }
+        if (values == Values::Reshow)
+            up.value = down.value = ValueShow::Reshow;
     }
-    ctx.inputFactors.insert(QStringLiteral("Accel"), factor);
-    for (QTreeWidgetItem* row : {up, down}) {
-        if (row)
-            RowContent::setFactor(row, factor);
-    }
-}
-
-// Shows the stored value of a number row times a factor, rounded to its DecPl.
-bool showStoredTimes(EditorContext& ctx, QTreeWidgetItem* row, double factor) {
-    const QDomElement e = ctx.doc->element(RowContent::name(row));
-    bool ok = false;
-    const double stored = NumberText::toNumber(RowContent::elementValue(e), &ok);
-    if (!ok)
-        return false;
-    int decimals = 0;
-    const double shown = stored * factor;
-    row->setText(clnValue, CellText::number(RowContent::decimalPlaces(e, &decimals)
-                                                ? CellText::roundTo(shown, decimals)
-                                                : shown));
-    return true;
+    up.factor = down.factor = factor;
+    FamilyLook look;
+    look.rows = {up, down};
+    look.memory = FactorMemory::Input;
+    look.memoryKey = QStringLiteral("Accel");
+    return look;
 }
 
 template <std::size_t N>
-void applyOutput(EditorContext& ctx, TreeKind kind, const Presentation (&cases)[N],
-                 const QString& dependent, const QString& shown, Values values) {
-    QTreeWidgetItem* row = ctx.tree(kind)->findRow(dependent);
-    if (!row)
-        return;
-    if (const Presentation* p = findCase(cases, shown)) {
+std::optional<FamilyLook> outputLook(const EditorContext& ctx, const Presentation (&cases)[N],
+                                     const QString& dependent, const Choice& chosen,
+                                     Values values) {
+    RowLook row;
+    row.name = dependent;
+    if (const Presentation* p = findCase(cases, chosen)) {
         // An output showing the reference has followed it already, converted from the
         // previous reference factor.
         if (values == Values::Reshow && p->unitFrom == UnitFrom::Reference)
-            return;
+            return std::nullopt;
         double factor = 0.0;
         if (!factorOf(ctx, *p, &factor))
-            return; // no table entry for this power size: the rule stops
-        setRowUnit(row, ctx, *p);
-        RowContent::setFactor(row, factor);
+            return std::nullopt; // no table entry for this power size: the rule stops
+        row.unit = unitLook(ctx, p->unitFrom, p->unitText);
+        row.factor = factor;
     }
-    const double factor = RowContent::factor(row);
-    ctx.outputFactors.insert(dependent, factor);
-    if (values == Values::Reshow)
-        reshow(ctx, row, factor);
-    else
-        showStoredTimes(ctx, row, factor);
+    // Without a case the row keeps its factor and shows the stored value with it.
+    row.value = values == Values::Reshow ? ValueShow::Reshow : ValueShow::StoredTimes;
+    FamilyLook look;
+    look.rows = {row};
+    look.memory = FactorMemory::Output;
+    look.memoryKey = dependent;
+    return look;
 }
 
 // One row of the comparator table.
@@ -487,120 +473,62 @@ bool conversion(const EditorContext& ctx, const ComparatorCase& c, double level,
     return false;
 }
 
-// The evaluation row offers the choices the compared quantity allows. Its value is also
-// stored, so that the document never holds a mode the row no longer offers.
-void setEvaluation(EditorContext& ctx, QTreeWidgetItem* row, Eval eval) {
-    if (!row)
-        return;
+// The evaluation row offers the choices the compared quantity allows.
+ChoiceLook evaluationLook(const QString& name, Eval eval) {
     const QString sign = QStringLiteral("sign");
     const QString abs = QStringLiteral("abs");
-    QString choices;
-    QString value;
-    bool setDefault = false;
+    ChoiceLook look;
+    look.name = name;
     switch (eval) {
     case Eval::SignAbs:
-        choices = QStringLiteral("sign;abs");
+        look.choices = QStringList{sign, abs};
         break;
     case Eval::AbsValueDefault:
-        choices = abs;
-        value = abs;
-        setDefault = true;
+        look.choices = QStringList{abs};
+        look.value = abs;
+        look.valueIsDefault = true;
         break;
     case Eval::AbsValue:
-        choices = abs;
-        value = abs;
+        look.choices = QStringList{abs};
+        look.value = abs;
         break;
     case Eval::SignValue:
-        choices = sign;
-        value = sign;
+        look.choices = QStringList{sign};
+        look.value = sign;
         break;
     }
-    const QString name = RowContent::name(row);
-    const int type = RowContent::type(row);
-    if (type == 2)
-        row->setText(clnItems, CellText::splitItems(choices));
-    if (setDefault)
-        row->setText(clnDefault, value);
-    if (value.isEmpty() || row->text(clnValue) == value)
-        return;
-    if (type == 2) {
-        row->setText(clnValue, value);
-        ctx.doc->setValue(name, value);
-    } else if (type == 5) {
-        // Indexed rows keep their full list; the index is the value's place in it.
-        const int index = CellText::choiceLines(row->text(clnItems)).indexOf(value);
-        if (index >= 0) {
-            row->setText(clnValue, value);
-            ctx.doc->setInteger(name, index);
-        }
-    }
+    return look;
 }
 
-bool convertCell(EditorContext& ctx, QTreeWidgetItem* row, double k) {
-    const QDomElement e = ctx.doc->element(RowContent::name(row));
-    bool ok = false;
-    const double stored = NumberText::toNumber(RowContent::elementValue(e), &ok);
-    if (!ok)
-        return false;
-    row->setText(clnValue, CellText::number(CellText::roundTo(stored * k, 2)));
-    const QString def = e.attribute(QStringLiteral("Def"));
-    const double d = NumberText::toNumber(def, &ok);
-    if (ok && !def.isEmpty())
-        row->setText(clnDefault, CellText::number(CellText::roundTo(d * k, 2)));
-    return true;
-}
-
-void applyComparator(EditorContext& ctx, TreeKind kind, int i, const QString& shown,
-                     Values values) {
+std::optional<FamilyLook> comparatorLook(const EditorContext& ctx, int i, const Choice& chosen,
+                                         Values values) {
     const ComparatorCase* c = nullptr;
     for (const ComparatorCase& candidate : comparatorCases) {
-        if (shown == QString::fromUtf8(candidate.text))
+        if (matches(candidate.text, chosen))
             c = &candidate;
     }
     if (!c)
-        return;
-    ParamTree* tree = ctx.tree(kind);
-    const QString prefix = QStringLiteral("FUNC%1_").arg(i);
-    QTreeWidgetItem* eval = tree->findRow(prefix + QStringLiteral("Eval"));
-    QTreeWidgetItem* level = tree->findRow(prefix + QStringLiteral("Level"));
-    QTreeWidgetItem* hyst = tree->findRow(prefix + QStringLiteral("Hyst"));
-
+        return std::nullopt;
     double factor = 0.0;
     std::optional<double> k;
     if (!levelFactor(ctx, *c, &factor) || !conversion(ctx, *c, factor, &k))
-        return;
-    setEvaluation(ctx, eval, c->eval);
-    Presentation unit{"", "", "", c->unitFrom, c->unitText, FactorFrom::Keep, 0, false, false};
-    for (QTreeWidgetItem* row : {level, hyst}) {
-        if (!row)
-            continue;
-        setRowUnit(row, ctx, unit);
+        return std::nullopt;
+    const QString prefix = QStringLiteral("FUNC%1_").arg(i);
+    FamilyLook look;
+    look.choice = evaluationLook(prefix + QStringLiteral("Eval"), c->eval);
+    for (const char* suffix : {"Level", "Hyst"}) {
+        RowLook row;
+        row.name = prefix + QLatin1String(suffix);
+        row.unit = unitLook(ctx, c->unitFrom, c->unitText);
+        row.factor = factor;
         if (values == Values::Reshow)
-            reshow(ctx, row, factor);
-        RowContent::setFactor(row, factor);
-        if (k)
-            convertCell(ctx, row, *k);
+            row.value = ValueShow::Reshow;
+        row.convert = k;
+        look.rows.append(row);
     }
-    ctx.outputFactors.insert(QStringLiteral("FUNC%1").arg(i), factor);
-}
-
-void applySpeedSettings(EditorContext& ctx, TreeKind kind) {
-    static const char* const bases[] = {"TR_UPmax", "TR_DOWNmax", "ZI_Nr_2zone"};
-    for (const char* base : bases) {
-        for (int set = 1; set <= 4; ++set) {
-            QTreeWidgetItem* row =
-                ctx.tree(kind)->findRow(QLatin1String(base) + QString::number(set));
-            if (!row)
-                continue;
-            bool ok = false;
-            const double stored = ctx.doc->number(RowContent::name(row), &ok);
-            if (!ok)
-                continue;
-            row->setText(clnValue, CellText::number(stored * ctx.units.speedFactor));
-            // The cell is now in the speed unit; the commit must divide by the same factor.
-            RowContent::setFactor(row, ctx.units.speedFactor);
-        }
-    }
+    look.memory = FactorMemory::Output;
+    look.memoryKey = QStringLiteral("FUNC%1").arg(i);
+    return look;
 }
 
 struct OutputFamily {
@@ -641,32 +569,59 @@ bool isSelector(const QString& name) {
     return name == stepSelector || name == accelSelector || comparatorIndex(name) > 0;
 }
 
-namespace {
+FamilyLook speedSettingsLook(const EditorContext& ctx) {
+    static const char* const bases[] = {"TR_UPmax", "TR_DOWNmax", "ZI_Nr_2zone"};
+    FamilyLook look;
+    for (const char* base : bases) {
+        for (int set = 1; set <= 4; ++set) {
+            const QString name = QLatin1String(base) + QString::number(set);
+            bool ok = false;
+            ctx.doc->number(name, &ok);
+            if (!ok || !ctx.doc->contains(name))
+                continue;
+            // The cell is in the speed unit; the commit must divide by the same factor.
+            RowLook row;
+            row.name = name;
+            row.factor = ctx.units.speedFactor;
+            row.value = ValueShow::Unrounded;
+            look.rows.append(row);
+        }
+    }
+    return look;
+}
 
-void applyFamily(EditorContext& ctx, TreeKind kind, const QString& selector, Values values) {
-    const std::optional<QString> shown = shownText(ctx, kind, selector);
-    if (!shown)
-        return;
+std::optional<FamilyLook> look(const EditorContext& ctx, const QString& selector, Values values) {
+    const std::optional<Choice> chosen = chosenOf(ctx, selector);
+    if (!chosen)
+        return std::nullopt;
     for (const InputFamily& f : inputFamilies) {
         if (selector == QLatin1String(f.selector))
-            return applyAnalogInput(ctx, kind, f, *shown, values);
+            return inputLook(ctx, f, *chosen, values);
     }
     for (const OutputFamily& f : outputFamilies) {
         if (selector == QLatin1String(f.selector)) {
             const QString dependent = QLatin1String(f.dependent);
-            if (f.pulse)
-                applyOutput(ctx, kind, pulseOutputCases, dependent, *shown, values);
-            else
-                applyOutput(ctx, kind, analogOutputCases, dependent, *shown, values);
-            return;
+            return f.pulse ? outputLook(ctx, pulseOutputCases, dependent, *chosen, values)
+                           : outputLook(ctx, analogOutputCases, dependent, *chosen, values);
         }
     }
     if (selector == stepSelector)
-        return applySteps(ctx, kind, *shown, values);
+        return stepsLook(ctx, *chosen, values);
     if (selector == accelSelector)
-        return applyAccel(ctx, kind, *shown, values);
+        return accelLook(ctx, *chosen, values);
     if (const int i = comparatorIndex(selector))
-        applyComparator(ctx, kind, i, *shown, values);
+        return comparatorLook(ctx, i, *chosen, values);
+    return std::nullopt;
+}
+
+namespace {
+
+void applyFamily(EditorContext& ctx, TreeKind kind, const QString& selector, Values values) {
+    // A family follows a selector the tree shows; without that row the dependents stay.
+    if (!ctx.tree(kind)->findRow(selector))
+        return;
+    if (const std::optional<FamilyLook> l = look(ctx, selector, values))
+        RowLooks::apply(ctx, kind, *l);
 }
 
 void applyEveryFamily(EditorContext& ctx, TreeKind kind, Values values) {
@@ -678,7 +633,7 @@ void applyEveryFamily(EditorContext& ctx, TreeKind kind, Values values) {
         applyFamily(ctx, kind, QLatin1String(f.selector), values);
     for (int i = 1; i <= 4; ++i)
         applyFamily(ctx, kind, QStringLiteral("FUNC%1_Val").arg(i), values);
-    applySpeedSettings(ctx, kind);
+    RowLooks::apply(ctx, kind, speedSettingsLook(ctx));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "schema/row_look.h"
 #include "schema/tree_columns.h"
 
 #include <QString>
+#include <optional>
 
 struct EditorContext;
 
@@ -12,6 +14,18 @@ struct EditorContext;
 namespace DependentRules {
 
 bool isSelector(const QString& name);
+
+// Whether the dependent rows' shown numbers stay as they are (after an edit of the selector)
+// or are shown again with the family's factor (after a unit change re-made them).
+enum class Values { Keep, Reshow };
+
+// How the rows of one selector's family should look for what the selector holds in the
+// document now; nullopt when the rule leaves them as they are (no such selector, a choice
+// without a case where the family keeps its rows, or no factor for this power size).
+std::optional<FamilyLook> look(const EditorContext& ctx, const QString& selector, Values values);
+// The speed-valued settings (TR_UPmax1.., TR_DOWNmax1.., ZI_Nr_2zone1..) in the speed unit.
+FamilyLook speedSettingsLook(const EditorContext& ctx);
+
 // The family of one selector (`Control_VIN1`, `AOUT_DAC2`, `FUNC3_Val`, ...).
 void apply(EditorContext& ctx, TreeKind kind, const QString& selector);
 // Every family, and the speed-valued settings, as after a build.

@@ -2,6 +2,7 @@
 
 #include "core/schema_document.h"
 #include "schema/diagram_conversion.h"
+#include "schema/row_content.h"
 #include "schema/schema_editor.h"
 
 #include <QDomElement>
@@ -18,7 +19,7 @@ void takeUnit(SchemaEditor& editor, const char* name, int shownIndex) {
     const QString element = QLatin1String(name);
     const SchemaDocument& doc = *editor.document();
     const QTreeWidgetItem* row = editor.findRow(TreeKind::Main, element);
-    if (!row || row->text(clnType).toInt() != 5)
+    if (!row || RowContent::type(row) != 5)
         return;
     const QStringList items =
         doc.element(element).attribute(QStringLiteral("Items")).split(QLatin1Char(';'));
@@ -35,7 +36,7 @@ void reportUnconvertible(const SchemaEditor& editor, const QDomElement& e) {
     const QTreeWidgetItem* row = editor.findRow(TreeKind::Main, e.tagName());
     if (!row)
         return;
-    const int type = row->text(clnType).toInt();
+    const int type = RowContent::type(row);
     const QString text = editor.document()->value(e.tagName());
     QString error;
     bool ok = true;

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "schema/cell_text.h"
 #include "schema/display_units.h"
+#include "schema/row_record.h"
 #include "schema/tree_columns.h"
 
 #include <QDomElement>
@@ -12,11 +13,6 @@
 namespace RowContent {
 
 namespace {
-
-// The exact factor is kept beside its text so that storing cell / factor does not lose the
-// digits the text cuts off.
-constexpr int FactorRole = Qt::UserRole + 1;
-constexpr int DecimalsRole = Qt::UserRole + 2;
 
 const QString attrType = QStringLiteral("Type");
 const QString attrAccess = QStringLiteral("access");
@@ -51,7 +47,9 @@ bool fillNumber(QTreeWidgetItem* row, const QDomElement& e, double f, QString* e
         fail(error, e, QStringLiteral("у числового параметра нет числа знаков DecPl"));
         return false;
     }
-    row->setData(clnValue, DecimalsRole, decimals);
+    RowRecord record = RowRecords::of(row);
+    record.decimals = decimals;
+    RowRecords::store(row, record);
     bool ok = false;
     const double stored = NumberText::toNumber(text, &ok);
     if (!ok) {
@@ -105,7 +103,7 @@ bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits&
         break;
     case 2:
         row->setText(clnValue, text);
-        row->setText(clnItems, CellText::splitItems(e.attribute(attrItems)));
+        setChoices(row, CellText::splitItems(e.attribute(attrItems)));
         break;
     case 3:
         if (!fillNumber(row, e, speed ? units.speedFactor : angle ? units.angleFactor : 1.0, error))
@@ -113,7 +111,7 @@ bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits&
         break;
     case 5: {
         const QString items = e.attribute(attrItems);
-        row->setText(clnItems, items);
+        setChoices(row, items);
         // The stored index must be a whole number an int holds (not a fraction, 1e10 or inf).
         // A whole index past the list is what a receive stores when the drive knows more
         // choices than the template: the file must still open, and the row shows no line.
@@ -155,6 +153,11 @@ bool fill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units,
     row->setText(clnType, e.attribute(attrType));
     row->setText(clnXMLName, e.tagName());
     row->setText(clnAccess, e.attribute(attrAccess));
+    RowRecord record;
+    record.name = e.tagName();
+    record.type = t;
+    record.access = e.attribute(attrAccess);
+    RowRecords::store(row, record);
     row->setText(clnName, e.hasAttribute(attrName) ? e.attribute(attrName) : e.tagName());
     if (t > 0)
         row->setText(clnEdited, QStringLiteral("0"));
@@ -194,36 +197,43 @@ bool decimalPlaces(const QDomElement& e, int* decimals) {
 }
 
 int type(const QTreeWidgetItem* row) {
-    bool ok = false;
-    const int t = row->text(clnType).trimmed().toInt(&ok);
-    return ok ? t : 0;
+    return RowRecords::of(row).type;
 }
 
 QString name(const QTreeWidgetItem* row) {
-    return row->text(clnXMLName);
+    const QString recorded = RowRecords::of(row).name;
+    return recorded.isEmpty() ? row->text(clnXMLName) : recorded;
 }
 
 double factor(const QTreeWidgetItem* row) {
-    const QString text = row->text(clnScale);
-    // The exact factor stands only while the cell still shows it.
-    const QVariant exact = row->data(clnScale, FactorRole);
-    if (exact.isValid() && CellText::number(exact.toDouble()) == text)
-        return exact.toDouble();
-    if (text.isEmpty())
-        return 1.0;
-    bool ok = false;
-    const double f = NumberText::toNumber(text, &ok);
-    return ok ? f : 1.0;
+    return RowRecords::of(row).factor;
+}
+
+bool hasFactor(const QTreeWidgetItem* row) {
+    return RowRecords::of(row).hasFactor;
 }
 
 void setFactor(QTreeWidgetItem* row, double factor) {
     row->setText(clnScale, CellText::number(factor));
-    row->setData(clnScale, FactorRole, factor);
+    RowRecord record = RowRecords::of(row);
+    record.factor = factor;
+    record.hasFactor = true;
+    RowRecords::store(row, record);
+}
+
+QStringList choices(const QTreeWidgetItem* row) {
+    return RowRecords::of(row).choices;
+}
+
+void setChoices(QTreeWidgetItem* row, const QString& cellItems) {
+    row->setText(clnItems, cellItems);
+    RowRecord record = RowRecords::of(row);
+    record.choices = CellText::choiceLines(cellItems);
+    RowRecords::store(row, record);
 }
 
 int shownDecimals(const QTreeWidgetItem* row) {
-    const QVariant d = row->data(clnValue, DecimalsRole);
-    return d.isValid() ? d.toInt() : -1;
+    return RowRecords::of(row).decimals;
 }
 
 } // namespace RowContent

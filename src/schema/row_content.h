@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDomElement;
 class QTreeWidgetItem;
@@ -30,11 +31,20 @@ QString elementValue(const QDomElement& element);
 // DecPl of a number element; false when missing or not an integer.
 bool decimalPlaces(const QDomElement& element, int* decimals);
 
+// Typed facts of the row, read from its record (row_record.h), never from the cells.
 int type(const QTreeWidgetItem* row);
 QString name(const QTreeWidgetItem* row);
-// Display factor; 1.0 when the cell is empty.
+// Display factor; 1.0 until one is set.
 double factor(const QTreeWidgetItem* row);
+// Whether a factor was set for the row (by its unit or by a rule).
+bool hasFactor(const QTreeWidgetItem* row);
+// Sets the factor in the record and shows it in the hidden factor column.
 void setFactor(QTreeWidgetItem* row, double factor);
+// Choices of a type 2 or 5 row, in order.
+QStringList choices(const QTreeWidgetItem* row);
+// Sets the choices from the items cell text (split lines or the stored ";" form) and shows
+// that text in the hidden items column.
+void setChoices(QTreeWidgetItem* row, const QString& cellItems);
 // Decimals shown by the monitor tree: DecPl, or -1 when the element had none.
 int shownDecimals(const QTreeWidgetItem* row);
 

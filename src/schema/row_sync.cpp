@@ -92,7 +92,7 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
     }
     case 5: {
         const QString items = e.attribute(QStringLiteral("Items"));
-        row->setText(clnItems, items);
+        RowContent::setChoices(row, items);
         QString line;
         if (!indexLine(text, items, &line))
             return true;

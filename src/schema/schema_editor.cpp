@@ -203,6 +203,23 @@ bool SchemaEditor::commitValue(TreeKind kind, const QString& name, bool fromUser
     return Commit::commitValue(*d, kind, name, fromUser, value, error);
 }
 
+void SchemaEditor::commitReadBack(const QString& name) {
+    // The commit stores what the row shows, rounded to its decimals in display units; the
+    // document keeps the drive's exact value instead.
+    if (!RowSync::syncRowFromXml(*d, TreeKind::Main, name))
+        return;
+    QTreeWidgetItem* row = m_main ? m_main->findRow(name) : nullptr;
+    if (!row)
+        return;
+    const QString exact = d->doc->value(name);
+    Commit::commitValue(*d, TreeKind::Main, name, false, row->text(clnValue));
+    // A choice index the row has no line for (a newer firmware's function, say) would come
+    // back from the commit as another index; the drive's number stays.
+    const int type = RowContent::type(row);
+    if (type == 3 || type == 5)
+        d->doc->setValue(name, exact);
+}
+
 void SchemaEditor::applyUnitChange(TreeKind kind, UnitKind unitKind) {
     UnitChange::applyUnitChange(*d, kind, unitKind);
 }

@@ -77,6 +77,10 @@ public:
     // stores nothing) when there is no such row or a number cannot be read.
     bool commitValue(TreeKind kind, const QString& name, bool fromUser, const QString& value,
                      QString* error = nullptr);
+    // A value the drive sent back after a read: it goes through the same commit as an edit,
+    // without being sent again, so that the rules that depend on it hold. Nothing happens
+    // when the row did not change.
+    void commitReadBack(const QString& name);
     // Re-makes the rows of one tree after a change of the speed or angle unit or of the
     // reference mode, and updates the reference.
     void applyUnitChange(TreeKind kind, UnitKind unitKind);

@@ -89,7 +89,7 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     case 5: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);
-        combo->addItems(CellText::choiceLines(row->text(clnItems)));
+        combo->addItems(RowContent::choices(row));
         connect(combo, &QComboBox::activated, this, [this, combo] { post(combo); });
         editor = combo;
         break;

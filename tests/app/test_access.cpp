@@ -1,11 +1,11 @@
 // Access levels: the "Авторизация" dialog, the status texts, applying a level to the schema
 // windows, and what each level may edit.
 #include "app/access_levels.h"
+#include "app/direct_address_dialog.h"
 #include "app/main_form.h"
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
 #include "app/status_panels.h"
-#include "link/direct_address_dialog.h"
 #include "link/drive_link.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"

@@ -1,12 +1,12 @@
 // A session with the simulated drive through the program's own windows and commands: connect
 // from the connection settings, change a parameter, lose the drive.
+#include "app/connection_dialog.h"
 #include "app/main_form.h"
 #include "app/schema_form.h"
 #include "app/schema_param_form.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
-#include "link/connection_dialog.h"
 #include "link/drive_link.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"

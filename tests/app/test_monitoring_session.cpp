@@ -1,10 +1,10 @@
 // A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
 // watches the monitored values and the status panel follow the drive.
+#include "app/connection_dialog.h"
 #include "app/main_form.h"
 #include "app/schema_form.h"
 #include "app/schema_param_form.h"
 #include "app/status_panels.h"
-#include "link/connection_dialog.h"
 #include "live/status_panel.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"

@@ -1,6 +1,7 @@
 // Service commands: the flash programmer, the help window and the about box.
 #include "app/about_form.h"
 #include "app/app_info.h"
+#include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
@@ -10,7 +11,6 @@
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
 #include "app/schema_param_form.h"
-#include "link/connection_dialog.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 

@@ -2,7 +2,6 @@
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "link/connection_settings.h"
-#include "link/direct_address_dialog.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
@@ -210,28 +209,6 @@ TEST_F(DriveLinkTest, BitRangeKeepsPositionsOfAbsentRows) {
     EXPECT_EQ(w.sim->get(QString::number(base + 2)), 0) << "TO3 got its own bit";
 }
 
-TEST_F(DriveLinkTest, DirectAddressChecks) {
-    start();
-    ASSERT_TRUE(w.connectAndWait());
-    TDirectAddressForm form;
-    form.setEngine(w.link->engine());
-    form.addressEdit()->setText("16384");
-    form.valueEdit()->setText("2");
-    EXPECT_FALSE(form.applyPressed());
-    form.addressEdit()->setText("30000");
-    form.valueEdit()->setText("1");
-    EXPECT_FALSE(form.applyPressed());
-    EXPECT_EQ(messages.texts(), (QStringList{"Неверное значение", "Неверный адрес"}));
-
-    messages.clear();
-    const int addr = w.map.findRow("Fpwm")->addr;
-    form.addressEdit()->setText(QString::number(addr));
-    form.valueEdit()->setText("7");
-    EXPECT_TRUE(form.applyPressed());
-    EXPECT_TRUE(waitUntil([&] { return w.sim->get(QString::number(addr)) == 7; }, 3000));
-    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-}
-
 TEST_F(DriveLinkTest, PulledDriveDropsAnIdleLink) {
     start();
     ASSERT_TRUE(w.connectAndWait());
@@ -343,23 +320,4 @@ TEST_F(DriveLinkTest, TheLinkKeepsTheSlaveAddressItConnectedWith) {
     EXPECT_TRUE(waitUntil([&] { return w.sim->get("AIN_VIN1_Tfilter") == 11; }, 3000));
     EXPECT_TRUE(w.link->isOnline());
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-}
-
-TEST_F(DriveLinkTest, DirectAddressDialogNeverWritesToAClosedOrOfflineWindow) {
-    TDirectAddressForm form;
-    form.addressEdit()->setText("9000");
-    form.valueEdit()->setText("1");
-    {
-        SchemaLink closing;
-        QString error;
-        ASSERT_TRUE(closing.setUp(2, 4, &error)) << error.toStdString();
-        form.setEngine(closing.link->engine());
-        EXPECT_FALSE(form.applyPressed()) << "not connected";
-    }
-    // The window has closed with its engine.
-    EXPECT_EQ(form.engine(), nullptr);
-    EXPECT_FALSE(form.applyPressed());
-    EXPECT_EQ(messages.texts().size(), 2);
-    for (const QString& text : messages.texts())
-        EXPECT_EQ(text, "Нет связи с ПЧ: значение не установлено.");
 }

@@ -1,4 +1,3 @@
-#include "link/connection_dialog.h"
 #include "link/connection_settings.h"
 #include "link/identification.h"
 #include "link/trip_codes.h"
@@ -61,38 +60,4 @@ TEST(TripCodes, Texts) {
     EXPECT_EQ(tripCodeText(20), "####I#");
     for (int code : {0, 16, 21, -1, 1000})
         EXPECT_EQ(tripCodeText(code), "######") << code;
-}
-
-TEST(ConnectionSettingsDialog, ClampsSilentlyAndStoresOnlyOnConfirm) {
-    ConnectionSettings::current() = ConnectionSettings();
-    {
-        TConnectionForm form(nullptr,
-                             [](int port) { return QStringLiteral("/dev/pt%1").arg(port); });
-        EXPECT_EQ(form.baudBox()->currentText(), "19200");
-        EXPECT_EQ(form.modeBox()->currentText(), "ASCII");
-        form.slaveBox()->setValue(300);
-        form.timeoutBox()->setValue(5);
-        form.refreshBox()->setValue(99999);
-        form.reject();
-        EXPECT_EQ(ConnectionSettings::current().slaveAddress, 1) << "Отмена stores nothing";
-    }
-    TConnectionForm form;
-    form.slaveBox()->setValue(0);
-    form.timeoutBox()->setValue(20000);
-    form.refreshBox()->setValue(5);
-    form.portBox()->setCurrentIndex(2);
-    form.okPressed();
-    EXPECT_EQ(form.outcome(), TConnectionForm::Stored);
-    const ConnectionSettings& s = ConnectionSettings::current();
-    EXPECT_EQ(s.slaveAddress, 1);
-    EXPECT_EQ(s.timeout, 10000);
-    EXPECT_EQ(s.refreshPeriod, 20);
-    EXPECT_EQ(s.port, 3);
-
-    TConnectionForm again;
-    again.slaveBox()->setValue(248);
-    again.connectPressed();
-    EXPECT_EQ(again.outcome(), TConnectionForm::StoredAndConnect);
-    EXPECT_EQ(ConnectionSettings::current().slaveAddress, 247);
-    EXPECT_EQ(again.portBox()->currentIndex(), 2) << "the dialog opens on the record's values";
 }

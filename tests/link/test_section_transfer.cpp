@@ -134,7 +134,7 @@ protected:
         EXPECT_TRUE(w.link->engine()->busy().isEmpty());
         EXPECT_TRUE(w.link->commands().receiveAll);
         EXPECT_FALSE(w.link->commands().stopTransfer);
-        EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+        EXPECT_FALSE(w.transfer->progressShown());
     }
     // Distinctive values in every document cell a transmit writes; the words the drive must
     // then hold, by address.
@@ -232,7 +232,7 @@ TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
     start(2);
     const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
-    EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+    EXPECT_FALSE(w.transfer->progressShown());
     EXPECT_TRUE(w.link->commands().receiveAll);
     EXPECT_TRUE(w.link->commands().transmitAll);
     EXPECT_FALSE(w.link->commands().stopTransfer);
@@ -412,7 +412,7 @@ TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCo
     ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 20000));
     EXPECT_TRUE(messages.texts().first().endsWith("Result Error = 16"));
     EXPECT_FALSE(w.transfer->isRunning());
-    EXPECT_EQ(w.transfer->progressWindow(), nullptr);
+    EXPECT_FALSE(w.transfer->progressShown());
     EXPECT_FALSE(w.link->commands().stopTransfer);
     EXPECT_TRUE(w.link->commands().receiveAll);
     EXPECT_TRUE(w.link->engine()->busy().isEmpty());
@@ -508,6 +508,6 @@ TEST_F(SectionTransferBrokenMap, ARefusedBlockEndsTheChainNamingItsSection) {
         EXPECT_TRUE(w.link->engine()->busy().isEmpty()) << c.what;
         EXPECT_TRUE(w.link->commands().receiveAll && w.link->commands().transmitAll) << c.what;
         EXPECT_FALSE(w.link->commands().stopTransfer) << c.what;
-        EXPECT_EQ(w.transfer->progressWindow(), nullptr) << c.what;
+        EXPECT_FALSE(w.transfer->progressShown()) << c.what;
     }
 }

@@ -2,6 +2,7 @@
 #include "support/schema_fixture.h"
 
 #include "schema/param_tree.h"
+#include "schema/row_content.h"
 #include "schema/row_style_delegate.h"
 #include "schema/tree_columns.h"
 
@@ -76,7 +77,7 @@ TEST(RowSync, UsesTheRowsFactorCellWhenNotOne) {
     LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
     BuiltSchema s = buildSchema(syncFixture());
     ASSERT_TRUE(s.ok);
-    s.row("Plain")->setText(clnScale, "10");
+    RowContent::setFactor(s.row("Plain"), 10);
     s.doc->setValue("Plain", "3");
     EXPECT_TRUE(s.editor->syncRowFromXml(TreeKind::Main, "Plain"));
     EXPECT_EQ(s.cell("Plain", clnValue), "30");

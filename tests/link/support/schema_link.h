@@ -2,10 +2,10 @@
 
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "drive_sim_process.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "schema/schema_editor.h"
+#include "support/drive_sim_process.h"
 
 #include <functional>
 #include <memory>

@@ -1,0 +1,153 @@
+#include "app/traffic_window.h"
+
+#include "app/file_dialogs.h"
+#include "app/traffic_model.h"
+#include "core/message_sink.h"
+#include "link/modbus/traffic_log.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString title = QStringLiteral("Журнал обмена");
+// Often enough to follow a polled line, seldom enough not to redraw at the frame rate.
+constexpr int RefreshMs = 250;
+
+} // namespace
+
+TTrafficForm::TTrafficForm(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_model(new TrafficModel(this)),
+      m_proxy(new QSortFilterProxyModel(this)), m_view(new QTableView), m_filter(new QLineEdit),
+      m_pause(new QPushButton(QStringLiteral("Пауза"))),
+      m_clear(new QPushButton(QStringLiteral("Очистить"))),
+      m_save(new QPushButton(QStringLiteral("Сохранить..."))), m_timer(new QTimer(this)) {
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("TrafficForm"));
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setFilterKeyColumn(-1); // any column
+    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_view->setModel(m_proxy);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->setVisible(false);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setWordWrap(false);
+    m_filter->setPlaceholderText(QStringLiteral("Фильтр"));
+    m_filter->setClearButtonEnabled(true);
+    m_pause->setCheckable(true);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_pause);
+    bar->addWidget(m_clear);
+    bar->addWidget(m_filter, 1);
+    bar->addWidget(m_save);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_view);
+
+    connect(m_filter, &QLineEdit::textChanged, m_proxy,
+            &QSortFilterProxyModel::setFilterFixedString);
+    connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
+        if (!paused)
+            refresh();
+    });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        if (TrafficLog* l = m_model->log())
+            l->clear();
+        m_model->update();
+    });
+    connect(m_save, &QPushButton::clicked, this, &TTrafficForm::save);
+    connect(m_timer, &QTimer::timeout, this, &TTrafficForm::refresh);
+    m_timer->start(RefreshMs);
+    resize(900, 480);
+}
+
+void TTrafficForm::setLog(TrafficLog* log, const QString& windowCaption) {
+    if (log == m_model->log())
+        return;
+    m_model->setLog(log);
+    setWindowTitle(windowCaption.isEmpty() ? title : title + QStringLiteral(" - ") + windowCaption);
+    m_view->scrollToBottom();
+}
+
+TrafficLog* TTrafficForm::log() const {
+    return m_model->log();
+}
+
+void TTrafficForm::refresh() {
+    if (isPaused())
+        return;
+    // The list follows the newest frame only while the user has not scrolled away from it.
+    const QScrollBar* bar = m_view->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    m_model->update();
+    if (atEnd)
+        m_view->scrollToBottom();
+}
+
+bool TTrafficForm::isPaused() const {
+    return m_pause->isChecked();
+}
+
+void TTrafficForm::setPaused(bool paused) {
+    m_pause->setChecked(paused);
+}
+
+int TTrafficForm::shownRows() const {
+    return m_proxy->rowCount();
+}
+
+QStringList TTrafficForm::shownRowTexts(int row) const {
+    QStringList texts;
+    for (int c = 0; c < TrafficModel::ColumnCount; ++c)
+        texts << m_proxy->index(row, c).data().toString();
+    return texts;
+}
+
+void TTrafficForm::save() {
+    FileDialogs::Request request;
+    request.caption = QStringLiteral("Сохранить журнал обмена");
+    request.fileName = QStringLiteral("exchange.txt");
+    request.filters = QStringList{QStringLiteral("Текст (*.txt)")};
+    request.defaultSuffix = QStringLiteral("txt");
+    request.confirmOverwrite = true;
+    const QString path = FileDialogs::instance().saveFile(this, request);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveTo(path, &error))
+        messages().error(error);
+}
+
+bool TTrafficForm::saveTo(const QString& path, QString* error) const {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        if (error)
+            *error =
+                QStringLiteral("Не удалось записать файл %1:\n%2").arg(path, file.errorString());
+        return false;
+    }
+    QStringList header;
+    for (int c = 0; c < TrafficModel::ColumnCount; ++c)
+        header << m_model->headerData(c, Qt::Horizontal).toString();
+    QByteArray text = header.join(QLatin1Char('\t')).toUtf8() + '\n';
+    for (int row = 0; row < shownRows(); ++row)
+        text += shownRowTexts(row).join(QLatin1Char('\t')).toUtf8() + '\n';
+    if (file.write(text) != text.size()) {
+        if (error)
+            *error =
+                QStringLiteral("Не удалось записать файл %1:\n%2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}

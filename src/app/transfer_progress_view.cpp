@@ -1,0 +1,28 @@
+#include "app/transfer_progress_view.h"
+
+#include "app/progress_window.h"
+#include "link/section_transfer.h"
+
+TransferProgressView::TransferProgressView(SectionTransfer* transfer, QWidget* window)
+    : QObject(window), m_window(window) {
+    connect(transfer, &SectionTransfer::progressChanged, this, &TransferProgressView::show);
+    connect(transfer, &SectionTransfer::progressClosed, this, &TransferProgressView::close);
+}
+
+void TransferProgressView::show(const QString& text, int done, int total) {
+    if (!m_form) {
+        m_form = new TProgressForm(m_window);
+        m_form->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_form->setProgress(done, total);
+    if (m_form->text() != text)
+        m_form->setText(text);
+    if (!m_form->isVisible())
+        m_form->show();
+}
+
+void TransferProgressView::close() {
+    if (m_form)
+        m_form->close();
+    m_form = nullptr;
+}
