@@ -114,13 +114,6 @@ void schemaWithSchema() {
     report("  time to result", total, 50);
 }
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 void schemaWithDrive() {
     const int baudIndex = 11;
     const int baud = ConnectionSettings::BaudRates[baudIndex];
@@ -132,7 +125,7 @@ void schemaWithDrive() {
               {"--type", "VIO", "--size", QString::number(PowerSize), "--mode", "rtu", "--baud",
                QString::number(baud), "--emulate-baud", "--pty", port});
     QByteArray out;
-    if (!waitFor(
+    if (!BenchSupport::waitFor(
             [&] {
                 out += sim.readAllStandardOutput();
                 return out.contains("ready") || sim.state() == QProcess::NotRunning;
@@ -169,7 +162,7 @@ void schemaWithDrive() {
     s.stopBits = 0;
     s.timeout = 1000;
     link.connectDrive();
-    if (!waitFor([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
         std::printf("not online\n");
         return;
     }
@@ -184,7 +177,7 @@ void schemaWithDrive() {
         QElapsedTimer timer;
         timer.start();
         transfer.receiveAll(false);
-        const bool done = waitFor([&] { return finished; }, 120000);
+        const bool done = BenchSupport::waitFor([&] { return finished; }, 120000);
         receive.push_back(timer.nsecsElapsed() / 1e6);
         QObject::disconnect(c);
         return done;
@@ -198,7 +191,7 @@ void schemaWithDrive() {
                                         [&] { read.push_back(timer.nsecsElapsed() / 1e6); });
         timer.start();
         compare.compareWithDrive();
-        const bool done = waitFor([&] { return form != nullptr; }, 120000);
+        const bool done = BenchSupport::waitFor([&] { return form != nullptr; }, 120000);
         versus.push_back(timer.nsecsElapsed() / 1e6);
         QObject::disconnect(o);
         QObject::disconnect(r);

@@ -1,6 +1,7 @@
 // Cyclogram timing against the simulated drive answering at wire speed (19200 baud RTU,
 // --emulate-baud): a 50-row profile of 100 ms steps. Prints the total duration of the play
 // against the sum of its rows, and how far each step's write went out from its due time.
+#include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
@@ -29,29 +30,6 @@ constexpr int Rows = 50;
 constexpr int StepMs = 100;
 constexpr int Runs = 3;
 
-bool startDrive(QProcess* sim, const QString& port) {
-    sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim->start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
-               {"--type", "VIC", "--size", QString::number(PowerSize), "--mode", "rtu", "--baud",
-                "19200", "--emulate-baud", "--pty", port});
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && sim->state() != QProcess::NotRunning) {
-        sim->waitForReadyRead(100);
-        out += sim->readAllStandardOutput();
-        if (out.contains("ready"))
-            return true;
-    }
-    return false;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
-
 // Rows 1..50 of 100 ms each with speeds up and down, then a closing row that ends the play.
 QByteArray profile() {
     QByteArray text;
@@ -77,7 +55,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString port = dir.filePath("drive");
     QProcess sim;
-    if (!startDrive(&sim, port)) {
+    if (!BenchSupport::startDrive(&sim, port,
+                                  {"--type", "VIC", "--size", QString::number(PowerSize), "--mode",
+                                   "rtu", "--baud", "19200", "--emulate-baud"})) {
         std::printf("the simulator did not start\n");
         return 1;
     }
@@ -111,7 +91,7 @@ int main(int argc, char** argv) {
     s.stopBits = 0;
     s.timeout = 1000;
     link.connectDrive();
-    if (!waitFor([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
         std::printf("not online\n");
         return 1;
     }
@@ -136,12 +116,12 @@ int main(int argc, char** argv) {
         sent.clear();
         const qint64 started = QDateTime::currentMSecsSinceEpoch();
         cyclogram.start();
-        if (!waitFor([&] { return !cyclogram.isRunning(); }, 30000) ||
-            !waitFor([&] { return sent.size() >= size_t(Rows + 1); }, 5000)) {
+        if (!BenchSupport::waitFor([&] { return !cyclogram.isRunning(); }, 30000) ||
+            !BenchSupport::waitFor([&] { return sent.size() >= size_t(Rows + 1); }, 5000)) {
             std::printf("run %d: the play did not end (%d writes)\n", run, int(sent.size()));
             return 1;
         }
-        waitFor([&] { return link.engine()->busy().isEmpty(); }, 3000);
+        BenchSupport::waitFor([&] { return link.engine()->busy().isEmpty(); }, 3000);
         // Step k is due StepMs after step k-1 was due, the first one FirstStepDelayMs after
         // the start; the last write (the stop, reference 0) is due when the last row ends.
         double worst = 0;

@@ -3,6 +3,7 @@
 // on a clean line and on a line whose answers come in 16-byte pieces 6 ms apart (a USB-serial
 // adapter), each beside libmodbus reading the same simulator; and how close polling the
 // 45-register monitor block comes to the wire's limit.
+#include "bench_support.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
 
@@ -24,6 +25,9 @@
 
 namespace {
 
+const QStringList driveOptions = {"--type", "VIC",    "--size",        "4", "--mode", "rtu",
+                                  "--baud", "115200", "--emulate-baud"};
+
 constexpr int MonitorStart = 8448; // Zadanie
 constexpr int MonitorCount = 45;   // Zadanie .. ROUT_Reg
 constexpr int Transactions = 400;
@@ -40,24 +44,6 @@ void waitMs(int ms) {
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-bool startDrive(QProcess* sim, const QString& port, const QStringList& extra = {}) {
-    const QString exe = QCoreApplication::applicationDirPath() + "/torvane-drivesim";
-    sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim->start(exe, QStringList{"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud", "115200",
-                                "--emulate-baud", "--pty", port} +
-                        extra);
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && sim->state() != QProcess::NotRunning) {
-        sim->waitForReadyRead(100);
-        out += sim->readAllStandardOutput();
-        if (out.contains("ready"))
-            return true;
-    }
-    std::fprintf(stderr, "the simulator did not start (%s)\n", qPrintable(exe));
-    return false;
 }
 
 struct Figures {
@@ -161,7 +147,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString port = dir.filePath("drive");
     QProcess sim;
-    if (!startDrive(&sim, port))
+    if (!BenchSupport::startDrive(&sim, port, driveOptions))
         return 1;
     qputenv("TORVANE_PORT1", port.toLocal8Bit());
 
@@ -199,7 +185,8 @@ int main(int argc, char** argv) {
     QTemporaryDir burstDir;
     const QString burstPort = burstDir.filePath("drive");
     QProcess burstSim;
-    if (!startDrive(&burstSim, burstPort, {"--burst", "16:6"}))
+    if (!BenchSupport::startDrive(&burstSim, burstPort,
+                                  driveOptions + QStringList{"--burst", "16:6"}))
         return 1;
     std::printf("  time added beyond the wire, answers in 16-byte pieces 6 ms apart (%d pieces "
                 "of the %d-byte answer):\n",

@@ -33,33 +33,6 @@ constexpr int RefreshMs = 20;
 constexpr int PollSeconds = 5;
 constexpr int DecodeRuns = 2000;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-bool startDrive(QProcess* sim, const QString& port) {
-    const QString exe = QCoreApplication::applicationDirPath() + "/torvane-drivesim";
-    sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim->start(exe, {"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud", "115200",
-                     "--emulate-baud", "--pty", port});
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && sim->state() != QProcess::NotRunning) {
-        sim->waitForReadyRead(100);
-        out += sim->readAllStandardOutput();
-        if (out.contains("ready"))
-            return true;
-    }
-    std::fprintf(stderr, "the simulator did not start (%s)\n", qPrintable(exe));
-    return false;
-}
-
 // Wire time of one RTU read transaction of n registers: request, silence, answer, silence.
 double transactionMs(const SerialLine& line, int registers) {
     return (line.charsMicros(8) + line.t35Micros() + line.charsMicros(5 + 2 * registers) +
@@ -81,7 +54,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString port = dir.filePath("drive");
     QProcess sim;
-    if (!startDrive(&sim, port))
+    if (!BenchSupport::startDrive(&sim, port,
+                                  {"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud",
+                                   "115200", "--emulate-baud"}))
         return 1;
     qputenv("TORVANE_PORT1", port.toLocal8Bit());
 
@@ -124,7 +99,7 @@ int main(int argc, char** argv) {
     s.slaveAddress = 1;
     s.refreshPeriod = RefreshMs;
     link.connectDrive();
-    if (!waitUntil([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
         std::fprintf(stderr, "the drive was not identified\n");
         return 1;
     }
@@ -135,15 +110,15 @@ int main(int argc, char** argv) {
     QObject::connect(live.monitoring(), &Monitoring::decoded, [&] { ++cycles; });
     QObject::connect(link.master(), &ModbusMaster::resultError, [&](int, int) { ++failures; });
     live.monitoring()->start();
-    waitUntil([&] { return cycles >= 5; }, 3000);
+    BenchSupport::waitFor([&] { return cycles >= 5; }, 3000);
     cycles = 0;
     QElapsedTimer clock;
     clock.start();
-    waitUntil([&] { return false; }, PollSeconds * 1000);
+    BenchSupport::waitFor([&] { return false; }, PollSeconds * 1000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double achieved = cycles / seconds;
     live.monitoring()->stop();
-    waitUntil([&] { return !link.master()->isPolling(Request::Monitoring); }, 2000);
+    BenchSupport::waitFor([&] { return !link.master()->isPolling(Request::Monitoring); }, 2000);
 
     const SerialLine& line = link.master()->line();
     const double monitorMs = transactionMs(line, live.monitoring()->blockCount());

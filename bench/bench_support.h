@@ -1,17 +1,24 @@
 #pragma once
 
-// Small helpers the benchmarks share: medians and the largest delivered template.
+// Small helpers the benchmarks share: medians, the largest delivered template, the simulated
+// drive and waiting on the event loop.
 
 #include "core/program_folder.h"
 #include "core/schema_document.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDomElement>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace BenchSupport {
@@ -74,6 +81,33 @@ inline Template largestTemplate() {
             largest = {xml, QLatin1String(file), count};
     }
     return largest;
+}
+
+// Starts torvane-drivesim from the program folder on a pseudo-terminal at port, with these
+// options; true once it says it is ready.
+inline bool startDrive(QProcess* sim, const QString& port, const QStringList& options) {
+    const QString exe =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/torvane-drivesim");
+    sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim->start(exe, options + QStringList{QStringLiteral("--pty"), port});
+    QByteArray out;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && sim->state() != QProcess::NotRunning) {
+        sim->waitForReadyRead(100);
+        out += sim->readAllStandardOutput();
+        if (out.contains("ready"))
+            return true;
+    }
+    std::fprintf(stderr, "the simulator did not start (%s)\n", qPrintable(exe));
+    return false;
+}
+
+// Runs the event loop until done() holds or ms have passed; whether it holds.
+inline bool waitFor(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }
 
 } // namespace BenchSupport

@@ -1,6 +1,7 @@
 // Receive all and transmit all of a VIC schema against the simulated drive answering at wire
 // speed (--emulate-baud), at 115200 baud RTU and at 19200 baud ASCII: how long each takes, how
 // many requests it makes, and how that compares with the time its bytes need on the wire.
+#include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
@@ -81,35 +82,14 @@ QVector<Transaction> chainTransactions(const RegisterMap& map, bool receive) {
     return out;
 }
 
-bool startDrive(QProcess* sim, const QString& port, const QString& mode, int baud) {
-    sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim->start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
-               {"--type", "VIC", "--size", QString::number(PowerSize), "--mode", mode, "--baud",
-                QString::number(baud), "--emulate-baud", "--pty", port});
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && sim->state() != QProcess::NotRunning) {
-        sim->waitForReadyRead(100);
-        out += sim->readAllStandardOutput();
-        if (out.contains("ready"))
-            return true;
-    }
-    return false;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 void run(const char* label, const QString& mode, int baudIndex) {
     const int baud = ConnectionSettings::BaudRates[baudIndex];
     QTemporaryDir dir;
     const QString port = dir.filePath("drive");
     QProcess sim;
-    if (!startDrive(&sim, port, mode, baud)) {
+    if (!BenchSupport::startDrive(&sim, port,
+                                  {"--type", "VIC", "--size", QString::number(PowerSize), "--mode",
+                                   mode, "--baud", QString::number(baud), "--emulate-baud"})) {
         std::printf("%s: the simulator did not start\n", label);
         return;
     }
@@ -140,7 +120,7 @@ void run(const char* label, const QString& mode, int baudIndex) {
     s.stopBits = 0;
     s.timeout = 1000;
     link.connectDrive();
-    if (!waitFor([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
         std::printf("%s: not online\n", label);
         return;
     }
@@ -157,7 +137,7 @@ void run(const char* label, const QString& mode, int baudIndex) {
             transfer.receiveAll(false);
         else
             transfer.transmitAll(false);
-        if (!waitFor([&] { return finished; }, 120000)) {
+        if (!BenchSupport::waitFor([&] { return finished; }, 120000)) {
             std::printf("%s: the chain did not finish\n", label);
             return;
         }

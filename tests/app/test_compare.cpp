@@ -16,6 +16,7 @@
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/schema_link.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,17 +36,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 QByteArray deliveredTemplate(const QString& file) {
     QFile f(QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles/") + file);

@@ -10,6 +10,7 @@
 #include "link/drive_link.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/schema_link.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,17 +22,6 @@
 #include <QTreeWidgetItem>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // torvane-drivesim as a person starts it, with its console on standard input.
 class Drive {

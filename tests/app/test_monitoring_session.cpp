@@ -8,6 +8,7 @@
 #include "live/status_panel.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/schema_link.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,17 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // torvane-drivesim with its console on standard input.
 class Drive {
