@@ -59,6 +59,11 @@ ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogra
     setOnline(false);
 }
 
+ControlPanel::~ControlPanel() {
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 void ControlPanel::build() {
     static const SwitchInfo switches[] = {
         {&ControlPanel::m_blcOff, "BLC OFF", "BlcOff", &DriveState::setDriveUnblocked},

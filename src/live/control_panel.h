@@ -23,6 +23,9 @@ public:
     // cyclogram (may be null) is started and stopped by the panel's button.
     ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogram* cyclogram,
                  QWidget* parent = nullptr);
+    // The children outlive this part of the panel: the reference edit loses its focus while
+    // it is destroyed, and that must not reach a panel that is already gone.
+    ~ControlPanel() override;
 
     void setOnline(bool online);
 
