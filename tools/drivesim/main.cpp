@@ -18,6 +18,9 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -58,6 +61,11 @@ ModbusSlave::Spoil spoilFromName(const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __linux__
+    // A simulator started by a test or a script ends with it, even when that one crashed: left
+    // running it would hold the starter's output open (and its test runner waiting).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
     QCoreApplication app(argc, argv);
     SimOptions options;
     QString error;
