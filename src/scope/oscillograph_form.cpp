@@ -9,9 +9,9 @@
 #include "schema/tree_columns.h"
 #include "scope/osc_csv.h"
 #include "scope/osc_drive_request.h"
-#include "scope/osc_inspector.h"
 #include "scope/osc_knob.h"
 #include "scope/osc_scale_field.h"
+#include "scope/osc_settings_table.h"
 #include "scope/osc_variables.h"
 #include "scope/oscilloscope_panel.h"
 

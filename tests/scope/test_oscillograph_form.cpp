@@ -16,8 +16,8 @@
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 #include "scope/osc_csv.h"
-#include "scope/osc_inspector.h"
 #include "scope/osc_knob.h"
+#include "scope/osc_settings_table.h"
 #include "scope/oscillograph_form.h"
 #include "scope/oscilloscope_panel.h"
 

@@ -1,4 +1,4 @@
-#include "scope/osc_inspector.h"
+#include "scope/osc_settings_table.h"
 
 #include "core/number_text.h"
 
