@@ -16,13 +16,13 @@
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <QThread>
 #include <QTreeWidget>
 
 namespace {
@@ -311,47 +310,6 @@ TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
 
 // ---- against the simulated drive ----
 
-// torvane-drivesim with its console on standard input.
-class Drive {
-public:
-    bool start(const QString& link) {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
-                        {"--type", "VIC", "--size", "4", "--mode", "rtu", "--pty", link});
-        return waitUntil(
-                   [this] {
-                       m_out += m_process.readAllStandardOutput();
-                       return m_out.contains("ready") || m_process.state() == QProcess::NotRunning;
-                   },
-                   10000) &&
-               m_out.contains("ready");
-    }
-    QString command(const QString& line) {
-        m_out.clear();
-        m_process.write((line + "\n").toUtf8());
-        waitUntil(
-            [this] {
-                m_out += m_process.readAllStandardOutput();
-                return m_out.contains("\n");
-            },
-            3000);
-        return QString::fromUtf8(m_out).trimmed();
-    }
-    int get(const QString& name) { return command("get " + name).section(' ', 1, 1).toInt(); }
-    void set(const QString& name, int value) {
-        command("set " + name + " " + QString::number(value));
-    }
-    void kill() {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    ~Drive() { kill(); }
-
-private:
-    QProcess m_process;
-    QByteArray m_out;
-};
-
 class CompareDriveTest : public CompareWindowTest {
 protected:
     // A new VIC-32 А schema, connected to the drive at level 1 and received from it, so that
@@ -387,14 +345,14 @@ protected:
         return form;
     }
 
-    QTemporaryDir dir;
-    Drive drive;
+    DriveSimProcess drive;
 };
 
 TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWritesIt) {
     ProcessFlags::setImmediateWrite(true);
-    ASSERT_TRUE(drive.start(dir.filePath("drive")));
-    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    drive.usePort(1);
     auto main = makeMainForm();
     TSchemaForm* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
@@ -442,8 +400,9 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
 }
 
 TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
-    ASSERT_TRUE(drive.start(dir.filePath("drive")));
-    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    drive.usePort(1);
     auto main = makeMainForm();
     TSchemaForm* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();

@@ -10,75 +10,25 @@
 #include "link/drive_link.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTreeWidgetItem>
 
 namespace {
-
-// torvane-drivesim as a person starts it, with its console on standard input.
-class Drive {
-public:
-    bool start(const QString& link) {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
-                        {"--type", "VIC", "--size", "4", "--mode", "rtu", "--pty", link});
-        return waitUntil(
-                   [this] {
-                       m_out += m_process.readAllStandardOutput();
-                       return m_out.contains("ready") || m_process.state() == QProcess::NotRunning;
-                   },
-                   10000) &&
-               m_out.contains("ready");
-    }
-    int get(const QString& name) {
-        m_out.clear();
-        m_process.write(("get " + name + "\n").toUtf8());
-        waitUntil(
-            [this] {
-                m_out += m_process.readAllStandardOutput();
-                return m_out.contains("\n");
-            },
-            3000);
-        return QString::fromUtf8(m_out).section(' ', 1, 1).trimmed().toInt();
-    }
-    void set(const QString& name, int value) {
-        m_out.clear();
-        m_process.write(("set " + name + " " + QString::number(value) + "\n").toUtf8());
-        waitUntil(
-            [this] {
-                m_out += m_process.readAllStandardOutput();
-                return m_out.contains("\n");
-            },
-            3000);
-    }
-    void kill() {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    ~Drive() { kill(); }
-
-private:
-    QProcess m_process;
-    QByteArray m_out;
-};
 
 class DriveSessionTest : public AppTest {};
 
 TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     folder.useDeliveredSysFiles();
     ProcessFlags::setImmediateWrite(true);
-    QTemporaryDir dir;
-    Drive drive;
-    ASSERT_TRUE(drive.start(dir.filePath("drive")));
-    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+    DriveSimProcess drive;
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    drive.usePort(1);
 
     auto main = makeMainForm();
     onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {

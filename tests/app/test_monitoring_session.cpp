@@ -8,62 +8,25 @@
 #include "live/status_panel.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 namespace {
 
-// torvane-drivesim with its console on standard input.
-class Drive {
-public:
-    bool start(const QString& link) {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationDirPath() + "/torvane-drivesim",
-                        {"--type", "VIC", "--size", "4", "--mode", "rtu", "--pty", link});
-        return answer("ready", 10000);
-    }
-    // Runs a console command; true when it answered "ok".
-    bool command(const QString& line) {
-        m_out.clear();
-        m_process.write((line + "\n").toUtf8());
-        return answer("ok", 3000);
-    }
-    ~Drive() {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-
-private:
-    bool answer(const char* word, int timeoutMs) {
-        return waitUntil(
-                   [this] {
-                       m_out += m_process.readAllStandardOutput();
-                       return m_out.contains("\n") || m_process.state() == QProcess::NotRunning;
-                   },
-                   timeoutMs) &&
-               m_out.contains(word);
-    }
-    QProcess m_process;
-    QByteArray m_out;
-};
-
 class MonitoringSessionTest : public AppTest {};
 
 TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     folder.useDeliveredSysFiles();
-    QTemporaryDir dir;
-    Drive drive;
-    ASSERT_TRUE(drive.start(dir.filePath("drive")));
-    qputenv("TORVANE_PORT1", dir.filePath("drive").toLocal8Bit());
+    DriveSimProcess drive;
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    drive.usePort(1);
 
     auto main = makeMainForm();
     onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
@@ -95,8 +58,8 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
 
     form->setCurrentPage(TSchemaForm::ModesPage);
     ASSERT_TRUE(form->MonitoringAction->isEnabled());
-    ASSERT_TRUE(drive.command("hold Udc 5555"));
-    ASSERT_TRUE(drive.command("status 1 2"));
+    drive.ok("hold Udc 5555");
+    drive.ok("status 1 2");
     form->MonitoringAction->trigger();
     EXPECT_EQ(form->MonitoringAction->text(), "Остановить мониторинг");
     QTreeWidgetItem* udc = form->editor()->findRow(TreeKind::Monitor, "Udc");
@@ -110,7 +73,7 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     EXPECT_EQ(form->MonitoringAction->text(), "Запустить мониторинг");
 
     // "Строка состояния" reads the line once.
-    ASSERT_TRUE(drive.command("status 1 0"));
+    drive.ok("status 1 0");
     form->StatusLineAction->trigger();
     EXPECT_TRUE(waitUntil([&] { return form->statusPanel()->lampName(0) == "RedOff"; }, 5000));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
