@@ -13,6 +13,7 @@
 #include "core/schema_types.h"
 #include "core/settings_store.h"
 #include "link/drive_link.h"
+#include "link/link_command_state.h"
 #include "link/section_transfer.h"
 #include "live/control_panel.h"
 #include "live/live_monitors.h"
@@ -145,7 +146,8 @@ void TSchemaForm::wireLink() {
         emit linkStateChanged();
     });
     connect(link, &DriveLink::lampsChanged, this, &TSchemaForm::lampsChanged);
-    connect(link, &DriveLink::commandsChanged, this, &TSchemaForm::syncLinkActions);
+    connect(m_workspace->commandState(), &LinkCommandState::changed, this,
+            &TSchemaForm::syncLinkActions);
     connect(link, &DriveLink::closeProgressRequested, transfer, &SectionTransfer::abandon);
     connect(transfer, &SectionTransfer::documentModified, this, [this] { SetModified(true); });
     // The diagram's refresh of the tree also takes display units the drive sent.
@@ -194,7 +196,7 @@ void TSchemaForm::attachCompare() {
 }
 
 void TSchemaForm::syncLinkActions() {
-    const LinkCommands& c = link()->commands();
+    const LinkCommands& c = m_workspace->commandState()->enabled();
     ConnectAction->setEnabled(c.connect);
     DisconnectAction->setEnabled(c.disconnect);
     ReceiveAllAction->setEnabled(c.receiveAll);
@@ -556,16 +558,9 @@ bool TSchemaForm::EditSchemaParams() {
 void TSchemaForm::applyAccessLevel(int level) {
     m_accessLevel = level;
     m_workspace->setAccessLevel(level);
-    if (link()) {
-        // Above the basic level a connected window may transmit and start the procedures.
-        LinkCommands& c = link()->engine()->commands();
-        if (level > 0 && m_online) {
-            c.transmitAll = !c.stopTransfer;
-            c.settingsReset = true;
-            c.autoSetup = true;
-        }
+    // The command state has followed the level; the actions also depend on it themselves.
+    if (link())
         syncLinkActions();
-    }
     emit accessLevelApplied(level);
 }
 
@@ -595,7 +590,7 @@ bool TSchemaForm::queryClose() {
     emit closing();
     if (link()) {
         // Closing drops the link; the master's settings stay with the window's settings.
-        if (link()->commands().disconnect)
+        if (link()->state() != DriveLink::State::Offline)
             link()->disconnectDrive();
         auto settings = SettingsStore::open();
         settings->beginGroup(linkSettingsGroup);

@@ -5,6 +5,7 @@
 #include "app/dialog_runner.h"
 
 #include "link/drive_link.h"
+#include "link/link_command_state.h"
 #include "link/section_transfer.h"
 #include "live/active_set_command.h"
 #include "live/active_set_dialog.h"
@@ -23,8 +24,9 @@ void TSchemaForm::attachControl() {
     m_modesSideLayout->addWidget(m_controlPanel);
     m_modesSideLayout->addStretch(1);
     m_modesSide->show();
-    connect(link(), &DriveLink::commandsChanged, m_controlPanel,
-            [this] { m_controlPanel->setOnline(link()->commands().controlPanel); });
+    LinkCommandState* commands = m_workspace->commandState();
+    connect(commands, &LinkCommandState::changed, m_controlPanel,
+            [this, commands] { m_controlPanel->setOnline(commands->enabled().controlPanel); });
 
     CommissioningProcedures* procedures = m_workspace->procedures();
     connect(AngleCorrectionAction, &QAction::triggered, this,

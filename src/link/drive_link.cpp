@@ -54,14 +54,13 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, int schem
     });
     connect(m_engine, &RequestEngine::txPulse, this, &DriveLink::blinkTx);
     connect(m_engine, &RequestEngine::rxPulse, this, &DriveLink::blinkRx);
-    connect(m_engine, &RequestEngine::commandsChanged, this, &DriveLink::commandsChanged);
     connect(m_engine, &RequestEngine::disconnectRequested, this, &DriveLink::disconnectDrive);
     connect(m_engine, &RequestEngine::closeProgressRequested, this,
             &DriveLink::closeProgressRequested);
     // A pulled adapter: whatever was outstanding has failed by now; when nothing was, the
     // link still has to drop.
     connect(m_master, &ModbusMaster::portLost, this, [this] {
-        if (!m_engine->commands().disconnect)
+        if (m_state == State::Offline)
             return; // already disconnected by a failed request
         disconnectDrive();
         messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
@@ -143,10 +142,6 @@ void DriveLink::blinkRx() {
 }
 
 void DriveLink::connectDrive() {
-    LinkCommands& commands = m_engine->commands();
-    commands.connect = false;
-    emit commandsChanged();
-
     const ConnectionSettings& record = ConnectionSettings::current();
     m_master->setConnection(record.port);
     m_master->setBaudRate(record.baudIndex);
@@ -163,12 +158,9 @@ void DriveLink::connectDrive() {
         return;
     }
     if (error != 0) {
-        commands.connect = true;
-        emit commandsChanged();
         messages().error(QStringLiteral("Не удалось установить соединение"));
         return;
     }
-    commands.disconnect = true;
     // This link keeps talking to the drive it connected to until Disconnect.
     m_engine->setSlave(record.slaveAddress);
     m_engine->forgetRequests();
@@ -176,7 +168,6 @@ void DriveLink::connectDrive() {
     blinkTx();
     m_engine->resetErrorCount();
     setState(State::Connecting);
-    emit commandsChanged();
     startIdentification();
 }
 
@@ -218,21 +209,8 @@ void DriveLink::identificationResult(int request) {
     }
     m_online = true;
     m_engine->setOnline(true);
-    setState(State::Online);
-    LinkCommands& commands = m_engine->commands();
-    commands.controlPanel = true;
-    commands.receiveAll = true;
-    commands.monitoring = true;
-    commands.sensorAngle = true;
-    commands.statusLine = true;
     m_engine->setStopRequest(false);
-    commands.stopTransfer = false;
-    if (m_engine->accessLevel() > 0) {
-        commands.transmitAll = true;
-        commands.settingsReset = true;
-        commands.autoSetup = true;
-    }
-    emit commandsChanged();
+    setState(State::Online);
     emit identified();
 }
 
@@ -248,26 +226,12 @@ void DriveLink::disconnectDrive() {
     // the dropped link and must not be handled again.
     m_master->closePort();
     m_engine->busy().clearAll();
-    LinkCommands& commands = m_engine->commands();
-    commands.controlPanel = false;
-    commands.receiveAll = false;
-    commands.transmitAll = false;
-    commands.monitoring = false;
-    commands.sensorAngle = false;
-    commands.statusLine = false;
-    commands.settingsReset = false;
-    commands.autoSetup = false;
-    commands.writeEdited = false;
-    commands.stopTransfer = false;
     m_engine->setStopRequest(true); // a running chain ends at its next step
-    commands.disconnect = false;
-    commands.connect = true;
     m_online = false;
     m_engine->setOnline(false);
     m_engine->forgetRequests();
     setState(State::Offline);
     lampsOff();
-    emit commandsChanged();
     emit closeProgressRequested();
 }
 
@@ -307,16 +271,7 @@ void DriveLink::writeParameterNow(const QString& name) {
     m_engine->writeParameterWhenFree(name);
 }
 
-void DriveLink::editedRowsChanged(bool anyEdited) {
-    // Not while a transfer runs: starting another would abandon it.
-    m_engine->commands().writeEdited = anyEdited && m_online && m_engine->accessLevel() > 0 &&
-                                       !m_engine->commands().stopTransfer &&
-                                       !m_engine->chainRunning();
-    emit commandsChanged();
-}
-
-void DriveLink::requestStop() {
-    m_engine->setStopRequest(true);
-    m_engine->commands().stopTransfer = false;
-    emit commandsChanged();
+void DriveLink::setAccessLevel(int level) {
+    m_engine->setAccessLevel(level);
+    emit accessLevelChanged();
 }

@@ -31,10 +31,9 @@ public:
     // The last frames of this window's line, for "Журнал обмена".
     TrafficLog* traffic() const { return m_traffic; }
     RequestEngine* engine() const { return m_engine; }
-    const LinkCommands& commands() const { return m_engine->commands(); }
 
     void setEditor(SchemaEditor* editor);
-    void setAccessLevel(int level) { m_engine->setAccessLevel(level); }
+    void setAccessLevel(int level);
 
     // The window's stored master settings ("Mbaxp1.*") and slave address ("Connect_SlaveID").
     void restoreSettings(const QSettings& settings);
@@ -51,7 +50,6 @@ public:
     bool isOnline() const override { return m_online; }
     bool isWritingImmediate() const override;
     void writeParameterNow(const QString& name) override;
-    void editedRowsChanged(bool anyEdited) override;
 
     // Status panel 0.
     State state() const { return m_state; }
@@ -63,13 +61,10 @@ public:
     // Both lamps off at once (monitoring stopped, link dropped).
     void lampsOff();
 
-    // "Прервать передачу" for a running chain.
-    void requestStop();
-
 signals:
     void stateChanged();
     void lampsChanged();
-    void commandsChanged();
+    void accessLevelChanged();
     // The drive was identified: the live operations start (status line, background status).
     void identified();
     // Disconnect begins: the live operations stop (monitoring, cyclogram, monitors).

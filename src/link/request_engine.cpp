@@ -404,27 +404,6 @@ void RequestEngine::storeRead(const QString& name) {
         m_editor->commitReadBack(name);
 }
 
-// ---- commands ----
-
-void RequestEngine::reenableTransferCommands() {
-    // While connecting (an identification refused with exception 1 or 2, say) nothing may be
-    // transferred yet.
-    if (!m_online)
-        return;
-    m_commands.receiveAll = true;
-    if (m_accessLevel > 0) {
-        m_commands.transmitAll = true;
-        m_commands.writeEdited = true;
-    }
-    emit commandsChanged();
-}
-
-void RequestEngine::endTransferCommands() {
-    m_stopRequest = false;
-    m_commands.stopTransfer = false;
-    emit commandsChanged();
-}
-
 // ---- results ----
 
 void RequestEngine::onResultOk(int request) {
@@ -472,6 +451,7 @@ void RequestEngine::finalFailureCleanup() {
     m_busy.clearAll();
     // The next request gets its own ten tries.
     m_errorCount = 0;
+    emit activityDropped();
 }
 
 namespace {
@@ -487,6 +467,17 @@ const QString& refusalText(int error) {
 
 } // namespace
 
+void RequestEngine::refused(int error) {
+    // Retrying cannot help, so whatever was running ends here, polled or not: a chain closes
+    // its progress, the busy marks go, and the commands are given back before the user reads
+    // why.
+    m_stopRequest = false;
+    finalFailureCleanup();
+    emit closeProgressRequested();
+    emit requestRefused();
+    messages().error(refusalText(error));
+}
+
 void RequestEngine::onResultError(int request, int error) {
     m_rxError = true;
     emit rxPulse();
@@ -494,10 +485,7 @@ void RequestEngine::onResultError(int request, int error) {
     if (Request::isPolled(request)) {
         if (isRefusal(error)) {
             m_master->stopPolling(request);
-            m_busy.clearAll();
-            reenableTransferCommands();
-            endTransferCommands();
-            messages().error(refusalText(error));
+            refused(error);
             return;
         }
         ++m_errorCount;
@@ -527,12 +515,7 @@ void RequestEngine::onResultError(int request, int error) {
 
     SentRequest sent = takeDelivered(request);
     if (isRefusal(error)) {
-        emit closeProgressRequested();
-        messages().error(refusalText(error));
-        m_errorCount = 0;
-        m_busy.clearAll();
-        reenableTransferCommands();
-        endTransferCommands();
+        refused(error);
         return;
     }
     if (sent.chain && m_stopRequest && m_chainStopHook) {
@@ -562,20 +545,20 @@ void RequestEngine::onResultError(int request, int error) {
         emit disconnectRequested();
     emit closeProgressRequested();
     switch (error) {
-    case 10:
+    case ModbusMaster::ErrorNoAnswer:
         messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
         break;
-    case 11:
+    case ModbusMaster::ErrorCorrupted:
         messages().error(tooManyPacketsText);
         break;
-    case 16:
+    case ModbusPdu::ParameterUnavailable:
         messages().error(
             QStringLiteral("Параметр временно недоступен!\rВозможно не установлен флаг "
                            "управления по сети или установлен флаг \"Снятие "
                            "блокировки\" (разрешена модуляция)\r") +
             resultErrorText(error));
         break;
-    case 17:
+    case ModbusPdu::ParameterReadOnly:
         messages().error(QStringLiteral("Параметр доступен только для чтения!\r") +
                          resultErrorText(error));
         break;

@@ -2,7 +2,6 @@
 
 #include "link/busy_set.h"
 #include "link/drive_state.h"
-#include "link/link_commands.h"
 
 #include <QHash>
 #include <QObject>
@@ -43,9 +42,6 @@ public:
 
     BusySet& busy() { return m_busy; }
     const BusySet& busy() const { return m_busy; }
-    LinkCommands& commands() { return m_commands; }
-    const LinkCommands& commands() const { return m_commands; }
-    void notifyCommandsChanged() { emit commandsChanged(); }
 
     // Why the last by-name or block request sent nothing.
     enum class Refusal { None, NotInMap, Locked, Busy, MasterRefused, Stopped };
@@ -132,12 +128,6 @@ public:
     void setOnline(bool online) { m_online = online; }
     bool isOnline() const { return m_online; }
 
-    // "Параметры ПЧ в схему" and, above the basic level, "Параметры схемы в ПЧ" and
-    // "Записать изменения в ПЧ"; only while online.
-    void reenableTransferCommands();
-    // Clears the stop request and disables "Прервать передачу".
-    void endTransferCommands();
-
     // The slave address this link talks to: taken from the connection record at Connect and
     // kept until Disconnect, whatever another window restores into the record meanwhile.
     int slave() const { return m_slave; }
@@ -157,7 +147,12 @@ signals:
     void closeProgressRequested();
     // A command bit was written: the status line is read again.
     void statusLineRequested();
-    void commandsChanged();
+    // A request failed for good or was refused: every busy mark was dropped, so whatever
+    // runs on its own (monitoring, the oscilloscope) has stopped polling and must say so.
+    void activityDropped();
+    // The drive refused a request with exception 1 or 2 (function or address unknown to it):
+    // everything running was dropped and the transfers may be started again.
+    void requestRefused();
     // A value stored from the drive into the document under this name.
     void valueStored(const QString& name);
 
@@ -179,6 +174,7 @@ private:
     void storeRegisterValue(int row, const RegisterRange& range, int index, int request,
                             SchemaDocument* into, int* skipNext);
     void finalFailureCleanup();
+    void refused(int error);
 
     ModbusMaster* m_master;
     const RegisterMap* m_map;
@@ -189,7 +185,6 @@ private:
 
     BusySet m_busy;
     DriveState m_driveState;
-    LinkCommands m_commands;
     QHash<int, Handler> m_handlers;
     QHash<int, std::function<void()>> m_pollRetry;
     std::function<bool(int)> m_writeHook;

@@ -87,13 +87,7 @@ void SectionTransfer::commonStart() {
     m_notWritten.clear();
     m_section.clear();
     m_engine->setChainRunning(true);
-    LinkCommands& commands = m_engine->commands();
-    commands.receiveAll = false;
-    commands.transmitAll = false;
-    commands.writeEdited = false;
     m_engine->setStopRequest(false);
-    commands.stopTransfer = true;
-    m_engine->notifyCommandsChanged();
     m_stepsDone = 0;
     emit bulkCommandStarted();
 }
@@ -194,8 +188,7 @@ void SectionTransfer::endChain() {
     m_listWriteRunning = false;
     m_listReceiveRunning = false;
     m_listPartOfTransmit = false;
-    m_engine->reenableTransferCommands();
-    m_engine->endTransferCommands();
+    m_engine->setStopRequest(false);
     m_engine->setChainRunning(false);
     if (scratch)
         emit scratchReadFinished(false);
@@ -295,8 +288,7 @@ void SectionTransfer::finishReceive(bool stopped) {
     m_index = 0;
     m_list.clear();
     m_listReceiveRunning = false;
-    m_engine->reenableTransferCommands();
-    m_engine->endTransferCommands();
+    m_engine->setStopRequest(false);
     if (!stopped && !scratch && m_editor)
         m_editor->clearEditedMarks();
     closeProgress();
@@ -416,8 +408,7 @@ void SectionTransfer::finishTransmit() {
             m_editor->setEditedMark(name, true);
     }
     m_engine->busy().clear(BusyMark::BulkWrite);
-    m_engine->reenableTransferCommands();
-    m_engine->endTransferCommands();
+    m_engine->setStopRequest(false);
     closeProgress();
     m_chain = Chain::None;
     m_chainFinished = true;
@@ -434,8 +425,7 @@ void SectionTransfer::stopTransmit() {
     m_listPartOfTransmit = false;
     m_chainFinished = true;
     m_chain = Chain::None;
-    m_engine->reenableTransferCommands();
-    m_engine->endTransferCommands();
+    m_engine->setStopRequest(false);
     m_engine->setChainRunning(false);
     emit finished();
 }
@@ -504,7 +494,6 @@ void SectionTransfer::finishListWrite() {
         for (const QString& name : std::as_const(m_notWritten))
             m_editor->setEditedMark(name, true);
     }
-    m_engine->commands().writeEdited = false;
     m_listWriteRunning = false;
     if (!m_notWritten.isEmpty())
         messages().warning(notWrittenText(m_notWritten));
@@ -515,8 +504,7 @@ void SectionTransfer::finishListWrite() {
         advanceTransmit();
         return;
     }
-    m_engine->reenableTransferCommands();
-    m_engine->endTransferCommands();
+    m_engine->setStopRequest(false);
     m_engine->busy().clear(BusyMark::BulkWrite);
     m_chain = Chain::None;
     m_chainFinished = true;
@@ -526,6 +514,5 @@ void SectionTransfer::finishListWrite() {
 
 void SectionTransfer::stop() {
     m_engine->setStopRequest(true);
-    m_engine->commands().stopTransfer = false;
-    m_engine->notifyCommandsChanged();
+    emit stopRequested();
 }

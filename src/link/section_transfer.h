@@ -51,12 +51,16 @@ signals:
     void progressChanged(const QString& text, int done, int total);
     // The chain ended: the progress goes away.
     void progressClosed();
-    // A bulk command starts: the cyclogram stops.
+    // A bulk command starts: the cyclogram stops and the transfer commands give way to
+    // "Прервать передачу".
     void bulkCommandStarted();
+    // "Прервать передачу": the chain ends at its next step.
+    void stopRequested();
     // The diagram must be brought up to date from the document.
     void diagramRefreshRequested();
     // Values arrived from the drive: the schema is modified.
     void documentModified();
+    // Every ending of a chain, after its own signals.
     void finished();
     // The end of receiveAllInto: complete is false after Stop, a refused or failed request or
     // the link dropping; the scratch document then holds only what arrived before.

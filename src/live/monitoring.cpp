@@ -13,6 +13,11 @@ Monitoring::Monitoring(RequestEngine* engine, SchemaEditor* editor, StatusLine* 
     : QObject(parent), m_engine(engine), m_editor(editor), m_statusLine(statusLine) {
     m_engine->setResultHandler(Request::Monitoring, [this](int) { decode(); });
     m_engine->setPollRetry(Request::Monitoring, [this] { issue(); });
+    // A failure that dropped the busy marks ended the polling: the command shows Start again.
+    connect(m_engine, &RequestEngine::activityDropped, this, [this] {
+        if (m_running)
+            stop();
+    });
 }
 
 Monitoring::~Monitoring() {

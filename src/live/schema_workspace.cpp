@@ -4,6 +4,7 @@
 #include "core/program_folder.h"
 #include "core/xml_nesting.h"
 #include "link/drive_link.h"
+#include "link/link_command_state.h"
 #include "link/section_transfer.h"
 #include "live/cyclogram.h"
 #include "live/live_monitors.h"
@@ -23,6 +24,7 @@ void SchemaWorkspace::release() {
     m_procedures.reset();
     m_cyclogram.reset();
     m_live.reset();
+    m_commands.reset();
     m_transfer.reset();
     m_link.reset();
     m_editor.reset();
@@ -117,6 +119,8 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     m_editor->setDriveSeam(m_link.get());
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
     m_transfer->setEditor(m_editor.get());
+    m_commands = std::make_unique<LinkCommandState>(m_link.get(), m_transfer.get());
+    m_commands->followEditedMarks(m_editor.get());
     m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
     attachCyclogram();
     m_procedures = std::make_unique<CommissioningProcedures>(m_link->engine());

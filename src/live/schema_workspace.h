@@ -11,15 +11,16 @@
 class CommissioningProcedures;
 class Cyclogram;
 class DriveLink;
+class LinkCommandState;
 class LiveMonitors;
 class SchemaEditor;
 class SectionTransfer;
 
 // What one open schema is, apart from the window that shows it: the document, the power-size
 // limits, the register map, the parameter editor with its trees, the drive link, the bulk
-// transfers and the live operations (monitoring, status line, single-parameter monitor,
-// cyclogram, commissioning procedures). The window
-// places the trees, wires its commands and draws the diagram; the oscilloscope attaches here.
+// transfers, the state of the link commands and the live operations (monitoring, status line,
+// single-parameter monitor, cyclogram, commissioning procedures). The window places the trees,
+// wires its commands and draws the diagram; the oscilloscope attaches here.
 class SchemaWorkspace : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ public:
     SchemaEditor* editor() const { return m_editor.get(); }
     DriveLink* link() const { return m_link.get(); }
     SectionTransfer* transfer() const { return m_transfer.get(); }
+    // Which link commands may be used now.
+    LinkCommandState* commandState() const { return m_commands.get(); }
     // Monitoring, the status line and the single-parameter monitor of the link.
     LiveMonitors* liveMonitors() const { return m_live.get(); }
     // The reference profile played from the cyclogram file, and the commissioning procedures.
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<SchemaEditor> m_editor;
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
+    std::unique_ptr<LinkCommandState> m_commands;
     std::unique_ptr<LiveMonitors> m_live;
     std::unique_ptr<Cyclogram> m_cyclogram;
     std::unique_ptr<CommissioningProcedures> m_procedures;

@@ -15,8 +15,4 @@ public:
     virtual bool isWritingImmediate() const = 0;
     // The value is already in the document; write this one parameter to the drive now.
     virtual void writeParameterNow(const QString& name) = 0;
-    // Some row of the parameter tree carries the edited mark (or none does any more): the
-    // window enables or disables "Записать изменения в ПЧ". SchemaEditor also emits
-    // editedRowsChanged(bool) for those who prefer a signal.
-    virtual void editedRowsChanged(bool anyEdited) = 0;
 };

@@ -35,8 +35,6 @@ public:
     void activeSetShown(int set) override { emit m_editor->activeParamSetChanged(set); }
     void referenceUpdated() override { emit m_editor->referenceChanged(); }
     void editedMarksChanged(bool anyEdited) override {
-        if (DriveSeam* seam = m_editor->driveSeam())
-            seam->editedRowsChanged(anyEdited);
         emit m_editor->editedRowsChanged(anyEdited);
     }
 

@@ -151,6 +151,14 @@ TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& li
     m_request =
         std::make_unique<OscDriveRequest>(links.engine, links.map, links.document, links.editor);
     connect(StartOscMonitorAction, &QAction::triggered, this, [this] { m_request->activate(); });
+    // A failure that dropped the busy marks ended the polling: the recording stops with what
+    // it has instead of drawing the last value on.
+    if (m_engine) {
+        connect(m_engine, &RequestEngine::activityDropped, this, [this] {
+            if (m_running)
+                stop();
+        });
+    }
 
     // The buffer is the panel's by reference from now on; it has 4 hidden white channels.
     m_panel->SetData(&m_capture.data());

@@ -156,19 +156,15 @@ TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
     main->applyAccessLevel(0);
     EXPECT_EQ(applied.count(), 3);
 
-    // Level 0 takes the transmit commands away even from a connected window; a raised level
-    // gives transmit all, reset and auto-setup back only while connected.
-    form->setOnline(true);
+    // Applying a level brings the actions back to the link's command state; a raised level
+    // gives nothing to a window that is not connected (a connected one: the drive session).
     form->TransmitEditedAction->setEnabled(true);
     main->applyAccessLevel(0);
-    EXPECT_FALSE(form->TransmitAllAction->isEnabled());
     EXPECT_FALSE(form->TransmitEditedAction->isEnabled());
-    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
     main->applyAccessLevel(1);
-    EXPECT_TRUE(form->TransmitAllAction->isEnabled());
-    EXPECT_TRUE(form->ResetSettingsAction->isEnabled());
-    EXPECT_TRUE(form->AutoSetupAction->isEnabled());
-    EXPECT_FALSE(form->TransmitEditedAction->isEnabled()); // left to the edit logic
+    EXPECT_FALSE(form->TransmitAllAction->isEnabled());
+    EXPECT_FALSE(form->ResetSettingsAction->isEnabled());
+    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
 }
 
 TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {

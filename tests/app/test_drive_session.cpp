@@ -56,6 +56,16 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     EXPECT_FALSE(form->ConnectAction->isEnabled());
     EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
 
+    // The access level decides the transmit commands of a connected window at once.
+    main->applyAccessLevel(0);
+    EXPECT_FALSE(form->TransmitAllAction->isEnabled());
+    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
+    main->applyAccessLevel(1);
+    EXPECT_TRUE(form->TransmitAllAction->isEnabled());
+    EXPECT_TRUE(form->ResetSettingsAction->isEnabled());
+    EXPECT_TRUE(form->AutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->TransmitEditedAction->isEnabled()) << "nothing is edited";
+
     // "Кп рс" of set 1 reaches the drive.
     const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");
     ASSERT_NE(kp, nullptr);

@@ -37,7 +37,7 @@ TEST_F(DriveLinkTest, MatchingDriveGoesOnline) {
     EXPECT_EQ(w.link->stateText(), "ONLINE");
     EXPECT_EQ(w.link->stateColor(), QColor(Qt::blue));
     EXPECT_TRUE(w.doc.value("HardRelease").startsWith("VIC-032-"));
-    const LinkCommands& c = w.link->commands();
+    const LinkCommands& c = w.commands->enabled();
     EXPECT_TRUE(c.receiveAll && c.monitoring && c.statusLine && c.controlPanel && c.disconnect);
     EXPECT_FALSE(c.connect);
     EXPECT_FALSE(c.transmitAll) << "needs an access level above basic";
@@ -46,8 +46,8 @@ TEST_F(DriveLinkTest, MatchingDriveGoesOnline) {
     w.link->disconnectDrive();
     EXPECT_EQ(w.link->stateText(), "OFFLINE");
     EXPECT_TRUE(w.link->stateBold());
-    EXPECT_TRUE(w.link->commands().connect);
-    EXPECT_FALSE(w.link->commands().receiveAll);
+    EXPECT_TRUE(w.commands->enabled().connect);
+    EXPECT_FALSE(w.commands->enabled().receiveAll);
 }
 
 TEST_F(DriveLinkTest, WrongTypeAndWrongSizeAreRefused) {
@@ -84,7 +84,7 @@ TEST_F(DriveLinkTest, SecondConnectAndMissingPort) {
     ASSERT_TRUE(w.connectAndWait());
     w.link->connectDrive();
     EXPECT_EQ(messages.texts(), QStringList{"Соединение уже установлено"});
-    EXPECT_FALSE(w.link->commands().connect) << "stays disabled";
+    EXPECT_FALSE(w.commands->enabled().connect) << "stays disabled";
 
     SchemaLink other;
     QString error;
@@ -93,7 +93,7 @@ TEST_F(DriveLinkTest, SecondConnectAndMissingPort) {
     messages.clear();
     EXPECT_FALSE(other.connectAndWait());
     EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить соединение"});
-    EXPECT_TRUE(other.link->commands().connect);
+    EXPECT_TRUE(other.commands->enabled().connect);
 }
 
 TEST_F(DriveLinkTest, ImmediateEditOfAPairReachesTheDriveAndComesBack) {
@@ -215,7 +215,7 @@ TEST_F(DriveLinkTest, PulledDriveDropsAnIdleLink) {
     w.sim->kill();
     ASSERT_TRUE(waitUntil([&] { return w.link->stateText() == "OFFLINE"; }, 5000));
     EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить связь с устройством!"});
-    EXPECT_TRUE(w.link->commands().connect);
+    EXPECT_TRUE(w.commands->enabled().connect);
 }
 
 namespace {
@@ -261,8 +261,8 @@ TEST_F(DriveLinkTest, ConnectFailsClearlyWithoutAUsableSoftRelease1) {
         EXPECT_EQ(link.link->stateText(), "OFFLINE") << c.what;
         EXPECT_EQ(messages.texts(), QStringList{Identification::noReleaseMessage()}) << c.what;
         EXPECT_FALSE(link.link->master()->isPortOpen()) << c.what;
-        EXPECT_TRUE(link.link->commands().connect) << c.what;
-        EXPECT_FALSE(link.link->commands().disconnect) << c.what;
+        EXPECT_TRUE(link.commands->enabled().connect) << c.what;
+        EXPECT_FALSE(link.commands->enabled().disconnect) << c.what;
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(DriveLinkTest, IdentificationRefusedWithAnExceptionEnablesNoTransfer) {
         link.link->connectDrive();
         ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 5000)) << code;
         EXPECT_FALSE(link.link->isOnline());
-        const LinkCommands& c = link.link->commands();
+        const LinkCommands& c = link.commands->enabled();
         EXPECT_FALSE(c.receiveAll || c.transmitAll || c.writeEdited) << "exception " << code;
     }
 }

@@ -132,8 +132,8 @@ protected:
         }
         EXPECT_GT(compared, 150);
         EXPECT_TRUE(w.link->engine()->busy().isEmpty());
-        EXPECT_TRUE(w.link->commands().receiveAll);
-        EXPECT_FALSE(w.link->commands().stopTransfer);
+        EXPECT_TRUE(w.commands->enabled().receiveAll);
+        EXPECT_FALSE(w.commands->enabled().stopTransfer);
         EXPECT_FALSE(w.transfer->progressShown());
     }
     // Distinctive values in every document cell a transmit writes; the words the drive must
@@ -168,7 +168,7 @@ protected:
         const int control = w.map.findRow("Control_VIN1")->addr;
         EXPECT_EQ(w.sim->get(QString::number(control)), w.doc.integer("Control_VIN1"));
         EXPECT_TRUE(w.link->engine()->busy().isEmpty());
-        EXPECT_TRUE(w.link->commands().transmitAll);
+        EXPECT_TRUE(w.commands->enabled().transmitAll);
     }
 
     MessageRecorder messages;
@@ -233,9 +233,9 @@ TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
     const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
     EXPECT_FALSE(w.transfer->progressShown());
-    EXPECT_TRUE(w.link->commands().receiveAll);
-    EXPECT_TRUE(w.link->commands().transmitAll);
-    EXPECT_FALSE(w.link->commands().stopTransfer);
+    EXPECT_TRUE(w.commands->enabled().receiveAll);
+    EXPECT_TRUE(w.commands->enabled().transmitAll);
+    EXPECT_FALSE(w.commands->enabled().stopTransfer);
     EXPECT_EQ(w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt(), before);
 }
 
@@ -258,7 +258,7 @@ TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
     EXPECT_NE(normalised(w.doc.value("TR_Kp4")), expectedText(w.map, c4, raw, 2))
         << "set 4 was never read";
     EXPECT_TRUE(w.link->engine()->busy().isEmpty());
-    EXPECT_TRUE(w.link->commands().receiveAll);
+    EXPECT_TRUE(w.commands->enabled().receiveAll);
     EXPECT_FALSE(w.link->engine()->stopRequested());
     // The tree shows what arrived.
     QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_Kp2");
@@ -273,7 +273,7 @@ TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
     ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", true, "3.5"));
     ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "ZI_Tr2", true, "12"));
     EXPECT_EQ(w.editor->editedRows(), (QStringList{"TR_Kp1", "ZI_Tr2"}));
-    EXPECT_TRUE(w.link->commands().writeEdited);
+    EXPECT_TRUE(w.commands->enabled().writeEdited);
     EXPECT_EQ(w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt(), before)
         << "nothing goes out before the command";
 
@@ -285,7 +285,7 @@ TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
     EXPECT_EQ(w.sim->get("TR_Kp1"), qRound(w.doc.number("TR_Kp1") / kp->scale));
     EXPECT_EQ(w.sim->get("ZI_Tr2"), qRound(w.doc.number("ZI_Tr2") / tr->scale));
     EXPECT_TRUE(w.editor->editedRows().isEmpty());
-    EXPECT_TRUE(w.link->commands().transmitAll);
+    EXPECT_TRUE(w.commands->enabled().transmitAll);
 }
 
 // A USB-serial adapter at 115200 baud hands every answer over in 16-byte pieces, 6 ms apart.
@@ -349,7 +349,7 @@ TEST_F(SectionTransferVic, WriteEditedCannotAbandonARunningReceive) {
         pressed = true;
         // A deferred edit while the receive runs, then the command as the window would offer it.
         ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
-        EXPECT_FALSE(w.link->commands().writeEdited) << "offered while a transfer runs";
+        EXPECT_FALSE(w.commands->enabled().writeEdited) << "offered while a transfer runs";
         w.transfer->writeEdited();
     });
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
@@ -413,8 +413,8 @@ TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCo
     EXPECT_TRUE(messages.texts().first().endsWith("Result Error = 16"));
     EXPECT_FALSE(w.transfer->isRunning());
     EXPECT_FALSE(w.transfer->progressShown());
-    EXPECT_FALSE(w.link->commands().stopTransfer);
-    EXPECT_TRUE(w.link->commands().receiveAll);
+    EXPECT_FALSE(w.commands->enabled().stopTransfer);
+    EXPECT_TRUE(w.commands->enabled().receiveAll);
     EXPECT_TRUE(w.link->engine()->busy().isEmpty());
     // Set 1 arrived, and the tree shows it.
     Cell kp1{w.map.find("TR_Kp1"), w.map.findRow("TR_Kp1")->addr, false};
@@ -422,6 +422,35 @@ TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCo
     QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_Kp1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(NumberText::toNumber(row->text(clnValue)), w.doc.number("TR_Kp1"));
+}
+
+TEST_F(SectionTransferVic, ARefusedBlockEndsTheReceiveAtOnceWithTheCommandsBack) {
+    start(2, {}, 7, 300);
+    fillDrive(2);
+    // The drive does not know an address of set 2: retrying cannot help.
+    w.sim->ok(QStringLiteral("fault exception %1 2").arg(w.map.findRow("TR_Kp2")->addr));
+    int frames = 0;
+    QObject::connect(w.link->master(), &ModbusMaster::resultError, w.transfer.get(),
+                     [&](int, int) { ++frames; });
+    // What the user sees while the message is up.
+    bool runningAtMessage = true;
+    bool receiveAllAtMessage = false;
+    QObject::connect(w.link->engine(), &RequestEngine::requestRefused, w.transfer.get(), [&] {
+        runningAtMessage = w.transfer->isRunning();
+        receiveAllAtMessage = w.commands->enabled().receiveAll;
+    });
+    w.transfer->receiveAll(false);
+    ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 10000));
+    EXPECT_EQ(messages.texts(), QStringList{"Номер ошибки : 2\r\nНеверно задан адрес параметра"});
+    EXPECT_EQ(frames, 1) << "a refusal is not repeated";
+    EXPECT_FALSE(runningAtMessage);
+    EXPECT_TRUE(receiveAllAtMessage);
+    EXPECT_FALSE(w.transfer->isRunning());
+    EXPECT_FALSE(w.transfer->progressShown());
+    EXPECT_TRUE(w.commands->enabled().receiveAll && w.commands->enabled().transmitAll);
+    EXPECT_FALSE(w.commands->enabled().stopTransfer);
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+    EXPECT_TRUE(w.link->isOnline());
 }
 
 TEST_F(SectionTransferVic, StopWhileTheLineIsDeadEndsTheChainWithinATimeOut) {
@@ -441,8 +470,8 @@ TEST_F(SectionTransferVic, StopWhileTheLineIsDeadEndsTheChainWithinATimeOut) {
     EXPECT_TRUE(w.link->isOnline());
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(w.link->engine()->busy().isEmpty());
-    EXPECT_TRUE(w.link->commands().receiveAll);
-    EXPECT_FALSE(w.link->commands().stopTransfer);
+    EXPECT_TRUE(w.commands->enabled().receiveAll);
+    EXPECT_FALSE(w.commands->enabled().stopTransfer);
 }
 
 TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
@@ -506,8 +535,9 @@ TEST_F(SectionTransferBrokenMap, ARefusedBlockEndsTheChainNamingItsSection) {
         EXPECT_EQ(w.doc.integer("Step0Nr"), step0 + 1) << c.what;
         EXPECT_EQ(w.sim->get("Step0Nr"), step0) << c.what;
         EXPECT_TRUE(w.link->engine()->busy().isEmpty()) << c.what;
-        EXPECT_TRUE(w.link->commands().receiveAll && w.link->commands().transmitAll) << c.what;
-        EXPECT_FALSE(w.link->commands().stopTransfer) << c.what;
+        EXPECT_TRUE(w.commands->enabled().receiveAll && w.commands->enabled().transmitAll)
+            << c.what;
+        EXPECT_FALSE(w.commands->enabled().stopTransfer) << c.what;
         EXPECT_FALSE(w.transfer->progressShown()) << c.what;
     }
 }

@@ -4,6 +4,7 @@
 #include "link/request_numbers.h"
 #include "live/live_monitors.h"
 #include "live/status_panel.h"
+#include "message_recorder.h"
 #include "schema/cell_text.h"
 #include "schema/display_units.h"
 #include "schema/param_tree.h"
@@ -42,6 +43,7 @@ protected:
     // Ends this window's link and simulator, so that another can start.
     void stop() {
         live.reset();
+        link.commands.reset();
         link.transfer.reset();
         link.link.reset();
         link.editor.reset();
@@ -246,6 +248,24 @@ TEST_F(MonitoringTest, FailedCyclesAreIssuedAgain) {
     EXPECT_TRUE(link.link->isOnline());
     EXPECT_TRUE(live->monitoring()->isRunning());
     EXPECT_EQ(link.link->engine()->errorCount(), 0);
+}
+
+TEST_F(MonitoringTest, ARefusedCycleStopsMonitoringAndSaysSo) {
+    MessageRecorder messages;
+    start(VIC, 4);
+    QSignalSpy running(live->monitoring(), &Monitoring::runningChanged);
+    live->monitoring()->start();
+    ASSERT_TRUE(waitDecodes(1));
+    link.sim->ok(QStringLiteral("fault exception %1 1").arg(link.map.findRow("Zadanie")->addr));
+    ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 5000));
+    EXPECT_EQ(messages.texts(), QStringList{"Номер ошибки : 1\r\nНеверно задана функция"});
+    EXPECT_FALSE(live->monitoring()->isRunning());
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_FALSE(running.last().at(0).toBool()) << "the command offers Start again";
+    EXPECT_FALSE(master()->isPolling(Request::Monitoring));
+    EXPECT_TRUE(link.link->engine()->busy().isEmpty());
+    EXPECT_TRUE(link.link->isOnline());
+    EXPECT_TRUE(link.commands->enabled().receiveAll && link.commands->enabled().monitoring);
 }
 
 // Identification starts the background status reading; Disconnect stops everything.

@@ -269,8 +269,10 @@ TEST_P(DriveSeamTest, WriteOrMarkOrNothing) {
     EXPECT_EQ(seam.written, c.written ? QStringList{"Kp1"} : QStringList{});
     EXPECT_EQ(s.cell("Kp1", clnEdited), c.marked ? "1" : "0");
     EXPECT_EQ(s.editor->editedRows(), c.marked ? QStringList{"Kp1"} : QStringList{});
-    EXPECT_EQ(edited.count(), c.marked ? 1 : 0);
-    EXPECT_EQ(seam.editedSignals, c.marked ? QList<bool>{true} : QList<bool>{});
+    ASSERT_EQ(edited.count(), c.marked ? 1 : 0);
+    if (c.marked) {
+        EXPECT_TRUE(edited.at(0).at(0).toBool());
+    }
     EXPECT_EQ(s.value("Kp1"), "2"); // stored whatever happens with the drive
 }
 

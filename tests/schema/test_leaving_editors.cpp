@@ -158,6 +158,7 @@ TEST_P(TreeGlance, OpeningAndLeavingAnEditorChangesNothing) {
     TreeWindow w(s);
     w.seam.immediate = immediate;
     QSignalSpy modified(s.editor.get(), &SchemaEditor::modified);
+    QSignalSpy edited(s.editor.get(), &SchemaEditor::editedRowsChanged);
     const QByteArray before = s.doc->dom().toByteArray();
     const QString upmaxShown = s.cell("TR_UPmax1", clnValue);
 
@@ -173,7 +174,7 @@ TEST_P(TreeGlance, OpeningAndLeavingAnEditorChangesNothing) {
             EXPECT_EQ(modified.count(), 0) << c.row << " " << leaveName(how);
         }
     }
-    EXPECT_TRUE(w.seam.editedSignals.isEmpty());
+    EXPECT_EQ(edited.count(), 0);
     EXPECT_EQ(s.cell("TR_UPmax1", clnValue), upmaxShown);
     EXPECT_EQ(s.doc->dom().toByteArray(), before);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -139,6 +140,24 @@ TEST_F(OscillographCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailur
     ASSERT_TRUE(engine().readParameter(QStringLiteral("Step0Nr")));
     ASSERT_TRUE(waitUntil([this] { return !engine().busy().has(BusyMark::ReadPending); }, 5000));
     EXPECT_FALSE(master().isPolling(Request::Oscilloscope)) << "not once stopped";
+}
+
+TEST_F(OscillographCaptureTest, ARefusedSampleStopsTheRecordingWithWhatItHas) {
+    form->start();
+    ASSERT_TRUE(waitUntil([this] { return form->capture().length() >= 2; }, 5000));
+    s.sim->ok(
+        QStringLiteral("fault exception %1 2").arg(s.map.findRow(QStringLiteral("Nr"))->addr));
+    ASSERT_TRUE(waitUntil([this] { return !recorder.entries.isEmpty(); }, 5000));
+    EXPECT_EQ(recorder.texts(),
+              QStringList{QStringLiteral("Номер ошибки : 2\r\nНеверно задан адрес параметра")});
+    EXPECT_FALSE(form->isRunning());
+    EXPECT_EQ(form->startStopButton()->text(), QStringLiteral("Старт"));
+    EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
+    // No stale value is drawn on.
+    const int kept = form->capture().length();
+    EXPECT_GE(kept, 2);
+    waitUntil([] { return false; }, 400);
+    EXPECT_EQ(form->capture().length(), kept);
 }
 
 } // namespace

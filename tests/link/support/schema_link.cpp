@@ -41,6 +41,8 @@ bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& 
     editor->setDriveSeam(link.get());
     transfer = std::make_unique<SectionTransfer>(link->engine());
     transfer->setEditor(editor.get());
+    commands = std::make_unique<LinkCommandState>(link.get(), transfer.get());
+    commands->followEditedMarks(editor.get());
 
     DriveSimProcess::Config config;
     config.type = simType.isEmpty() ? SchemaTypes::shortName(type) : simType;

@@ -3,6 +3,7 @@
 #include "core/register_map.h"
 #include "core/schema_document.h"
 #include "link/drive_link.h"
+#include "link/link_command_state.h"
 #include "link/section_transfer.h"
 #include "schema/schema_editor.h"
 #include "support/drive_sim_process.h"
@@ -11,7 +12,8 @@
 #include <memory>
 
 // One schema window's worth of link: a delivered template as the document, its trees, the
-// drive link and the section transfers, against torvane-drivesim on a pseudo-terminal.
+// drive link, the section transfers and the state of the link commands, against
+// torvane-drivesim on a pseudo-terminal.
 class SchemaLink {
 public:
     // type 1..4, size one-based; the simulator is of simType/simSize (the schema's by default).
@@ -27,6 +29,7 @@ public:
     std::unique_ptr<SchemaEditor> editor;
     std::unique_ptr<DriveLink> link;
     std::unique_ptr<SectionTransfer> transfer;
+    std::unique_ptr<LinkCommandState> commands;
     std::unique_ptr<DriveSimProcess> sim;
     int type = 0;
 };

@@ -10,10 +10,8 @@ public:
     bool online = true;
     bool immediate = true;
     QStringList written;
-    QList<bool> editedSignals;
 
     bool isOnline() const override { return online; }
     bool isWritingImmediate() const override { return immediate; }
     void writeParameterNow(const QString& name) override { written << name; }
-    void editedRowsChanged(bool anyEdited) override { editedSignals << anyEdited; }
 };
