@@ -58,12 +58,12 @@ int RequestEngine::refreshPeriod() {
     return ConnectionSettings::current().refreshPeriod;
 }
 
-void RequestEngine::setResultHandler(int request, Handler handler) {
-    m_handlers.insert(request, std::move(handler));
+void RequestEngine::setResultHandler(int request, const Handler& handler) {
+    m_handlers.insert(request, handler);
 }
 
-void RequestEngine::setPollRetry(int request, std::function<void()> retry) {
-    m_pollRetry.insert(request, std::move(retry));
+void RequestEngine::setPollRetry(int request, const std::function<void()>& retry) {
+    m_pollRetry.insert(request, retry);
 }
 
 // ---- sent requests ----
@@ -84,7 +84,7 @@ bool RequestEngine::send(int request, const QString& name) {
 RequestEngine::SentRequest RequestEngine::takeDelivered(int request) {
     const auto it = m_sent.find(m_master->deliveringId());
     if (it != m_sent.end()) {
-        const SentRequest sent = *it;
+        SentRequest sent = *it;
         m_sent.erase(it);
         return sent;
     }
@@ -413,27 +413,9 @@ void RequestEngine::onResultOk(int request) {
     const SentRequest sent = takeDelivered(request);
 
     if (request == Request::Write || request == Request::BitWrite) {
-        if (sent.chain && m_writeHook && m_writeHook(request)) {
-            // the edited-list write took it
-        } else {
-            m_busy.clear(BusyMark::WritePending);
-            m_busy.clear(BusyMark::CyclogramStep);
-            if (!m_busy.has(BusyMark::OscilloscopeActive) && !sent.name.isEmpty())
-                readParameter(sent.name);
-        }
+        writeAnswered(sent);
     } else if (request == Request::Read) {
-        m_busy.clear(BusyMark::ReadPending);
-        const RegisterRow* row = m_map->findRow(sent.name);
-        if (row) {
-            if (row->isBit)
-                storeBitRange(sent.name, sent.name, Request::Read);
-            else
-                storeRegisterRange(sent.name, sent.name, Request::Read);
-            if (m_editor)
-                m_editor->setEditedMark(sent.name, false);
-        }
-        if (sent.chain && m_readHook)
-            m_readHook(request);
+        readAnswered(sent);
     } else if (Request::isCommandBit(request)) {
         m_busy.clear(BusyMark::WritePending);
         emit statusLineRequested();
@@ -441,10 +423,35 @@ void RequestEngine::onResultOk(int request) {
         (*it)(request);
     }
 
+    // The polled requests wait while others are on the line.
     if (m_busy.has(BusyMark::Monitoring))
         m_master->startPolling(Request::Monitoring);
     if (m_busy.has(BusyMark::OscilloscopeActive))
         m_master->startPolling(Request::Oscilloscope);
+}
+
+void RequestEngine::writeAnswered(const SentRequest& sent) {
+    if (sent.chain && m_writeHook && m_writeHook(sent.request))
+        return; // the edited-list write took it
+    m_busy.clear(BusyMark::WritePending);
+    m_busy.clear(BusyMark::CyclogramStep);
+    // What the drive made of the value is read back, unless the oscilloscope needs the line.
+    if (!m_busy.has(BusyMark::OscilloscopeActive) && !sent.name.isEmpty())
+        readParameter(sent.name);
+}
+
+void RequestEngine::readAnswered(const SentRequest& sent) {
+    m_busy.clear(BusyMark::ReadPending);
+    if (const RegisterRow* row = m_map->findRow(sent.name)) {
+        if (row->isBit)
+            storeBitRange(sent.name, sent.name, Request::Read);
+        else
+            storeRegisterRange(sent.name, sent.name, Request::Read);
+        if (m_editor)
+            m_editor->setEditedMark(sent.name, false);
+    }
+    if (sent.chain && m_readHook)
+        m_readHook(sent.request);
 }
 
 void RequestEngine::finalFailureCleanup() {
@@ -465,6 +472,42 @@ const QString& refusalText(int error) {
     return error == ModbusPdu::IllegalDataAddress ? error2Text : error1Text;
 }
 
+// No answer or only garbage: the link is dropped.
+bool isDeadLine(int error) {
+    return error == ModbusMaster::ErrorNoAnswer || error == ModbusMaster::ErrorCorrupted;
+}
+
+// What a request that failed for good tells the user.
+QString failureText(int error) {
+    switch (error) {
+    case ModbusMaster::ErrorNoAnswer:
+        return QStringLiteral("Не удалось установить связь с устройством!");
+    case ModbusMaster::ErrorCorrupted:
+        return tooManyPacketsText;
+    case ModbusPdu::ParameterUnavailable:
+        return QStringLiteral("Параметр временно недоступен!\rВозможно не установлен флаг "
+                              "управления по сети или установлен флаг \"Снятие "
+                              "блокировки\" (разрешена модуляция)\r") +
+               resultErrorText(error);
+    case ModbusPdu::ParameterReadOnly:
+        return QStringLiteral("Параметр доступен только для чтения!\r") + resultErrorText(error);
+    default:
+        return resultErrorText(error);
+    }
+}
+
+// What a polled request that failed for good tells the user.
+QString pollFailureText(int error) {
+    switch (error) {
+    case ModbusMaster::ErrorNoAnswer:
+        return QStringLiteral("Связь с устройством отсутствует (таймаут)!");
+    case ModbusMaster::ErrorCorrupted:
+        return tooManyPacketsText;
+    default:
+        return resultErrorText(error);
+    }
+}
+
 } // namespace
 
 void RequestEngine::refused(int error) {
@@ -481,38 +524,38 @@ void RequestEngine::refused(int error) {
 void RequestEngine::onResultError(int request, int error) {
     m_rxError = true;
     emit rxPulse();
+    if (Request::isPolled(request))
+        pollFailed(request, error);
+    else
+        requestFailed(request, error);
+}
 
-    if (Request::isPolled(request)) {
-        if (isRefusal(error)) {
-            m_master->stopPolling(request);
-            refused(error);
-            return;
-        }
-        ++m_errorCount;
-        if (m_errorCount < MaxTries) {
-            int retry = 0;
-            if (m_busy.has(BusyMark::Monitoring))
-                retry = Request::Monitoring;
-            else if (m_busy.has(BusyMark::OscilloscopeActive))
-                retry = Request::Oscilloscope;
-            if (const auto it = m_pollRetry.constFind(retry); retry && it != m_pollRetry.constEnd())
-                (*it)();
-            return;
-        }
+void RequestEngine::pollFailed(int request, int error) {
+    if (isRefusal(error)) {
         m_master->stopPolling(request);
-        finalFailureCleanup();
-        if (error == ModbusMaster::ErrorNoAnswer) {
-            emit disconnectRequested();
-            messages().error(QStringLiteral("Связь с устройством отсутствует (таймаут)!"));
-        } else if (error == ModbusMaster::ErrorCorrupted) {
-            emit disconnectRequested();
-            messages().error(tooManyPacketsText);
-        } else {
-            messages().error(resultErrorText(error));
-        }
+        refused(error);
         return;
     }
+    ++m_errorCount;
+    if (m_errorCount < MaxTries) {
+        // Issued again by its owner, who knows what to ask for now.
+        int retry = 0;
+        if (m_busy.has(BusyMark::Monitoring))
+            retry = Request::Monitoring;
+        else if (m_busy.has(BusyMark::OscilloscopeActive))
+            retry = Request::Oscilloscope;
+        if (const auto it = m_pollRetry.constFind(retry); retry && it != m_pollRetry.constEnd())
+            (*it)();
+        return;
+    }
+    m_master->stopPolling(request);
+    finalFailureCleanup();
+    if (isDeadLine(error))
+        emit disconnectRequested();
+    messages().error(pollFailureText(error));
+}
 
+void RequestEngine::requestFailed(int request, int error) {
     SentRequest sent = takeDelivered(request);
     if (isRefusal(error)) {
         refused(error);
@@ -540,30 +583,8 @@ void RequestEngine::onResultError(int request, int error) {
     finalFailureCleanup();
     // A dead line is dropped before the chain ends, so the chain's end neither gives the
     // transfer commands back nor sends edits held for it.
-    const bool drop = error == ModbusMaster::ErrorNoAnswer || error == ModbusMaster::ErrorCorrupted;
-    if (drop)
+    if (isDeadLine(error))
         emit disconnectRequested();
     emit closeProgressRequested();
-    switch (error) {
-    case ModbusMaster::ErrorNoAnswer:
-        messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
-        break;
-    case ModbusMaster::ErrorCorrupted:
-        messages().error(tooManyPacketsText);
-        break;
-    case ModbusPdu::ParameterUnavailable:
-        messages().error(
-            QStringLiteral("Параметр временно недоступен!\rВозможно не установлен флаг "
-                           "управления по сети или установлен флаг \"Снятие "
-                           "блокировки\" (разрешена модуляция)\r") +
-            resultErrorText(error));
-        break;
-    case ModbusPdu::ParameterReadOnly:
-        messages().error(QStringLiteral("Параметр доступен только для чтения!\r") +
-                         resultErrorText(error));
-        break;
-    default:
-        messages().error(resultErrorText(error));
-        break;
-    }
+    messages().error(failureText(error));
 }

@@ -78,7 +78,7 @@ public:
     // Result handlers of the owners of request numbers (monitoring, status line,
     // identification, chains, oscilloscope). One handler per number.
     using Handler = std::function<void(int request)>;
-    void setResultHandler(int request, Handler handler);
+    void setResultHandler(int request, const Handler& handler);
     // The edited-list write takes the results of requests 3 and 30 while it runs, the list
     // receive those of request 4; a hook returns true when it took the result.
     void setWriteResultHook(std::function<bool(int request)> hook) {
@@ -107,7 +107,7 @@ public:
     // Drops what is known of requests sent on a link that has gone (and edits held for it).
     void forgetRequests();
     // How a polled request (1 or 51) is issued again after a failure below the limit.
-    void setPollRetry(int request, std::function<void()> retry);
+    void setPollRetry(int request, const std::function<void()>& retry);
 
     // Per-window state read by the link, the chains and the live operations.
     QString currentName() const { return m_currentName; }
@@ -173,7 +173,12 @@ private:
     void storeRead(const QString& name);
     void storeRegisterValue(int row, const RegisterRange& range, int index, int request,
                             SchemaDocument* into, int* skipNext);
+    void writeAnswered(const SentRequest& sent);
+    void readAnswered(const SentRequest& sent);
+    void pollFailed(int request, int error);
+    void requestFailed(int request, int error);
     void finalFailureCleanup();
+    // Exception 1 or 2, whichever request it answered.
     void refused(int error);
 
     ModbusMaster* m_master;
