@@ -69,7 +69,9 @@ void Cyclogram::tick() {
         emit runningChanged(false);
         return;
     }
-    m_engine->writeParameter(referenceName);
+    // A step the link would not send has no answer to clear its mark.
+    if (!m_engine->writeParameter(referenceName))
+        m_engine->busy().clear(BusyMark::CyclogramStep);
     m_dueMs += period;
     m_timer.start(int(std::max<qint64>(0, m_dueMs - m_clock.elapsed())));
 }

@@ -101,6 +101,16 @@ TEST_F(CyclogramTest, RowsFollowTheirNextStepNumbers) {
         EXPECT_NEAR(sent(writes[i]) * Cyclogram::RpmPerRadS, rpm[i], 0.01) << i;
 }
 
+TEST_F(CyclogramTest, AStepTheLinkWillNotSendLeavesNoBusyMark) {
+    cyclogram->setFilePath(writeProfile(QStringLiteral("steps.cgm"), "1 500 50 2\n2 0 50 1\n"));
+    live.link.link->disconnectDrive();
+    ASSERT_TRUE(cyclogram->start());
+    ASSERT_TRUE(waitUntil([&] { return cyclogram->currentStep() == 2; }, 3000));
+    // The oscilloscope and the single-parameter monitor would wait for its answer forever.
+    EXPECT_FALSE(live.engine()->busy().has(BusyMark::CyclogramStep));
+    cyclogram->stop();
+}
+
 // A running profile ends with reference 0 whenever something else takes the link.
 TEST_F(CyclogramTest, StopsAtBulkTransferAndDisconnect) {
     cyclogram->setFilePath(writeProfile(QStringLiteral("long.cgm"), "1 500 60000 1\n"));
