@@ -54,10 +54,19 @@ QString CompareCommands::driveTitle() {
     return QStringLiteral("ПЧ");
 }
 
-TCompareForm* CompareCommands::openForm(const QVector<CompareModel::Row>& rows,
+TCompareForm* CompareCommands::openForm(const std::shared_ptr<CompareSide>& sideB,
                                         const QString& titleB) {
     const QString titleA = m_titleA ? m_titleA() : QStringLiteral("A");
+    const QVector<CompareModel::Row> rows =
+        CompareModel::compare(CompareSide::entriesOf(*m_editor), sideB->entries());
     auto* form = new TCompareForm(rows, titleA, titleB, m_editor, m_windowParent);
+    // B stays with the window, to be shown again in A's units when a unit row is taken.
+    form->setRecompare([editor = m_editor, sideB]() {
+        const DisplayUnits& units = editor->displayUnits();
+        if (sideB->showIn(units.speedIndex, units.angleIndex) != CompareSide::Status::Ok)
+            return QVector<CompareModel::Row>();
+        return CompareModel::compare(CompareSide::entriesOf(*editor), sideB->entries());
+    });
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
     m_lastForm = form;
@@ -69,20 +78,18 @@ TCompareForm* CompareCommands::compareWithFile(const QString& path) {
     if (!m_editor)
         return nullptr;
     const DisplayUnits& units = m_editor->displayUnits();
-    CompareSide other;
+    auto other = std::make_shared<CompareSide>();
     const CompareSide::Status status =
-        other.load(path, m_editor->schemaType(), units.speedIndex, units.angleIndex);
+        other->load(path, m_editor->schemaType(), units.speedIndex, units.angleIndex);
     if (status == CompareSide::Status::OtherType) {
-        messages().error(otherTypeText(path, other.refusedType(), m_editor->schemaType()));
+        messages().error(otherTypeText(path, other->refusedType(), m_editor->schemaType()));
         return nullptr;
     }
     if (status != CompareSide::Status::Ok) {
         messages().error(loadFailedText(path));
         return nullptr;
     }
-    const QVector<CompareModel::Row> rows =
-        CompareModel::compare(CompareSide::entriesOf(*m_editor), other.entries());
-    return openForm(rows, QFileInfo(path).fileName());
+    return openForm(other, QFileInfo(path).fileName());
 }
 
 void CompareCommands::compareWithDrive() {
@@ -107,11 +114,9 @@ void CompareCommands::driveReadFinished(bool complete) {
                                     MessageSink::Yes | MessageSink::No) != MessageSink::Yes)
         return;
     const DisplayUnits& units = m_editor->displayUnits();
-    CompareSide drive;
-    if (drive.adopt(std::move(scratch), 0, units.speedIndex, units.angleIndex) !=
+    auto drive = std::make_shared<CompareSide>();
+    if (drive->adopt(std::move(scratch), 0, units.speedIndex, units.angleIndex) !=
         CompareSide::Status::Ok)
         return;
-    const QVector<CompareModel::Row> rows =
-        CompareModel::compare(CompareSide::entriesOf(*m_editor), drive.entries());
-    openForm(rows, complete ? driveTitle() : driveTitle() + QStringLiteral(" (не полностью)"));
+    openForm(drive, complete ? driveTitle() : driveTitle() + QStringLiteral(" (не полностью)"));
 }

@@ -53,7 +53,7 @@ signals:
 
 private:
     void driveReadFinished(bool complete);
-    TCompareForm* openForm(const QVector<CompareModel::Row>& rows, const QString& titleB);
+    TCompareForm* openForm(const std::shared_ptr<CompareSide>& sideB, const QString& titleB);
 
     SchemaEditor* m_editor;
     QPointer<SectionTransfer> m_transfer;

@@ -16,10 +16,18 @@
 #include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
 const int rowIndexRole = Qt::UserRole + 1;
+
+// The rows that choose the display units of speeds and angles.
+bool isUnitRow(const QString& name) {
+    return name == QLatin1String("Units_Nr") || name == QLatin1String("Units_Ar");
 }
+
+} // namespace
 
 TCompareForm::TCompareForm(const QVector<CompareModel::Row>& rows, const QString& titleA,
                            const QString& titleB, SchemaEditor* editor, QWidget* parent)
@@ -130,13 +138,21 @@ QStringList TCompareForm::shownNames() const {
 int TCompareForm::takeSelected() {
     if (!m_editor)
         return 0;
-    int taken = 0;
-    QStringList refused;
+    QVector<int> selected;
     for (QTreeWidgetItem* item : m_table->selectedItems()) {
         const QVariant index = item->data(colCaption, rowIndexRole);
-        if (!index.isValid())
-            continue;
-        CompareModel::Row& row = m_rows[index.toInt()];
+        if (index.isValid())
+            selected << index.toInt();
+    }
+    // B's numbers are shown in A's display units: they are taken before a unit row changes
+    // what those units are.
+    std::stable_partition(selected.begin(), selected.end(),
+                          [this](int i) { return !isUnitRow(m_rows[i].name); });
+    int taken = 0;
+    bool unitTaken = false;
+    QStringList refused;
+    for (int i : std::as_const(selected)) {
+        CompareModel::Row& row = m_rows[i];
         if (!row.inA || !row.inB || !row.differs)
             continue;
         if (m_editor->isReadOnly(row.name)) {
@@ -149,6 +165,7 @@ int TCompareForm::takeSelected() {
             continue;
         }
         ++taken;
+        unitTaken = unitTaken || isUnitRow(row.name);
         // A shows what the commit made of the value (snapped, clamped, rules applied).
         if (QTreeWidgetItem* treeRow = m_editor->findRow(TreeKind::Main, row.name))
             row.valueA = treeRow->text(clnValue);
@@ -159,6 +176,8 @@ int TCompareForm::takeSelected() {
                                           "изменения):\n") +
                            refused.join(QStringLiteral(", ")));
     }
+    if (unitTaken && m_recompare)
+        m_rows = m_recompare();
     fillTable();
     return taken;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -27,6 +28,12 @@ public:
     // then nothing can be taken). titleA and titleB name the two sides.
     TCompareForm(const QVector<CompareModel::Row>& rows, const QString& titleA,
                  const QString& titleB, SchemaEditor* editor, QWidget* parent = nullptr);
+
+    // How the rows are made again in A's current display units; called after a unit row was
+    // taken, since B's values are shown, and taken, in A's units.
+    void setRecompare(std::function<QVector<CompareModel::Row>()> recompare) {
+        m_recompare = std::move(recompare);
+    }
 
     const QVector<CompareModel::Row>& rows() const { return m_rows; }
     QTreeWidget* table() const { return m_table; }
@@ -52,6 +59,7 @@ private:
     void updateHeader();
 
     QVector<CompareModel::Row> m_rows;
+    std::function<QVector<CompareModel::Row>()> m_recompare;
     QString m_titleA;
     QString m_titleB;
     SchemaEditor* m_editor;

@@ -52,6 +52,15 @@ CompareSide::Status CompareSide::adopt(std::unique_ptr<SchemaDocument> document,
     return build(expectedType, speedIndex, angleIndex, error);
 }
 
+CompareSide::Status CompareSide::showIn(int speedIndex, int angleIndex, QString* error) {
+    if (!m_doc)
+        return Status::Damaged;
+    m_editor.reset();
+    for (auto it = m_ownUnits.constBegin(); it != m_ownUnits.constEnd(); ++it)
+        m_doc->setValue(it.key(), it.value());
+    return build(0, speedIndex, angleIndex, error);
+}
+
 CompareSide::Status CompareSide::build(int expectedType, int speedIndex, int angleIndex,
                                        QString* error) {
     const int type = m_doc->schemaType();

@@ -34,6 +34,9 @@ public:
     Status adopt(std::unique_ptr<SchemaDocument> document, int expectedType, int speedIndex,
                  int angleIndex, QString* error = nullptr);
 
+    // Builds the trees again in other display units (after the other side's unit changed).
+    Status showIn(int speedIndex, int angleIndex, QString* error = nullptr);
+
     SchemaDocument* document() const { return m_doc.get(); }
     SchemaEditor* editor() const { return m_editor.get(); }
     int schemaType() const;

@@ -289,6 +289,44 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }
 
+TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNewUnit) {
+    const QString pathA = folder.dataFile("a.xml");
+    const QString pathB = folder.dataFile("b.xml");
+    ASSERT_TRUE(writeVariant("def_VIO.stp", pathA, {{"Units_Nr", "0"}}));
+    ASSERT_TRUE(writeVariant("def_VIO.stp", pathB, {{"Units_Nr", "1"}, {"Nrmax1", "100"}}));
+    auto main = makeMainForm();
+    TSchemaForm* schema = main->openSchema(pathA);
+    ASSERT_NE(schema, nullptr);
+    main->applyAccessLevel(2);
+    files.openAnswers << pathB;
+    main->FileCompareAction->trigger();
+    TCompareForm* form = schema->compare()->lastForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->headerText(), "Различий: 2");
+
+    // The unit row first in the selection: B's speed is still taken in the units it is shown in.
+    for (const char* name : {"Units_Nr", "Nrmax1"}) {
+        QTreeWidgetItem* row = tableRow(form, name);
+        ASSERT_NE(row, nullptr) << name;
+        row->setSelected(true);
+    }
+    EXPECT_EQ(form->takeSelected(), 2);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(schema->document().integer("Units_Nr"), 1);
+    // Through the shown text, at the decimals the tree keeps.
+    EXPECT_NEAR(schema->document().number("Nrmax1"), 100.0, 0.01);
+    EXPECT_EQ(form->headerText(), "Различий: 0");
+    // Every row now reads as both trees show it in the new unit.
+    form->onlyDifferencesBox()->setChecked(false);
+    QTreeWidgetItem* speed = tableRow(form, "Nrmax1");
+    ASSERT_NE(speed, nullptr);
+    const QTreeWidgetItem* treeRow = schema->editor()->findRow(TreeKind::Main, "Nrmax1");
+    EXPECT_EQ(speed->text(TCompareForm::colUnit), treeRow->text(clnUnit));
+    EXPECT_EQ(speed->text(TCompareForm::colUnit), "Гц");
+    EXPECT_EQ(speed->text(TCompareForm::colValueA), treeRow->text(clnValue));
+    EXPECT_EQ(speed->text(TCompareForm::colValueB), treeRow->text(clnValue));
+}
+
 TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     const QString pathA = folder.dataFile("a.xml");
     const QString damaged = folder.dataFile("damaged.xml");
