@@ -1,22 +1,22 @@
 #include "lamp_icons.h"
 
-#include "app_icons.h"
+#include "live/lamp_picture.h"
 
 namespace {
 
 struct LampLook {
     Lamp lamp;
     const char* name;
-    const char* resource;
+    StatusLamp picture;
 };
 
 const LampLook looks[] = {
-    {Lamp::GreenOff, "GreenOff", ":/icons/lamp_green_off.svg"},
-    {Lamp::GreenOn, "GreenOn", ":/icons/lamp_green_on.svg"},
-    {Lamp::YellowOff, "YellowOff", ":/icons/lamp_yellow_off.svg"},
-    {Lamp::YellowOn, "YellowOn", ":/icons/lamp_yellow_on.svg"},
-    {Lamp::RedOff, "RedOff", ":/icons/lamp_red_off.svg"},
-    {Lamp::RedOn, "RedOn", ":/icons/lamp_red_on.svg"},
+    {Lamp::GreenOff, "GreenOff", StatusLamp::GreenOff},
+    {Lamp::GreenOn, "GreenOn", StatusLamp::GreenOn},
+    {Lamp::YellowOff, "YellowOff", StatusLamp::YellowOff},
+    {Lamp::YellowOn, "YellowOn", StatusLamp::YellowOn},
+    {Lamp::RedOff, "RedOff", StatusLamp::RedOff},
+    {Lamp::RedOn, "RedOn", StatusLamp::RedOn},
 };
 
 const LampLook& lookOf(Lamp lamp) {
@@ -32,7 +32,7 @@ const LampLook& lookOf(Lamp lamp) {
 namespace LampIcons {
 
 QPixmap pixmap(Lamp lamp, int size) {
-    return AppIcons::render(QString::fromLatin1(lookOf(lamp).resource), size);
+    return LampPicture::pixmap(lookOf(lamp).picture, size);
 }
 
 const char* name(Lamp lamp) {

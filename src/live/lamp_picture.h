@@ -4,8 +4,8 @@
 
 #include <QPixmap>
 
-// The status lamps, drawn: a round lamp in its colour, bright with a highlight when on,
-// dull when off.
+// The lamp pictures of the status panel and the link indicators: round lamps in their colour,
+// bright with a highlight when on, dull when off; SVG resources rendered at the size asked.
 namespace LampPicture {
 
 QPixmap pixmap(StatusLamp lamp, int size = 14);
