@@ -11,6 +11,8 @@
 #include "link/trip_codes.h"
 #include "schema/schema_editor.h"
 
+#include <algorithm>
+
 namespace {
 
 // A request is tried at most this many times in a row.
@@ -79,6 +81,14 @@ bool RequestEngine::send(int request, const QString& name) {
     sent.chain = m_chainSend;
     m_sent.insert(m_master->lastSendId(), sent);
     return true;
+}
+
+bool RequestEngine::writeOutstanding(const QString& name) const {
+    return std::any_of(m_sent.cbegin(), m_sent.cend(), [&name](const SentRequest& sent) {
+        return sent.name == name &&
+               (sent.request == Request::Write || sent.request == Request::BitWrite ||
+                Request::isCommandBit(sent.request));
+    });
 }
 
 RequestEngine::SentRequest RequestEngine::takeDelivered(int request) {
@@ -442,6 +452,13 @@ void RequestEngine::writeAnswered(const SentRequest& sent) {
 
 void RequestEngine::readAnswered(const SentRequest& sent) {
     m_busy.clear(BusyMark::ReadPending);
+    // A value written after this read was sent is newer than what the drive answered; its
+    // own read-back follows the write.
+    if (writeOutstanding(sent.name)) {
+        if (sent.chain && m_readHook)
+            m_readHook(sent.request);
+        return;
+    }
     if (const RegisterRow* row = m_map->findRow(sent.name)) {
         if (row->isBit)
             storeBitRange(sent.name, sent.name, Request::Read);

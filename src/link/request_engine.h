@@ -167,6 +167,8 @@ private:
 
     bool send(int request, const QString& name);
     SentRequest takeDelivered(int request);
+    // A write of this name has been sent and not yet answered.
+    bool writeOutstanding(const QString& name) const;
     void flushHeldWrites();
     bool resolve(const QString& first, const QString& last, RegisterRange* range);
     void afterRangeRequest(bool accepted);

@@ -104,7 +104,7 @@ TEST_F(DriveLinkTest, ImmediateEditOfAPairReachesTheDriveAndComesBack) {
     QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_UPmax1");
     ASSERT_NE(row, nullptr);
     // A speed shown in об/мин; the document and the drive hold rad/s.
-    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_UPmax1", true, "-1234.5"));
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_UPmax1", CommitFrom::User, "-1234.5"));
     const double stored = w.doc.number("TR_UPmax1");
     EXPECT_NEAR(stored, -1234.5 * M_PI / 30, 1e-9);
     const qint64 raw = qRound64(stored / scaleLow) & 0xFFFFFFFF;
@@ -307,6 +307,35 @@ TEST_F(DriveLinkTest, ARepeatedWriteIsTheOneThatFailedWithItsOwnNameAndValue) {
     // Each read-back stored its own parameter.
     EXPECT_EQ(w.doc.integer(first), 5);
     EXPECT_EQ(w.doc.integer(second), 7);
+    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(DriveLinkTest, AReadBackDoesNotUndoANewerValueStillOnItsWay) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    RequestEngine* engine = w.link->engine();
+    const QString name = "AIN_VIN1_Tfilter";
+    w.doc.setInteger(name, 5);
+    bool rewritten = false;
+    int shownAfterReadBack = -1;
+    // The first write is answered and its read-back goes out; the value changes again at that
+    // moment (a second edit, the cyclogram's stop) and is written behind the read-back.
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.link.get(), [&](int request) {
+        if (request == Request::Write && !rewritten) {
+            rewritten = true;
+            w.doc.setInteger(name, 9);
+            EXPECT_TRUE(engine->writeParameter(name));
+        } else if (request == Request::Read && shownAfterReadBack < 0) {
+            shownAfterReadBack = w.doc.integer(name);
+        }
+    });
+    ASSERT_TRUE(engine->writeParameter(name));
+    ASSERT_TRUE(waitUntil([&] { return shownAfterReadBack >= 0; }, 5000));
+    EXPECT_EQ(shownAfterReadBack, 9) << "the drive's older 5 replaced the value being written";
+    // The link drops before the newer value's own read-back: the document keeps it.
+    ASSERT_TRUE(waitUntil([&] { return w.sim->get(name) == 9; }, 5000));
+    w.link->disconnectDrive();
+    EXPECT_EQ(w.doc.integer(name), 9);
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 }
 
