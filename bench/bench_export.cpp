@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         }
     }
     LoneHost host;
-    TSchemaForm form(&host, true);
+    TSchemaForm form(&host, SchemaOrigin::File);
     QString error;
     if (!form.LoadSchema(schemaPath, &error)) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));

@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
 
         const QString unit = run % 2 ? QStringLiteral("об/мин") : QStringLiteral("рад/с");
         timer.restart();
-        if (!editor.commitValue(TreeKind::Main, QStringLiteral("Units_Nr"), true, unit)) {
+        if (!editor.commitValue(TreeKind::Main, QStringLiteral("Units_Nr"), CommitFrom::User,
+                                unit)) {
             std::fprintf(stderr, "Units_Nr commit failed\n");
             return 1;
         }

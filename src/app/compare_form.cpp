@@ -160,7 +160,8 @@ int TCompareForm::takeSelected() {
             continue;
         }
         QString error;
-        if (!m_editor->commitValue(TreeKind::Main, row.name, true, row.valueB, &error)) {
+        if (!m_editor->commitValue(TreeKind::Main, row.name, CommitFrom::User, row.valueB,
+                                   &error)) {
             refused << row.name;
             continue;
         }

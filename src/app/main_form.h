@@ -166,7 +166,7 @@ private:
     void rebuildRecentMenu();
     void rebuildWindowMenu();
     void tileWindows(Qt::Orientation orientation);
-    TSchemaForm* createSchemaForm(bool openedFromFile);
+    TSchemaForm* createSchemaForm(SchemaOrigin origin);
     void showSchemaForm(TSchemaForm* form);
     void forgetSchemaForm(TSchemaForm* form);
     void onSubWindowActivated(QMdiSubWindow* window);

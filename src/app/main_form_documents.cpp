@@ -35,8 +35,8 @@ QString saveFailureText(const QString& path) {
 
 } // namespace
 
-TSchemaForm* TMainForm::createSchemaForm(bool openedFromFile) {
-    auto* form = new TSchemaForm(this, openedFromFile);
+TSchemaForm* TMainForm::createSchemaForm(SchemaOrigin origin) {
+    auto* form = new TSchemaForm(this, origin);
     connect(form, &TSchemaForm::pathChanged, this, [this] { rebuildWindowMenu(); });
     connect(form, &TSchemaForm::onlineChanged, this, [this, form] {
         if (form == activeSchemaForm())
@@ -147,7 +147,7 @@ TSchemaForm* TMainForm::newSchema() {
     m_lastNewType = dialog.typeIndex() + 1;
     m_lastNewPowerSize = dialog.powerIndex() + 1;
 
-    TSchemaForm* form = createSchemaForm(false);
+    TSchemaForm* form = createSchemaForm(SchemaOrigin::Template);
     QString error;
     if (!form->createFromTemplate(dialog.typeIndex(), m_lastNewPowerSize, dialog.name(), &error)) {
         const QString templatePath =
@@ -222,7 +222,7 @@ TSchemaForm* TMainForm::openSchema(const QString& path) {
             addRecentFile(path);
         return open;
     }
-    TSchemaForm* form = createSchemaForm(true);
+    TSchemaForm* form = createSchemaForm(SchemaOrigin::File);
     if (!form->LoadSchema(path)) {
         delete form;
         reportLoadFailure(path);

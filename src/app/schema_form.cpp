@@ -89,9 +89,9 @@ const TaskInfo tasks[] = {
 
 } // namespace
 
-TSchemaForm::TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* parent)
+TSchemaForm::TSchemaForm(SchemaFormHost* host, SchemaOrigin origin, QWidget* parent)
     : QWidget(parent), m_host(host), m_workspace(std::make_unique<SchemaWorkspace>()),
-      m_openedFromFile(openedFromFile), m_opening(openedFromFile) {
+      m_openedFromFile(origin == SchemaOrigin::File), m_opening(origin == SchemaOrigin::File) {
     setProperty("helpContext", 5);
     setWindowIcon(AppIcons::icon(AppIcons::Picture::Schema));
     buildActions();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/schema_form_host.h"
 #include "live/schema_workspace.h"
 
 #include <QMdiSubWindow>
@@ -33,9 +34,9 @@ class TSchemaForm : public QWidget {
 public:
     enum Page { ModesPage = 0, ParamsPage = 1, SchemaPage = 2 };
 
-    // openedFromFile: a schema file to open (the window starts in the opening state) rather
-    // than a new schema made from a template.
-    TSchemaForm(SchemaFormHost* host, bool openedFromFile, QWidget* parent = nullptr);
+    // A schema file to open (the window starts in the opening state) or a new schema made
+    // from a template.
+    TSchemaForm(SchemaFormHost* host, SchemaOrigin origin, QWidget* parent = nullptr);
     ~TSchemaForm() override;
 
     // --- document ---------------------------------------------------------------------

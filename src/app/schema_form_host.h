@@ -5,6 +5,9 @@
 
 class TSchemaForm;
 
+// How a schema window comes to be: from a schema file, or as a new schema from a template.
+enum class SchemaOrigin { Template, File };
+
 // What a schema window asks of the main window that holds it.
 class SchemaFormHost {
 public:

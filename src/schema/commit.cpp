@@ -266,7 +266,7 @@ double snapToStep(double v, double step) {
     return QString::number(step * n, 'g', 15).toDouble();
 }
 
-bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, bool fromUser,
+bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                  const QString& value, QString* error) {
     QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
     if (!row)
@@ -314,7 +314,7 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, bool fr
         break;
     }
 
-    if (fromUser) {
+    if (from == CommitFrom::User) {
         toDrive(ctx, kind, row);
         for (QTreeWidgetItem* r : reset)
             toDrive(ctx, kind, r);

@@ -10,10 +10,10 @@ struct EditorContext;
 namespace Commit {
 
 // CommitValue: the value enters the row and the document in stored units, and every rule
-// that follows from the change runs. fromUser is true for an edit in the tree; only then may
-// the value go to the drive or the row be marked edited. False, with *error, when there is no
-// such row or a number cannot be read; nothing is stored then.
-bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, bool fromUser,
+// that follows from the change runs. Only an edit in the tree (CommitFrom::User) may go to the
+// drive or mark the row edited. False, with *error, when there is no such row or a number
+// cannot be read; nothing is stored then.
+bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                  const QString& value, QString* error = nullptr);
 
 // The factor between stored and shown values of a number row: the output factor of an output

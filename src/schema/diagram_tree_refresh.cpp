@@ -28,7 +28,7 @@ void takeUnit(SchemaEditor& editor, const char* name, int shownIndex) {
     if (!DiagramConversion::itemAt(doc.value(element), items, &item, &error))
         return;
     if (items.indexOf(item) != shownIndex)
-        editor.commitValue(TreeKind::Main, element, false, item);
+        editor.commitValue(TreeKind::Main, element, CommitFrom::Program, item);
 }
 
 // What SyncRowFromXml would silently skip: a number or an index that does not convert.

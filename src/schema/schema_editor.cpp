@@ -47,7 +47,7 @@ public:
     }
     void commitFromEditor(const QString& name, const QString& value) override {
         QString error;
-        if (!m_editor->commitValue(TreeKind::Main, name, true, value, &error))
+        if (!m_editor->commitValue(TreeKind::Main, name, CommitFrom::User, value, &error))
             messages().error(error);
     }
 
@@ -196,9 +196,9 @@ QString SchemaEditor::focusedPath() const {
     return ParamTree::rowPath(m_main->currentItem());
 }
 
-bool SchemaEditor::commitValue(TreeKind kind, const QString& name, bool fromUser,
+bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom from,
                                const QString& value, QString* error) {
-    return Commit::commitValue(*d, kind, name, fromUser, value, error);
+    return Commit::commitValue(*d, kind, name, from, value, error);
 }
 
 void SchemaEditor::commitReadBack(const QString& name) {
@@ -210,7 +210,7 @@ void SchemaEditor::commitReadBack(const QString& name) {
     if (!row)
         return;
     const QString exact = d->doc->value(name);
-    Commit::commitValue(*d, TreeKind::Main, name, false, row->text(clnValue));
+    Commit::commitValue(*d, TreeKind::Main, name, CommitFrom::Program, row->text(clnValue));
     // A choice index the row has no line for (a newer firmware's function, say) would come
     // back from the commit as another index; the drive's number stays.
     const int type = RowContent::type(row);

@@ -72,10 +72,10 @@ public:
     // Captions of the focused row's ancestors and its own, joined by " / ".
     QString focusedPath() const;
 
-    // The one way a changed value enters the document from a row. fromUser is true for an
-    // edit in the tree, false for a value that arrived from the drive. Returns false (and
-    // stores nothing) when there is no such row or a number cannot be read.
-    bool commitValue(TreeKind kind, const QString& name, bool fromUser, const QString& value,
+    // The one way a changed value enters the document from a row: an edit in the tree
+    // (CommitFrom::User) or a value that arrived from the drive. Returns false (and stores
+    // nothing) when there is no such row or a number cannot be read.
+    bool commitValue(TreeKind kind, const QString& name, CommitFrom from, const QString& value,
                      QString* error = nullptr);
     // A value the drive sent back after a read: it goes through the same commit as an edit,
     // without being sent again, so that the rules that depend on it hold. Nothing happens

@@ -18,3 +18,7 @@ enum TreeColumn : int {
 };
 
 enum class TreeKind { Main, Monitor };
+
+// Where a value committed into a row comes from: an edit in the tree, or the program (a value
+// the drive sent, a diagram refresh).
+enum class CommitFrom { Program, User };

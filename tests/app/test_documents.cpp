@@ -522,8 +522,8 @@ TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
     SchemaEditor* editor = form->editor();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(
-        editor->commitValue(TreeKind::Main, QStringLiteral("TR_Kp1"), true, QStringLiteral("2.5")));
+    ASSERT_TRUE(editor->commitValue(TreeKind::Main, QStringLiteral("TR_Kp1"), CommitFrom::User,
+                                    QStringLiteral("2.5")));
     EXPECT_TRUE(form->isModified());
 
     const QString path = folder.dataFile(QStringLiteral("Моя схема.xml"));
@@ -545,8 +545,8 @@ TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     QTreeWidgetItem* speed = reopened->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->text(clnUnit), QStringLiteral("об/мин"));
-    ASSERT_TRUE(reopened->editor()->commitValue(TreeKind::Main, QStringLiteral("Units_Nr"), true,
-                                                QStringLiteral("Гц")));
+    ASSERT_TRUE(reopened->editor()->commitValue(TreeKind::Main, QStringLiteral("Units_Nr"),
+                                                CommitFrom::User, QStringLiteral("Гц")));
     EXPECT_EQ(speed->text(clnUnit), QStringLiteral("Гц"));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
 }

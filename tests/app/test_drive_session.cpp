@@ -69,7 +69,7 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     // "Кп рс" of set 1 reaches the drive.
     const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");
     ASSERT_NE(kp, nullptr);
-    ASSERT_TRUE(form->editor()->commitValue(TreeKind::Main, "RS_Kp1", true, "7.5"));
+    ASSERT_TRUE(form->editor()->commitValue(TreeKind::Main, "RS_Kp1", CommitFrom::User, "7.5"));
     const int expected = qRound(form->document().number("RS_Kp1") / kp->scale);
     EXPECT_TRUE(waitUntil([&] { return drive.get("RS_Kp1") == expected; }, 3000));
 
@@ -84,7 +84,7 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
 
     // The drive goes away: the link drops with the time-out message, the window stays usable.
     drive.kill();
-    form->editor()->commitValue(TreeKind::Main, "RS_Kp1", true, "8");
+    form->editor()->commitValue(TreeKind::Main, "RS_Kp1", CommitFrom::User, "8");
     ASSERT_TRUE(waitUntil([&] { return main->statusPanels()->text(0) == "OFFLINE"; }, 15000));
     EXPECT_TRUE(waitUntil([&] { return !recorder.texts().isEmpty(); }, 5000));
     EXPECT_EQ(recorder.texts(), QStringList{"Не удалось установить связь с устройством!"});

@@ -270,8 +270,8 @@ TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
     start(2);
     ProcessFlags::setImmediateWrite(false);
     const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
-    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", true, "3.5"));
-    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "ZI_Tr2", true, "12"));
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", CommitFrom::User, "3.5"));
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "ZI_Tr2", CommitFrom::User, "12"));
     EXPECT_EQ(w.editor->editedRows(), (QStringList{"TR_Kp1", "ZI_Tr2"}));
     EXPECT_TRUE(w.commands->enabled().writeEdited);
     EXPECT_EQ(w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt(), before)
@@ -348,7 +348,8 @@ TEST_F(SectionTransferVic, WriteEditedCannotAbandonARunningReceive) {
             return;
         pressed = true;
         // A deferred edit while the receive runs, then the command as the window would offer it.
-        ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+        ASSERT_TRUE(
+            w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", CommitFrom::User, "12"));
         EXPECT_FALSE(w.commands->enabled().writeEdited) << "offered while a transfer runs";
         w.transfer->writeEdited();
     });
@@ -372,7 +373,8 @@ TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersVal
         if (request == Request::ReceiveAll && !edited) {
             edited = true;
             // Before the analogue inputs are read: the receive will bring the drive's value.
-            ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+            ASSERT_TRUE(
+                w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", CommitFrom::User, "12"));
         }
     });
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
@@ -392,7 +394,8 @@ TEST_F(SectionTransferVic, AnEditHeldForARunningChainIsMarkedWhenTheLinkDrops) {
         if (request != Request::ReceiveAll || dropped)
             return;
         dropped = true;
-        ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
+        ASSERT_TRUE(
+            w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", CommitFrom::User, "12"));
         w.link->disconnectDrive();
     });
     w.transfer->receiveAll(false);
@@ -479,8 +482,8 @@ TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
     ProcessFlags::setImmediateWrite(false);
     ASSERT_TRUE(w.map.findRow("TR_Kp1")->writableOnlyBlocked());
     ASSERT_FALSE(w.map.findRow("AIN_VIN1_Tfilter")->writableOnlyBlocked());
-    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", true, "12"));
-    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", true, "3.5"));
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "AIN_VIN1_Tfilter", CommitFrom::User, "12"));
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", CommitFrom::User, "3.5"));
     w.link->engine()->driveState().setDriveUnblocked(true);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
     ProcessFlags::setImmediateWrite(true);

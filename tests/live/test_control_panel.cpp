@@ -142,8 +142,8 @@ TEST_F(ControlPanelTest, KeyOnTrackBarSendsAtOnce) {
 
 TEST_F(ControlPanelTest, OutOfBoundsInputBeepsAndTakesTheLimit) {
     // The reference maximum follows the active set's maximum speed.
-    ASSERT_TRUE(live.link.editor->commitValue(TreeKind::Main, QStringLiteral("Nrmax1"), false,
-                                              QStringLiteral("3000")));
+    ASSERT_TRUE(live.link.editor->commitValue(TreeKind::Main, QStringLiteral("Nrmax1"),
+                                              CommitFrom::Program, QStringLiteral("3000")));
     ASSERT_DOUBLE_EQ(panel->maximum(), 3000.0);
     ASSERT_DOUBLE_EQ(panel->minimum(), -3000.0);
     ASSERT_TRUE(live.settle());

@@ -66,8 +66,8 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
-    bool commit(const QString& name, const QString& value, bool fromUser = true) {
-        return s.editor->commitValue(TreeKind::Main, name, fromUser, value);
+    bool commit(const QString& name, const QString& value, CommitFrom from = CommitFrom::User) {
+        return s.editor->commitValue(TreeKind::Main, name, from, value);
     }
 
     BuiltSchema s;
@@ -116,7 +116,8 @@ TEST_F(CommitTest, NotANumberIsRefusedAndNothingStored) {
     QSignalSpy modified(s.editor.get(), &SchemaEditor::modified);
     for (const char* entry : {"abc", "", "1.2.3", "-"}) {
         QString error;
-        EXPECT_FALSE(s.editor->commitValue(TreeKind::Main, "Kp1", true, entry, &error)) << entry;
+        EXPECT_FALSE(s.editor->commitValue(TreeKind::Main, "Kp1", CommitFrom::User, entry, &error))
+            << entry;
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(s.value("Kp1"), "1");
         EXPECT_EQ(s.cell("Kp1", clnValue), "1");
@@ -207,7 +208,7 @@ TEST_F(CommitTest, RegEdsReferenceDerivedOnVicOnly) {
     // Not on a VSC schema.
     BuiltSchema vsc = buildSchema(commitFixture(3));
     ASSERT_TRUE(vsc.ok);
-    ASSERT_TRUE(vsc.editor->commitValue(TreeKind::Main, "RegEDS_K_Ref2", true, "1.5"));
+    ASSERT_TRUE(vsc.editor->commitValue(TreeKind::Main, "RegEDS_K_Ref2", CommitFrom::User, "1.5"));
     EXPECT_EQ(vsc.value("RegEDS_Ref2"), "0");
 }
 
@@ -216,7 +217,7 @@ TEST(CommitPsiF, DerivedOnSynchronousSchemaOnly) {
     for (int type : {1, 2, 3, 4}) {
         BuiltSchema s = buildSchema(commitFixture(type));
         ASSERT_TRUE(s.ok);
-        ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Zp2", true, "4"));
+        ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Zp2", CommitFrom::User, "4"));
         if (type == 3) {
             const double expected = 380 * 0.8164965809277260327 / 4 / 157.07963267948966;
             EXPECT_NEAR(s.number("PsiF2"), expected, 1e-12);
@@ -235,7 +236,7 @@ TEST_F(CommitTest, UnitsCommitReMakesSpeedRows) {
     BuiltSchema u = buildSchema(f);
     ASSERT_TRUE(u.ok) << u.error.toStdString();
     EXPECT_EQ(u.cell("Nrmax1", clnValue), "1500");
-    ASSERT_TRUE(u.editor->commitValue(TreeKind::Main, "Units_Nr", true, "рад/с"));
+    ASSERT_TRUE(u.editor->commitValue(TreeKind::Main, "Units_Nr", CommitFrom::User, "рад/с"));
     EXPECT_EQ(u.value("Units_Nr"), "2");
     EXPECT_EQ(u.cell("Nrmax1", clnValue), "157");
     EXPECT_EQ(u.cell("Nrmax1", clnUnit), "рад/с");
@@ -249,7 +250,7 @@ struct SeamCase {
     bool online;
     bool immediate;
     int level;
-    bool fromUser;
+    CommitFrom from;
     bool written;
     bool marked;
 };
@@ -265,7 +266,7 @@ TEST_P(DriveSeamTest, WriteOrMarkOrNothing) {
         s.editor->setDriveSeam(&seam);
     s.editor->setAccessLevel(c.level);
     QSignalSpy edited(s.editor.get(), &SchemaEditor::editedRowsChanged);
-    ASSERT_TRUE(commit("Kp1", "2", c.fromUser));
+    ASSERT_TRUE(commit("Kp1", "2", c.from));
     EXPECT_EQ(seam.written, c.written ? QStringList{"Kp1"} : QStringList{});
     EXPECT_EQ(s.cell("Kp1", clnEdited), c.marked ? "1" : "0");
     EXPECT_EQ(s.editor->editedRows(), c.marked ? QStringList{"Kp1"} : QStringList{});
@@ -278,14 +279,15 @@ TEST_P(DriveSeamTest, WriteOrMarkOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seam, DriveSeamTest,
-    ::testing::Values(SeamCase{"noSeam", false, false, false, 2, true, false, false},
-                      SeamCase{"offline", true, false, true, 2, true, false, false},
-                      SeamCase{"offlineDeferred", true, false, false, 2, true, false, false},
-                      SeamCase{"immediate", true, true, true, 0, true, true, false},
-                      SeamCase{"deferredLevel0", true, true, false, 0, true, false, false},
-                      SeamCase{"deferredLevel1", true, true, false, 1, true, false, true},
-                      SeamCase{"fromDrive", true, true, true, 2, false, false, false},
-                      SeamCase{"fromDriveDeferred", true, true, false, 2, false, false, false}),
+    ::testing::Values(
+        SeamCase{"noSeam", false, false, false, 2, CommitFrom::User, false, false},
+        SeamCase{"offline", true, false, true, 2, CommitFrom::User, false, false},
+        SeamCase{"offlineDeferred", true, false, false, 2, CommitFrom::User, false, false},
+        SeamCase{"immediate", true, true, true, 0, CommitFrom::User, true, false},
+        SeamCase{"deferredLevel0", true, true, false, 0, CommitFrom::User, false, false},
+        SeamCase{"deferredLevel1", true, true, false, 1, CommitFrom::User, false, true},
+        SeamCase{"fromDrive", true, true, true, 2, CommitFrom::Program, false, false},
+        SeamCase{"fromDriveDeferred", true, true, false, 2, CommitFrom::Program, false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CommitTest, ReadOnlyValueIsNeverSent) {
@@ -322,9 +324,10 @@ TEST_F(CommitTest, EditedMarksClearAndSetByName) {
 
 TEST_F(CommitTest, NoRowNoCommit) {
     QString error;
-    EXPECT_FALSE(s.editor->commitValue(TreeKind::Main, "Nothing", true, "1", &error));
+    EXPECT_FALSE(s.editor->commitValue(TreeKind::Main, "Nothing", CommitFrom::User, "1", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(s.editor->commitValue(TreeKind::Main, "Params", true, "1", &error)); // group
+    EXPECT_FALSE(
+        s.editor->commitValue(TreeKind::Main, "Params", CommitFrom::User, "1", &error)); // group
 }
 
 } // namespace

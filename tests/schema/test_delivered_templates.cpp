@@ -110,10 +110,11 @@ QMap<QString, StoredValue> editAndSave(const QLocale& locale, const char* file,
     BuiltSchema s = buildSchemaFromXml(xml, typeOf(xml));
     EXPECT_TRUE(s.ok) << s.error.toStdString();
     const QString decimal = CellText::number(1234.5); // the locale's separator
-    EXPECT_TRUE(s.editor->commitValue(TreeKind::Main, "Nrmax1", true, decimal));
-    EXPECT_TRUE(s.editor->commitValue(TreeKind::Main, "Zp1", true, "3"));
-    EXPECT_TRUE(s.editor->commitValue(TreeKind::Main, "Units_Nr", true, "Гц"));
-    EXPECT_TRUE(s.editor->commitValue(TreeKind::Main, "Nrmax2", true, CellText::number(12.5)));
+    EXPECT_TRUE(s.editor->commitValue(TreeKind::Main, "Nrmax1", CommitFrom::User, decimal));
+    EXPECT_TRUE(s.editor->commitValue(TreeKind::Main, "Zp1", CommitFrom::User, "3"));
+    EXPECT_TRUE(s.editor->commitValue(TreeKind::Main, "Units_Nr", CommitFrom::User, "Гц"));
+    EXPECT_TRUE(
+        s.editor->commitValue(TreeKind::Main, "Nrmax2", CommitFrom::User, CellText::number(12.5)));
     const QString path = dir.filePath(locale.name() + ".xml");
     EXPECT_TRUE(s.doc->save(path));
 

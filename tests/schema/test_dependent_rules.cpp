@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(s.ok) << s.error.toStdString();
     }
     bool choose(const QString& selector, const QString& text) {
-        return s.editor->commitValue(TreeKind::Main, selector, true, text);
+        return s.editor->commitValue(TreeKind::Main, selector, CommitFrom::User, text);
     }
     double factor(const QString& name) const { return RowContent::factor(s.row(name)); }
 
@@ -135,7 +135,7 @@ TEST_P(AnalogOutputTest, UnitFactorAndValue) {
     EXPECT_NEAR(s.cell("AOUT_KDAC2", clnValue).toDouble(), std::round(4 * c.factor * 100) / 100,
                 1e-9);
     // The commit stores with the output factor.
-    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "AOUT_KDAC2", true, "8"));
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "AOUT_KDAC2", CommitFrom::User, "8"));
     EXPECT_NEAR(s.number("AOUT_KDAC2"), 8 / c.factor, 1e-9);
     // The other output is not touched.
     EXPECT_EQ(s.cell("AOUT_KDAC1", clnUnit), "ед");
@@ -164,7 +164,7 @@ TEST_P(PulseOutputTest, UnitAndFactor) {
     ASSERT_TRUE(choose("IMPOUT_PO1", c.text));
     EXPECT_EQ(s.cell("IMPOUT_KPO1", clnUnit), QString::fromUtf8(c.unit));
     EXPECT_NEAR(factor("IMPOUT_KPO1"), c.factor, 1e-12);
-    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "IMPOUT_KPO1", true, "3"));
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "IMPOUT_KPO1", CommitFrom::User, "3"));
     EXPECT_NEAR(s.number("IMPOUT_KPO1"), 3 / c.factor, 1e-9);
 }
 
@@ -242,7 +242,7 @@ TEST_P(ComparatorTest, LevelHysteresisAndEvaluation) {
     EXPECT_EQ(s.cell("FUNC2_Level", clnValue), QString::fromUtf8(c.level));
     EXPECT_EQ(s.cell("FUNC2_Hyst", clnValue), QString::fromUtf8(c.hyst));
     EXPECT_EQ(s.cell("FUNC2_Level", clnDefault), QString::fromUtf8(c.levelDefault));
-    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "FUNC2_Hyst", true, "1"));
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "FUNC2_Hyst", CommitFrom::User, "1"));
     EXPECT_NEAR(s.number("FUNC2_Hyst"), 1 / c.factor, 1e-12);
     EXPECT_EQ(s.cell("FUNC1_Level", clnUnit), ""); // other comparators untouched
 }
@@ -274,7 +274,7 @@ TEST_F(RulesTest, ComparatorCurrentSetsEvaluationDefault) {
 TEST_F(RulesTest, SpeedValuedSettingsShownUnrounded) {
     EXPECT_EQ(s.cell("TR_UPmax2", clnValue), "95.4929658551372");
     EXPECT_EQ(s.cell("ZI_Nr_2zone4", clnValue), "9.54929658551372");
-    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "TR_UPmax2", true, "1500"));
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "TR_UPmax2", CommitFrom::User, "1500"));
     EXPECT_NEAR(s.number("TR_UPmax2"), 1500 / rpm, 1e-9);
 }
 

@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(s.ok) << s.error.toStdString();
     }
     bool choose(const QString& name, const QString& text) {
-        return s.editor->commitValue(TreeKind::Main, name, true, text);
+        return s.editor->commitValue(TreeKind::Main, name, CommitFrom::User, text);
     }
     BuiltSchema s;
 };
@@ -61,10 +61,10 @@ TEST_F(UnitChangeTest, RpmToRadPerSecondReMakesEverySpeedRow) {
 TEST_F(UnitChangeTest, EditAfterUnitChangeStoresInNewUnit) {
     ASSERT_TRUE(choose("Units_Nr", "Гц"));
     EXPECT_EQ(s.cell("Nrmax1", clnValue), "25");
-    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Nrmax1", true, "10"));
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Nrmax1", CommitFrom::User, "10"));
     EXPECT_NEAR(s.number("Nrmax1"), 10 * 2 * M_PI, 1e-9);
     // Clamped against Max in the new unit: 314.159 rad/s is 50 Hz.
-    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Nrmax1", true, "60"));
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Nrmax1", CommitFrom::User, "60"));
     EXPECT_EQ(s.cell("Nrmax1", clnValue), "50");
 }
 
@@ -92,7 +92,7 @@ TEST_F(UnitChangeTest, OutputShowingReferenceFollowsIt) {
     EXPECT_DOUBLE_EQ(RowContent::factor(s.row("AOUT_KDAC1")), 0.7854);
     EXPECT_EQ(s.cell("IMPOUT_KPO1", clnValue), "125.66");
     EXPECT_DOUBLE_EQ(RowContent::factor(s.row("IMPOUT_KPO1")), 31.42);
-    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "AOUT_KDAC1", true, "1"));
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "AOUT_KDAC1", CommitFrom::User, "1"));
     EXPECT_NEAR(s.number("AOUT_KDAC1"), 1 / 0.7854, 1e-9);
 }
 

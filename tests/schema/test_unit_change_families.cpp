@@ -150,8 +150,8 @@ TEST_P(UnitChangeFamilies, ShownValueUnitFactorAndEntryAgree) {
     s.editor->setAccessLevel(2);
     for (const Selector& sel : selectors) {
         if (s.row(QString::fromUtf8(sel.name))) {
-            ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, QString::fromUtf8(sel.name), true,
-                                              QString::fromUtf8(sel.text)))
+            ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, QString::fromUtf8(sel.name),
+                                              CommitFrom::User, QString::fromUtf8(sel.text)))
                 << sel.name;
         }
     }
@@ -159,12 +159,14 @@ TEST_P(UnitChangeFamilies, ShownValueUnitFactorAndEntryAgree) {
     int angle = 1;
     if (c.angleChange) {
         angle = 0;
-        ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Units_Ar", true, "рад"));
+        ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Units_Ar", CommitFrom::User, "рад"));
     } else {
         // Through another unit first, so that every case is a change.
         const int via = speed == 1 ? 2 : 1;
-        ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Units_Nr", true, speedUnits[via]));
-        ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Units_Nr", true, speedUnits[speed]));
+        ASSERT_TRUE(
+            s.editor->commitValue(TreeKind::Main, "Units_Nr", CommitFrom::User, speedUnits[via]));
+        ASSERT_TRUE(
+            s.editor->commitValue(TreeKind::Main, "Units_Nr", CommitFrom::User, speedUnits[speed]));
     }
 
     int checked = 0;
@@ -189,7 +191,8 @@ TEST_P(UnitChangeFamilies, ShownValueUnitFactorAndEntryAgree) {
         // family's factor.
         const double max = e.attribute("Max").toDouble() * p.factor;
         const double entry = max >= 10.0 ? 10.0 : 1.0;
-        ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, name, true, QString::number(entry)))
+        ASSERT_TRUE(
+            s.editor->commitValue(TreeKind::Main, name, CommitFrom::User, QString::number(entry)))
             << f.name;
         EXPECT_EQ(row->text(clnValue), QString::number(entry)) << f.name;
         EXPECT_NEAR(s.number(name), entry / p.factor, 1e-9 * entry / p.factor) << f.name;
