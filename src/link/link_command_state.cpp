@@ -1,12 +1,11 @@
 #include "link/link_command_state.h"
 
-#include "link/drive_link.h"
 #include "link/request_engine.h"
 #include "link/section_transfer.h"
 #include "schema/schema_editor.h"
 
 LinkCommandState::LinkCommandState(DriveLink* link, SectionTransfer* transfer, QObject* parent)
-    : QObject(parent), m_link(link), m_linkState(static_cast<int>(link->state())) {
+    : QObject(parent), m_link(link), m_linkState(link->state()) {
     connect(link, &DriveLink::stateChanged, this, &LinkCommandState::linkStateChanged);
     connect(link, &DriveLink::accessLevelChanged, this, &LinkCommandState::accessLevelChanged);
     connect(link->engine(), &RequestEngine::requestRefused, this, &LinkCommandState::transferEnded);
@@ -31,11 +30,10 @@ bool LinkCommandState::aboveBasic() const {
 }
 
 void LinkCommandState::linkStateChanged() {
-    const int state = static_cast<int>(m_link->state());
-    if (state == m_linkState)
+    if (m_link->state() == m_linkState)
         return;
-    m_linkState = state;
-    switch (m_link->state()) {
+    m_linkState = m_link->state();
+    switch (m_linkState) {
     case DriveLink::State::Offline:
         // Everything but Connect goes with the link; a transfer still running ends at its
         // next step.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "link/drive_link.h"
 #include "link/link_commands.h"
 
 #include <QObject>
 
-class DriveLink;
 class SchemaEditor;
 class SectionTransfer;
 
@@ -39,6 +39,6 @@ private:
 
     DriveLink* m_link;
     LinkCommands m_commands;
-    int m_linkState;
+    DriveLink::State m_linkState;
     bool m_transferRunning = false;
 };
