@@ -6,6 +6,7 @@
 // medians; run from the build's bin/.
 #include "app/compare_commands.h"
 #include "app/compare_form.h"
+#include "bench_link.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
@@ -154,15 +155,7 @@ void schemaWithDrive() {
     transfer.setEditor(&editor);
     CompareCommands compare(&editor, &transfer, nullptr);
 
-    ConnectionSettings& s = ConnectionSettings::current();
-    s = ConnectionSettings();
-    s.port = 1;
-    s.baudIndex = baudIndex;
-    s.protocolMode = 0;
-    s.stopBits = 0;
-    s.timeout = 1000;
-    link.connectDrive();
-    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchLink::connect(link, baudIndex)) {
         std::printf("not online\n");
         return;
     }

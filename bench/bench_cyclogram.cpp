@@ -1,6 +1,7 @@
 // Cyclogram timing against the simulated drive answering at wire speed (19200 baud RTU,
 // --emulate-baud): a 50-row profile of 100 ms steps. Prints the total duration of the play
 // against the sum of its rows, and how far each step's write went out from its due time.
+#include "bench_link.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
@@ -83,15 +84,7 @@ int main(int argc, char** argv) {
     }
     DriveLink link(&map, &doc, SchemaType);
     link.setEditor(&editor);
-    ConnectionSettings& s = ConnectionSettings::current();
-    s = ConnectionSettings();
-    s.port = 1;
-    s.baudIndex = 7; // 19200
-    s.protocolMode = 0;
-    s.stopBits = 0;
-    s.timeout = 1000;
-    link.connectDrive();
-    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchLink::connect(link, 7)) {
         std::printf("not online\n");
         return 1;
     }

@@ -3,6 +3,7 @@
 // compliant master could reach on that wire, and the processor time of one decode of the
 // monitor block with the refresh of the monitored values on screen (target: at most 1 ms),
 // and of one status-line decode with its panel.
+#include "bench_link.h"
 #include "bench_support.h"
 
 #include "core/program_folder.h"
@@ -87,19 +88,7 @@ int main(int argc, char** argv) {
     QObject::connect(live.statusLine(), &StatusLine::lookChanged,
                      [&] { panel.showLook(live.statusLine()->look()); });
 
-    ConnectionSettings& s = ConnectionSettings::current();
-    s = ConnectionSettings();
-    s.port = 1;
-    s.baudIndex = 11; // 115200
-    s.protocolMode = 0;
-    s.dataBits = 1;
-    s.parity = 0;
-    s.stopBits = 0;
-    s.timeout = 1000;
-    s.slaveAddress = 1;
-    s.refreshPeriod = RefreshMs;
-    link.connectDrive();
-    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchLink::connect(link, 11, 0, RefreshMs)) {
         std::fprintf(stderr, "the drive was not identified\n");
         return 1;
     }

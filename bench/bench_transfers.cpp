@@ -1,6 +1,7 @@
 // Receive all and transmit all of a VIC schema against the simulated drive answering at wire
 // speed (--emulate-baud), at 115200 baud RTU and at 19200 baud ASCII: how long each takes, how
 // many requests it makes, and how that compares with the time its bytes need on the wire.
+#include "bench_link.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
@@ -112,15 +113,7 @@ void run(const char* label, const QString& mode, int baudIndex) {
     SectionTransfer transfer(link.engine());
     transfer.setEditor(&editor);
 
-    ConnectionSettings& s = ConnectionSettings::current();
-    s = ConnectionSettings();
-    s.port = 1;
-    s.baudIndex = baudIndex;
-    s.protocolMode = mode == "ascii" ? 1 : 0;
-    s.stopBits = 0;
-    s.timeout = 1000;
-    link.connectDrive();
-    if (!BenchSupport::waitFor([&] { return link.isOnline(); }, 5000)) {
+    if (!BenchLink::connect(link, baudIndex, mode == "ascii" ? 1 : 0)) {
         std::printf("%s: not online\n", label);
         return;
     }

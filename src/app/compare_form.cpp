@@ -177,8 +177,12 @@ int TCompareForm::takeSelected() {
                                           "изменения):\n") +
                            refused.join(QStringLiteral(", ")));
     }
-    if (unitTaken && m_recompare)
-        m_rows = m_recompare();
+    if (unitTaken && m_recompare) {
+        // Rows that cannot be made again keep showing what was compared.
+        QVector<CompareModel::Row> again = m_recompare();
+        if (!again.isEmpty())
+            m_rows = std::move(again);
+    }
     fillTable();
     return taken;
 }

@@ -207,7 +207,6 @@ void DriveLink::identificationResult(int request) {
     case Identification::Result::Match:
         break;
     }
-    m_online = true;
     m_engine->setOnline(true);
     m_engine->setStopRequest(false);
     setState(State::Online);
@@ -227,7 +226,6 @@ void DriveLink::disconnectDrive() {
     m_master->closePort();
     m_engine->busy().clearAll();
     m_engine->setStopRequest(true); // a running chain ends at its next step
-    m_online = false;
     m_engine->setOnline(false);
     m_engine->forgetRequests();
     setState(State::Offline);

@@ -47,7 +47,7 @@ public:
     void disconnectDrive();
 
     // DriveSeam
-    bool isOnline() const override { return m_online; }
+    bool isOnline() const override { return m_state == State::Online; }
     bool isWritingImmediate() const override;
     void writeParameterNow(const QString& name) override;
 
@@ -86,7 +86,6 @@ private:
     ModbusMaster* m_master;
     RequestEngine* m_engine;
     TrafficLog* m_traffic;
-    bool m_online = false;
     bool m_disconnecting = false;
     State m_state = State::Offline;
     QString m_stateText;

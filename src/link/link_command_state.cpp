@@ -38,7 +38,6 @@ void LinkCommandState::linkStateChanged() {
         // Everything but Connect goes with the link; a transfer still running ends at its
         // next step.
         m_commands = LinkCommands();
-        m_transferRunning = false;
         break;
     case DriveLink::State::Connecting:
         m_commands = LinkCommands();
@@ -63,7 +62,6 @@ void LinkCommandState::linkStateChanged() {
 }
 
 void LinkCommandState::transferStarted() {
-    m_transferRunning = true;
     m_commands.receiveAll = false;
     m_commands.transmitAll = false;
     m_commands.writeEdited = false;
@@ -72,7 +70,6 @@ void LinkCommandState::transferStarted() {
 }
 
 void LinkCommandState::transferEnded() {
-    m_transferRunning = false;
     // While connecting (an identification refused with exception 1 or 2, say) nothing may be
     // transferred yet.
     if (online()) {
@@ -93,8 +90,8 @@ void LinkCommandState::stopPressed() {
 
 void LinkCommandState::editedRowsChanged(bool anyEdited) {
     // Not while a transfer runs: starting another would abandon it.
-    m_commands.writeEdited =
-        anyEdited && online() && aboveBasic() && !m_commands.stopTransfer && !m_transferRunning;
+    m_commands.writeEdited = anyEdited && online() && aboveBasic() && !m_commands.stopTransfer &&
+                             !m_link->engine()->chainRunning();
     emit changed();
 }
 

@@ -40,5 +40,4 @@ private:
     DriveLink* m_link;
     LinkCommands m_commands;
     DriveLink::State m_linkState;
-    bool m_transferRunning = false;
 };

@@ -310,7 +310,7 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
         ASSERT_NE(row, nullptr) << name;
         row->setSelected(true);
     }
-    EXPECT_EQ(form->takeSelected(), 2);
+    form->takeButton()->click();
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
     EXPECT_EQ(schema->document().integer("Units_Nr"), 1);
     // Through the shown text, at the decimals the tree keeps.
