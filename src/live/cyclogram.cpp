@@ -61,6 +61,7 @@ void Cyclogram::tick() {
     // The file was checked when read: the step is always a row of the table.
     const QVector<double>& row = m_table.rows.at(m_step - 1);
     m_doc->setNumber(referenceName, row.at(1) / RpmPerRadS);
+    emit referenceStored();
     const int period = int(row.at(2));
     m_step = int(row.at(3));
     if (m_step == 0) {
@@ -90,5 +91,6 @@ void Cyclogram::halt() {
     m_timer.stop();
     m_step = 0;
     m_doc->setNumber(referenceName, 0.0);
+    emit referenceStored();
     m_engine->writeParameter(referenceName);
 }

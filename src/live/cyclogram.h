@@ -52,6 +52,9 @@ public:
 
 signals:
     void runningChanged(bool running);
+    // A new reference was stored as "Step0Nr" in the document (a step, or 0 at the end); the
+    // control panel shows it.
+    void referenceStored();
 
 private:
     void tick();
