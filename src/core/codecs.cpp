@@ -53,6 +53,32 @@ std::pair<quint16, quint16> encodePair(double value, const RegisterRow& lowRow) 
     return {static_cast<quint16>(bits >> 16), static_cast<quint16>(bits & 0xFFFF)};
 }
 
+bool fitsSingle(double value, const RegisterRow& row) {
+    const double k = row.scale;
+    const double n =
+        k != 0.0 ? NumberText::roundHalfEven(value / k) : NumberText::roundHalfEven(value) - 1;
+    if (!std::isfinite(n))
+        return false;
+    double low = 0.0;
+    double high = 65535.0;
+    // The same cases as decodeSingle.
+    if (k == 0.0 || (row.isSigned() && (row.isPairHigh() || row.isWordSized()))) {
+        low = -32768.0;
+        high = 32767.0;
+    } else if (row.isSigned()) { // a signed byte
+        low = -128.0;
+        high = 127.0;
+    }
+    return n >= low && n <= high;
+}
+
+bool fitsPair(double value, const RegisterRow& lowRow) {
+    const double kl = lowRow.scale;
+    const double n =
+        kl != 0.0 ? NumberText::roundHalfEven(value / kl) : NumberText::roundHalfEven(value);
+    return std::isfinite(n) && n >= -2147483648.0 && n <= 2147483647.0;
+}
+
 int speedFactor(const QString& name2, int schemaType) {
     if (schemaType != 1 || name2.isEmpty())
         return 1;

@@ -8,6 +8,7 @@
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/modbus_pdu.h"
 #include "link/request_numbers.h"
+#include "link/send_check.h"
 #include "link/trip_codes.h"
 #include "schema/schema_editor.h"
 
@@ -71,7 +72,10 @@ void RequestEngine::setPollRetry(int request, const std::function<void()>& retry
 // ---- sent requests ----
 
 bool RequestEngine::send(int request, const QString& name) {
-    if (!m_master->sendOnce(request)) {
+    const bool first = m_order == WriteOrder::First;
+    if (m_order != WriteOrder::Queued)
+        withdrawWaitingWrites(name);
+    if (!(first ? m_master->sendFirst(request) : m_master->sendOnce(request))) {
         m_refusal = Refusal::MasterRefused;
         return false;
     }
@@ -81,6 +85,16 @@ bool RequestEngine::send(int request, const QString& name) {
     sent.chain = m_chainSend;
     m_sent.insert(m_master->lastSendId(), sent);
     return true;
+}
+
+void RequestEngine::withdrawWaitingWrites(const QString& name) {
+    for (auto it = m_sent.begin(); it != m_sent.end();) {
+        const bool write = it->request == Request::Write || it->request == Request::BitWrite;
+        if (write && !it->chain && it->name == name && m_master->withdraw(it.key()))
+            it = m_sent.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool RequestEngine::writeOutstanding(const QString& name) const {
@@ -157,8 +171,9 @@ void RequestEngine::flushHeldWrites() {
 
 // ---- single values by name ----
 
-bool RequestEngine::writeParameter(const QString& name) {
+bool RequestEngine::writeParameter(const QString& name, WriteOrder order) {
     m_refusal = Refusal::None;
+    m_refusalText.clear();
     const RegisterRow* row = m_map->findRow(name);
     if (!row) {
         m_refusal = Refusal::NotInMap;
@@ -170,10 +185,14 @@ bool RequestEngine::writeParameter(const QString& name) {
     }
     m_busy.set(BusyMark::WritePending);
     m_currentName = name;
+    m_order = order;
     const bool sent = row->isBit ? writeBit(name, m_doc->integer(name))
                                  : writeRegisterRange(name, name, Request::Write);
+    m_order = WriteOrder::Queued;
     if (!sent)
         m_busy.clear(BusyMark::WritePending); // no result will come to clear it
+    if (m_refusal == Refusal::Unfit && !m_chainSend)
+        messages().error(SendCheck::refusedWriteText(name, m_refusalText));
     return sent;
 }
 
@@ -268,22 +287,58 @@ bool RequestEngine::readBitRange(const QString& first, const QString& last, int 
     return accepted;
 }
 
-bool RequestEngine::writeRegisterRange(const QString& first, const QString& last, int request) {
+bool RequestEngine::writeRegisterRange(const QString& first, const QString& last, int request,
+                                       Part part) {
     RegisterRange range;
     if (!resolve(first, last, &range))
         return false;
-    bool accepted = m_master->defineRegisterBlockWrite(request, slave(), range.start, range.count,
-                                                       WritePeriodMs);
+    const int lastRow = part.last < 0 ? int(range.rows.size()) - 1 : part.last;
+    if (part.first < 0 || part.first > lastRow || lastRow >= range.rows.size()) {
+        m_refusal = Refusal::NotInMap;
+        return false;
+    }
+    // The part's registers: from its first row's register to its last row's (and the low
+    // word of a pair that ends it).
+    int start = -1;
+    int end = -1;
+    for (int k = part.first; k <= lastRow; ++k) {
+        if (range.registers[k] < 0)
+            continue;
+        if (start < 0)
+            start = range.registers[k];
+        end = range.registers[k];
+        const RegisterRow& row = m_map->row(range.rows[k]);
+        if (row.isPairHigh() && k + 1 < range.rows.size() && k == lastRow)
+            end = range.registers[k + 1];
+    }
+    if (start < 0) {
+        m_refusal = Refusal::NotInMap;
+        return false;
+    }
+    m_blockStart = start;
+    m_blockCount = end - start + 1;
+    bool accepted =
+        m_master->defineRegisterBlockWrite(request, slave(), start, end - start + 1, WritePeriodMs);
     if (!accepted)
         m_refusal = Refusal::MasterRefused;
-    for (int k = 0; accepted && k < range.rows.size(); ++k) {
+    for (int k = part.first; accepted && k <= lastRow; ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         if (row.isSection() || !m_doc->contains(row.name2))
             continue;
-        const int index = range.registers[k] - range.start;
+        const int index = range.registers[k] - start;
+        const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
+        const RegisterRow* lowRow = pair ? &m_map->row(range.rows[k + 1]) : nullptr;
+        // Nothing the drive would read as another number goes out, not even as part of a block.
+        const QString why = SendCheck::refusal(*m_doc, row, lowRow, m_schemaType);
+        if (!why.isEmpty()) {
+            m_refusal = Refusal::Unfit;
+            m_refusalText = why;
+            m_txRefused = true;
+            return false;
+        }
         const double value = m_doc->number(row.name2);
-        if (row.isPairHigh() && k + 1 < range.rows.size()) {
-            const auto words = Codec::encodePair(value, m_map->row(range.rows[k + 1]));
+        if (pair) {
+            const auto words = Codec::encodePair(value, *lowRow);
             m_master->setRegisterBuffer(request, index, words.first);
             m_master->setRegisterBuffer(request, index + 1, words.second);
             ++k; // the low word is written with its high word
@@ -295,6 +350,43 @@ bool RequestEngine::writeRegisterRange(const QString& first, const QString& last
     accepted = accepted && send(request, first == last ? first : QString());
     afterRangeRequest(accepted);
     return accepted;
+}
+
+QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
+                                                          QStringList* unfit) {
+    QVector<Part> parts;
+    RegisterRange range;
+    if (!m_map->range(first, last, &range))
+        return {Part{}}; // the write itself names what is missing
+    Part open{-1, -1};
+    bool anyUnfit = false;
+    for (int k = 0; k < range.rows.size(); ++k) {
+        const RegisterRow& row = m_map->row(range.rows[k]);
+        if (row.isSection())
+            continue;
+        const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
+        const RegisterRow* lowRow = pair ? &m_map->row(range.rows[k + 1]) : nullptr;
+        const bool ok = SendCheck::refusal(*m_doc, row, lowRow, m_schemaType).isEmpty();
+        if (ok) {
+            if (open.first < 0)
+                open.first = k;
+            open.last = k;
+        } else {
+            anyUnfit = true;
+            if (unfit)
+                *unfit << row.name2;
+            if (open.first >= 0)
+                parts.append(open);
+            open = {-1, -1};
+        }
+        if (pair)
+            ++k; // the low word belongs to its high word
+    }
+    if (open.first >= 0)
+        parts.append(open);
+    if (!anyUnfit)
+        parts = {Part{}};
+    return parts;
 }
 
 bool RequestEngine::writeBitRange(const QString& first, const QString& last, int request) {

@@ -16,6 +16,12 @@ class SchemaDocument;
 class SchemaEditor;
 struct RegisterRange;
 
+// Rows first..last of a register block, as positions in its RegisterRange::rows.
+struct BlockPart {
+    int first = 0;
+    int last = -1; // -1: to the end of the block
+};
+
 // The request engine of one schema window: single parameters by name, command bits and block
 // ranges between the document and the drive; the router of the master's results; the retry
 // and error policy; the busy set.
@@ -44,12 +50,22 @@ public:
     const BusySet& busy() const { return m_busy; }
 
     // Why the last by-name or block request sent nothing.
-    enum class Refusal { None, NotInMap, Locked, Busy, MasterRefused, Stopped };
+    // Unfit: a value that does not fit its register or lies outside its row's limits.
+    enum class Refusal { None, NotInMap, Locked, Busy, MasterRefused, Stopped, Unfit };
     Refusal lastRefusal() const { return m_refusal; }
+    // What was unfit about the value of the last refused write.
+    QString lastRefusalText() const { return m_refusalText; }
+
+    // Where a write goes among the requests waiting for the line. Latest: a write of the same
+    // name still waiting is withdrawn, so that only the newest value waits (a profile step
+    // that falls due before the previous one went out). First: the same, and the write goes
+    // ahead of everything queued (a reference of 0 at a stop).
+    enum class WriteOrder { Queued, Latest, First };
 
     // Single values by name. Each returns whether a request went out; a caller waiting for a
-    // result (a chain) moves on by itself when nothing was sent.
-    bool writeParameter(const QString& name);
+    // result (a chain) moves on by itself when nothing was sent. A value that cannot be sent
+    // is refused with a message, except inside a chain, which names it at its end.
+    bool writeParameter(const QString& name, WriteOrder order = WriteOrder::Queued);
     // A user's edit to be written: at once, or, while a chain runs, once it has ended (so the
     // chain keeps its one request in flight). A held edit keeps the value the user gave, even
     // if a receive brought another one meanwhile. Edits still held when the link drops get
@@ -62,7 +78,15 @@ public:
     // Block requests. False, after the "not found" message, when a name is missing.
     bool readRegisterRange(const QString& first, const QString& last, int request);
     bool readBitRange(const QString& first, const QString& last, int request);
-    bool writeRegisterRange(const QString& first, const QString& last, int request);
+    // A block write sends every register of the block, or, with a part, the rows first..last
+    // of the block's RegisterRange::rows (a pair's low row goes with its high row). It sends
+    // nothing when a value in it cannot be sent (Refusal::Unfit).
+    using Part = BlockPart;
+    bool writeRegisterRange(const QString& first, const QString& last, int request, Part part = {});
+    // The parts of a register block whose values can all be sent, in order, and the names of
+    // the values that cannot. A block that can be sent whole (or that does not resolve, which
+    // the write then reports) is one part {0, -1}.
+    QVector<Part> sendableParts(const QString& first, const QString& last, QStringList* unfit);
     bool writeBitRange(const QString& first, const QString& last, int request);
     // After a successful block read: the received values into the document, or into `into`
     // (a scratch copy the window's document and views know nothing of) when it is given.
@@ -166,6 +190,8 @@ private:
     };
 
     bool send(int request, const QString& name);
+    // Withdraws the writes of this name that still wait for the line.
+    void withdrawWaitingWrites(const QString& name);
     SentRequest takeDelivered(int request);
     // A write of this name has been sent and not yet answered.
     bool writeOutstanding(const QString& name) const;
@@ -208,6 +234,8 @@ private:
     bool m_online = false;
     int m_slave = 1;
     Refusal m_refusal = Refusal::None;
+    QString m_refusalText;
+    WriteOrder m_order = WriteOrder::Queued; // of the write being sent
 
     QString m_currentName;
     int m_blockStart = 0;

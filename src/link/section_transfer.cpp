@@ -6,6 +6,7 @@
 #include "link/busy_set.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
+#include "link/send_check.h"
 #include "schema/schema_editor.h"
 
 #include <QDomElement>
@@ -85,6 +86,9 @@ void SectionTransfer::commonStart() {
     m_listReceiveRunning = false;
     m_listPartOfTransmit = false;
     m_notWritten.clear();
+    m_notSent.clear();
+    m_parts.clear();
+    m_partIndex = 0;
     m_section.clear();
     m_engine->setChainRunning(true);
     m_engine->setStopRequest(false);
@@ -128,6 +132,27 @@ bool SectionTransfer::sendBlock(const Block& block, int request, bool receive) {
     }
     return receive ? m_engine->readRegisterRange(block.first, block.last, request)
                    : m_engine->writeRegisterRange(block.first, block.last, request);
+}
+
+bool SectionTransfer::planTransmitBlock(const Block& block) {
+    m_parts = m_engine->sendableParts(block.first, block.last, &m_notSent);
+    m_partIndex = 0;
+    return !m_parts.isEmpty();
+}
+
+bool SectionTransfer::sendPart(const Block& block, int request) {
+    const RequestEngine::ChainSend chainSend(m_engine);
+    return m_engine->writeRegisterRange(block.first, block.last, request, m_parts[m_partIndex]);
+}
+
+void SectionTransfer::reportLeftOut() {
+    if (m_editor) {
+        for (const QString& name : std::as_const(m_notSent))
+            m_editor->setEditedMark(name, true);
+    }
+    if (!m_notSent.isEmpty())
+        messages().warning(SendCheck::notSentText(m_notSent));
+    m_notSent.clear();
 }
 
 void SectionTransfer::storeBlock(const Block& block, int request) {
@@ -355,9 +380,18 @@ void SectionTransfer::transmitAll(bool compatibility) {
     advanceTransmit();
 }
 
-void SectionTransfer::transmitStep(int) {
+void SectionTransfer::transmitStep(int request) {
     if (m_chain != Chain::TransmitAll)
         return;
+    if (m_partIndex + 1 < m_parts.size() && !m_engine->stopRequested()) {
+        // The rest of a block that was split around values that cannot be sent.
+        ++m_partIndex;
+        if (!sendPart(m_blocks[m_index], request))
+            endRefused(refusedSectionText(m_section));
+        return;
+    }
+    m_parts.clear();
+    m_partIndex = 0;
     ++m_index;
     countStep();
     advanceTransmit();
@@ -394,7 +428,18 @@ void SectionTransfer::advanceTransmit() {
             return;
         }
         const int request = m_set == 0 ? Request::TransmitAll : Request::TransmitSet1 + m_set - 1;
-        if (!sendBlock(block, request, false))
+        if (block.kind == Kind::Bits) {
+            if (!sendBlock(block, request, false))
+                endRefused(refusedSectionText(m_section));
+            return;
+        }
+        if (!planTransmitBlock(block)) {
+            // Not one value of the block can be sent: it is named at the end.
+            ++m_index;
+            countStep();
+            continue;
+        }
+        if (!sendPart(block, request))
             endRefused(refusedSectionText(m_section));
         return;
     }
@@ -407,6 +452,7 @@ void SectionTransfer::finishTransmit() {
         for (const QString& name : std::as_const(m_notWritten))
             m_editor->setEditedMark(name, true);
     }
+    reportLeftOut();
     m_engine->busy().clear(BusyMark::BulkWrite);
     m_engine->setStopRequest(false);
     closeProgress();
@@ -472,10 +518,13 @@ void SectionTransfer::nextListWrite() {
         if (sent)
             return;
         const RequestEngine::Refusal why = m_engine->lastRefusal();
-        if (why != RequestEngine::Refusal::Locked && why != RequestEngine::Refusal::NotInMap) {
+        if (why != RequestEngine::Refusal::Locked && why != RequestEngine::Refusal::NotInMap &&
+            why != RequestEngine::Refusal::Unfit) {
             endRefused(refusedParameterText(name));
             return;
         }
+        if (why == RequestEngine::Refusal::Unfit)
+            m_notSent << name;
         // Locked while the drive runs: it keeps its edited mark and the user is told at the
         // end. A value the drive does not have at all can never be written and is passed over.
         if (why == RequestEngine::Refusal::Locked)
@@ -497,6 +546,8 @@ void SectionTransfer::finishListWrite() {
     m_listWriteRunning = false;
     if (!m_notWritten.isEmpty())
         messages().warning(notWrittenText(m_notWritten));
+    if (!m_listPartOfTransmit)
+        reportLeftOut();
     if (m_listPartOfTransmit) {
         // The marks of what was not written survive the end of transmit all too.
         m_listPartOfTransmit = false;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "link/request_engine.h"
 #include "link/transfer_tables.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 
-class RequestEngine;
 class SchemaDocument;
 class SchemaEditor;
 
@@ -71,6 +71,12 @@ private:
 
     void commonStart();
     bool sendBlock(const TransferTables::Block& block, int request, bool receive);
+    // A register block to transmit: the parts of it whose values can be sent; false when
+    // none can (its values are named at the end).
+    bool planTransmitBlock(const TransferTables::Block& block);
+    bool sendPart(const TransferTables::Block& block, int request);
+    // Marks and names what was left out at the end of a write.
+    void reportLeftOut();
     void storeBlock(const TransferTables::Block& block, int request);
 
     void receiveStep(int request);
@@ -122,6 +128,9 @@ private:
 
     int m_stepsDone = 0;
     int m_stepsTotal = 0;
-    QString m_section;        // the section being transferred, for messages
-    QStringList m_notWritten; // list entries skipped: locked while the drive runs
+    QString m_section;                    // the section being transferred, for messages
+    QStringList m_notWritten;             // list entries skipped: locked while the drive runs
+    QStringList m_notSent;                // values that do not fit their register or limits
+    QVector<RequestEngine::Part> m_parts; // of the register block being transmitted
+    int m_partIndex = 0;
 };

@@ -38,7 +38,16 @@ bool Cyclogram::start() {
         m_pauseMonitor();
     QString error;
     CyclogramTable table;
-    if (!CyclogramFile::read(m_path, &table, &error)) {
+    std::optional<CyclogramFile::SpeedLimits> limits;
+    if (m_limits) {
+        limits = m_limits();
+        if (limits) {
+            // The file speaks "об/мин", the limits rad/s.
+            limits->minimum *= RpmPerRadS;
+            limits->maximum *= RpmPerRadS;
+        }
+    }
+    if (!CyclogramFile::read(m_path, &table, &error, limits ? &*limits : nullptr)) {
         messages().error(error);
         // The reference goes to 0 as at any end, and monitoring comes back.
         halt();
@@ -71,8 +80,14 @@ void Cyclogram::tick() {
         return;
     }
     // A step the link would not send has no answer to clear its mark.
-    if (!m_engine->writeParameter(referenceName))
+    if (!m_engine->writeParameter(referenceName, RequestEngine::WriteOrder::Latest)) {
         m_engine->busy().clear(BusyMark::CyclogramStep);
+        if (m_engine->lastRefusal() == RequestEngine::Refusal::Unfit) {
+            // The engine said why; a profile the drive cannot take is not played on.
+            stop();
+            return;
+        }
+    }
     m_dueMs += period;
     m_timer.start(int(std::max<qint64>(0, m_dueMs - m_clock.elapsed())));
 }
@@ -92,5 +107,6 @@ void Cyclogram::halt() {
     m_step = 0;
     m_doc->setNumber(referenceName, 0.0);
     emit referenceStored();
-    m_engine->writeParameter(referenceName);
+    // Ahead of whatever waits for the line, and instead of a step that has not gone out.
+    m_engine->writeParameter(referenceName, RequestEngine::WriteOrder::First);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class DriveLink;
 class RequestEngine;
@@ -16,6 +17,10 @@ class SchemaDocument;
 // Plays a reference profile: every row stores its speed as "Step0Nr" (rad/s) and writes it,
 // then waits the row's time before the row it names next. A next row of 0 ends the play.
 // Stop writes reference 0 and hands the link back to monitoring.
+//
+// The profile may be faster than the line: a step that falls due while the previous step's
+// write still waits for the line replaces it, so at most one reference waits and the time
+// line keeps its schedule. The 0 of a stop goes ahead of everything queued.
 class Cyclogram : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +36,11 @@ public:
     // if its updates are switched on.
     void setMonitorPause(std::function<void()> pause) { m_pauseMonitor = std::move(pause); }
     void setMonitorResume(std::function<void()> resume) { m_resumeMonitor = std::move(resume); }
+
+    // The reference limits in rad/s, as the reference rules leave them; a profile asking for a
+    // speed outside them is refused when it is started. Nothing (the default) checks none.
+    using Limits = std::function<std::optional<CyclogramFile::SpeedLimits>()>;
+    void setReferenceLimits(Limits limits) { m_limits = std::move(limits); }
 
     // The play stops when the link begins to disconnect and when a bulk transfer starts.
     void stopWith(DriveLink* link, SectionTransfer* transfer);
@@ -70,6 +80,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_dueMs = 0;
     int m_step = 0;
+    Limits m_limits;
     std::function<void()> m_pauseMonitor;
     std::function<void()> m_resumeMonitor;
 };

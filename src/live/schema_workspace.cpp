@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <cmath>
 
 SchemaWorkspace::SchemaWorkspace(QObject* parent) : QObject(parent) {}
 
@@ -133,6 +134,15 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
 void SchemaWorkspace::attachCyclogram() {
     m_cyclogram = std::make_unique<Cyclogram>(m_link->engine(), &m_doc);
     m_cyclogram->stopWith(m_link.get(), m_transfer.get());
+    // A profile may not ask for more than the panel's reference could: the rules' limits,
+    // taken back to rad/s.
+    SchemaEditor* editor = m_editor.get();
+    m_cyclogram->setReferenceLimits([editor]() -> std::optional<CyclogramFile::SpeedLimits> {
+        const ReferenceState& r = editor->referenceState();
+        if (r.maximum <= 0.0 || !(r.factor > 0.0) || !std::isfinite(r.factor))
+            return std::nullopt;
+        return CyclogramFile::SpeedLimits{r.minimum / r.factor, r.maximum / r.factor};
+    });
     // A profile plays without the single-parameter monitor's reads between its steps; when
     // it ends, the monitor and the background status reading take over again.
     ParameterMonitor* monitor = m_live->parameterMonitor();

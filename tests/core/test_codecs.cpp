@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -63,6 +64,44 @@ TEST(CodecEncode, SingleAndPair) {
     const auto words = Codec::encodePair(-0.5, makeRow("1000100000", 1.52587890625e-05));
     EXPECT_EQ(words.first, 0xFFFF);
     EXPECT_EQ(words.second, 0x8000);
+}
+
+// Whether a value may be sent: what fits goes out and reads back as given; what does not
+// would be cut to another number (a gain of 1e10 became 0x1000, a nan became 0).
+TEST(CodecFits, ValuesOutsideTheRegisterAreRefused) {
+    struct FitCase {
+        const char* what;
+        const char* flags;
+        double scale;
+        double value;
+        bool fits;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const FitCase cases[] = {
+        {"unsigned word at its top", "0010101100", 0.01, 655.35, true},
+        {"unsigned word above its top", "0010101100", 0.01, 655.36, false},
+        {"unsigned word below 0", "0010101100", 0.01, -0.01, false},
+        {"huge gain", "0010101100", 0.01, 1e10, false},
+        {"nan", "0010101100", 0.01, nan, false},
+        {"infinity", "0010101100", 0.01, inf, false},
+        {"signed word at its bottom", "0100100000", 0.01, -327.68, true},
+        {"signed word below its bottom", "0100100000", 0.01, -327.69, false},
+        {"signed byte in range", "0110000000", 0.1, -12.8, true},
+        {"signed byte out of range", "0110000000", 0.1, 12.8, false},
+        {"index coding, last choice", "0010001000", 0.0, 32768, true},
+        {"index coding, past it", "0010001000", 0.0, 32769, false},
+        {"rounding stays inside", "0010101100", 1.0, 65535.4, true},
+    };
+    for (const FitCase& c : cases)
+        EXPECT_EQ(Codec::fitsSingle(c.value, makeRow(c.flags, c.scale)), c.fits) << c.what;
+
+    const RegisterRow fraction = makeRow("1000100000", 1.52587890625e-05);
+    EXPECT_TRUE(Codec::fitsPair(32767.9, fraction));
+    EXPECT_TRUE(Codec::fitsPair(-32768.0, fraction));
+    EXPECT_FALSE(Codec::fitsPair(32768.0, fraction)) << "the pair's high word is signed";
+    EXPECT_FALSE(Codec::fitsPair(1e10 / 9.5492965855, fraction));
+    EXPECT_FALSE(Codec::fitsPair(nan, fraction));
 }
 
 TEST(CodecSpeedFactor, OnlySioSpeedSettings) {

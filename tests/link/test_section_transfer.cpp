@@ -149,16 +149,34 @@ protected:
                 w.doc.setInteger(row.name2, r);
                 expected.insert(c.addr, r);
             } else if (row.isPairHigh()) {
-                w.doc.setNumber(row.name2, Codec::decodePair(1, r, row, w.map.row(c.row + 1)));
-                expected.insert(c.addr, 1);
-                expected.insert(c.addr + 1, r);
+                const RegisterRow& low = w.map.row(c.row + 1);
+                const double v = withinLimits(row.name2, Codec::decodePair(1, r, row, low));
+                w.doc.setNumber(row.name2, v);
+                const auto words = Codec::encodePair(v, low);
+                expected.insert(c.addr, words.first);
+                expected.insert(c.addr + 1, words.second);
             } else {
-                w.doc.setNumber(row.name2,
-                                Codec::decodeSingle(r, row) * Codec::speedFactor(row.name2, type));
-                expected.insert(c.addr, r);
+                const int factor = Codec::speedFactor(row.name2, type);
+                const double v = withinLimits(row.name2, Codec::decodeSingle(r, row) * factor);
+                w.doc.setNumber(row.name2, v);
+                expected.insert(c.addr, Codec::encodeSingle(v / factor, row));
             }
         }
         return expected;
+    }
+    // A distinctive value the row's limits allow: values outside them are never sent. The
+    // lower limit is taken where the value lies outside.
+    double withinLimits(const QString& name, double value) const {
+        const QDomElement e = w.doc.element(name);
+        bool okMin = false;
+        bool okMax = false;
+        const double min = NumberText::toNumber(e.attribute("Min"), &okMin);
+        const double max = NumberText::toNumber(e.attribute("Max"), &okMax);
+        if (!e.hasAttribute("Min") || !e.hasAttribute("Max") || !okMin || !okMax)
+            return value;
+        if (value >= min && value <= max)
+            return value;
+        return min;
     }
     void expectTransmitted(const QHash<int, int>& expected) {
         EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
@@ -492,6 +510,67 @@ TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
     ASSERT_EQ(messages.entries.size(), 1);
     EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
     EXPECT_FALSE(messages.texts().first().contains("AIN_VIN1_Tfilter"));
+}
+
+// A schema file can hold values the drive cannot: beyond the row's limits, too large for the
+// register, not a number. They are left out and named; the rest of their blocks still goes.
+TEST_F(SectionTransferVic, ValuesTheDriveCannotHoldAreNamedAndTheRestIsSent) {
+    start(2);
+    struct Unfit {
+        const char* name;
+        const char* value;
+    } unfit[] = {{"TR_Ki1", "700"}, {"TR_Kp1", "1e10"}, {"Isnom1", "nan"}};
+    QHash<QString, int> before;
+    for (const Unfit& u : unfit) {
+        w.doc.setValue(u.name, u.value);
+        before.insert(u.name, w.sim->get(u.name));
+    }
+    // Their neighbours in the same blocks.
+    w.doc.setNumber("TR_Kd1", 2.5);
+    w.doc.setNumber("Usnom1", 220);
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 30000));
+
+    for (const Unfit& u : unfit)
+        EXPECT_EQ(w.sim->get(u.name), before.value(u.name)) << u.name;
+    EXPECT_EQ(w.sim->get("TR_Kd1"), 250);
+    EXPECT_EQ(w.sim->get("Usnom1"), 220);
+    ASSERT_EQ(messages.entries.size(), 1) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(messages.entries[0].kind, MessageSink::Kind::Warning);
+    for (const Unfit& u : unfit)
+        EXPECT_TRUE(messages.texts().first().contains(u.name)) << u.name;
+    // They stay marked, so that the user finds them and a later write sends them once fixed.
+    QStringList marked = w.editor->editedRows();
+    marked.sort();
+    EXPECT_EQ(marked, (QStringList{"Isnom1", "TR_Ki1", "TR_Kp1"}));
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+    EXPECT_TRUE(w.commands->enabled().transmitAll);
+}
+
+// One at a time (compatibility mode, write edited, a single edit) the same values are refused.
+TEST_F(SectionTransferVic, AValueTheDriveCannotHoldIsNotWrittenOnItsOwn) {
+    start(2);
+    RequestEngine* engine = w.link->engine();
+    ModbusMaster* master = w.link->master();
+    int framesOut = 0;
+    QObject::connect(master, &ModbusMaster::frameTraffic,
+                     [&](bool outgoing, const QByteArray&, qint64) { framesOut += outgoing; });
+    const int kpBefore = w.sim->get("TR_Kp1");
+    w.doc.setValue("TR_Kp1", "1e10");
+    EXPECT_FALSE(engine->writeParameter("TR_Kp1"));
+    EXPECT_EQ(engine->lastRefusal(), RequestEngine::Refusal::Unfit);
+    ASSERT_EQ(messages.entries.size(), 1);
+    EXPECT_EQ(messages.entries[0].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
+    EXPECT_TRUE(waitUntil([&] { return engine->busy().isEmpty(); }, 1000));
+    EXPECT_EQ(framesOut, 0);
+
+    messages.clear();
+    w.doc.setValue("TR_Ki1", "700");
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(true); }, 120000));
+    EXPECT_EQ(w.sim->get("TR_Kp1"), kpBefore);
+    ASSERT_EQ(messages.entries.size(), 1) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
+    EXPECT_TRUE(messages.texts().first().contains("TR_Ki1"));
 }
 
 // A map whose logic-input block lacks its last name: the master is never asked for the block.

@@ -1,6 +1,7 @@
 #include "live/cyclogram.h"
 
 #include "core/process_flags.h"
+#include "link/modbus/modbus_master.h"
 #include "live/control_panel.h"
 #include "message_recorder.h"
 #include "support/live_link.h"
@@ -17,9 +18,10 @@ namespace {
 
 class CyclogramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { startWith({}); }
+    void startWith(const QStringList& simExtra) {
         QString error;
-        ASSERT_TRUE(live.start(&error)) << error.toStdString();
+        ASSERT_TRUE(live.start(&error, 2, 4, simExtra)) << error.toStdString();
         cyclogram = std::make_unique<Cyclogram>(live.engine(), &live.link.doc);
         cyclogram->setMonitorPause([this] { ++pauses; });
         cyclogram->setMonitorResume([this] { ++resumes; });
@@ -187,6 +189,59 @@ TEST_F(CyclogramTest, BadFilesDoNotPlayAndStopTheDrive) {
         EXPECT_EQ(resumes, resumesBefore + 1);
         ASSERT_TRUE(live.settle());
         EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 0.0, 1e-9) << c.name;
+    }
+}
+
+// A profile faster than the line: a drive at 19200 baud that answers no sooner than the
+// wire allows, steps every 5 ms. At most one reference waits for the line; a stop puts the 0
+// on the wire ahead of whatever waits, and no step of the profile follows it.
+class CyclogramOnASlowLine : public CyclogramTest {
+protected:
+    void SetUp() override { startWith({QStringLiteral("--emulate-baud")}); }
+
+    // Plays the profile for a while, watching how many requests wait for the line.
+    int playAndWatchTheQueue(int ms) {
+        int most = 0;
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil(
+            [&] {
+                most = std::max(most, live.link.link->master()->pendingCount());
+                return clock.elapsed() >= ms;
+            },
+            ms + 1000);
+        return most;
+    }
+};
+
+TEST_F(CyclogramOnASlowLine, StepsReplaceEachOtherAndStopSendsZeroFirst) {
+    cyclogram->setFilePath(writeProfile(QStringLiteral("fast.cgm"), "1 100 5 2\n2 200 5 1\n"));
+    struct Case {
+        const char* what;
+        std::function<void()> stop;
+    } cases[] = {
+        {"Стоп", [this] { cyclogram->stop(); }},
+        {"disconnect", [this] { live.link.link->disconnectDrive(); }},
+    };
+    for (const Case& c : cases) {
+        if (!live.link.link->isOnline()) {
+            ASSERT_TRUE(live.link.connectAndWait(10000));
+        }
+        ASSERT_TRUE(cyclogram->start()) << c.what;
+        // A write on the line, the next step waiting, its read-back: never a backlog.
+        EXPECT_LE(playAndWatchTheQueue(1500), 3) << c.what;
+        ASSERT_TRUE(cyclogram->isRunning());
+        const int before = referenceWrites().size();
+        c.stop();
+        EXPECT_FALSE(cyclogram->isRunning()) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return live.simPair(QStringLiteral("Step0Nr")) == 0.0; }, 5000))
+            << c.what << ": the drive runs on at " << live.simPair(QStringLiteral("Step0Nr"));
+        // A step already on the line was logged before the stop; one still waiting is
+        // withdrawn: the next reference on the wire is the 0, and nothing follows it.
+        waitUntil([&] { return live.engine()->busy().isEmpty(); }, 3000);
+        const QVector<WriteLog::Write> after = referenceWrites().mid(before);
+        ASSERT_EQ(after.size(), 1) << c.what;
+        EXPECT_NEAR(sent(after.first()), 0.0, 1e-9) << c.what;
     }
 }
 

@@ -61,6 +61,68 @@ TEST(CyclogramFileTest, BadFilesNameFileAndLine) {
     }
 }
 
+// What the drive must not be sent: speeds beyond the reference's limits (a 1e10 об/мин row
+// became a reversed pair at the drive), and rows that loop without any time passing (a burst
+// of writes the line cannot carry).
+TEST(CyclogramFileTest, ProfilesTheDriveCannotFollowAreRefused) {
+    const CyclogramFile::SpeedLimits limits{-3000.0, 3000.0};
+    struct Case {
+        const char* text;
+        bool plays;
+        const char* mustContain;
+    } cases[] = {
+        {"1 1e10 300 2\n2 0 0 0\n", false, "строка 1"},
+        {"1 100 300 2\n2 -3000,5 300 1\n", false, "строка 2"},
+        {"1 3000 300 2\n2 -3000 300 0\n", true, ""},
+        // The last row's speed is never sent: the profile ends with 0.
+        {"1 100 300 2\n2 99999 0 0\n", true, ""},
+        {"1 100 0 1\n", false, "строка 1"},
+        {"1 100 0 2\n2 200 0 3\n3 300 0 2\n", false, "строка 2"},
+        // Zero-time rows inside a loop that takes time are fine.
+        {"1 100 0 2\n2 200 5 1\n", true, ""},
+        {"1 100 0 2\n2 200 0 0\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        CyclogramTable table;
+        QString error;
+        EXPECT_EQ(CyclogramFile::parse(QString::fromUtf8(c.text), QStringLiteral("p.cgm"), &table,
+                                       &error, &limits),
+                  c.plays)
+            << c.text << error.toStdString();
+        if (!c.plays) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.mustContain))) << error.toStdString();
+        }
+    }
+    // Without limits only the register and the loop checks remain for the engine and the file.
+    CyclogramTable table;
+    QString error;
+    EXPECT_TRUE(CyclogramFile::parse(QStringLiteral("1 1e10 300 2\n2 0 0 0\n"),
+                                     QStringLiteral("p.cgm"), &table, &error));
+}
+
+// A huge word or file is refused quickly, and the message quotes only the start of the word.
+TEST(CyclogramFileTest, HugeInputGivesAShortMessage) {
+    CyclogramTable table;
+    QString error;
+    const QString word(1000000, QLatin1Char('x'));
+    EXPECT_FALSE(CyclogramFile::parse(QStringLiteral("1 ") + word + QStringLiteral(" 300 0\n"),
+                                      QStringLiteral("p.cgm"), &table, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("строка 1"))) << error.left(200).toStdString();
+    EXPECT_LT(error.size(), 200);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.cgm"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray line("1 100 300 1\n");
+    for (qint64 written = 0; written <= CyclogramFile::MaxFileBytes; written += line.size())
+        f.write(line);
+    f.close();
+    EXPECT_FALSE(CyclogramFile::read(path, &table, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("слишком велик"))) << error.toStdString();
+}
+
 TEST(CyclogramFileTest, MissingFileIsNamed) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("none.cgm"));

@@ -569,3 +569,39 @@ TEST_F(MasterOnFake, ClosingDropsEverythingQueued) {
     QTest::qWait(300);
     EXPECT_EQ(recorder->count(), 0);
 }
+
+// A value that falls due before the last one went out replaces it; a stop goes out first.
+TEST_F(MasterOnFake, WithdrawnSendsNeverGoOutAndSendFirstJumpsTheQueue) {
+    withDrive();
+    open();
+    DriveStorage& s = drive.model().storage();
+    const int fpwm = s.addressOf(QStringLiteral("Fpwm"));
+    ASSERT_TRUE(master->defineRegisterRead(4, 1, fpwm, 1, 500));
+    ASSERT_TRUE(master->defineRegisterWrite(3, 1, fpwm, 50));
+    ASSERT_TRUE(master->sendOnce(4));
+    master->setRegisterBuffer(3, 0, 6);
+    ASSERT_TRUE(master->sendOnce(3));
+    const quint64 stale = master->lastSendId();
+    master->setRegisterBuffer(3, 0, 7);
+    ASSERT_TRUE(master->sendOnce(3));
+    EXPECT_TRUE(master->withdraw(stale));
+    EXPECT_FALSE(master->withdraw(stale)) << "only once";
+    master->setRegisterBuffer(3, 0, 0);
+    ASSERT_TRUE(master->sendFirst(3));
+    ASSERT_TRUE(recorder->waitFor(3));
+    QTest::qWait(50);
+    // The 0 went ahead of the read queued before it; the stale 6 never went out.
+    ASSERT_EQ(recorder->count(), 3);
+    EXPECT_EQ(recorder->results()[0].handle, 3);
+    EXPECT_EQ(recorder->results()[1].handle, 4);
+    EXPECT_EQ(recorder->results()[2].handle, 3);
+    EXPECT_EQ(s.reg(fpwm), 7);
+    QVector<quint16> written;
+    for (const QByteArray& frame : fake->written()) {
+        if (frame.size() > 1 && frame.at(1) == 0x06)
+            written << quint16((quint8(frame.at(4)) << 8) | quint8(frame.at(5)));
+    }
+    EXPECT_EQ(written, (QVector<quint16>{0, 7}));
+    // A send on the line or answered cannot be withdrawn.
+    EXPECT_FALSE(master->withdraw(master->lastSendId()));
+}

@@ -301,6 +301,28 @@ bool ModbusMaster::sendOnce(int handle) {
     return true;
 }
 
+bool ModbusMaster::sendFirst(int handle) {
+    if (!sendOnce(handle))
+        return false;
+    // Rotated to the front; everything else keeps its order.
+    Job job = m_queue.back();
+    m_queue.pop_back();
+    m_queue.push_front(job);
+    return true;
+}
+
+bool ModbusMaster::withdraw(quint64 sendId) {
+    if (sendId == 0)
+        return false;
+    const auto it = std::find_if(m_queue.begin(), m_queue.end(), [sendId](const Job& job) {
+        return !job.poll && job.id == sendId;
+    });
+    if (it == m_queue.end())
+        return false;
+    m_queue.erase(it);
+    return true;
+}
+
 bool ModbusMaster::repeatDelivered() {
     if (!m_delivered || m_delivered->job.poll || !isPortOpen())
         return false;

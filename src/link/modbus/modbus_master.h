@@ -97,6 +97,12 @@ public:
 
     // False when the port is closed or the handle undefined.
     bool sendOnce(int handle);
+    // The same, ahead of everything queued: it goes out as soon as the transaction on the line
+    // (if any) has ended. For what must reach the drive first, such as a reference of 0.
+    bool sendFirst(int handle);
+    // Takes an accepted send off the queue while it still waits for the line; false when it
+    // is on the line, already answered or unknown. A withdrawn send reports no result.
+    bool withdraw(quint64 sendId);
     // Repeats the request every period (counted from the start of one cycle to the next) until
     // stopPolling; a cycle that falls due while the line is busy waits its turn behind what was
     // queued before it. Calling it for a handle that already polls changes nothing.

@@ -2,8 +2,8 @@
 
 #include "core/codecs.h"
 
-bool LiveLink::start(QString* error, int type, int size) {
-    if (!link.setUp(type, size, error))
+bool LiveLink::start(QString* error, int type, int size, const QStringList& simExtra) {
+    if (!link.setUp(type, size, error, {}, 0, simExtra))
         return false;
     log = std::make_unique<WriteLog>(link.link->master());
     if (!link.connectAndWait(10000)) {

@@ -11,7 +11,8 @@ struct LiveLink {
     std::unique_ptr<WriteLog> log;
 
     // VIC of size 4 by default; false with *error when the simulator or the link fails.
-    bool start(QString* error, int type = 2, int size = 4);
+    // simExtra: more options for the simulator (--emulate-baud, say).
+    bool start(QString* error, int type = 2, int size = 4, const QStringList& simExtra = {});
     RequestEngine* engine() const { return link.link->engine(); }
     // The value the simulator holds for a 16.16 pair (integer part `name`, fraction `name_fr`).
     double simPair(const QString& name);

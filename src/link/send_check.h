@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class SchemaDocument;
+struct RegisterRow;
+
+// Whether a value of the document may go to the drive. Nothing is sent that the drive would
+// read back as another number (cut to its register, nan or infinity) or that lies outside the
+// limits the schema gives its row: such a value is refused, and the caller names it.
+namespace SendCheck {
+
+// Why the document's value of this row cannot be sent, or an empty text when it can. lowRow
+// is the low word's row of a 32-bit pair (null for a single register); schemaType selects the
+// speeds a SIO drive keeps four times coarser. A row the document does not hold is not
+// checked: the block write keeps its place as before.
+QString refusal(const SchemaDocument& doc, const RegisterRow& row, const RegisterRow* lowRow,
+                int schemaType);
+
+// The message of a single write that was refused.
+QString refusedWriteText(const QString& name, const QString& why);
+// The end of a transfer that left values out.
+QString notSentText(const QStringList& names);
+
+} // namespace SendCheck
