@@ -15,6 +15,7 @@
 #include "app/schema_param_form.h"
 #include "app/status_panels.h"
 #include "app/traffic_window.h"
+#include "core/process_flags.h"
 #include "core/schema_document.h"
 #include "link/drive_link.h"
 #include "link/modbus/modbus_master.h"
@@ -400,6 +401,14 @@ public:
         EXPECT_TRUE(looked.count() > 0 || looked.wait(5000));
     }
     void receiveAll() { waitForTransfer(form->ReceiveAllAction); }
+    // One parameter at a time: every value comes back through the tree's commit.
+    void receiveAllCompatible() {
+        main->CompatibilityModeAction->trigger();
+        ASSERT_TRUE(ProcessFlags::compatibility());
+        waitForTransfer(form->ReceiveAllAction);
+        main->CompatibilityModeAction->trigger();
+        EXPECT_FALSE(ProcessFlags::compatibility());
+    }
     void monitor() {
         form->setCurrentPage(TSchemaForm::ModesPage);
         Monitoring* monitoring = form->liveMonitors()->monitoring();
@@ -811,6 +820,7 @@ const AuditRow WriteAuditTest::rows[] = {
     {"Соединиться с ПЧ (идентификация)", &WriteAuditTest::connectDrive},
     {"Строка состояния", &WriteAuditTest::readStatusLine},
     {"Параметры ПЧ в схему", &WriteAuditTest::receiveAll},
+    {"Параметры ПЧ в схему, режим совместимости", &WriteAuditTest::receiveAllCompatible},
     {"Запустить и остановить мониторинг", &WriteAuditTest::monitor},
     {"Осциллограф открыт и закрыт", &WriteAuditTest::openAndCloseOscilloscope},
     {"Осциллограф: запись начата и остановлена", &WriteAuditTest::recordOscilloscope},
