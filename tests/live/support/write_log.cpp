@@ -1,47 +1,22 @@
 #include "write_log.h"
 
 #include "link/modbus/modbus_master.h"
-
-namespace {
-int word(const QByteArray& f, int i) {
-    return (quint8(f.at(i)) << 8) | quint8(f.at(i + 1));
-}
-} // namespace
+#include "support/frame_audit.h"
 
 WriteLog::WriteLog(ModbusMaster* master) {
     connect(master, &ModbusMaster::frameTraffic, this,
-            [this](bool outgoing, const QByteArray& f, qint64 ms) {
+            [this](bool outgoing, const QByteArray& bytes, qint64 ms) {
                 if (!outgoing)
                     return;
                 ++framesOut;
-                if (f.size() < 8)
+                const FrameAudit::Frame f = FrameAudit::decode(bytes, ms);
+                if (!f.valid || !f.isWrite())
                     return;
                 Write w;
-                w.function = quint8(f.at(1));
-                w.address = word(f, 2);
+                w.function = f.function;
+                w.address = f.address;
+                w.words = f.values; // coils as 0/1
                 w.ms = ms;
-                switch (w.function) {
-                case 0x05: // write single coil: FF00 on, 0000 off
-                    w.words = {quint16(word(f, 4) == 0xFF00 ? 1 : 0)};
-                    break;
-                case 0x06:
-                    w.words = {quint16(word(f, 4))};
-                    break;
-                case 0x0F: {
-                    const int count = word(f, 4);
-                    for (int i = 0; i < count && 7 + i / 8 < f.size(); ++i)
-                        w.words.append(quint16((quint8(f.at(7 + i / 8)) >> (i % 8)) & 1));
-                    break;
-                }
-                case 0x10: {
-                    const int count = word(f, 4);
-                    for (int i = 0; i < count && 7 + 2 * i + 1 < f.size(); ++i)
-                        w.words.append(quint16(word(f, 7 + 2 * i)));
-                    break;
-                }
-                default:
-                    return; // a read
-                }
                 writes.append(w);
             });
 }

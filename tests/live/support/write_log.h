@@ -5,7 +5,7 @@
 
 class ModbusMaster;
 
-// The write requests a master put on the line (RTU frames), decoded: what the drive was sent,
+// The write requests a master put on the line (RTU or ASCII), decoded: what the drive was sent,
 // in order, with the time each went out.
 class WriteLog : public QObject {
     Q_OBJECT
