@@ -40,10 +40,10 @@ public:
 
     // The reference as the edit shows it, in the reference unit.
     double referenceValue() const { return m_value; }
-    // Key and wheel steps on the track bar are sent once none has come for this long.
-    static constexpr int StepSettleMs = 300;
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
+    // Key and wheel steps on the track bar are sent once none has come for this long.
+    static constexpr int StepSettleMs = 300;
 
     TwoPositionSwitch* blcOffSwitch() const { return m_blcOff; }
     TwoPositionSwitch* enableSwitch() const { return m_enable; }
@@ -83,7 +83,8 @@ private:
     void trackBarMoved(int position);
     void trackBarPressed();
     void trackBarReleased();
-    // The bar's steps have settled (or the bar lost the focus): the position is sent.
+    // The bar's steps have settled (or the bar lost the focus): the position is sent, unless
+    // the steps came back to where they began.
     void sendSteps();
     void showCyclogramState(bool running);
 

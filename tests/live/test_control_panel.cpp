@@ -129,6 +129,14 @@ TEST_F(ControlPanelTest, DirectNegatesTheTypedReferenceInRadiansPerSecond) {
     EXPECT_EQ(panel->referenceEdit()->text(), QStringLiteral("1000"));
     EXPECT_EQ(panel->trackBar()->value(), 1000);
     EXPECT_EQ(beeps, 0);
+
+    // Switching "DIRECT" off writes its bit only: the drive's reference is shown as it stands.
+    QTest::mouseClick(panel->directSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return live.link.sim->get(QStringLiteral("Direct")) == 0; }, 5000));
+    ASSERT_TRUE(live.settle());
+    EXPECT_EQ(referenceWrites().size(), 1);
+    EXPECT_EQ(panel->referenceEdit()->text(), QStringLiteral("-1000"));
+    EXPECT_EQ(panel->trackBar()->value(), -1000);
 }
 
 TEST_F(ControlPanelTest, DraggingUpSendsOnePositiveReferenceOnRelease) {
