@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,22 +45,34 @@ ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogra
     : QGroupBox(QStringLiteral(" Панель управления "), parent), m_engine(engine), m_editor(editor),
       m_cyclogram(cyclogram), m_beep([] { QApplication::beep(); }) {
     setObjectName(QStringLiteral("ControlPanel"));
+    m_stepsSettle.setSingleShot(true);
+    m_stepsSettle.setInterval(StepSettleMs);
+    connect(&m_stepsSettle, &QTimer::timeout, this, &ControlPanel::sendSteps);
     build();
     connect(&m_engine->driveState(), &DriveState::changed, this, &ControlPanel::followDriveState);
-    followDriveState();
+    const auto showIfReference = [this](const QString& name) {
+        if (name == referenceName)
+            showReference();
+    };
+    connect(m_engine, &RequestEngine::valueStored, this, showIfReference);
     if (m_editor) {
         connect(m_editor, &SchemaEditor::referenceChanged, this,
                 &ControlPanel::applyReferenceRules);
+        connect(m_editor, &SchemaEditor::rowCommitted, this, showIfReference);
         applyReferenceRules();
     }
     if (m_cyclogram) {
         connect(m_cyclogram, &Cyclogram::runningChanged, this, &ControlPanel::showCyclogramState);
+        connect(m_cyclogram, &Cyclogram::referenceStored, this, &ControlPanel::showReference);
         showCyclogramState(m_cyclogram->isRunning());
     }
+    followDriveState();
     setOnline(false);
 }
 
 ControlPanel::~ControlPanel() {
+    m_stepsSettle.stop();
+    m_track->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -101,7 +114,7 @@ void ControlPanel::build() {
     reference->addWidget(new QLabel(QStringLiteral("ЗАДАНИЕ"), this));
     m_edit = new QLineEdit(formatReference(0.0), this);
     m_edit->setAlignment(Qt::AlignRight);
-    m_edit->installEventFilter(this);
+    // Typing moves the bar along; the value is taken at Enter or when the edit is left.
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
         const double v = NumberText::toNumber(text, &ok);
@@ -140,7 +153,7 @@ void ControlPanel::build() {
     m_track->setPageStep(DefaultTrackTick);
     m_track->installEventFilter(this);
     connect(m_track, &QSlider::valueChanged, this, &ControlPanel::trackBarMoved);
-    connect(m_track, &QSlider::sliderPressed, this, [this] { m_dragging = true; });
+    connect(m_track, &QSlider::sliderPressed, this, &ControlPanel::trackBarPressed);
     connect(m_track, &QSlider::sliderReleased, this, &ControlPanel::trackBarReleased);
 
     auto* layout = new QHBoxLayout(this);
@@ -158,8 +171,14 @@ QString ControlPanel::formatReference(double value) {
 }
 
 void ControlPanel::setOnline(bool online) {
-    m_online = online;
+    if (!online) {
+        // Input not yet given is dropped: nothing can be sent without the link.
+        m_stepsSettle.stop();
+        m_edit->setModified(false);
+    }
     setEnabled(online);
+    if (!online)
+        showReference();
 }
 
 void ControlPanel::followDriveState() {
@@ -167,6 +186,7 @@ void ControlPanel::followDriveState() {
     m_blcOff->setOn(s.driveUnblocked());
     m_enable->setOn(s.referenceEnabled());
     m_direct->setOn(s.direct());
+    showReference();
 }
 
 void ControlPanel::applyReferenceRules() {
@@ -174,27 +194,60 @@ void ControlPanel::applyReferenceRules() {
     if (r.maximum > 0) {
         m_maximum = r.maximum;
         m_minimum = r.minimum;
+        m_placing = true;
         m_track->setRange(r.sliderMinimum, r.sliderMaximum);
         m_track->setTickInterval(std::max(1, r.sliderTick));
         m_track->setPageStep(std::max(1, r.sliderTick));
+        m_placing = false;
     }
     m_unit->setCurrentIndex(m_unit->findText(r.unit));
-    // The value keeps its display number within the new limits; with a new factor it means
-    // another stored reference, which the drive gets at once.
-    const double value = std::clamp(m_value, m_minimum, m_maximum);
+    // The stored reference stays as the drive has it, even beyond new limits (the bar then
+    // stands at its end); the user's next input is held to them.
+    showReference();
+}
+
+double ControlPanel::referenceFactor() const {
+    const double factor = m_editor ? m_editor->referenceState().factor : 1.0;
+    return factor != 0.0 && std::isfinite(factor) ? factor : 1.0;
+}
+
+double ControlPanel::directSign() const {
+    return m_engine->driveState().direct() ? -1.0 : 1.0;
+}
+
+double ControlPanel::storedReference() const {
+    bool ok = false;
+    const double stored = m_engine->document()->number(referenceName, &ok);
+    return ok && std::isfinite(stored) ? stored * referenceFactor() * directSign() : 0.0;
+}
+
+void ControlPanel::showReference() {
+    // Input under way wins; it is shown again from the document once it has been given.
+    if (m_edit->isModified() || m_track->isSliderDown() || m_stepsSettle.isActive())
+        return;
+    showValue(storedReference());
+}
+
+void ControlPanel::showValue(double value) {
     m_value = value;
-    m_edit->setText(formatReference(value));
+    const QString text = formatReference(value);
+    // The same text is not set again: that would drop a selection the user is about to type
+    // over.
+    if (m_edit->text() != text)
+        m_edit->setText(text);
     placeTrackBar(value);
-    if (m_online)
-        sendReference();
 }
 
 void ControlPanel::takeEditInput() {
+    // Leaving the edit without having typed gives nothing.
+    if (!m_edit->isModified())
+        return;
+    m_edit->setModified(false);
     bool ok = false;
     double v = NumberText::toNumber(m_edit->text(), &ok);
-    if (!ok) {
+    if (!ok || !std::isfinite(v)) {
         m_beep();
-        m_edit->setText(formatReference(m_value));
+        showReference();
         return;
     }
     if (v > m_maximum || v < m_minimum) {
@@ -202,62 +255,61 @@ void ControlPanel::takeEditInput() {
         m_beep();
         v = v > m_maximum ? m_maximum : m_minimum;
     }
-    setReference(v, false);
+    giveReference(v);
 }
 
-void ControlPanel::setReference(double value, bool sendEvenIfSame) {
-    const bool changed = value != m_value;
-    m_value = value;
-    m_edit->setText(formatReference(value));
-    placeTrackBar(value);
-    if (m_dragging)
-        return;
-    if (changed || sendEvenIfSame)
-        sendReference();
-}
-
-void ControlPanel::sendReference() {
-    const ReferenceState& r = m_editor->referenceState();
-    const double factor = r.factor != 0.0 ? r.factor : 1.0;
-    const double sign = m_engine->driveState().direct() ? -1.0 : 1.0;
+void ControlPanel::giveReference(double value) {
+    showValue(std::clamp(value, m_minimum, m_maximum));
     SchemaDocument* doc = m_engine->document();
-    doc->setNumber(referenceName, m_value * sign / factor);
-    m_editor->syncRowFromXml(TreeKind::Main, referenceName);
+    doc->setNumber(referenceName, m_value * directSign() / referenceFactor());
+    if (m_editor)
+        m_editor->syncRowFromXml(TreeKind::Main, referenceName);
     // Held while a bulk transfer runs, so that its one request in flight stays alone.
     m_engine->writeParameterWhenFree(referenceName);
 }
 
 void ControlPanel::placeTrackBar(double value) {
     m_placing = true;
-    m_track->setValue(-NumberText::saturatedInt(value));
+    m_track->setValue(NumberText::saturatedInt(value));
     m_placing = false;
+    m_gestureStart = m_track->value();
     m_track->update();
 }
 
 void ControlPanel::trackBarMoved(int position) {
     if (m_placing)
         return;
-    // Dragging shows the value only; the release sends it.
-    if (m_track->isSliderDown())
-        m_dragging = true;
-    else
-        m_dragging = false;
-    setReference(-double(position), false);
+    m_value = position;
+    m_edit->setText(formatReference(position));
+    // A drag is sent when released; key and wheel steps once they have settled, so that a
+    // held key sends one reference rather than one per repeat.
+    if (!m_track->isSliderDown())
+        m_stepsSettle.start();
+}
+
+void ControlPanel::trackBarPressed() {
+    if (m_stepsSettle.isActive())
+        sendSteps();
 }
 
 void ControlPanel::trackBarReleased() {
-    m_dragging = false;
-    setReference(-double(m_track->value()), true);
+    if (m_track->value() != m_gestureStart)
+        giveReference(m_track->value());
+    else
+        showReference();
+}
+
+void ControlPanel::sendSteps() {
+    m_stepsSettle.stop();
+    if (m_track->value() != m_gestureStart)
+        giveReference(m_track->value());
+    else
+        showReference();
 }
 
 bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_track && event->type() == QEvent::KeyPress) {
-        // A key on the track bar ends any drag; the key's move is sent as usual.
-        m_dragging = false;
-    } else if (watched == m_track && event->type() == QEvent::FocusOut) {
-        if (!m_dragging && -m_track->value() != NumberText::saturatedInt(m_value))
-            setReference(-double(m_track->value()), false);
-    }
+    if (watched == m_track && event->type() == QEvent::FocusOut && m_stepsSettle.isActive())
+        sendSteps();
     return QGroupBox::eventFilter(watched, event);
 }
 

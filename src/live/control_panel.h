@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QTimer>
 #include <functional>
 
 class Cyclogram;
@@ -16,6 +17,11 @@ class TwoPositionSwitch;
 // reset, the speed reference typed or dragged, and the cyclogram's start and stop. Enabled
 // only while online. The switches show the command bits as the engine's drive state knows
 // them (the status line sets the first two).
+//
+// The document's "Step0Nr" (rad/s) is the reference; the edit and the track bar show it in
+// the reference unit, negated while "DIRECT" is on. Only the user's input sends it: Enter or
+// leaving an edited field, a drag released, steps on the bar once they settle. Everything else
+// (rules, units, "DIRECT", values from the drive or the tree, the cyclogram) only shows it.
 class ControlPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -36,6 +42,8 @@ public:
     double referenceValue() const { return m_value; }
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
+    // Key and wheel steps on the track bar are sent once none has come for this long.
+    static constexpr int StepSettleMs = 300;
 
     TwoPositionSwitch* blcOffSwitch() const { return m_blcOff; }
     TwoPositionSwitch* enableSwitch() const { return m_enable; }
@@ -58,15 +66,26 @@ private:
     void followDriveState();
     // The reference rules changed unit, factor or limits.
     void applyReferenceRules();
-    // The edit's input is taken (Enter or leaving it): checked against the limits.
+    // The stored reference in the reference unit, with the sign of "DIRECT".
+    double storedReference() const;
+    double referenceFactor() const;
+    double directSign() const;
+    // Edit and track bar show the stored reference, unless the user is in the middle of giving
+    // one there. Never sends.
+    void showReference();
+    void showValue(double value);
+    // The edit's input is taken (Enter or leaving it after an edit): checked against the limits.
     void takeEditInput();
-    // The edit is given a new value; sent unless the track bar is being dragged.
-    void setReference(double value, bool sendEvenIfSame);
-    void sendReference();
-    // The track bar moves to the negated value without reporting back.
+    // The user gave a reference, in the reference unit: stored and sent.
+    void giveReference(double value);
+    // The track bar shows a value without reporting it as the user's.
     void placeTrackBar(double value);
     void trackBarMoved(int position);
+    void trackBarPressed();
     void trackBarReleased();
+    // The bar's steps have settled (or the bar lost the focus): the position is sent, unless
+    // the steps came back to where they began.
+    void sendSteps();
     void showCyclogramState(bool running);
 
     RequestEngine* m_engine;
@@ -87,7 +106,8 @@ private:
     double m_value = 0.0;
     double m_minimum = -1000.0;
     double m_maximum = 1000.0;
-    bool m_dragging = false;
+    // Where the bar stood when a drag or a run of steps began: coming back there sends nothing.
+    int m_gestureStart = 0;
+    QTimer m_stepsSettle;
     bool m_placing = false; // the track bar is being moved by the panel itself
-    bool m_online = false;
 };

@@ -5,8 +5,6 @@
 #include <QStyleOptionSlider>
 
 ReferenceTrackBar::ReferenceTrackBar(QWidget* parent) : QSlider(Qt::Vertical, parent) {
-    // Minimum at the top: a negative position (a positive reference) is above 0.
-    setInvertedAppearance(true);
     setTickPosition(QSlider::TicksBothSides);
 }
 

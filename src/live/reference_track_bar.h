@@ -2,8 +2,9 @@
 
 #include <QSlider>
 
-// The vertical reference slider: its position is the negated reference, so up is positive;
-// the stretch between 0 and the position is drawn highlighted.
+// The vertical reference slider: its position is the reference itself, larger upwards, so
+// Qt's own keys, wheel and drag move it the way it is drawn; the stretch between 0 and the
+// position is drawn highlighted.
 class ReferenceTrackBar : public QSlider {
     Q_OBJECT
 public:

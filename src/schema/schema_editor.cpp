@@ -198,7 +198,10 @@ QString SchemaEditor::focusedPath() const {
 
 bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom from,
                                const QString& value, QString* error) {
-    return Commit::commitValue(*d, kind, name, from, value, error);
+    if (!Commit::commitValue(*d, kind, name, from, value, error))
+        return false;
+    emit rowCommitted(name);
+    return true;
 }
 
 void SchemaEditor::commitReadBack(const QString& name) {

@@ -108,6 +108,8 @@ signals:
     void editedRowsChanged(bool anyEdited);
     // Unit, factor or limits of the control-panel reference changed.
     void referenceChanged();
+    // commitValue stored a value of this row (after every rule that follows from it).
+    void rowCommitted(const QString& name);
 
 private:
     class Bridge;

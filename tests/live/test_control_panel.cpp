@@ -1,19 +1,26 @@
 #include "live/control_panel.h"
 
+#include "live/cyclogram.h"
 #include "live/reference_track_bar.h"
 #include "live/two_position_switch.h"
 #include "message_recorder.h"
 #include "support/live_link.h"
 
 #include "core/number_text.h"
+#include "schema/diagram_tree_refresh.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,11 +34,16 @@ protected:
         ASSERT_TRUE(live.start(&error)) << error.toStdString();
         // The delivered VIC template: speed reference in "об/мин".
         ASSERT_NEAR(live.link.editor->referenceState().factor, rpmPerRadS, 1e-9);
-        panel = std::make_unique<ControlPanel>(live.engine(), live.link.editor.get(), nullptr);
+        cyclogram = std::make_unique<Cyclogram>(live.engine(), &live.link.doc);
+        panel =
+            std::make_unique<ControlPanel>(live.engine(), live.link.editor.get(), cyclogram.get());
         panel->setBeep([this] { ++beeps; });
         panel->setOnline(true);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        // Focus moves between the edit and the track bar only in an active window.
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
         step0 = live.address(QStringLiteral("Step0Nr"));
         ASSERT_GE(step0, 0);
     }
@@ -68,9 +80,33 @@ protected:
     }
 
     QVector<WriteLog::Write> referenceWrites() const { return live.log->registerWritesAt(step0); }
+    double lastSent() const {
+        return live.decodePair(QStringLiteral("Step0Nr"), referenceWrites().last().words);
+    }
+    // The number the reference edit shows (compared as a number: the locale's separator).
+    double shown() const { return NumberText::toNumber(panel->referenceEdit()->text()); }
+    double stored() const { return live.link.doc.number(QStringLiteral("Step0Nr")); }
 
+    // The drive's reference as if set on the drive itself, in rad/s (a whole number).
+    void driveHolds(int radS) {
+        live.link.sim->set(QStringLiteral("Step0Nr"), radS);
+        live.link.sim->set(QStringLiteral("Step0Nr_fr"), 0);
+        ASSERT_NEAR(live.simPair(QStringLiteral("Step0Nr")), radS, 1e-9);
+    }
+
+    // A typed reference that reached the drive.
+    void typeAndSend(const QString& text) {
+        const int before = referenceWrites().size();
+        type(text);
+        ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000))
+            << text.toStdString();
+        ASSERT_TRUE(live.settle());
+    }
+
+    QTemporaryDir dir;
     LiveLink live;
     MessageRecorder recorder;
+    std::unique_ptr<Cyclogram> cyclogram;
     std::unique_ptr<ControlPanel> panel;
     int beeps = 0;
     int step0 = -1;
@@ -91,53 +127,133 @@ TEST_F(ControlPanelTest, DirectNegatesTheTypedReferenceInRadiansPerSecond) {
     EXPECT_NEAR(live.decodePair(QStringLiteral("Step0Nr"), writes[0].words), -104.72, 0.005);
     EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), -104.72, 0.005);
     EXPECT_EQ(panel->referenceEdit()->text(), QStringLiteral("1000"));
-    EXPECT_EQ(panel->trackBar()->value(), -1000);
+    EXPECT_EQ(panel->trackBar()->value(), 1000);
     EXPECT_EQ(beeps, 0);
+
+    // Switching "DIRECT" off writes its bit only: the drive's reference is shown as it stands.
+    QTest::mouseClick(panel->directSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return live.link.sim->get(QStringLiteral("Direct")) == 0; }, 5000));
+    ASSERT_TRUE(live.settle());
+    EXPECT_EQ(referenceWrites().size(), 1);
+    EXPECT_EQ(panel->referenceEdit()->text(), QStringLiteral("-1000"));
+    EXPECT_EQ(panel->trackBar()->value(), -1000);
 }
 
-TEST_F(ControlPanelTest, DraggingSendsOnceOnRelease) {
+TEST_F(ControlPanelTest, DraggingUpSendsOnePositiveReferenceOnRelease) {
     ReferenceTrackBar* bar = panel->trackBar();
     ASSERT_EQ(bar->value(), 0);
-    ASSERT_LE(bar->minimum(), -500);
+    ASSERT_GE(bar->maximum(), 500);
+    // Upwards on the screen.
+    ASSERT_LT(trackPoint(500).y(), trackPoint(0).y());
     const int before = referenceWrites().size();
 
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, trackPoint(0));
     ASSERT_TRUE(bar->isSliderDown());
-    for (int p : {-100, -250, -400, -500}) {
+    for (int p : {100, 250, 400, 500}) {
         QMouseEvent move(QEvent::MouseMove, trackPoint(p), bar->mapToGlobal(trackPoint(p)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
     }
-    // Moved to about -500 (the pixel grid may round a little); nothing sent while held.
-    EXPECT_NEAR(bar->value(), -500, 10);
+    // Moved to about 500 (the pixel grid may round a little); nothing sent while held.
+    EXPECT_NEAR(bar->value(), 500, 10);
     QCoreApplication::processEvents();
     EXPECT_EQ(referenceWrites().size(), before);
-    EXPECT_EQ(panel->referenceEdit()->text(), ControlPanel::formatReference(-bar->value()));
+    EXPECT_EQ(panel->referenceEdit()->text(), ControlPanel::formatReference(bar->value()));
 
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, trackPoint(-500));
-    const double shown = -bar->value();
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, trackPoint(500));
+    const double dragged = bar->value();
     ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000));
     ASSERT_TRUE(live.settle());
-    const QVector<WriteLog::Write> writes = referenceWrites();
-    ASSERT_EQ(writes.size(), before + 1);
-    EXPECT_NEAR(live.decodePair(QStringLiteral("Step0Nr"), writes.last().words), shown / rpmPerRadS,
-                0.001);
-    EXPECT_DOUBLE_EQ(panel->referenceValue(), shown);
+    ASSERT_EQ(referenceWrites().size(), before + 1);
+    EXPECT_NEAR(lastSent(), dragged / rpmPerRadS, 0.001);
+    // As the drive holds it: its fixed-point value read back.
+    EXPECT_NEAR(panel->referenceValue(), dragged, 0.005);
     // The highlight runs from 0 up to the handle.
     EXPECT_FALSE(bar->highlightRect().isEmpty());
     EXPECT_LT(bar->highlightRect().top(), trackPoint(0).y());
+
+    // Taking the handle and letting it go where it was gives no reference.
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, trackPoint(bar->value()));
+    ASSERT_TRUE(bar->isSliderDown());
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, trackPoint(bar->value()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(live.settle());
+    EXPECT_EQ(referenceWrites().size(), before + 1);
 }
 
-TEST_F(ControlPanelTest, KeyOnTrackBarSendsAtOnce) {
+// Up on the bar, by key or wheel, is a larger reference, sent once the steps settle: one
+// write for a burst of steps, not one per auto-repeat.
+TEST_F(ControlPanelTest, UpOnTheTrackBarSendsOnePositiveReference) {
+    ReferenceTrackBar* bar = panel->trackBar();
+    const auto key = [bar](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent e(type, Qt::Key_Up, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(bar, &e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int steps; // expected position in single steps; 0: just above 0
+    } cases[] = {
+        {"Up", [bar] { QTest::keyClick(bar, Qt::Key_Up); }, 1},
+        {"PageUp", [bar] { QTest::keyClick(bar, Qt::Key_PageUp); }, bar->pageStep()},
+        {"wheel up",
+         [bar] {
+             const QPointF at = bar->rect().center();
+             QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(bar, &wheel);
+         },
+         0},
+        // A held key, longer than the steps take to settle: the repeats come faster than
+        // that, a release ends them.
+        {"held Up",
+         [key] {
+             key(QEvent::KeyPress, false);
+             for (int i = 0; i < 9; ++i) {
+                 QTest::qWait(ControlPanel::StepSettleMs / 5);
+                 key(QEvent::KeyRelease, true);
+                 key(QEvent::KeyPress, true);
+             }
+             key(QEvent::KeyRelease, false);
+         },
+         10},
+    };
+    ASSERT_EQ(bar->singleStep(), 1);
+    for (const Case& c : cases) {
+        typeAndSend(QStringLiteral("0"));
+        ASSERT_EQ(bar->value(), 0) << c.what;
+        bar->setFocus();
+        const int before = referenceWrites().size();
+        c.act();
+        if (c.steps > 0)
+            EXPECT_EQ(bar->value(), c.steps) << c.what;
+        else
+            EXPECT_GT(bar->value(), 0) << c.what;
+        EXPECT_DOUBLE_EQ(panel->referenceValue(), bar->value()) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000)) << c.what;
+        ASSERT_TRUE(live.settle());
+        EXPECT_EQ(referenceWrites().size(), before + 1) << c.what;
+        EXPECT_NEAR(lastSent(), bar->value() / rpmPerRadS, 0.001) << c.what;
+        EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), bar->value() / rpmPerRadS, 0.001)
+            << c.what;
+        EXPECT_LT(bar->highlightRect().top(), trackPoint(0).y()) << c.what;
+    }
+}
+
+TEST_F(ControlPanelTest, TrackBarStepIsSentWhenTheBarLosesFocus) {
     ReferenceTrackBar* bar = panel->trackBar();
     bar->setFocus();
     const int before = referenceWrites().size();
     QTest::keyClick(bar, Qt::Key_PageUp);
-    ASSERT_NE(bar->value(), 0);
-    EXPECT_DOUBLE_EQ(panel->referenceValue(), -bar->value());
+    ASSERT_EQ(bar->value(), bar->pageStep());
+    // Further steps may follow: nothing is stored yet.
+    EXPECT_EQ(stored(), 0.0);
+    panel->referenceEdit()->setFocus();
+    EXPECT_NEAR(stored(), bar->pageStep() / rpmPerRadS, 1e-9);
     ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000));
     ASSERT_TRUE(live.settle());
-    EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), -bar->value() / rpmPerRadS, 0.001);
+    EXPECT_EQ(referenceWrites().size(), before + 1);
+    EXPECT_NEAR(lastSent(), bar->pageStep() / rpmPerRadS, 0.001);
 }
 
 TEST_F(ControlPanelTest, OutOfBoundsInputBeepsAndTakesTheLimit) {
@@ -243,6 +359,151 @@ TEST_F(ControlPanelTest, EnabledOnlyOnlineAndUnitBoxOnlyShows) {
     EXPECT_EQ(panel->title(), QStringLiteral(" Панель управления "));
     EXPECT_EQ(panel->cyclogramChoice()->itemText(0), QStringLiteral("Циклограмма"));
     EXPECT_EQ(panel->cyclogramButton()->text(), QStringLiteral("Старт"));
+}
+
+// A receive shows the reference the drive holds and writes nothing back, whatever the panel
+// showed before and whichever way "DIRECT" points.
+TEST_F(ControlPanelTest, ReceiveAllShowsTheDrivesReferenceAndWritesNothing) {
+    // As in the window: the receive ends with the diagram's refresh of the tree, which applies
+    // the reference rules again.
+    live.link.transfer->setTreeRefresh(
+        [this] { DiagramTreeRefresh::refreshMainTree(*live.link.editor); });
+    struct Case {
+        const char* typed; // what the panel showed before; null: nothing typed
+        bool direct;
+        int driveRadS;
+        double shown;
+    } cases[] = {
+        {nullptr, false, 50, 50 * rpmPerRadS},
+        {"500", true, 30, -30 * rpmPerRadS},
+    };
+    for (const Case& c : cases) {
+        if (c.direct != live.engine()->driveState().direct()) {
+            QTest::mouseClick(panel->directSwitch(), Qt::LeftButton);
+            ASSERT_TRUE(live.settle());
+        }
+        if (c.typed)
+            typeAndSend(QString::fromLatin1(c.typed));
+        driveHolds(c.driveRadS);
+        const int before = referenceWrites().size();
+        ASSERT_TRUE(live.link.runTransfer([this] { live.link.transfer->receiveAll(false); }));
+        ASSERT_TRUE(live.settle());
+        EXPECT_EQ(referenceWrites().size(), before) << c.driveRadS;
+        EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), c.driveRadS, 1e-9);
+        EXPECT_NEAR(stored(), c.driveRadS, 1e-9);
+        EXPECT_NEAR(shown(), c.shown, 0.005) << c.driveRadS;
+        EXPECT_EQ(panel->trackBar()->value(), std::lround(c.shown)) << c.driveRadS;
+    }
+}
+
+// Another speed unit shows the same stored reference in that unit; nothing is sent.
+TEST_F(ControlPanelTest, SpeedUnitChangeConvertsTheShownReferenceAndWritesNothing) {
+    typeAndSend(QStringLiteral("1000"));
+    ASSERT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 104.72, 0.005);
+    struct Case {
+        const char* unit;
+        double shown;
+    } cases[] = {
+        {"Гц", 16.67},
+        {"рад/с", 104.72},
+        {"об/мин", 1000.0},
+    };
+    for (const Case& c : cases) {
+        const QString unit = QString::fromUtf8(c.unit);
+        const int before = referenceWrites().size();
+        // As the parameter tree's choice commits it.
+        ASSERT_TRUE(live.link.editor->commitValue(TreeKind::Main, QStringLiteral("Units_Nr"),
+                                                  CommitFrom::User, unit));
+        ASSERT_TRUE(live.settle());
+        EXPECT_EQ(panel->unitBox()->currentText(), unit);
+        EXPECT_NEAR(shown(), c.shown, 0.005) << c.unit;
+        EXPECT_EQ(panel->trackBar()->value(), std::lround(c.shown)) << c.unit;
+        EXPECT_EQ(referenceWrites().size(), before) << c.unit;
+        EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 104.72, 0.005) << c.unit;
+    }
+}
+
+// Limits that shrink below the reference leave it as the drive holds it; only the user's next
+// input is held to them.
+TEST_F(ControlPanelTest, NarrowerLimitsKeepTheStoredReferenceUntilTheNextInput) {
+    typeAndSend(QStringLiteral("1000"));
+    const int before = referenceWrites().size();
+    ASSERT_TRUE(live.link.editor->commitValue(TreeKind::Main, QStringLiteral("Nrmax1"),
+                                              CommitFrom::Program, QStringLiteral("500")));
+    ASSERT_DOUBLE_EQ(panel->maximum(), 500.0);
+    ASSERT_TRUE(live.settle());
+    EXPECT_EQ(referenceWrites().size(), before);
+    EXPECT_NEAR(stored(), 1000 / rpmPerRadS, 1e-4);
+    EXPECT_EQ(panel->referenceEdit()->text(), QStringLiteral("1000"));
+    ReferenceTrackBar* bar = panel->trackBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000));
+    ASSERT_TRUE(live.settle());
+    EXPECT_EQ(referenceWrites().size(), before + 1);
+    EXPECT_NEAR(lastSent(), 499 / rpmPerRadS, 0.001);
+    EXPECT_EQ(beeps, 0);
+}
+
+// Whatever else stores a reference, the panel shows it without sending it; leaving the edit
+// untouched sends nothing either.
+TEST_F(ControlPanelTest, ReferenceStoredElsewhereIsShownAndNotSent) {
+    const QString profile = dir.filePath(QStringLiteral("one.cgm"));
+    {
+        QFile f(profile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1 100 0 0\n"); // one row that ends the profile: the drive gets 0
+    }
+    cyclogram->setFilePath(profile);
+    // Each way returns as soon as the value is in the document.
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        double radS;
+        int writes; // by whoever stored it, not by the panel
+    } cases[] = {
+        {"read from the drive",
+         [this] {
+             driveHolds(20);
+             ASSERT_TRUE(live.engine()->readParameter(QStringLiteral("Step0Nr")));
+             ASSERT_TRUE(waitUntil([&] { return stored() == 20.0; }, 5000));
+         },
+         20.0, 0},
+        {"committed in the parameter tree",
+         [this] {
+             // The tree writes its own edit.
+             ASSERT_TRUE(live.link.editor->commitValue(TreeKind::Main, QStringLiteral("Step0Nr"),
+                                                       CommitFrom::User, QStringLiteral("300")));
+         },
+         300 / rpmPerRadS, 1},
+        {"end of a cyclogram",
+         [this] {
+             QSignalSpy running(cyclogram.get(), &Cyclogram::runningChanged);
+             QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
+             ASSERT_TRUE(running.wait(5000));
+             ASSERT_FALSE(cyclogram->isRunning());
+         },
+         0.0, 1},
+    };
+    for (const Case& c : cases) {
+        const int before = referenceWrites().size();
+        c.store();
+        // Shown at once, not only once the drive's answer to a write is read back.
+        ASSERT_NEAR(stored(), c.radS, 1e-4) << c.what;
+        EXPECT_NEAR(shown(), c.radS * rpmPerRadS, 0.005) << c.what;
+        EXPECT_EQ(panel->trackBar()->value(), std::lround(c.radS * rpmPerRadS)) << c.what;
+        ASSERT_TRUE(live.settle());
+        // Into the edit and out again without typing.
+        panel->referenceEdit()->setFocus();
+        panel->trackBar()->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(live.settle());
+        EXPECT_EQ(referenceWrites().size(), before + c.writes) << c.what;
+        EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), c.radS, 0.001) << c.what;
+        EXPECT_NEAR(shown(), c.radS * rpmPerRadS, 0.005) << c.what;
+    }
 }
 
 } // namespace
