@@ -149,10 +149,10 @@ void schemaWithDrive() {
         return;
     }
     DriveLink link(&map, &doc, SchemaType);
-    link.setEditor(&editor);
+    link.setParameters(&editor);
     link.setAccessLevel(3);
     SectionTransfer transfer(link.engine());
-    transfer.setEditor(&editor);
+    transfer.setParameters(&editor);
     CompareCommands compare(&editor, &transfer, nullptr);
 
     if (!BenchLink::connect(link, baudIndex)) {

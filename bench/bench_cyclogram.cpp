@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     DriveLink link(&map, &doc, SchemaType);
-    link.setEditor(&editor);
+    link.setParameters(&editor);
     if (!BenchLink::connect(link, 7)) {
         std::printf("not online\n");
         return 1;

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     tree->resize(700, 800);
     tree->show();
     DriveLink link(&map, &doc, 2);
-    link.setEditor(&editor);
+    link.setParameters(&editor);
     LiveMonitors live(&link, &editor);
     StatusPanel panel;
     panel.show();

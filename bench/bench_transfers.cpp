@@ -108,10 +108,10 @@ void run(const char* label, const QString& mode, int baudIndex) {
         return;
     }
     DriveLink link(&map, &doc, SchemaType);
-    link.setEditor(&editor);
+    link.setParameters(&editor);
     link.setAccessLevel(3);
     SectionTransfer transfer(link.engine());
-    transfer.setEditor(&editor);
+    transfer.setParameters(&editor);
 
     if (!BenchLink::connect(link, baudIndex, mode == "ascii" ? 1 : 0)) {
         std::printf("%s: not online\n", label);

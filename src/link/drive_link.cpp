@@ -76,8 +76,8 @@ DriveLink::~DriveLink() {
     m_master->closePort();
 }
 
-void DriveLink::setEditor(SchemaEditor* editor) {
-    m_engine->setEditor(editor);
+void DriveLink::setParameters(ParameterStore* parameters) {
+    m_engine->setParameters(parameters);
 }
 
 void DriveLink::restoreSettings(const QSettings& settings) {

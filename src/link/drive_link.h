@@ -32,7 +32,7 @@ public:
     TrafficLog* traffic() const { return m_traffic; }
     RequestEngine* engine() const { return m_engine; }
 
-    void setEditor(SchemaEditor* editor);
+    void setParameters(ParameterStore* parameters);
     void setAccessLevel(int level);
 
     // The window's stored master settings ("Mbaxp1.*") and slave address ("Connect_SlaveID").

@@ -10,7 +10,7 @@
 #include "link/request_numbers.h"
 #include "link/send_check.h"
 #include "link/trip_codes.h"
-#include "schema/schema_editor.h"
+#include "schema/parameter_store.h"
 
 #include <algorithm>
 
@@ -121,9 +121,9 @@ RequestEngine::SentRequest RequestEngine::takeDelivered(int request) {
 
 void RequestEngine::forgetRequests() {
     m_sent.clear();
-    if (m_editor && m_accessLevel > 0) {
+    if (m_parameters && m_accessLevel > 0) {
         for (const HeldWrite& held : std::as_const(m_heldWrites))
-            m_editor->setEditedMark(held.name, true);
+            m_parameters->setEdited(held.name, true);
     }
     m_heldWrites.clear();
 }
@@ -162,8 +162,8 @@ void RequestEngine::flushHeldWrites() {
         if (m_doc->value(h.name) != h.value) {
             // A receive has stored the drive's value over the user's since the edit.
             m_doc->setValue(h.name, h.value);
-            if (m_editor)
-                m_editor->syncRowFromXml(TreeKind::Main, h.name);
+            if (m_parameters)
+                m_parameters->showValue(h.name);
         }
         writeParameter(h.name);
     }
@@ -502,8 +502,8 @@ void RequestEngine::storeBitRange(const QString& first, const QString& last, int
 }
 
 void RequestEngine::storeRead(const QString& name) {
-    if (m_editor)
-        m_editor->commitReadBack(name);
+    if (m_parameters)
+        m_parameters->takeReadBack(name);
 }
 
 // ---- results ----
@@ -556,8 +556,8 @@ void RequestEngine::readAnswered(const SentRequest& sent) {
             storeBitRange(sent.name, sent.name, Request::Read);
         else
             storeRegisterRange(sent.name, sent.name, Request::Read);
-        if (m_editor)
-            m_editor->setEditedMark(sent.name, false);
+        if (m_parameters)
+            m_parameters->setEdited(sent.name, false);
     }
     if (sent.chain && m_readHook)
         m_readHook(sent.request);

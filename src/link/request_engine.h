@@ -13,7 +13,7 @@
 class ModbusMaster;
 class RegisterMap;
 class SchemaDocument;
-class SchemaEditor;
+class ParameterStore;
 struct RegisterRange;
 
 // Rows first..last of a register block, as positions in its RegisterRange::rows.
@@ -36,8 +36,9 @@ public:
     RequestEngine(ModbusMaster* master, const RegisterMap* map, SchemaDocument* document,
                   int schemaType, QObject* parent = nullptr);
 
-    // The parameter editor whose rows follow values read back from the drive (may be null).
-    void setEditor(SchemaEditor* editor) { m_editor = editor; }
+    // The parameters whose rows follow values read back from the drive and whose edited marks
+    // the engine keeps (may be null).
+    void setParameters(ParameterStore* parameters) { m_parameters = parameters; }
     void setAccessLevel(int level) { m_accessLevel = level; }
     int accessLevel() const { return m_accessLevel; }
 
@@ -212,7 +213,7 @@ private:
     ModbusMaster* m_master;
     const RegisterMap* m_map;
     SchemaDocument* m_doc;
-    SchemaEditor* m_editor = nullptr;
+    ParameterStore* m_parameters = nullptr;
     int m_schemaType;
     int m_accessLevel = 0;
 

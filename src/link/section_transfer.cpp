@@ -7,7 +7,7 @@
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "link/send_check.h"
-#include "schema/schema_editor.h"
+#include "schema/parameter_store.h"
 
 #include <QDomElement>
 
@@ -119,8 +119,8 @@ void SectionTransfer::countStep() {
 void SectionTransfer::refreshViews() {
     if (m_treeRefresh)
         m_treeRefresh();
-    else if (m_editor)
-        m_editor->refreshMainTree();
+    else if (m_parameters)
+        m_parameters->showAll();
     emit diagramRefreshRequested();
 }
 
@@ -146,9 +146,9 @@ bool SectionTransfer::sendPart(const Block& block, int request) {
 }
 
 void SectionTransfer::reportLeftOut() {
-    if (m_editor) {
+    if (m_parameters) {
         for (const QString& name : std::as_const(m_notSent))
-            m_editor->setEditedMark(name, true);
+            m_parameters->setEdited(name, true);
     }
     if (!m_notSent.isEmpty())
         messages().warning(SendCheck::notSentText(m_notSent));
@@ -314,8 +314,8 @@ void SectionTransfer::finishReceive(bool stopped) {
     m_list.clear();
     m_listReceiveRunning = false;
     m_engine->setStopRequest(false);
-    if (!stopped && !scratch && m_editor)
-        m_editor->clearEditedMarks();
+    if (!stopped && !scratch && m_parameters)
+        m_parameters->clearEdited();
     closeProgress();
     m_chain = Chain::None;
     m_engine->setChainRunning(false);
@@ -447,10 +447,10 @@ void SectionTransfer::advanceTransmit() {
 
 void SectionTransfer::finishTransmit() {
     m_list.clear();
-    if (m_editor) {
-        m_editor->clearEditedMarks();
+    if (m_parameters) {
+        m_parameters->clearEdited();
         for (const QString& name : std::as_const(m_notWritten))
-            m_editor->setEditedMark(name, true);
+            m_parameters->setEdited(name, true);
     }
     reportLeftOut();
     m_engine->busy().clear(BusyMark::BulkWrite);
@@ -482,7 +482,7 @@ void SectionTransfer::writeEdited() {
     if (isRunning())
         return;
     commonStart();
-    const QStringList names = m_editor ? m_editor->editedRows() : QStringList();
+    const QStringList names = m_parameters ? m_parameters->editedNames() : QStringList();
     m_stepsTotal = names.size();
     showProgress(QStringLiteral("Запись измененных параметров"));
     startListWrite(names, false);
@@ -538,10 +538,10 @@ void SectionTransfer::finishListWrite() {
     closeProgress();
     m_list.clear();
     m_listIndex = 0;
-    if (m_editor) {
-        m_editor->clearEditedMarks();
+    if (m_parameters) {
+        m_parameters->clearEdited();
         for (const QString& name : std::as_const(m_notWritten))
-            m_editor->setEditedMark(name, true);
+            m_parameters->setEdited(name, true);
     }
     m_listWriteRunning = false;
     if (!m_notWritten.isEmpty())

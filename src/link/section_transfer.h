@@ -8,7 +8,7 @@
 #include <functional>
 
 class SchemaDocument;
-class SchemaEditor;
+class ParameterStore;
 
 // The bulk commands of a schema window: "Параметры ПЧ в схему", "Параметры схемы в ПЧ",
 // "Записать изменения в ПЧ" and "Прервать передачу". A chain has one request in flight; each
@@ -21,7 +21,7 @@ class SectionTransfer : public QObject {
 public:
     SectionTransfer(RequestEngine* engine, QObject* parent = nullptr);
 
-    void setEditor(SchemaEditor* editor) { m_editor = editor; }
+    void setParameters(ParameterStore* parameters) { m_parameters = parameters; }
     // How the parameter tree is brought up to date at the end of a receive; by default the
     // editor's own refresh. The window can put one in that also takes new display units.
     void setTreeRefresh(std::function<void()> refresh) { m_treeRefresh = std::move(refresh); }
@@ -107,7 +107,7 @@ private:
     void refreshViews();
 
     RequestEngine* m_engine;
-    SchemaEditor* m_editor = nullptr;
+    ParameterStore* m_parameters = nullptr;
     std::function<void()> m_treeRefresh;
     SchemaDocument* m_scratch = nullptr; // receiveAllInto's target while it runs
     bool m_progressShown = false;

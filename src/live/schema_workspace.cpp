@@ -115,11 +115,11 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     m_editor = std::make_unique<SchemaEditor>(&m_doc, m_schemaType);
     m_editor->setAccessLevel(request.accessLevel);
     m_link = std::make_unique<DriveLink>(&m_registerMap, &m_doc, m_schemaType);
-    m_link->setEditor(m_editor.get());
+    m_link->setParameters(m_editor.get());
     m_link->setAccessLevel(request.accessLevel);
     m_editor->setDriveSeam(m_link.get());
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
-    m_transfer->setEditor(m_editor.get());
+    m_transfer->setParameters(m_editor.get());
     m_commands = std::make_unique<LinkCommandState>(m_link.get(), m_transfer.get());
     m_commands->followEditedMarks(m_editor.get());
     m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());

@@ -229,7 +229,7 @@ void toDrive(EditorContext& ctx, TreeKind kind, QTreeWidgetItem* row) {
         return;
     if (seam->isWritingImmediate()) {
         seam->writeParameterNow(name);
-    } else if (ctx.accessLevel > 0 && kind == TreeKind::Main) {
+    } else if (ctx.accessLevel > 0 && kind == TreeKind::Main && ctx.edited.set(name, true)) {
         row->setText(clnEdited, QStringLiteral("1"));
         if (ctx.events)
             ctx.events->editedMarksChanged(true);

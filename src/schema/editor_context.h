@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema/display_units.h"
+#include "schema/edited_marks.h"
 #include "schema/reference_state.h"
 #include "schema/tree_columns.h"
 
@@ -37,6 +38,8 @@ struct EditorContext {
     ParamTree* mainTree = nullptr;
     ParamTree* monitorTree = nullptr;
     int accessLevel = 0;
+    // Rows of the parameter tree edited and not yet written (deferred writing).
+    EditedMarks edited;
     DriveSeam* seam = nullptr;
     EditorEvents* events = nullptr;
 

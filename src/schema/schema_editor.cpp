@@ -102,6 +102,9 @@ ParamTree* SchemaEditor::tree(TreeKind kind) const {
 }
 
 bool SchemaEditor::build(QString* error) {
+    // New rows carry no marks.
+    if (!d->edited.take().isEmpty())
+        m_bridge->editedMarksChanged(false);
     QString why;
     bool ok = d->doc && !d->doc->isNull();
     if (!ok)
@@ -241,35 +244,57 @@ const ReferenceState& SchemaEditor::referenceState() const {
 
 QStringList SchemaEditor::editedRows() const {
     QStringList names;
+    if (d->edited.isEmpty())
+        return names;
     const QList<QTreeWidgetItem*> rows = m_main->rowsInOrder();
     for (int i = 1; i < rows.size(); ++i) {
-        if (rows.at(i)->text(clnEdited) == QLatin1String("1"))
-            names << RowContent::name(rows.at(i));
+        const QString name = RowContent::name(rows.at(i));
+        if (d->edited.contains(name) && !names.contains(name))
+            names << name;
     }
     return names;
 }
 
 void SchemaEditor::setEditedMark(const QString& name, bool edited) {
     QTreeWidgetItem* row = m_main->findRow(name);
-    if (!row || RowContent::type(row) < 1)
+    if (!row || RowContent::type(row) < 1 || !d->edited.set(name, edited))
         return;
-    const QString mark = edited ? QStringLiteral("1") : QStringLiteral("0");
-    if (row->text(clnEdited) == mark)
-        return;
-    row->setText(clnEdited, mark);
-    m_bridge->editedMarksChanged(!editedRows().isEmpty());
+    row->setText(clnEdited, edited ? QStringLiteral("1") : QStringLiteral("0"));
+    m_bridge->editedMarksChanged(!d->edited.isEmpty());
 }
 
 void SchemaEditor::clearEditedMarks() {
-    bool any = false;
-    for (QTreeWidgetItem* row : m_main->rowsInOrder()) {
-        if (row->text(clnEdited) == QLatin1String("1")) {
+    const QSet<QString> marked = d->edited.take();
+    for (const QString& name : marked) {
+        if (QTreeWidgetItem* row = m_main->findRow(name))
             row->setText(clnEdited, QStringLiteral("0"));
-            any = true;
-        }
     }
-    if (any)
+    if (!marked.isEmpty())
         m_bridge->editedMarksChanged(false);
+}
+
+void SchemaEditor::takeReadBack(const QString& name) {
+    commitReadBack(name);
+}
+
+void SchemaEditor::showValue(const QString& name) {
+    syncRowFromXml(TreeKind::Main, name);
+}
+
+void SchemaEditor::showAll() {
+    refreshMainTree();
+}
+
+QStringList SchemaEditor::editedNames() const {
+    return editedRows();
+}
+
+void SchemaEditor::setEdited(const QString& name, bool edited) {
+    setEditedMark(name, edited);
+}
+
+void SchemaEditor::clearEdited() {
+    clearEditedMarks();
 }
 
 QList<int> SchemaEditor::mainColumnWidths() const {

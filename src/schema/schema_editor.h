@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema/display_units.h"
+#include "schema/parameter_store.h"
 #include "schema/reference_state.h"
 #include "schema/tree_columns.h"
 
@@ -23,7 +24,7 @@ class QWidget;
 // "Параметры"), the monitored-values tree `MonitorTreeList` (page "Режимы"), editing of the
 // value column, the commit into the document and every rule that follows from a change.
 // The document stays the single store of values; the trees are views of it.
-class SchemaEditor : public QObject {
+class SchemaEditor : public QObject, public ParameterStore {
     Q_OBJECT
 public:
     // The document is not owned and must outlive the editor. schemaType is the window's own
@@ -95,6 +96,14 @@ public:
     QStringList editedRows() const; // element names in tree order, the first row excluded
     void setEditedMark(const QString& name, bool edited);
     void clearEditedMarks();
+
+    // ParameterStore: the link's way to the rows and the marks.
+    void takeReadBack(const QString& name) override;
+    void showValue(const QString& name) override;
+    void showAll() override;
+    QStringList editedNames() const override;
+    void setEdited(const QString& name, bool edited) override;
+    void clearEdited() override;
 
     // Widths of the main tree's name, value, unit, range, default and edited columns.
     QList<int> mainColumnWidths() const;

@@ -290,6 +290,31 @@ INSTANTIATE_TEST_SUITE_P(
         SeamCase{"fromDriveDeferred", true, true, false, 2, CommitFrom::Program, false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The marks are a set of names the column only shows: text in the column marks nothing, a
+// unit change that re-makes the rows keeps them, a rebuilt tree starts without them.
+TEST_F(CommitTest, EditedMarksAreKeptApartFromTheColumn) {
+    s.row("Kp1")->setText(clnEdited, "1");
+    EXPECT_TRUE(s.editor->editedRows().isEmpty());
+
+    FakeDriveSeam seam;
+    seam.online = true;
+    seam.immediate = false;
+    s.editor->setDriveSeam(&seam);
+    s.editor->setAccessLevel(1);
+    s.row("Kp1")->setText(clnEdited, "0");
+    ASSERT_TRUE(commit("Kp1", "2"));
+    EXPECT_EQ(s.editor->editedRows(), QStringList{"Kp1"});
+    EXPECT_EQ(s.cell("Kp1", clnEdited), "1");
+    s.row("Kp1")->setText(clnEdited, "0");
+    EXPECT_EQ(s.editor->editedRows(), QStringList{"Kp1"});
+
+    QSignalSpy edited(s.editor.get(), &SchemaEditor::editedRowsChanged);
+    ASSERT_TRUE(s.editor->build());
+    EXPECT_TRUE(s.editor->editedRows().isEmpty());
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FALSE(edited.at(0).at(0).toBool());
+}
+
 TEST_F(CommitTest, ReadOnlyValueIsNeverSent) {
     FakeDriveSeam seam;
     s.editor->setDriveSeam(&seam);

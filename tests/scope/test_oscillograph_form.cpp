@@ -62,7 +62,7 @@ protected:
         editor = std::make_unique<SchemaEditor>(&doc, VIC);
         ASSERT_TRUE(editor->build(&error)) << error.toStdString();
         link = std::make_unique<DriveLink>(&map, &doc, VIC);
-        link->setEditor(editor.get());
+        link->setParameters(editor.get());
     }
     void TearDown() override {
         form.reset();

@@ -37,10 +37,10 @@ bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& 
     if (!editor->build(error))
         return false;
     link = std::make_unique<DriveLink>(&map, &doc, type);
-    link->setEditor(editor.get());
+    link->setParameters(editor.get());
     editor->setDriveSeam(link.get());
     transfer = std::make_unique<SectionTransfer>(link->engine());
-    transfer->setEditor(editor.get());
+    transfer->setParameters(editor.get());
     commands = std::make_unique<LinkCommandState>(link.get(), transfer.get());
     commands->followEditedMarks(editor.get());
 
