@@ -29,12 +29,21 @@ QRect ReferenceTrackBar::highlightRect() const {
     return QRect(groove.center().x() - width / 2, std::min(a, b), width, std::abs(b - a) + 1);
 }
 
-void ReferenceTrackBar::paintEvent(QPaintEvent* event) {
-    QSlider::paintEvent(event);
+void ReferenceTrackBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    // Styles fill the groove from the minimum up to the handle, which on this bar would show
+    // a reverse speed as well; the stretch that means something runs from 0, drawn below.
+    const QColor groove = opt.palette.color(QPalette::Window);
+    opt.palette.setColor(QPalette::Highlight, groove);
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != NoTicks)
+        opt.subControls |= QStyle::SC_SliderTickmarks;
+    style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
     const QRect stretch = highlightRect();
     if (stretch.isEmpty())
         return;
-    QPainter p(this);
     QColor c = palette().color(QPalette::Highlight);
     c.setAlpha(140);
     p.fillRect(stretch, c);
