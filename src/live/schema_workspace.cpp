@@ -103,12 +103,9 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     if (!ok)
         return result;
 
+    // The map is read once, whatever the type: a second read of the same file for VR schemas
+    // only gave a missing file two messages.
     result.knownType = (m_schemaType >= 1 && m_schemaType <= 4) || m_schemaType == 6;
-    if (m_schemaType == 6 &&
-        !loadRegisterMap(mapPath, QStringLiteral("Не могу загрузить файл данных ") + mapPath)) {
-        ok = false;
-        result.error = mapPath;
-    }
 
     // From here on the editor and the link exist, even when the schema cannot be used, so
     // the window can show what was read.

@@ -27,14 +27,21 @@ protected:
     }
 };
 
-TEST_F(SchemaFormTest, MissingRegisterMapIsReportedAndTheSchemaStillOpens) {
+// Once, for every type: VR schemas used to read the map twice and report it twice.
+TEST_F(SchemaFormTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
     folder.removeSysFile(QStringLiteral("Com_Param_Table.xml"));
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Не найден системный файл  ") +
-                                            folder.sysFile(QStringLiteral("Com_Param_Table.xml"))});
-    EXPECT_EQ(form->registerMap().size(), 0);
+    for (int type : {2, 6}) {
+        recorder.clear();
+        TSchemaForm* form =
+            main->openSchema(folder.writeSchema(QStringLiteral("a%1.xml").arg(type), type, 4));
+        ASSERT_NE(form, nullptr) << type;
+        EXPECT_EQ(recorder.texts(),
+                  QStringList{QStringLiteral("Не найден системный файл  ") +
+                              folder.sysFile(QStringLiteral("Com_Param_Table.xml"))})
+            << type;
+        EXPECT_EQ(form->registerMap().size(), 0) << type;
+    }
 }
 
 TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
