@@ -200,16 +200,15 @@ void TSchemaForm::syncLinkActions() {
     ConnectAction->setEnabled(c.connect);
     DisconnectAction->setEnabled(c.disconnect);
     ReceiveAllAction->setEnabled(c.receiveAll);
-    TransmitAllAction->setEnabled(c.transmitAll && m_accessLevel > 0);
-    TransmitEditedAction->setEnabled(c.writeEdited && m_accessLevel > 0);
-    // Reads what "Параметры ПЧ в схему" reads, so it is free exactly when that one is.
-    CompareWithDriveAction->setEnabled(c.receiveAll && m_accessLevel > 0);
+    TransmitAllAction->setEnabled(c.transmitAll);
+    TransmitEditedAction->setEnabled(c.writeEdited);
+    CompareWithDriveAction->setEnabled(c.compareWithDrive);
     StopTransferAction->setEnabled(c.stopTransfer);
     MonitoringAction->setEnabled(c.monitoring);
     StatusLineAction->setEnabled(c.statusLine);
     AngleCorrectionAction->setEnabled(c.sensorAngle);
-    ResetSettingsAction->setEnabled(c.settingsReset && m_accessLevel > 0);
-    AutoSetupAction->setEnabled(c.autoSetup && m_accessLevel > 0);
+    ResetSettingsAction->setEnabled(c.settingsReset);
+    AutoSetupAction->setEnabled(c.autoSetup);
     emit linkCommandsChanged();
 }
 
@@ -558,7 +557,8 @@ bool TSchemaForm::EditSchemaParams() {
 void TSchemaForm::applyAccessLevel(int level) {
     m_accessLevel = level;
     m_workspace->setAccessLevel(level);
-    // The command state has followed the level; the actions also depend on it themselves.
+    // The command state has followed the level; the actions are brought back to it even
+    // when it did not change.
     if (link())
         syncLinkActions();
     emit accessLevelApplied(level);

@@ -8,10 +8,10 @@
 class SchemaEditor;
 class SectionTransfer;
 
-// Which link commands of one schema window may be used now. It follows what happens on the
-// link (connecting, identified, dropped), to the bulk transfers (started, Stop pressed,
-// ended), to the edited marks and to the access level; the window's actions and the control
-// panel show it. The link, the request engine and the transfers only report what happened.
+// Which link commands of one schema window may be used now. It keeps the facts they depend
+// on, each taken from its owner when the owner says it changed (the link's state and access
+// level, the engine's chain and stop request, the editor's edited marks), and computes the
+// commands from the facts alone; the window's actions and the control panel show them.
 class LinkCommandState : public QObject {
     Q_OBJECT
 public:
@@ -22,22 +22,16 @@ public:
     void followEditedMarks(SchemaEditor* editor);
 
 signals:
+    // The enabled commands differ from what they were.
     void changed();
 
 private:
-    void linkStateChanged();
-    void transferStarted();
-    // A transfer ended, or everything running was dropped after the drive refused a request:
-    // what can be transferred is offered again.
-    void transferEnded();
-    void stopPressed();
-    void editedRowsChanged(bool anyEdited);
-    // Above the basic level a connected window may transmit and start the procedures.
-    void accessLevelChanged();
-    bool online() const;
-    bool aboveBasic() const;
+    // A chain started, was asked to stop or ended, or the drive refused a request and
+    // everything running was dropped.
+    void chainChanged();
+    void recompute();
 
     DriveLink* m_link;
+    LinkFacts m_facts;
     LinkCommands m_commands;
-    DriveLink::State m_linkState;
 };

@@ -65,6 +65,13 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     EXPECT_TRUE(form->ResetSettingsAction->isEnabled());
     EXPECT_TRUE(form->AutoSetupAction->isEnabled());
     EXPECT_FALSE(form->TransmitEditedAction->isEnabled()) << "nothing is edited";
+    EXPECT_TRUE(form->CompareWithDriveAction->isEnabled());
+    // Lowered again, the level takes them away; the window follows the link's command state.
+    main->applyAccessLevel(0);
+    for (QAction* a : {form->TransmitAllAction, form->ResetSettingsAction, form->AutoSetupAction,
+                       form->CompareWithDriveAction})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(form->ReceiveAllAction->isEnabled());
 
     // "Кп рс" of set 1 reaches the drive.
     const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");

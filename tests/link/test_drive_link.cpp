@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -48,6 +49,41 @@ TEST_F(DriveLinkTest, MatchingDriveGoesOnline) {
     EXPECT_TRUE(w.link->stateBold());
     EXPECT_TRUE(w.commands->enabled().connect);
     EXPECT_FALSE(w.commands->enabled().receiveAll);
+}
+
+// Raising and lowering the level while online, with a deferred edit in between: the commands
+// that change the drive come and go with the level, and the edit's mark brings "Записать
+// изменения в ПЧ" back with it.
+TEST_F(DriveLinkTest, TheAccessLevelGivesAndTakesTheCommandsThatChangeTheDrive) {
+    start();
+    ASSERT_TRUE(w.connectAndWait());
+    auto setLevel = [&](int level) {
+        w.editor->setAccessLevel(level);
+        w.link->setAccessLevel(level);
+    };
+    auto changing = [&] {
+        const LinkCommands& c = w.commands->enabled();
+        return QVector<bool>{c.transmitAll, c.writeEdited, c.settingsReset, c.autoSetup,
+                             c.compareWithDrive};
+    };
+    QSignalSpy changed(w.commands.get(), &LinkCommandState::changed);
+    setLevel(0);
+    EXPECT_EQ(changed.count(), 0) << "the same commands are not announced again";
+
+    setLevel(1);
+    EXPECT_EQ(changing(), (QVector<bool>{true, false, true, true, true})) << "nothing edited";
+    EXPECT_EQ(changed.count(), 1);
+    ProcessFlags::setImmediateWrite(false);
+    ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", CommitFrom::User, "3.5"));
+    ProcessFlags::setImmediateWrite(true);
+    EXPECT_EQ(changing(), (QVector<bool>{true, true, true, true, true}));
+
+    setLevel(0);
+    EXPECT_EQ(changing(), (QVector<bool>{false, false, false, false, false}));
+    EXPECT_TRUE(w.commands->enabled().receiveAll);
+    EXPECT_EQ(w.editor->editedRows(), QStringList{"TR_Kp1"});
+    setLevel(2);
+    EXPECT_EQ(changing(), (QVector<bool>{true, true, true, true, true}));
 }
 
 TEST_F(DriveLinkTest, WrongTypeAndWrongSizeAreRefused) {

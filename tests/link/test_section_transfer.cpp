@@ -253,6 +253,7 @@ TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
     EXPECT_FALSE(w.transfer->progressShown());
     EXPECT_TRUE(w.commands->enabled().receiveAll);
     EXPECT_TRUE(w.commands->enabled().transmitAll);
+    EXPECT_FALSE(w.commands->enabled().writeEdited);
     EXPECT_FALSE(w.commands->enabled().stopTransfer);
     EXPECT_EQ(w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt(), before);
 }
@@ -304,6 +305,7 @@ TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
     EXPECT_EQ(w.sim->get("ZI_Tr2"), qRound(w.doc.number("ZI_Tr2") / tr->scale));
     EXPECT_TRUE(w.editor->editedRows().isEmpty());
     EXPECT_TRUE(w.commands->enabled().transmitAll);
+    EXPECT_FALSE(w.commands->enabled().writeEdited) << "nothing is left to write";
 }
 
 // A USB-serial adapter at 115200 baud hands every answer over in 16-byte pieces, 6 ms apart.
@@ -507,6 +509,7 @@ TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
     ProcessFlags::setImmediateWrite(true);
     EXPECT_EQ(w.sim->get("AIN_VIN1_Tfilter"), 12);
     EXPECT_EQ(w.editor->editedRows(), QStringList{"TR_Kp1"});
+    EXPECT_TRUE(w.commands->enabled().writeEdited) << "the locked one can be sent later";
     ASSERT_EQ(messages.entries.size(), 1);
     EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
     EXPECT_FALSE(messages.texts().first().contains("AIN_VIN1_Tfilter"));
