@@ -2,7 +2,6 @@
 
 #include "link/request_engine.h"
 #include "link/section_transfer.h"
-#include "schema/schema_editor.h"
 
 LinkCommandState::LinkCommandState(DriveLink* link, SectionTransfer* transfer, QObject* parent)
     : QObject(parent), m_link(link) {
@@ -31,13 +30,9 @@ LinkCommandState::LinkCommandState(DriveLink* link, SectionTransfer* transfer, Q
     }
 }
 
-void LinkCommandState::followEditedMarks(SchemaEditor* editor) {
-    m_facts.anyEdited = !editor->editedRows().isEmpty();
+void LinkCommandState::setAnyEdited(bool anyEdited) {
+    m_facts.anyEdited = anyEdited;
     recompute();
-    connect(editor, &SchemaEditor::editedRowsChanged, this, [this](bool anyEdited) {
-        m_facts.anyEdited = anyEdited;
-        recompute();
-    });
 }
 
 void LinkCommandState::chainChanged() {

@@ -5,12 +5,11 @@
 
 #include <QObject>
 
-class SchemaEditor;
 class SectionTransfer;
 
 // Which link commands of one schema window may be used now. It keeps the facts they depend
 // on, each taken from its owner when the owner says it changed (the link's state and access
-// level, the engine's chain and stop request, the editor's edited marks), and computes the
+// level, the engine's chain and stop request, whether a row is edited), and computes the
 // commands from the facts alone; the window's actions and the control panel show them.
 class LinkCommandState : public QObject {
     Q_OBJECT
@@ -18,8 +17,9 @@ public:
     LinkCommandState(DriveLink* link, SectionTransfer* transfer, QObject* parent = nullptr);
 
     const LinkCommands& enabled() const { return m_commands; }
-    // "Записать изменения в ПЧ" follows the edited marks of this editor's trees.
-    void followEditedMarks(SchemaEditor* editor);
+    // Whether any row is marked edited ("Записать изменения в ПЧ" follows it); the owner of
+    // the marks says so whenever that changes.
+    void setAnyEdited(bool anyEdited);
 
 signals:
     // The enabled commands differ from what they were.

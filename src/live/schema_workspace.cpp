@@ -118,7 +118,9 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
     m_transfer->setParameters(m_editor.get());
     m_commands = std::make_unique<LinkCommandState>(m_link.get(), m_transfer.get());
-    m_commands->followEditedMarks(m_editor.get());
+    m_commands->setAnyEdited(!m_editor->editedRows().isEmpty());
+    connect(m_editor.get(), &SchemaEditor::editedRowsChanged, m_commands.get(),
+            &LinkCommandState::setAnyEdited);
     m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
     attachCyclogram();
     m_procedures = std::make_unique<CommissioningProcedures>(m_link->engine());

@@ -42,7 +42,9 @@ bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& 
     transfer = std::make_unique<SectionTransfer>(link->engine());
     transfer->setParameters(editor.get());
     commands = std::make_unique<LinkCommandState>(link.get(), transfer.get());
-    commands->followEditedMarks(editor.get());
+    commands->setAnyEdited(!editor->editedRows().isEmpty());
+    QObject::connect(editor.get(), &SchemaEditor::editedRowsChanged, commands.get(),
+                     &LinkCommandState::setAnyEdited);
 
     DriveSimProcess::Config config;
     config.type = simType.isEmpty() ? SchemaTypes::shortName(type) : simType;
