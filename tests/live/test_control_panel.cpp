@@ -205,12 +205,13 @@ TEST_F(ControlPanelTest, UpOnTheTrackBarSendsOnePositiveReference) {
          },
          0},
         // A held key, longer than the steps take to settle: the repeats come faster than
-        // that, a release ends them.
+        // that (well apart from the settle time, so that a busy machine does not split the
+        // burst), a release ends them.
         {"held Up",
          [key] {
              key(QEvent::KeyPress, false);
              for (int i = 0; i < 9; ++i) {
-                 QTest::qWait(ControlPanel::StepSettleMs / 5);
+                 QTest::qWait(ControlPanel::StepSettleMs / 15);
                  key(QEvent::KeyRelease, true);
                  key(QEvent::KeyPress, true);
              }
