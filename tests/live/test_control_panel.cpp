@@ -34,9 +34,9 @@ protected:
         ASSERT_TRUE(live.start(&error)) << error.toStdString();
         // The delivered VIC template: speed reference in "об/мин".
         ASSERT_NEAR(live.link.editor->referenceState().factor, rpmPerRadS, 1e-9);
-        cyclogram = std::make_unique<Cyclogram>(live.engine(), &live.link.doc);
-        panel =
-            std::make_unique<ControlPanel>(live.engine(), live.link.editor.get(), cyclogram.get());
+        // As the window builds it, on the workspace's cyclogram.
+        cyclogram = live.link.cyclogram;
+        panel = std::make_unique<ControlPanel>(live.engine(), live.link.editor, cyclogram);
         panel->setBeep([this] { ++beeps; });
         panel->setOnline(true);
         panel->show();
@@ -106,7 +106,7 @@ protected:
     QTemporaryDir dir;
     LiveLink live;
     MessageRecorder recorder;
-    std::unique_ptr<Cyclogram> cyclogram;
+    Cyclogram* cyclogram = nullptr;
     std::unique_ptr<ControlPanel> panel;
     int beeps = 0;
     int step0 = -1;
@@ -480,7 +480,7 @@ TEST_F(ControlPanelTest, ReferenceStoredElsewhereIsShownAndNotSent) {
          300 / rpmPerRadS, 1},
         {"end of a cyclogram",
          [this] {
-             QSignalSpy running(cyclogram.get(), &Cyclogram::runningChanged);
+             QSignalSpy running(cyclogram, &Cyclogram::runningChanged);
              QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
              ASSERT_TRUE(running.wait(5000));
              ASSERT_FALSE(cyclogram->isRunning());
