@@ -1,5 +1,6 @@
 #include "live/control_panel.h"
 
+#include "link/modbus/modbus_master.h"
 #include "live/cyclogram.h"
 #include "live/reference_track_bar.h"
 #include "live/two_position_switch.h"
@@ -319,6 +320,12 @@ TEST_F(ControlPanelTest, SwitchesWriteBitsAndFollowTheDriveState) {
             EXPECT_EQ((live.engine()->driveState().*(c.state))(), on == 1) << c.bit;
             ASSERT_TRUE(waitUntil([&] { return live.link.sim->get(bit) == on; }, 5000)) << c.bit;
             ASSERT_TRUE(live.settle());
+            // The bit's result asks for the status line; the drive's answer keeps the switch
+            // where the click put it.
+            ASSERT_TRUE(
+                waitUntil([&] { return live.link.link->master()->pendingCount() == 0; }, 5000))
+                << c.bit;
+            EXPECT_EQ(sw->isOn(), on == 1) << c.bit << " after the drive's answer";
             const auto writes = live.log->coilWritesAt(address);
             ASSERT_EQ(writes.size(), before + 1) << c.bit;
             EXPECT_EQ(writes.last().words.value(0), on) << c.bit;
