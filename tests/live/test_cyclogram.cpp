@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(live.start(&error, 2, 4, simExtra)) << error.toStdString();
         cyclogram = live.link.cyclogram;
         // What a play pauses and resumes: the single-parameter monitor, switched on here with
-        // a period (no row is focused, so it reads nothing), and the background status line.
+        // a period, and the background status line.
         monitor = live.link.live->parameterMonitor();
         monitor->setPeriod(ParameterMonitor::Period::OneSecond);
         monitor->enableAction()->setChecked(true);
