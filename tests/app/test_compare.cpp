@@ -3,12 +3,9 @@
 #include "app/compare_command.h"
 #include "app/compare_commands.h"
 #include "app/compare_form.h"
-#include "app/connection_dialog.h"
 #include "app/main_form.h"
 #include "app/progress_window.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
-#include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
@@ -21,7 +18,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -353,26 +349,8 @@ protected:
     // A new VIC-32 А schema, connected to the drive at level 1 and received from it, so that
     // schema and drive start equal.
     TSchemaForm* connectedSchema(TMainForm* main) {
-        onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
-            d.setName("Привод");
-            d.setTypeIndex(1);  // VIC
-            d.setPowerIndex(3); // 32 А
-            d.confirm();
-            return d.result();
-        });
-        TSchemaForm* form = main->newSchema();
+        TSchemaForm* form = onlineNewSchema(*main, drive);
         if (!form)
-            return nullptr;
-        onDialog<TConnectionForm>([](TConnectionForm& d) {
-            d.portBox()->setCurrentIndex(0);
-            d.modeBox()->setCurrentIndex(0); // RTU
-            d.baudBox()->setCurrentText("115200");
-            d.connectPressed();
-            return int(QDialog::Accepted);
-        });
-        main->ConnectSetupAction->trigger();
-        clearDialogHook();
-        if (!waitUntil([&] { return main->statusPanels()->text(0) == "ONLINE"; }, 5000))
             return nullptr;
         EXPECT_FALSE(form->CompareWithDriveAction->isEnabled()); // basic level
         main->applyAccessLevel(1);
@@ -388,9 +366,6 @@ protected:
 
 TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWritesIt) {
     ProcessFlags::setImmediateWrite(true);
-    QString error;
-    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
-    drive.usePort(1);
     auto main = makeMainForm();
     TSchemaForm* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
@@ -438,9 +413,6 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
 }
 
 TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
-    QString error;
-    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
-    drive.usePort(1);
     auto main = makeMainForm();
     TSchemaForm* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();

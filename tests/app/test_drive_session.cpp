@@ -1,9 +1,7 @@
 // A session with the simulated drive through the program's own windows and commands: connect
 // from the connection settings, change a parameter, lose the drive.
-#include "app/connection_dialog.h"
 #include "app/main_form.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
@@ -14,7 +12,6 @@
 #include "support/schema_link.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QTreeWidgetItem>
 
@@ -25,33 +22,10 @@ class DriveSessionTest : public AppTest {};
 TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     folder.useDeliveredSysFiles();
     ProcessFlags::setImmediateWrite(true);
-    DriveSimProcess drive;
-    QString error;
-    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
-    drive.usePort(1);
-
+    DriveSimProcess drive; // VIC-32 А
     auto main = makeMainForm();
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
-        d.setName("Привод");
-        d.setTypeIndex(1);  // VIC
-        d.setPowerIndex(3); // 32 А
-        d.confirm();
-        return d.result();
-    });
-    TSchemaForm* form = main->newSchema();
+    TSchemaForm* form = onlineNewSchema(*main, drive);
     ASSERT_NE(form, nullptr);
-
-    onDialog<TConnectionForm>([](TConnectionForm& d) {
-        d.portBox()->setCurrentIndex(0);
-        d.modeBox()->setCurrentIndex(0); // RTU
-        d.baudBox()->setCurrentText("19200");
-        d.connectPressed();
-        return int(QDialog::Accepted);
-    });
-    main->ConnectSetupAction->trigger();
-    clearDialogHook();
-    ASSERT_TRUE(waitUntil([&] { return main->statusPanels()->text(0) == "ONLINE"; }, 5000))
-        << recorder.texts().join('|').toStdString();
     EXPECT_TRUE(form->ReceiveAllAction->isEnabled());
     EXPECT_FALSE(form->ConnectAction->isEnabled());
     EXPECT_FALSE(main->ConnectSetupAction->isEnabled());

@@ -1,10 +1,7 @@
 // A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
 // watches the monitored values and the status panel follow the drive.
-#include "app/connection_dialog.h"
 #include "app/main_form.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
-#include "app/status_panels.h"
 #include "live/status_panel.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
@@ -12,7 +9,6 @@
 #include "support/schema_link.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -23,20 +19,9 @@ class MonitoringSessionTest : public AppTest {};
 
 TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     folder.useDeliveredSysFiles();
-    DriveSimProcess drive;
-    QString error;
-    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
-    drive.usePort(1);
-
+    DriveSimProcess drive; // VIC-32 А
     auto main = makeMainForm();
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
-        d.setName("Привод");
-        d.setTypeIndex(1);  // VIC
-        d.setPowerIndex(3); // 32 А
-        d.confirm();
-        return d.result();
-    });
-    TSchemaForm* form = main->newSchema();
+    TSchemaForm* form = newSchemaThroughDialog(*main, 2, 4);
     ASSERT_NE(form, nullptr);
     // The status panel heads the room beside the monitored values.
     ASSERT_NE(form->statusPanel(), nullptr);
@@ -44,17 +29,7 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     EXPECT_EQ(form->statusPanel()->text(0), "[Не активен]");
     EXPECT_FALSE(form->MonitoringAction->isEnabled());
 
-    onDialog<TConnectionForm>([](TConnectionForm& d) {
-        d.portBox()->setCurrentIndex(0);
-        d.modeBox()->setCurrentIndex(0); // RTU
-        d.baudBox()->setCurrentText("19200");
-        d.connectPressed();
-        return int(QDialog::Accepted);
-    });
-    main->ConnectSetupAction->trigger();
-    clearDialogHook();
-    ASSERT_TRUE(waitUntil([&] { return main->statusPanels()->text(0) == "ONLINE"; }, 5000))
-        << recorder.texts().join('|').toStdString();
+    ASSERT_TRUE(connectThroughDialog(*main, drive));
 
     form->setCurrentPage(TSchemaForm::ModesPage);
     ASSERT_TRUE(form->MonitoringAction->isEnabled());

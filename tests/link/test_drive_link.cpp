@@ -1,17 +1,15 @@
 #include "core/message_sink.h"
 #include "core/process_flags.h"
-#include "core/program_folder.h"
 #include "link/connection_settings.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
+#include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -66,7 +64,7 @@ TEST_F(DriveLinkTest, TheAccessLevelGivesAndTakesTheCommandsThatChangeTheDrive) 
         return QVector<bool>{c.transmitAll, c.writeEdited, c.settingsReset, c.autoSetup,
                              c.compareWithDrive};
     };
-    QSignalSpy changed(w.commands.get(), &LinkCommandState::changed);
+    QSignalSpy changed(w.commands, &LinkCommandState::changed);
     setLevel(0);
     EXPECT_EQ(changed.count(), 0) << "the same commands are not announced again";
 
@@ -254,26 +252,6 @@ TEST_F(DriveLinkTest, PulledDriveDropsAnIdleLink) {
     EXPECT_TRUE(w.commands->enabled().connect);
 }
 
-namespace {
-
-// The delivered register map with one row changed, written where a test can load it.
-QString changedMap(const QTemporaryDir& dir, const QString& from, const QString& to) {
-    QFile in(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")));
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray text = in.readAll();
-    if (text.count(from.toUtf8()) != 1)
-        return {};
-    text.replace(from.toUtf8(), to.toUtf8());
-    const QString path = dir.filePath(QStringLiteral("map.xml"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-        return {};
-    return path;
-}
-
-} // namespace
-
 TEST_F(DriveLinkTest, ConnectFailsClearlyWithoutAUsableSoftRelease1) {
     struct Case {
         const char* what;
@@ -285,13 +263,14 @@ TEST_F(DriveLinkTest, ConnectFailsClearlyWithoutAUsableSoftRelease1) {
         {"past the end", "Addr=\"8475\"", "Addr=\"65533\""},
     };
     for (const Case& c : cases) {
+        QByteArray map = ChangedMapFolder::deliveredMap();
+        ASSERT_EQ(map.count(c.from), 1) << c.what;
+        // The schema loads the changed map as a window would.
+        const ChangedMapFolder folder(map.replace(c.from, c.to));
+        ASSERT_TRUE(folder.isValid()) << c.what << ": " << folder.error().toStdString();
         SchemaLink link;
         QString error;
-        ASSERT_TRUE(link.setUp(2, 4, &error)) << error.toStdString();
-        QTemporaryDir dir;
-        const QString path = changedMap(dir, c.from, c.to);
-        ASSERT_FALSE(path.isEmpty()) << c.what;
-        ASSERT_TRUE(link.map.load(path, &error)) << c.what << ": " << error.toStdString();
+        ASSERT_TRUE(link.setUp(2, 4, &error)) << c.what << ": " << error.toStdString();
         messages.clear();
         link.link->connectDrive();
         EXPECT_EQ(link.link->stateText(), "OFFLINE") << c.what;
@@ -356,7 +335,7 @@ TEST_F(DriveLinkTest, AReadBackDoesNotUndoANewerValueStillOnItsWay) {
     int shownAfterReadBack = -1;
     // The first write is answered and its read-back goes out; the value changes again at that
     // moment (a second edit, the cyclogram's stop) and is written behind the read-back.
-    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.link.get(), [&](int request) {
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.link, [&](int request) {
         if (request == Request::Write && !rewritten) {
             rewritten = true;
             w.doc.setInteger(name, 9);

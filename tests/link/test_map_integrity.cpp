@@ -2,11 +2,10 @@
 // a broken row is refused, and a block whose rows do not run on is not written at all.
 #include "core/codecs.h"
 #include "core/process_flags.h"
-#include "core/program_folder.h"
 #include "message_recorder.h"
+#include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 
-#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -16,15 +15,10 @@ namespace {
 constexpr int blockStart = 9474;
 constexpr int blockEnd = 9480;
 
-QByteArray deliveredMap() {
-    QFile file(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The delivered map with the row of TR_Ki1 (register 9475) changed by `edit`; an edit that
 // returns an empty line removes the row.
 QByteArray withTrKi1(const std::function<QByteArray(QByteArray)>& edit) {
-    QList<QByteArray> lines = deliveredMap().split('\n');
+    QList<QByteArray> lines = ChangedMapFolder::deliveredMap().split('\n');
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i].contains("Name2=\"TR_Ki1\"")) {
             lines[i] = edit(lines[i]);
@@ -43,8 +37,17 @@ protected:
     void SetUp() override {
         ProcessFlags::setImmediateWrite(true);
         ProcessFlags::setCompatibility(false);
+    }
+    // A connected schema; with `map`, loaded with that register map instead of the delivered.
+    void start(const QByteArray& map = {}) {
         QString error;
-        ASSERT_TRUE(w.setUp(2, 2, &error)) << error.toStdString();
+        if (map.isEmpty()) {
+            ASSERT_TRUE(w.setUp(2, 2, &error)) << error.toStdString();
+        } else {
+            const ChangedMapFolder folder(map);
+            ASSERT_TRUE(folder.isValid()) << folder.error().toStdString();
+            ASSERT_TRUE(w.setUp(2, 2, &error)) << error.toStdString();
+        }
         ASSERT_TRUE(w.connectAndWait()) << messages.texts().join('|').toStdString();
         w.link->setAccessLevel(3);
         w.editor->setAccessLevel(3);
@@ -95,6 +98,7 @@ protected:
 
 TEST_F(MapIntegrity, SoundMapWritesEveryValueToItsOwnRegister) {
     // The reference run: what the regulator block looks like when nothing is wrong.
+    start();
     prepare();
     transmitAll();
     const QMap<int, int> own = ownWords();
@@ -103,7 +107,7 @@ TEST_F(MapIntegrity, SoundMapWritesEveryValueToItsOwnRegister) {
     EXPECT_EQ(w.sim->get(QString::number(fpwmAddr)), 8);
 }
 
-TEST_F(MapIntegrity, AMapWithABrokenRowIsRefusedAndNothingShifts) {
+TEST_F(MapIntegrity, AMapWithABrokenRowIsRefusedBeforeAnythingIsSent) {
     struct Case {
         const char* label;
         std::function<QByteArray(QByteArray)> edit;
@@ -120,29 +124,32 @@ TEST_F(MapIntegrity, AMapWithABrokenRowIsRefusedAndNothingShifts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        prepare();
+        messages.clear();
+        const ChangedMapFolder folder(withTrKi1(c.edit));
+        ASSERT_TRUE(folder.isValid()) << folder.error().toStdString();
+        SchemaLink refused;
         QString error;
-        EXPECT_FALSE(w.map.loadFromData(withTrKi1(c.edit), &error));
-        ASSERT_EQ(w.map.rowErrors().size(), 1) << error.toStdString();
-        EXPECT_TRUE(w.map.rowErrors().first().startsWith(
-            QLatin1String(c.label == std::string("idOutOfOrder") ? "ID 337:" : "ID 339:")))
-            << w.map.rowErrors().first().toStdString();
-        transmitAll();
-        // Nothing of the refused map was used: every register of the block holds what it
-        // held, and so does the first section.
-        for (int a = blockStart; a <= blockEnd; ++a)
-            EXPECT_EQ(w.sim->get(QString::number(a)), sentinel(a)) << "address " << a;
-        EXPECT_EQ(w.sim->get(QString::number(fpwmAddr)), 1);
+        EXPECT_FALSE(refused.setUp(2, 2, &error));
+        ASSERT_EQ(refused.map.rowErrors().size(), 1) << error.toStdString();
+        const QString row =
+            QLatin1String(c.label == std::string("idOutOfOrder") ? "ID 337:" : "ID 339:");
+        EXPECT_TRUE(refused.map.rowErrors().first().startsWith(row))
+            << refused.map.rowErrors().first().toStdString();
+        // The user is told which row, and the schema gets neither editor nor link: nothing of
+        // the refused map can reach the drive.
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().first().contains(QLatin1Char('\n') + row))
+            << messages.texts().first().toStdString();
+        EXPECT_EQ(refused.link, nullptr);
+        EXPECT_EQ(refused.transfer, nullptr);
     }
 }
 
 TEST_F(MapIntegrity, ABlockWithAMissingRowIsNotWritten) {
     // Every row is sound, but TR_Ki1's row is gone: numbered one after another, TR_Kd1 would
     // land on 9475 and TR_UPmax1 on TR_Kd1's register.
+    start(withTrKi1([](QByteArray) { return QByteArray(); }));
     prepare();
-    QString error;
-    ASSERT_TRUE(w.map.loadFromData(withTrKi1([](QByteArray) { return QByteArray(); }), &error))
-        << error.toStdString();
     transmitAll();
     for (int a = blockStart; a <= blockEnd; ++a)
         EXPECT_EQ(w.sim->get(QString::number(a)), sentinel(a)) << "address " << a;

@@ -1,7 +1,6 @@
 #include "core/codecs.h"
 #include "core/number_text.h"
 #include "core/process_flags.h"
-#include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
 #include "link/modbus/modbus_master.h"
@@ -9,12 +8,11 @@
 #include "link/transfer_tables.h"
 #include "link/trip_codes.h"
 #include "message_recorder.h"
+#include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -262,7 +260,7 @@ TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
     start(2);
     const QHash<int, int> raw = fillDrive(2);
     bool stopped = false;
-    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
         if (request == Request::ReceiveSet1 + 2 && !stopped) {
             stopped = true;
             w.transfer->stop();
@@ -341,7 +339,7 @@ TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace)
     }
     int reads = 0;
     // The single-parameter monitor reads a value of its own in the middle of the list.
-    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
         if (request == Request::Read && ++reads == 20) {
             ASSERT_TRUE(w.link->engine()->readParameter("AIN_VIN1_Tfilter"));
         }
@@ -363,7 +361,7 @@ TEST_F(SectionTransferVic, WriteEditedCannotAbandonARunningReceive) {
     const QHash<int, int> raw = fillDrive(2);
     ProcessFlags::setImmediateWrite(false);
     bool pressed = false;
-    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
         if (request != Request::ReceiveAll || pressed)
             return;
         pressed = true;
@@ -383,13 +381,12 @@ TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersVal
     start(2);
     fillDrive(2);
     int writesDuring = 0;
-    QObject::connect(w.link->master(), &ModbusMaster::requestSent, w.transfer.get(),
-                     [&](int request) {
-                         if (w.transfer->isRunning() && request == Request::Write)
-                             ++writesDuring;
-                     });
+    QObject::connect(w.link->master(), &ModbusMaster::requestSent, w.transfer, [&](int request) {
+        if (w.transfer->isRunning() && request == Request::Write)
+            ++writesDuring;
+    });
     bool edited = false;
-    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
         if (request == Request::ReceiveAll && !edited) {
             edited = true;
             // Before the analogue inputs are read: the receive will bring the drive's value.
@@ -410,7 +407,7 @@ TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersVal
 TEST_F(SectionTransferVic, AnEditHeldForARunningChainIsMarkedWhenTheLinkDrops) {
     start(2);
     bool dropped = false;
-    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer.get(), [&](int request) {
+    QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
         if (request != Request::ReceiveAll || dropped)
             return;
         dropped = true;
@@ -453,12 +450,12 @@ TEST_F(SectionTransferVic, ARefusedBlockEndsTheReceiveAtOnceWithTheCommandsBack)
     // The drive does not know an address of set 2: retrying cannot help.
     w.sim->ok(QStringLiteral("fault exception %1 2").arg(w.map.findRow("TR_Kp2")->addr));
     int frames = 0;
-    QObject::connect(w.link->master(), &ModbusMaster::resultError, w.transfer.get(),
+    QObject::connect(w.link->master(), &ModbusMaster::resultError, w.transfer,
                      [&](int, int) { ++frames; });
     // What the user sees while the message is up.
     bool runningAtMessage = true;
     bool receiveAllAtMessage = false;
-    QObject::connect(w.link->engine(), &RequestEngine::requestRefused, w.transfer.get(), [&] {
+    QObject::connect(w.link->engine(), &RequestEngine::requestRefused, w.transfer, [&] {
         runningAtMessage = w.transfer->isRunning();
         receiveAllAtMessage = w.commands->enabled().receiveAll;
     });
@@ -480,7 +477,7 @@ TEST_F(SectionTransferVic, StopWhileTheLineIsDeadEndsTheChainWithinATimeOut) {
     start(2, {}, 7, 300);
     w.sim->ok("fault silent");
     bool pressed = false;
-    QObject::connect(w.link->master(), &ModbusMaster::resultError, w.transfer.get(), [&](int, int) {
+    QObject::connect(w.link->master(), &ModbusMaster::resultError, w.transfer, [&](int, int) {
         if (!pressed) {
             pressed = true;
             w.transfer->stop();
@@ -580,21 +577,12 @@ TEST_F(SectionTransferVic, AValueTheDriveCannotHoldIsNotWrittenOnItsOwn) {
 class SectionTransferBrokenMap : public SectionTransferVic {
 protected:
     void startWithoutLin12() {
+        QByteArray map = ChangedMapFolder::deliveredMap();
+        ASSERT_EQ(map.count("Name2=\"LIN12\""), 1);
+        const ChangedMapFolder folder(map.replace("Name2=\"LIN12\"", "Name2=\"LIN12_gone\""));
+        ASSERT_TRUE(folder.isValid()) << folder.error().toStdString();
         start(2);
-        QFile in(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QByteArray text = in.readAll();
-        ASSERT_EQ(text.count("Name2=\"LIN12\""), 1);
-        text.replace("Name2=\"LIN12\"", "Name2=\"LIN12_gone\"");
-        const QString path = dir.filePath("map.xml");
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text);
-        out.close();
-        QString error;
-        ASSERT_TRUE(w.map.load(path, &error)) << error.toStdString();
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(SectionTransferBrokenMap, ARefusedBlockEndsTheChainNamingItsSection) {
@@ -610,7 +598,7 @@ TEST_F(SectionTransferBrokenMap, ARefusedBlockEndsTheChainNamingItsSection) {
         messages.clear();
         const int step0 = w.sim->get("Step0Nr");
         w.doc.setInteger("Step0Nr", step0 + 1);
-        ASSERT_TRUE(w.runTransfer([&] { c.run(w.transfer.get()); })) << c.what;
+        ASSERT_TRUE(w.runTransfer([&] { c.run(w.transfer); })) << c.what;
         EXPECT_EQ(messages.texts(),
                   (QStringList{"Параметр 'LIN12' не найден",
                                "Передача прервана: раздел \"Логические входы\" не может быть "

@@ -1,5 +1,6 @@
 #include "live/control_panel.h"
 
+#include "link/modbus/modbus_master.h"
 #include "live/cyclogram.h"
 #include "live/reference_track_bar.h"
 #include "live/two_position_switch.h"
@@ -34,9 +35,9 @@ protected:
         ASSERT_TRUE(live.start(&error)) << error.toStdString();
         // The delivered VIC template: speed reference in "об/мин".
         ASSERT_NEAR(live.link.editor->referenceState().factor, rpmPerRadS, 1e-9);
-        cyclogram = std::make_unique<Cyclogram>(live.engine(), &live.link.doc);
-        panel =
-            std::make_unique<ControlPanel>(live.engine(), live.link.editor.get(), cyclogram.get());
+        // As the window builds it, on the workspace's cyclogram.
+        cyclogram = live.link.cyclogram;
+        panel = std::make_unique<ControlPanel>(live.engine(), live.link.editor, cyclogram);
         panel->setBeep([this] { ++beeps; });
         panel->setOnline(true);
         panel->show();
@@ -106,7 +107,7 @@ protected:
     QTemporaryDir dir;
     LiveLink live;
     MessageRecorder recorder;
-    std::unique_ptr<Cyclogram> cyclogram;
+    Cyclogram* cyclogram = nullptr;
     std::unique_ptr<ControlPanel> panel;
     int beeps = 0;
     int step0 = -1;
@@ -320,6 +321,12 @@ TEST_F(ControlPanelTest, SwitchesWriteBitsAndFollowTheDriveState) {
             EXPECT_EQ((live.engine()->driveState().*(c.state))(), on == 1) << c.bit;
             ASSERT_TRUE(waitUntil([&] { return live.link.sim->get(bit) == on; }, 5000)) << c.bit;
             ASSERT_TRUE(live.settle());
+            // The bit's result asks for the status line; the drive's answer keeps the switch
+            // where the click put it.
+            ASSERT_TRUE(
+                waitUntil([&] { return live.link.link->master()->pendingCount() == 0; }, 5000))
+                << c.bit;
+            EXPECT_EQ(sw->isOn(), on == 1) << c.bit << " after the drive's answer";
             const auto writes = live.log->coilWritesAt(address);
             ASSERT_EQ(writes.size(), before + 1) << c.bit;
             EXPECT_EQ(writes.last().words.value(0), on) << c.bit;
@@ -481,7 +488,7 @@ TEST_F(ControlPanelTest, ReferenceStoredElsewhereIsShownAndNotSent) {
          300 / rpmPerRadS, 1},
         {"end of a cyclogram",
          [this] {
-             QSignalSpy running(cyclogram.get(), &Cyclogram::runningChanged);
+             QSignalSpy running(cyclogram, &Cyclogram::runningChanged);
              QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
              ASSERT_TRUE(running.wait(5000));
              ASSERT_FALSE(cyclogram->isRunning());

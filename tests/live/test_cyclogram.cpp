@@ -6,6 +6,7 @@
 #include "message_recorder.h"
 #include "support/live_link.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -22,12 +23,28 @@ protected:
     void startWith(const QStringList& simExtra) {
         QString error;
         ASSERT_TRUE(live.start(&error, 2, 4, simExtra)) << error.toStdString();
-        cyclogram = std::make_unique<Cyclogram>(live.engine(), &live.link.doc);
-        cyclogram->setMonitorPause([this] { ++pauses; });
-        cyclogram->setMonitorResume([this] { ++resumes; });
-        cyclogram->stopWith(live.link.link.get(), live.link.transfer.get());
+        cyclogram = live.link.cyclogram;
+        // What a play pauses and resumes: the single-parameter monitor, switched on here with
+        // a period, and the background status line.
+        monitor = live.link.live->parameterMonitor();
+        monitor->setPeriod(ParameterMonitor::Period::OneSecond);
+        monitor->enableAction()->setChecked(true);
+        ASSERT_TRUE(monitor->timerRunning());
         step0 = live.address(QStringLiteral("Step0Nr"));
         ASSERT_GE(step0, 0);
+    }
+
+    // The single-parameter monitor stands aside while a profile plays.
+    bool monitorPaused() const { return !monitor->timerRunning(); }
+    // Monitoring is back as the user left it: the monitor and the background status reading.
+    bool monitoringBack() const {
+        return monitor->timerRunning() && live.link.live->statusLine()->backgroundOn();
+    }
+    // Both off, so that monitoringBack() tells that the play gave them back.
+    void monitoringAway() {
+        monitor->stop();
+        live.link.live->statusLine()->setBackground(false);
+        ASSERT_FALSE(monitoringBack());
     }
 
     QString writeProfile(const QString& name, const QByteArray& text) {
@@ -46,15 +63,14 @@ protected:
     LiveLink live;
     MessageRecorder recorder;
     QTemporaryDir dir;
-    std::unique_ptr<Cyclogram> cyclogram;
-    int pauses = 0;
-    int resumes = 0;
+    Cyclogram* cyclogram = nullptr;
+    ParameterMonitor* monitor = nullptr;
     int step0 = -1;
 };
 
 TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
     cyclogram->setFilePath(writeProfile(QStringLiteral("two.cgm"), "1 100 2000 2\n2 0 0 0\n"));
-    ControlPanel panel(live.engine(), live.link.editor.get(), cyclogram.get());
+    ControlPanel panel(live.engine(), live.link.editor, cyclogram);
     panel.setOnline(true);
     // "DIRECT" reverses the panel's reference, not the profile's.
     live.engine()->driveState().setDirect(true);
@@ -63,8 +79,7 @@ TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
     QTest::mouseClick(panel.cyclogramButton(), Qt::LeftButton);
     EXPECT_TRUE(cyclogram->isRunning());
     EXPECT_EQ(panel.cyclogramButton()->text(), QStringLiteral("Стоп"));
-    EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(resumes, 0);
+    EXPECT_TRUE(monitorPaused());
 
     ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() >= before + 2; }, 8000));
     const QVector<WriteLog::Write> writes = referenceWrites().mid(before);
@@ -81,7 +96,7 @@ TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
     EXPECT_FALSE(cyclogram->isRunning());
     EXPECT_EQ(cyclogram->currentStep(), 0);
     EXPECT_EQ(panel.cyclogramButton()->text(), QStringLiteral("Старт"));
-    EXPECT_EQ(resumes, 1);
+    EXPECT_TRUE(monitoringBack());
     ASSERT_TRUE(live.settle());
     EXPECT_FALSE(live.engine()->busy().has(BusyMark::CyclogramStep));
     EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 0.0, 1e-9);
@@ -130,10 +145,11 @@ TEST_F(CyclogramTest, StopsAtBulkTransferAndDisconnect) {
         const int before = referenceWrites().size();
         ASSERT_TRUE(cyclogram->start());
         ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before; }, 5000));
-        const int resumed = resumes;
+        ASSERT_TRUE(monitorPaused()) << c.what;
         c.act();
         EXPECT_FALSE(cyclogram->isRunning()) << c.what;
-        EXPECT_EQ(resumes, resumed + 1) << c.what;
+        // Handed back also at Disconnect: the stop follows the live views' own stop there.
+        EXPECT_TRUE(monitoringBack()) << c.what;
         EXPECT_FALSE(live.engine()->busy().has(BusyMark::CyclogramStep)) << c.what;
         EXPECT_EQ(live.link.doc.number(QStringLiteral("Step0Nr")), 0.0) << c.what;
         if (c.zeroOnLine) {
@@ -175,8 +191,7 @@ TEST_F(CyclogramTest, BadFilesDoNotPlayAndStopTheDrive) {
         ASSERT_TRUE(live.engine()->writeParameter(QStringLiteral("Step0Nr")));
         ASSERT_TRUE(live.settle());
         ASSERT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 50.0, 0.001);
-        const int pausesBefore = pauses;
-        const int resumesBefore = resumes;
+        monitoringAway();
 
         EXPECT_FALSE(cyclogram->start()) << c.name;
         EXPECT_FALSE(cyclogram->isRunning()) << c.name;
@@ -185,8 +200,7 @@ TEST_F(CyclogramTest, BadFilesDoNotPlayAndStopTheDrive) {
         EXPECT_TRUE(recorder.entries[0].text.contains(path)) << c.name;
         EXPECT_TRUE(recorder.entries[0].text.contains(QString::fromUtf8(c.mustContain)))
             << recorder.entries[0].text.toStdString();
-        EXPECT_EQ(pauses, pausesBefore + 1);
-        EXPECT_EQ(resumes, resumesBefore + 1);
+        EXPECT_TRUE(monitoringBack()) << c.name;
         ASSERT_TRUE(live.settle());
         EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 0.0, 1e-9) << c.name;
     }

@@ -15,15 +15,14 @@
 #include <QTreeWidgetItem>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
 enum Type { SIO = 1, VIC = 2, VSC = 3, VIO = 4 };
 enum Page { Modes, Params };
 
-// A schema window's link to torvane-drivesim on a pseudo-terminal, with its live views and
-// the status panel; the shown page is a plain variable.
+// A schema window's link to torvane-drivesim on a pseudo-terminal, with the workspace's live
+// views and a status panel; the shown page is a plain variable.
 class MonitoringTest : public ::testing::Test {
 protected:
     void start(int type, int size, bool ascii = false) {
@@ -33,7 +32,7 @@ protected:
         ASSERT_TRUE(link.setUp(type, size, &error, QString(), 0, extra)) << error.toStdString();
         ConnectionSettings::current().protocolMode = ascii ? 1 : 0;
         ConnectionSettings::current().refreshPeriod = 100;
-        live = std::make_unique<LiveMonitors>(link.link.get(), link.editor.get());
+        live = link.live;
         live->setPages([this] { return page == Modes; }, [this] { return page == Params; });
         QObject::connect(live->statusLine(), &StatusLine::lookChanged, &panel,
                          [this] { panel.showLook(live->statusLine()->look()); });
@@ -42,12 +41,8 @@ protected:
     }
     // Ends this window's link and simulator, so that another can start.
     void stop() {
-        live.reset();
-        link.commands.reset();
-        link.transfer.reset();
-        link.link.reset();
-        link.editor.reset();
-        link.sim.reset();
+        live = nullptr;
+        link.tearDown();
     }
     void TearDown() override {
         if (link.link)
@@ -80,7 +75,7 @@ protected:
     ModbusMaster* master() { return link.link->master(); }
 
     SchemaLink link;
-    std::unique_ptr<LiveMonitors> live;
+    LiveMonitors* live = nullptr;
     StatusPanel panel;
     int page = Modes;
     int decodes = 0;

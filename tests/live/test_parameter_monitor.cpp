@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -19,7 +18,7 @@ protected:
     void SetUp() override {
         QString error;
         ASSERT_TRUE(link.setUp(2, 4, &error)) << error.toStdString();
-        live = std::make_unique<LiveMonitors>(link.link.get(), link.editor.get());
+        live = link.live;
         live->setPages([this] { return page == Modes; }, [this] { return page == Params; });
         ASSERT_TRUE(link.connectAndWait());
         tree = link.editor->tree(TreeKind::Main);
@@ -42,7 +41,7 @@ protected:
     void driveFpwm(int hz) { link.sim->set(QStringLiteral("Fpwm"), hz / 500); }
 
     SchemaLink link;
-    std::unique_ptr<LiveMonitors> live;
+    LiveMonitors* live = nullptr;
     ParamTree* tree = nullptr;
     int page = Params;
 };

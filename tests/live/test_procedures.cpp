@@ -47,7 +47,7 @@ const ProcedureCase procedureCases[] = {
 };
 
 TEST_F(ProceduresTest, RefusedWhileUnblockedWithoutTraffic) {
-    CommissioningProcedures procedures(live.engine());
+    CommissioningProcedures& procedures = *live.link.procedures;
     live.engine()->driveState().setDriveUnblocked(true);
     for (const ProcedureCase& c : procedureCases) {
         if (!c.refusal)
@@ -64,7 +64,7 @@ TEST_F(ProceduresTest, RefusedWhileUnblockedWithoutTraffic) {
 }
 
 TEST_F(ProceduresTest, BlockedDriveGetsTheRequestBitAndTheUserIsTold) {
-    CommissioningProcedures procedures(live.engine());
+    CommissioningProcedures& procedures = *live.link.procedures;
     ASSERT_FALSE(live.engine()->driveState().driveUnblocked());
     for (const ProcedureCase& c : procedureCases) {
         recorder.clear();
@@ -127,7 +127,7 @@ TEST_F(ProceduresTest, ActiveSetOfflineIsStoredAndShownWithoutTraffic) {
     // Set 3 has its own maximum speed: the reference follows the set shown.
     ASSERT_FALSE(doc.value(QStringLiteral("Nrmax3")).isEmpty());
     doc.setNumber(QStringLiteral("Nrmax3"), 100.0);
-    ActiveSetCommand command(&doc, live.link.editor.get(), live.engine(), nullptr);
+    ActiveSetCommand command(&doc, live.link.editor, live.engine(), nullptr);
     int shown = 0;
     command.setChooser([&](int current) { return chooseInDialog(current, 3, true, &shown); });
     QSignalSpy changed(&command, &ActiveSetCommand::activeSetChanged);
@@ -155,7 +155,7 @@ TEST_F(ProceduresTest, ActiveSetOnlineSendsTheSetCountedFromZero) {
     const QString name = QStringLiteral("CurrParamSet");
     const int address = live.address(name);
     live.link.sim->set(name, 2);
-    ActiveSetCommand command(&live.link.doc, live.link.editor.get(), live.engine(), nullptr);
+    ActiveSetCommand command(&live.link.doc, live.link.editor, live.engine(), nullptr);
     struct Case {
         int set;
         int sent;

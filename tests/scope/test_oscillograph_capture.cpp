@@ -38,7 +38,7 @@ protected:
         links.engine = s.link->engine();
         links.map = &s.map;
         links.document = &s.doc;
-        links.editor = s.editor.get();
+        links.editor = s.editor;
         form = std::make_unique<TOscillographForm>(nullptr, links);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        s.link.reset();
+        s.tearDown();
         SettingsStore::setFile(QString());
     }
 

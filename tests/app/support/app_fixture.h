@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class DriveSimProcess;
 class TMainForm;
+class TSchemaForm;
 
 // A complete program folder in a temporary directory: SysFiles with small templates of all
 // four types, NodesMaxList, a register map, charts and the help file; an empty DataFiles; a
@@ -68,6 +70,20 @@ protected:
 
     // The main window, shown (its settings restored as at program start).
     std::unique_ptr<TMainForm> makeMainForm();
+
+    // A session with the simulated drive begins as a person begins it; the steps need the
+    // delivered system files (folder.useDeliveredSysFiles()). Each step that fails says why
+    // as a test failure.
+    // "Создать схему" through its dialog: a schema "Привод" of the type (1..4) and power size
+    // (one-based); null when no window was made.
+    TSchemaForm* newSchemaThroughDialog(TMainForm& main, int type, int powerSize);
+    // The drive started behind "Port 1" unless it runs, and the active schema window
+    // connected to it by "Соединиться с ПЧ" in the connection dialog, in the drive's framing
+    // and speed; true once the main window shows ONLINE.
+    bool connectThroughDialog(TMainForm& main, DriveSimProcess& drive);
+    // Both: a new schema of the drive's type and size, connected to it and ONLINE; null
+    // otherwise.
+    TSchemaForm* onlineNewSchema(TMainForm& main, DriveSimProcess& drive);
 
     // Every dialog of type D that the program runs is handed to the handler, which fills it
     // and returns the dialog's result. Other dialogs are rejected.

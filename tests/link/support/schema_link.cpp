@@ -23,28 +23,26 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& simType,
                        int simSize, const QStringList& simExtra) {
+    tearDown();
     type = schemaType;
-    if (!doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(type)), error))
+    // "Создать схему": the type's template made into a new schema of that power size.
+    SchemaWorkspace::LoadRequest request;
+    request.path = ProgramFolder::sysFile(SchemaTypes::templateFile(type));
+    request.newSchema = true;
+    request.newPowerSize = size;
+    const SchemaWorkspace::LoadResult loaded = workspace.load(request);
+    editor = workspace.editor();
+    link = workspace.link();
+    transfer = workspace.transfer();
+    commands = workspace.commandState();
+    live = workspace.liveMonitors();
+    cyclogram = workspace.cyclogram();
+    procedures = workspace.procedures();
+    if (!loaded.ok) {
+        *error = loaded.error.isEmpty() ? QStringLiteral("the workspace refused the schema")
+                                        : loaded.error;
         return false;
-    doc.setPowerSize(size);
-    QDomDocument nodes;
-    QFile nodesFile(ProgramFolder::sysFile(QStringLiteral("NodesMaxList.xml")));
-    if (nodesFile.open(QIODevice::ReadOnly) && nodes.setContent(&nodesFile))
-        doc.applyNodesMaxList(nodes, size);
-    if (!map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")), error))
-        return false;
-    editor = std::make_unique<SchemaEditor>(&doc, type);
-    if (!editor->build(error))
-        return false;
-    link = std::make_unique<DriveLink>(&map, &doc, type);
-    link->setParameters(editor.get());
-    editor->setDriveSeam(link.get());
-    transfer = std::make_unique<SectionTransfer>(link->engine());
-    transfer->setParameters(editor.get());
-    commands = std::make_unique<LinkCommandState>(link.get(), transfer.get());
-    commands->setAnyEdited(!editor->editedRows().isEmpty());
-    QObject::connect(editor.get(), &SchemaEditor::editedRowsChanged, commands.get(),
-                     &LinkCommandState::setAnyEdited);
+    }
 
     DriveSimProcess::Config config;
     config.type = simType.isEmpty() ? SchemaTypes::shortName(type) : simType;
@@ -69,14 +67,31 @@ bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& 
     return true;
 }
 
+void SchemaLink::tearDown() {
+    editor = nullptr;
+    link = nullptr;
+    transfer = nullptr;
+    commands = nullptr;
+    live = nullptr;
+    cyclogram = nullptr;
+    procedures = nullptr;
+    workspace.release();
+    sim.reset();
+}
+
 bool SchemaLink::connectAndWait(int timeoutMs) {
     link->connectDrive();
     waitUntil([this] { return link->isOnline() || link->stateText() == "OFFLINE"; }, timeoutMs);
-    return link->isOnline();
+    if (!link->isOnline())
+        return false;
+    // Going online reads the status line once; a test that counts the drive's requests
+    // starts once it is answered.
+    return waitUntil([this] { return link->master()->pendingCount() == 0; }, timeoutMs) &&
+           link->isOnline();
 }
 
 bool SchemaLink::runTransfer(const std::function<void()>& start, int timeoutMs) {
-    QSignalSpy finished(transfer.get(), &SectionTransfer::finished);
+    QSignalSpy finished(transfer, &SectionTransfer::finished);
     start();
     return finished.count() > 0 || finished.wait(timeoutMs);
 }

@@ -5,31 +5,44 @@
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
+#include "live/cyclogram.h"
+#include "live/live_monitors.h"
+#include "live/procedures.h"
+#include "live/schema_workspace.h"
 #include "schema/schema_editor.h"
 #include "support/drive_sim_process.h"
 
 #include <functional>
 #include <memory>
 
-// One schema window's worth of link: a delivered template as the document, its trees, the
-// drive link, the section transfers and the state of the link commands, against
-// torvane-drivesim on a pseudo-terminal.
+// One schema window's worth of link without the window: a new schema made from the delivered
+// template by SchemaWorkspace, exactly as a window loads it, against torvane-drivesim on a
+// pseudo-terminal. The members point into the workspace, so the tests run on its wiring.
 class SchemaLink {
 public:
     // type 1..4, size one-based; the simulator is of simType/simSize (the schema's by default).
+    // False with *error when the workspace refuses the schema or the simulator does not start.
     bool setUp(int type, int size, QString* error, const QString& simType = QString(),
                int simSize = 0, const QStringList& simExtra = {});
-    // Connects and waits until the link is online (true) or dropped (false).
+    // Lets go of the workspace's parts and ends the simulator; setUp may then start again.
+    void tearDown();
+    // Connects and waits until the link is online and the line quiet (true) or dropped
+    // (false).
     bool connectAndWait(int timeoutMs = 5000);
     // Runs a section command and waits for its end.
     bool runTransfer(const std::function<void()>& start, int timeoutMs = 60000);
 
-    SchemaDocument doc;
-    RegisterMap map;
-    std::unique_ptr<SchemaEditor> editor;
-    std::unique_ptr<DriveLink> link;
-    std::unique_ptr<SectionTransfer> transfer;
-    std::unique_ptr<LinkCommandState> commands;
+    SchemaWorkspace workspace;
+    SchemaDocument& doc = workspace.document();
+    const RegisterMap& map = workspace.registerMap();
+    // The workspace's parts; null before setUp and after tearDown.
+    SchemaEditor* editor = nullptr;
+    DriveLink* link = nullptr;
+    SectionTransfer* transfer = nullptr;
+    LinkCommandState* commands = nullptr;
+    LiveMonitors* live = nullptr;
+    Cyclogram* cyclogram = nullptr;
+    CommissioningProcedures* procedures = nullptr;
     std::unique_ptr<DriveSimProcess> sim;
     int type = 0;
 };

@@ -39,6 +39,9 @@ public:
     void kill();
     QProcess& process() { return m_process; }
 
+    const Config& config() const { return m_config; }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
     static QString executable();
 
 private:

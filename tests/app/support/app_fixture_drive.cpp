@@ -1,0 +1,80 @@
+// How the application tests begin a session with the simulated drive: through the same
+// dialogs a person uses.
+#include "app_fixture.h"
+
+#include "app/connection_dialog.h"
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "app/schema_param_form.h"
+#include "app/status_panels.h"
+#include "core/schema_types.h"
+#include "support/drive_sim_process.h"
+#include "support/schema_link.h"
+
+#include <QComboBox>
+
+namespace {
+
+// The schema type the simulator stands for; 0 when it is none that New can make.
+int typeOf(const DriveSimProcess& drive) {
+    for (int type = SchemaTypes::First; type <= SchemaTypes::LastCreatable; ++type) {
+        if (SchemaTypes::shortName(type) == drive.config().type)
+            return type;
+    }
+    return 0;
+}
+
+} // namespace
+
+TSchemaForm* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize) {
+    onDialog<TSchemaParamForm>([type, powerSize](TSchemaParamForm& d) {
+        d.setName(QStringLiteral("Привод"));
+        d.setTypeIndex(type - 1);
+        d.setPowerIndex(powerSize - 1);
+        d.confirm();
+        return d.result();
+    });
+    TSchemaForm* form = main.newSchema();
+    clearDialogHook();
+    if (!form)
+        ADD_FAILURE() << "no new schema: " << recorder.texts().join('|').toStdString();
+    return form;
+}
+
+bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
+    if (!drive.isRunning()) {
+        QString error;
+        if (!drive.start(&error)) {
+            ADD_FAILURE() << "the simulator did not start: " << error.toStdString();
+            return false;
+        }
+    }
+    drive.usePort(1);
+    const int mode = drive.config().mode == QLatin1String("ascii") ? 1 : 0;
+    const QString baud = QString::number(drive.config().baud);
+    onDialog<TConnectionForm>([mode, baud](TConnectionForm& d) {
+        d.portBox()->setCurrentIndex(0);
+        d.modeBox()->setCurrentIndex(mode);
+        d.baudBox()->setCurrentText(baud);
+        d.connectPressed();
+        return int(QDialog::Accepted);
+    });
+    main.ConnectSetupAction->trigger();
+    clearDialogHook();
+    if (!waitUntil([&] { return main.statusPanels()->text(0) == QLatin1String("ONLINE"); },
+                   10000)) {
+        ADD_FAILURE() << "not ONLINE: " << recorder.texts().join('|').toStdString();
+        return false;
+    }
+    return true;
+}
+
+TSchemaForm* AppTest::onlineNewSchema(TMainForm& main, DriveSimProcess& drive) {
+    const int type = typeOf(drive);
+    if (type == 0) {
+        ADD_FAILURE() << "no schema type for a " << drive.config().type.toStdString();
+        return nullptr;
+    }
+    TSchemaForm* form = newSchemaThroughDialog(main, type, drive.config().size);
+    return form && connectThroughDialog(main, drive) ? form : nullptr;
+}
