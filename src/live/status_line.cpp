@@ -62,10 +62,13 @@ void StatusLine::decode() {
     SchemaDocument* doc = m_engine->document();
     if (doc->contains(QStringLiteral("StatusString")))
         doc->setValue(QStringLiteral("StatusString"), m_look.statusText);
+    // An answer asked for before a switch was clicked still holds the drive's old bit; the
+    // click's own write is answered by a new status read.
     DriveState& state = m_engine->driveState();
-    if (m_look.driveUnblocked)
+    const ModbusMaster* master = m_engine->master();
+    if (m_look.driveUnblocked && !master->isPending(Request::BlcOff))
         state.setDriveUnblocked(*m_look.driveUnblocked);
-    if (m_look.referenceEnabled)
+    if (m_look.referenceEnabled && !master->isPending(Request::Enable))
         state.setReferenceEnabled(*m_look.referenceEnabled);
     emit lookChanged();
 }

@@ -2,7 +2,9 @@
 
 #include "link/modbus/modbus_master.h"
 #include "live/cyclogram.h"
+#include "live/live_monitors.h"
 #include "live/reference_track_bar.h"
+#include "live/status_line.h"
 #include "live/two_position_switch.h"
 #include "message_recorder.h"
 #include "support/live_link.h"
@@ -340,6 +342,25 @@ TEST_F(ControlPanelTest, SwitchesWriteBitsAndFollowTheDriveState) {
     EXPECT_FALSE(panel->directSwitch()->isOn());
     QCoreApplication::processEvents();
     EXPECT_EQ(live.log->framesOut, frames);
+}
+
+// A status line asked for before a switch was clicked comes back with the drive's old bits; it
+// must not turn the switch back while the click's own write is still on its way.
+TEST_F(ControlPanelTest, AStatusAnswerOlderThanTheClickDoesNotFlipTheSwitch) {
+    TwoPositionSwitch* sw = panel->enableSwitch();
+    ASSERT_FALSE(sw->isOn());
+    bool flippedBack = false;
+    QObject::connect(&live.engine()->driveState(), &DriveState::changed, panel.get(), [&] {
+        flippedBack = flippedBack || !live.engine()->driveState().referenceEnabled();
+    });
+    live.link.live->statusLine()->read();
+    QTest::mouseClick(sw, Qt::LeftButton);
+    ASSERT_TRUE(sw->isOn());
+    ASSERT_TRUE(waitUntil([&] { return live.link.sim->get("Enable") == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return live.link.link->master()->pendingCount() == 0; }, 5000));
+    ASSERT_TRUE(live.settle());
+    EXPECT_FALSE(flippedBack);
+    EXPECT_TRUE(sw->isOn());
 }
 
 TEST_F(ControlPanelTest, ResetButtonClearsATripInTheDrive) {
