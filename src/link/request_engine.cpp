@@ -327,9 +327,8 @@ bool RequestEngine::writeRegisterRange(const QString& first, const QString& last
             continue;
         const int index = range.registers[k] - start;
         const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
-        const RegisterRow* lowRow = pair ? &m_map->row(range.rows[k + 1]) : nullptr;
         // Nothing the drive would read as another number goes out, not even as part of a block.
-        const QString why = SendCheck::refusal(*m_doc, row, lowRow, m_schemaType);
+        const QString why = refusalAt(range, k);
         if (!why.isEmpty()) {
             m_refusal = Refusal::Unfit;
             m_refusalText = why;
@@ -338,7 +337,7 @@ bool RequestEngine::writeRegisterRange(const QString& first, const QString& last
         }
         const double value = m_doc->number(row.name2);
         if (pair) {
-            const auto words = Codec::encodePair(value, *lowRow);
+            const auto words = Codec::encodePair(value, m_map->row(range.rows[k + 1]));
             m_master->setRegisterBuffer(request, index, words.first);
             m_master->setRegisterBuffer(request, index + 1, words.second);
             ++k; // the low word is written with its high word
@@ -350,6 +349,13 @@ bool RequestEngine::writeRegisterRange(const QString& first, const QString& last
     accepted = accepted && send(request, first == last ? first : QString());
     afterRangeRequest(accepted);
     return accepted;
+}
+
+QString RequestEngine::refusalAt(const RegisterRange& range, int k) const {
+    const RegisterRow& row = m_map->row(range.rows[k]);
+    const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
+    return SendCheck::refusal(*m_doc, row, pair ? &m_map->row(range.rows[k + 1]) : nullptr,
+                              m_schemaType);
 }
 
 QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
@@ -365,8 +371,7 @@ QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, 
         if (row.isSection())
             continue;
         const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
-        const RegisterRow* lowRow = pair ? &m_map->row(range.rows[k + 1]) : nullptr;
-        const bool ok = SendCheck::refusal(*m_doc, row, lowRow, m_schemaType).isEmpty();
+        const bool ok = refusalAt(range, k).isEmpty();
         if (ok) {
             if (open.first < 0)
                 open.first = k;

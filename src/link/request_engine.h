@@ -191,6 +191,9 @@ private:
     };
 
     bool send(int request, const QString& name);
+    // Why the value of row k of a block (with its low word, for a pair) cannot be sent; empty
+    // when it can.
+    QString refusalAt(const RegisterRange& range, int k) const;
     // Withdraws the writes of this name that still wait for the line.
     void withdrawWaitingWrites(const QString& name);
     SentRequest takeDelivered(int request);
