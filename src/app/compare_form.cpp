@@ -168,7 +168,7 @@ int TCompareForm::takeSelected() {
         ++taken;
         unitTaken = unitTaken || isUnitRow(row.name);
         // A shows what the commit made of the value (snapped, clamped, rules applied).
-        if (QTreeWidgetItem* treeRow = m_editor->findRow(TreeKind::Main, row.name))
+        if (const ParameterRow* treeRow = m_editor->findRow(TreeKind::Main, row.name))
             row.valueA = treeRow->text(clnValue);
         row.differs = row.valueA != row.valueB;
     }

@@ -27,12 +27,9 @@ int main(int argc, char** argv) {
     }
 
     // A scripted compare shows no window and may run beside the program: no lock is taken.
-    // Its trees are built as a window builds them, so it needs the widget classes, but never
-    // a display.
+    // It works on the parameter models alone, so it needs neither a display nor a platform.
     if (CompareCommand::isCompareCommand(arguments)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
+        QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return CompareCommand::run(arguments, out, err);

@@ -2,9 +2,9 @@
 
 #include "core/xls_writer.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <QVector>
 #include <algorithm>
 
@@ -13,12 +13,6 @@ namespace {
 // Pixels per character of the sheet's default font, for the column widths.
 constexpr double pixelsPerCharacter = 7.0;
 
-int depthOf(const QTreeWidgetItem* item) {
-    int depth = 0;
-    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        ++depth;
-    return depth;
-}
 
 // indent: the level of a tree-column cell (left aligned), -1 for any other cell.
 void setGridCell(XlsWorkbook& book, int row, int column, const QString& text, bool bold,
@@ -35,7 +29,10 @@ void setGridCell(XlsWorkbook& book, int row, int column, const QString& text, bo
 
 } // namespace
 
-int exportTree(const QTreeWidget& tree, XlsWorkbook& book, int firstRow) {
+int exportTree(const QTreeView& tree, XlsWorkbook& book, int firstRow) {
+    const QAbstractItemModel* model = tree.model();
+    if (!model)
+        return 0;
     const QHeaderView* header = tree.header();
     QVector<int> columns; // logical indexes in the order shown
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -43,21 +40,30 @@ int exportTree(const QTreeWidget& tree, XlsWorkbook& book, int firstRow) {
         if (logical >= 0 && !tree.isColumnHidden(logical))
             columns.append(logical);
     }
-    const QTreeWidgetItem* captions = tree.headerItem();
     for (int i = 0; i < columns.size(); ++i) {
-        setGridCell(book, firstRow, i, captions->text(columns[i]), true, -1);
+        setGridCell(book, firstRow, i,
+                    model->headerData(columns[i], Qt::Horizontal).toString(), true, -1);
         book.setColumnWidth(i, tree.columnWidth(columns[i]) / pixelsPerCharacter);
     }
     // The tree's position column carries the branches: its text is indented by level.
     const int treeColumn = columns.indexOf(tree.treePosition() < 0 ? 0 : tree.treePosition());
     int row = firstRow + 1;
-    // The iterator walks every item depth first, collapsed groups included.
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it, ++row) {
-        const QTreeWidgetItem* item = *it;
-        const int depth = depthOf(item);
+    // Every row depth first, collapsed groups included.
+    struct Pending {
+        QModelIndex index;
+        int depth;
+    };
+    QVector<Pending> stack;
+    for (int r = model->rowCount() - 1; r >= 0; --r)
+        stack.append({model->index(r, 0), 0});
+    while (!stack.isEmpty()) {
+        const Pending item = stack.takeLast();
         for (int i = 0; i < columns.size(); ++i)
-            setGridCell(book, row, i, item->text(columns[i]), false,
-                        i == treeColumn ? std::min(depth, 15) : -1);
+            setGridCell(book, row, i, item.index.siblingAtColumn(columns[i]).data().toString(),
+                        false, i == treeColumn ? std::min(item.depth, 15) : -1);
+        ++row;
+        for (int r = model->rowCount(item.index) - 1; r >= 0; --r)
+            stack.append({model->index(r, 0, item.index), item.depth + 1});
     }
     return row - firstRow;
 }

@@ -73,11 +73,11 @@ int ParameterMonitor::periodMs(Period period) {
 QString ParameterMonitor::focusedName() const {
     if (!m_editor)
         return QString();
-    const QTreeWidgetItem* row = m_editor->tree(TreeKind::Main)->currentItem();
+    const ParameterRow* row = m_editor->tree(TreeKind::Main)->currentRow();
     // A group row has nothing to read.
     if (!row || row->childCount() > 0)
         return QString();
-    return row->text(clnXMLName);
+    return row->record().name;
 }
 
 void ParameterMonitor::start() {

@@ -7,7 +7,7 @@
 #include "schema/display_units.h"
 #include "schema/drive_seam.h"
 #include "schema/editor_context.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 #include "schema/row_sync.h"
 #include "schema/unit_change.h"
@@ -57,7 +57,7 @@ struct NumberResult {
 };
 
 // Snap, factor, clamp, convert back: nothing is touched until all of it succeeded.
-bool numberSteps(const EditorContext& ctx, const QTreeWidgetItem* row, const QDomElement& e,
+bool numberSteps(const EditorContext& ctx, const ParameterRow* row, const QDomElement& e,
                  const QString& value, NumberResult* out, QString* error) {
     bool ok = false;
     double v = NumberText::toNumber(value, &ok);
@@ -141,8 +141,8 @@ void referenceModeChanged(EditorContext& ctx, TreeKind kind, UnitKind unitKind) 
 }
 
 // Sets an indexed row back to "no function" (index 0).
-QTreeWidgetItem* resetToNoFunction(EditorContext& ctx, TreeKind kind, const QString& name) {
-    QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
+ParameterRow* resetToNoFunction(EditorContext& ctx, TreeKind kind, const QString& name) {
+    ParameterRow* row = ctx.tree(kind)->findRow(name);
     if (!row)
         return nullptr;
     row->setText(clnValue, noFunction);
@@ -150,12 +150,22 @@ QTreeWidgetItem* resetToNoFunction(EditorContext& ctx, TreeKind kind, const QStr
     return row;
 }
 
+// The choice the document holds for an indexed row: its line, empty when the index has none.
+QString chosenLine(const EditorContext& ctx, const ParameterRow* row) {
+    bool ok = false;
+    const double index = ctx.doc->number(RowContent::name(row), &ok);
+    if (!ok)
+        return QString();
+    const int whole = NumberText::exactInt(index, &ok);
+    return ok ? RowContent::choices(row).value(whole) : QString();
+}
+
 // Steps after an indexed choice was stored; returns the rows the rules reset.
-QList<QTreeWidgetItem*> indexedSteps(EditorContext& ctx, TreeKind kind, QTreeWidgetItem* row,
-                                     int index) {
+QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRow* row,
+                                  int index) {
     const QString name = RowContent::name(row);
-    const QString text = row->text(clnValue);
-    QList<QTreeWidgetItem*> reset;
+    const QString text = RowContent::choices(row).value(index);
+    QList<ParameterRow*> reset;
 
     if (name == ctx.activeName(QStringLiteral("TR_In")) ||
         name == ctx.activeName(QStringLiteral("TR_Ena"))) {
@@ -184,10 +194,10 @@ QList<QTreeWidgetItem*> indexedSteps(EditorContext& ctx, TreeKind kind, QTreeWid
     if (text == currentLimit) {
         for (const char* input : inputs) {
             const QString other = QLatin1String(input);
-            const QTreeWidgetItem* otherRow = ctx.tree(kind)->findRow(other);
-            if (other == name || !otherRow || otherRow->text(clnValue) != currentLimit)
+            const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
+            if (other == name || !otherRow || chosenLine(ctx, otherRow) != currentLimit)
                 continue;
-            if (QTreeWidgetItem* r = resetToNoFunction(ctx, kind, other)) {
+            if (ParameterRow* r = resetToNoFunction(ctx, kind, other)) {
                 reset << r;
                 DependentRules::apply(ctx, kind, other);
             }
@@ -205,10 +215,10 @@ QList<QTreeWidgetItem*> indexedSteps(EditorContext& ctx, TreeKind kind, QTreeWid
     if (linName.match(name).hasMatch() && text != noFunction && !text.isEmpty()) {
         for (int i = 1; i <= 12; ++i) {
             const QString other = QStringLiteral("LIN%1").arg(i);
-            const QTreeWidgetItem* otherRow = ctx.tree(kind)->findRow(other);
-            if (other == name || !otherRow || otherRow->text(clnValue) != text)
+            const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
+            if (other == name || !otherRow || chosenLine(ctx, otherRow) != text)
                 continue;
-            if (QTreeWidgetItem* r = resetToNoFunction(ctx, kind, other))
+            if (ParameterRow* r = resetToNoFunction(ctx, kind, other))
                 reset << r;
         }
     }
@@ -219,7 +229,7 @@ QList<QTreeWidgetItem*> indexedSteps(EditorContext& ctx, TreeKind kind, QTreeWid
 }
 
 // An edit by the user goes to the drive at once, or is marked for a later write.
-void toDrive(EditorContext& ctx, TreeKind kind, QTreeWidgetItem* row) {
+void toDrive(EditorContext& ctx, TreeKind kind, ParameterRow* row) {
     DriveSeam* seam = ctx.seam;
     if (!seam || !seam->isOnline())
         return;
@@ -230,7 +240,7 @@ void toDrive(EditorContext& ctx, TreeKind kind, QTreeWidgetItem* row) {
     if (seam->isWritingImmediate()) {
         seam->writeParameterNow(name);
     } else if (ctx.accessLevel > 0 && kind == TreeKind::Main && ctx.edited.set(name, true)) {
-        row->setText(clnEdited, QStringLiteral("1"));
+        ctx.mainTree->editedChanged(name);
         if (ctx.events)
             ctx.events->editedMarksChanged(true);
     }
@@ -238,7 +248,7 @@ void toDrive(EditorContext& ctx, TreeKind kind, QTreeWidgetItem* row) {
 
 } // namespace
 
-double displayFactor(const EditorContext& ctx, const QTreeWidgetItem* row) {
+double displayFactor(const EditorContext& ctx, const ParameterRow* row) {
     const QString name = RowContent::name(row);
     double f = 1.0;
     if (DependentRules::outputFactor(ctx, name, &f))
@@ -268,7 +278,7 @@ double snapToStep(double v, double step) {
 
 bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                  const QString& value, QString* error) {
-    QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
+    ParameterRow* row = ctx.tree(kind)->findRow(name);
     if (!row)
         return fail(error, QStringLiteral("Нет строки параметра %1").arg(name));
     const int type = RowContent::type(row);
@@ -285,7 +295,7 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
     row->setText(clnValue, type == 3 ? CellText::number(number.cell) : value);
 
     SchemaDocument& doc = *ctx.doc;
-    QList<QTreeWidgetItem*> reset;
+    QList<ParameterRow*> reset;
     switch (type) {
     case 2:
         doc.setValue(name, value);
@@ -316,8 +326,47 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
 
     if (from == CommitFrom::User) {
         toDrive(ctx, kind, row);
-        for (QTreeWidgetItem* r : reset)
+        for (ParameterRow* r : reset)
             toDrive(ctx, kind, r);
+    }
+    return true;
+}
+
+bool followDriveValue(EditorContext& ctx, const QString& name) {
+    ParameterRow* row = ctx.mainTree->findRow(name);
+    if (!row)
+        return false;
+    const int type = RowContent::type(row);
+    if (type < 1 || type > 7)
+        return false;
+    if (ctx.events)
+        ctx.events->valueCommitted();
+    SchemaDocument& doc = *ctx.doc;
+    bool ok = false;
+    switch (type) {
+    case 2:
+        if (name == QLatin1String("CurrParamSet")) {
+            const double set = doc.number(name, &ok);
+            if (ok && ctx.events)
+                ctx.events->activeSetShown(NumberText::saturatedInt(set));
+        }
+        break;
+    case 3: {
+        const double stored = doc.number(name, &ok);
+        if (ok)
+            derivedValues(ctx, name, stored * displayFactor(ctx, row));
+        break;
+    }
+    case 5: {
+        // An index the row has no line for (a newer firmware's function) stays as the drive
+        // gave it; the rules see no choice then.
+        const double index = doc.number(name, &ok);
+        const int whole = ok ? NumberText::exactInt(index, &ok) : -1;
+        indexedSteps(ctx, TreeKind::Main, row, ok ? whole : -1);
+        break;
+    }
+    default:
+        break;
     }
     return true;
 }

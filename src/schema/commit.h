@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QTreeWidgetItem;
+class ParameterRow;
 struct EditorContext;
 
 namespace Commit {
@@ -16,9 +16,14 @@ namespace Commit {
 bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                  const QString& value, QString* error = nullptr);
 
+// A value the drive sent is in the document (exactly as it came): the rules that follow from
+// it run on the stored value, as after an edit, but nothing is sent or marked and the value
+// itself is not touched. False when the parameter tree has no such value row.
+bool followDriveValue(EditorContext& ctx, const QString& name);
+
 // The factor between stored and shown values of a number row: the output factor of an output
 // or comparator row, else the row's display factor cell.
-double displayFactor(const EditorContext& ctx, const QTreeWidgetItem* row);
+double displayFactor(const EditorContext& ctx, const ParameterRow* row);
 
 // Snaps v to a multiple of step, halves to the even multiple.
 double snapToStep(double v, double step);

@@ -2,11 +2,11 @@
 
 #include "core/schema_document.h"
 #include "schema/cell_text.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 #include "schema/schema_editor.h"
 
-#include <QTreeWidgetItem>
+
 
 CompareSide::CompareSide() = default;
 CompareSide::~CompareSide() {
@@ -107,17 +107,17 @@ QVector<CompareModel::Entry> CompareSide::entries() const {
 
 QVector<CompareModel::Entry> CompareSide::entriesOf(const SchemaEditor& editor) {
     QVector<CompareModel::Entry> entries;
-    ParamTree* tree = editor.tree(TreeKind::Main);
+    const ParameterTreeModel* tree = editor.rows(TreeKind::Main);
     if (!tree)
         return entries;
     const SchemaDocument* doc = editor.document();
-    const QList<QTreeWidgetItem*> rows = tree->rowsInOrder();
+    const QList<ParameterRow*> rows = tree->rowsInOrder();
     entries.reserve(rows.size());
-    for (const QTreeWidgetItem* row : rows) {
+    for (const ParameterRow* row : rows) {
         const int type = RowContent::type(row);
         if (type < 1 || type > 7)
             continue;
-        const QTreeWidgetItem* top = row;
+        const ParameterRow* top = row;
         while (top->parent())
             top = top->parent();
         CompareModel::Entry e;

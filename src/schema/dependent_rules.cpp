@@ -4,7 +4,7 @@
 #include "core/schema_document.h"
 #include "schema/editor_context.h"
 #include "schema/factor_tables.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 #include "schema/row_look.h"
 

@@ -3,10 +3,11 @@
 #include "core/schema_document.h"
 #include "schema/diagram_conversion.h"
 #include "schema/row_content.h"
+#include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
 
 #include <QDomElement>
-#include <QTreeWidgetItem>
+
 
 namespace DiagramTreeRefresh {
 
@@ -18,7 +19,7 @@ namespace {
 void takeUnit(SchemaEditor& editor, const char* name, int shownIndex) {
     const QString element = QLatin1String(name);
     const SchemaDocument& doc = *editor.document();
-    const QTreeWidgetItem* row = editor.findRow(TreeKind::Main, element);
+    const ParameterRow* row = editor.findRow(TreeKind::Main, element);
     if (!row || RowContent::type(row) != 5)
         return;
     const QStringList items =
@@ -33,7 +34,7 @@ void takeUnit(SchemaEditor& editor, const char* name, int shownIndex) {
 
 // What SyncRowFromXml would silently skip: a number or an index that does not convert.
 void reportUnconvertible(const SchemaEditor& editor, const QDomElement& e) {
-    const QTreeWidgetItem* row = editor.findRow(TreeKind::Main, e.tagName());
+    const ParameterRow* row = editor.findRow(TreeKind::Main, e.tagName());
     if (!row)
         return;
     const int type = RowContent::type(row);

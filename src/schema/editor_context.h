@@ -9,7 +9,7 @@
 #include <QString>
 
 class DriveSeam;
-class ParamTree;
+class ParameterTreeModel;
 class SchemaDocument;
 struct FactorTables;
 
@@ -35,15 +35,15 @@ struct EditorContext {
     // "Step", "Accel") and outputs ("AOUT_KDAC1", "IMPOUT_KPO2", "FUNC3", ...).
     QHash<QString, double> inputFactors;
     QHash<QString, double> outputFactors;
-    ParamTree* mainTree = nullptr;
-    ParamTree* monitorTree = nullptr;
+    ParameterTreeModel* mainTree = nullptr;
+    ParameterTreeModel* monitorTree = nullptr;
     int accessLevel = 0;
     // Rows of the parameter tree edited and not yet written (deferred writing).
     EditedMarks edited;
     DriveSeam* seam = nullptr;
     EditorEvents* events = nullptr;
 
-    ParamTree* tree(TreeKind kind) const { return kind == TreeKind::Main ? mainTree : monitorTree; }
+    ParameterTreeModel* tree(TreeKind kind) const { return kind == TreeKind::Main ? mainTree : monitorTree; }
     // Active parameter set and a per-set name of it ("Nrmax" -> "Nrmax2").
     int activeSet() const;
     QString activeName(const QString& base) const;

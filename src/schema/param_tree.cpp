@@ -13,33 +13,33 @@ const QColor bandColour(217, 236, 247);
 
 struct ColumnSpec {
     TreeColumn column;
-    const char* caption;
     bool shownInMain;
     bool shownInMonitor;
 };
 
 const ColumnSpec columnSpecs[TreeColumnCount] = {
-    {clnType, "Type", false, false},
-    {clnName, "Параметр", true, true},
-    {clnValue, "Значение", true, true},
-    {clnUnit, "Единицы", true, true},
-    {clnRange, "Диапазон значений", true, false},
-    {clnDefault, "По умолчанию", true, false},
-    {clnEdited, "Изменен", true, false},
-    {clnItems, "Items", false, false},
-    {clnXMLName, "", false, false},
-    {clnDescription, "Описание", true, false},
-    {clnScale, "", false, false},
-    {clnAccess, "", false, false},
+    {clnType, false, false},
+    {clnName, true, true},
+    {clnValue, true, true},
+    {clnUnit, true, true},
+    {clnRange, true, false},
+    {clnDefault, true, false},
+    {clnEdited, true, false},
+    {clnItems, false, false},
+    {clnXMLName, false, false},
+    {clnDescription, true, false},
+    {clnScale, false, false},
+    {clnAccess, false, false},
 };
 
 } // namespace
 
-ParamTree::ParamTree(TreeKind kind, QWidget* parent) : QTreeWidget(parent), m_kind(kind) {
+ParamTree::ParamTree(ParameterTreeModel* rows, QWidget* parent)
+    : QTreeView(parent), m_kind(rows->kind()), m_rows(rows) {
+    const TreeKind kind = rows->kind();
     setObjectName(kind == TreeKind::Main ? QStringLiteral("MainTreeList")
                                          : QStringLiteral("MonitorTreeList"));
-    setColumnCount(TreeColumnCount);
-    setHeaderLabels(columnCaptions());
+    setModel(rows);
     for (const ColumnSpec& col : columnSpecs) {
         const bool shown = kind == TreeKind::Main ? col.shownInMain : col.shownInMonitor;
         setColumnHidden(col.column, !shown);
@@ -65,148 +65,106 @@ ParamTree::ParamTree(TreeKind kind, QWidget* parent) : QTreeWidget(parent), m_ki
         setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
-    QAbstractItemModel* m = model();
-    connect(m, &QAbstractItemModel::rowsInserted, this, &ParamTree::indexRows);
-    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ParamTree::unindexRows);
-    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_rows.clear(); });
-
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { emit focusedRowChanged(current); });
-    if (kind == TreeKind::Main) {
-        // Whatever column the user clicks, the focus stays on the value column.
-        connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this](const QModelIndex& current) {
-                    if (current.isValid() && current.column() != clnValue)
-                        selectionModel()->setCurrentIndex(current.siblingAtColumn(clnValue),
-                                                          QItemSelectionModel::NoUpdate);
-                });
-    }
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                ParameterRow* row = rowAt(current);
+                if (row != rowAt(previous) || !previous.isValid())
+                    emit focusedRowChanged(row);
+                // Whatever column the user clicks, the focus stays on the value column.
+                if (m_kind == TreeKind::Main && current.isValid() &&
+                    current.column() != clnValue)
+                    selectionModel()->setCurrentIndex(current.siblingAtColumn(clnValue),
+                                                      QItemSelectionModel::NoUpdate);
+            });
 }
 
-ParamTree::~ParamTree() {
-    // The model dies with the widget's children, after our hash; it must not reach it then.
-    model()->disconnect(this);
+ParamTree::~ParamTree() = default;
+
+ParameterRow* ParamTree::currentRow() const {
+    return rowAt(currentIndex());
 }
 
-QStringList ParamTree::columnCaptions() {
-    QStringList captions;
-    for (const ColumnSpec& col : columnSpecs)
-        captions << QString::fromUtf8(col.caption);
-    return captions;
+void ParamTree::setCurrentRow(const ParameterRow* row, int column) {
+    const QModelIndex index = cellIndex(row, column);
+    if (index.isValid())
+        setCurrentIndex(index);
 }
 
-void ParamTree::indexSubtree(QTreeWidgetItem* row) {
-    const QString name = row->text(clnXMLName);
-    if (!name.isEmpty() && !m_rows.contains(name))
-        m_rows.insert(name, row);
-    for (int i = 0; i < row->childCount(); ++i)
-        indexSubtree(row->child(i));
+bool ParamTree::isRowExpanded(const ParameterRow* row) const {
+    return isExpanded(cellIndex(row, 0));
 }
 
-void ParamTree::unindexSubtree(QTreeWidgetItem* row) {
-    const QString name = row->text(clnXMLName);
-    auto it = m_rows.find(name);
-    if (it != m_rows.end() && it.value() == row)
-        m_rows.erase(it);
-    for (int i = 0; i < row->childCount(); ++i)
-        unindexSubtree(row->child(i));
+void ParamTree::setRowExpanded(const ParameterRow* row, bool expanded) {
+    setExpanded(cellIndex(row, 0), expanded);
 }
 
-void ParamTree::indexRows(const QModelIndex& parent, int first, int last) {
-    for (int r = first; r <= last; ++r) {
-        if (QTreeWidgetItem* row = itemFromIndex(model()->index(r, 0, parent)))
-            indexSubtree(row);
-    }
+QRect ParamTree::rowRect(const ParameterRow* row, int column) const {
+    return visualRect(cellIndex(row, column));
 }
 
-void ParamTree::unindexRows(const QModelIndex& parent, int first, int last) {
-    for (int r = first; r <= last; ++r) {
-        if (QTreeWidgetItem* row = itemFromIndex(model()->index(r, 0, parent)))
-            unindexSubtree(row);
-    }
+void ParamTree::scrollToRow(const ParameterRow* row, ScrollHint hint) {
+    scrollTo(cellIndex(row, 0), hint);
 }
 
-QList<QTreeWidgetItem*> ParamTree::rowsInOrder() const {
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(m_rows.size());
-    QList<QTreeWidgetItem*> stack;
-    for (int i = topLevelItemCount() - 1; i >= 0; --i)
-        stack.append(topLevelItem(i));
-    while (!stack.isEmpty()) {
-        QTreeWidgetItem* row = stack.takeLast();
-        rows.append(row);
-        for (int i = row->childCount() - 1; i >= 0; --i)
-            stack.append(row->child(i));
-    }
-    return rows;
-}
-
-QTreeWidgetItem* ParamTree::nextRowInOrder(QTreeWidgetItem* row) const {
+ParameterRow* ParamTree::nextRowInOrder(const ParameterRow* row) const {
     if (!row)
         return nullptr;
-    if (row->childCount() > 0 && row->isExpanded())
+    if (row->childCount() > 0 && isRowExpanded(row))
         return row->child(0);
-    for (QTreeWidgetItem* r = row; r; r = r->parent()) {
-        QTreeWidgetItem* parent = r->parent();
-        const int index = parent ? parent->indexOfChild(r) : indexOfTopLevelItem(r);
-        const int count = parent ? parent->childCount() : topLevelItemCount();
-        if (index + 1 < count)
-            return parent ? parent->child(index + 1) : topLevelItem(index + 1);
+    for (const ParameterRow* r = row; r; r = r->parent()) {
+        const ParameterRow* parent = r->parent();
+        const int count = parent ? parent->childCount() : m_rows ? m_rows->topLevelCount() : 0;
+        if (r->position() + 1 < count)
+            return parent ? parent->child(r->position() + 1)
+                          : m_rows->topLevelRow(r->position() + 1);
     }
     return nullptr;
 }
 
-QString ParamTree::rowPath(const QTreeWidgetItem* row) {
-    QStringList captions;
-    for (const QTreeWidgetItem* r = row; r; r = r->parent())
-        captions.prepend(r->text(clnName));
-    return captions.join(QStringLiteral(" / "));
-}
-
 void ParamTree::keyPressEvent(QKeyEvent* event) {
-    QTreeWidgetItem* row = currentItem();
-    if (m_kind != TreeKind::Main || !row || state() == EditingState) {
-        QTreeWidget::keyPressEvent(event);
+    ParameterRow* row = currentRow();
+    if (kind() != TreeKind::Main || !row || state() == EditingState) {
+        QTreeView::keyPressEvent(event);
         return;
     }
     const bool group = row->childCount() > 0;
     switch (event->key()) {
     case Qt::Key_Left:
-        if (group && row->isExpanded()) {
-            row->setExpanded(false);
+        if (group && isRowExpanded(row)) {
+            setRowExpanded(row, false);
             return;
         }
         break;
     case Qt::Key_Right:
-        if (group && !row->isExpanded()) {
-            row->setExpanded(true);
+        if (group && !isRowExpanded(row)) {
+            setRowExpanded(row, true);
             return;
         }
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (group && !row->isExpanded()) {
-            row->setExpanded(true);
-        } else if (QTreeWidgetItem* next = nextRowInOrder(row)) {
-            setCurrentItem(next, clnValue);
+        if (group && !isRowExpanded(row)) {
+            setRowExpanded(row, true);
+        } else if (ParameterRow* next = nextRowInOrder(row)) {
+            setCurrentRow(next, clnValue);
         }
         return;
     default:
         break;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 void ParamTree::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
-    if (m_kind == TreeKind::Main)
+    if (kind() == TreeKind::Main)
         painter->fillRect(rect, indentColour);
-    QTreeWidget::drawBranches(painter, rect, index);
+    QTreeView::drawBranches(painter, rect, index);
 }
 
 bool ParamTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Only the value column of the parameter tree is ever edited; the delegate decides which
     // rows get an editor.
-    if (m_kind != TreeKind::Main || index.column() != clnValue)
+    if (kind() != TreeKind::Main || index.column() != clnValue)
         return false;
-    return QTreeWidget::edit(index, trigger, event);
+    return QTreeView::edit(index, trigger, event);
 }

@@ -1,44 +1,58 @@
 #pragma once
 
+#include "schema/parameter_tree_model.h"
 #include "schema/tree_columns.h"
 
-#include <QHash>
 #include <QList>
-#include <QTreeWidget>
+#include <QPointer>
+#include <QTreeView>
 
-// One of the two trees of a schema window: twelve text columns, rows keyed by the element
-// name column through a hash that follows every insertion and removal.
-class ParamTree : public QTreeWidget {
+// A view of one of a schema's two trees: twelve columns, the hidden ones hidden, the parameter
+// tree banded and editable in its value column only.
+class ParamTree : public QTreeView {
     Q_OBJECT
 public:
-    explicit ParamTree(TreeKind kind, QWidget* parent = nullptr);
+    // The model is not owned; once it is gone the view is empty.
+    ParamTree(ParameterTreeModel* rows, QWidget* parent = nullptr);
     ~ParamTree() override;
 
     TreeKind kind() const { return m_kind; }
+    ParameterTreeModel* rows() const { return m_rows; }
     // The public edit(index) slot stays reachable beside the override below.
-    using QTreeWidget::edit;
+    using QTreeView::edit;
 
-    // First row in tree order with this element name, or nullptr.
-    QTreeWidgetItem* findRow(const QString& name) const { return m_rows.value(name); }
-    int rowCount() const { return m_rows.size(); }
-    // Every row in tree order (depth first).
-    QList<QTreeWidgetItem*> rowsInOrder() const;
-    // Next row in tree order: first child of an expanded row, else next sibling, else the next
-    // sibling of the nearest ancestor that has one.
-    QTreeWidgetItem* nextRowInOrder(QTreeWidgetItem* row) const;
-    // Captions from the top down, joined by " / ".
-    static QString rowPath(const QTreeWidgetItem* row);
+    // Shortcuts to the model.
+    ParameterRow* findRow(const QString& name) const {
+        return m_rows ? m_rows->findRow(name) : nullptr;
+    }
+    int rowCount() const { return m_rows ? m_rows->rowCount() : 0; }
+    QList<ParameterRow*> rowsInOrder() const {
+        return m_rows ? m_rows->rowsInOrder() : QList<ParameterRow*>();
+    }
+    static QString rowPath(const ParameterRow* row) { return ParameterTreeModel::rowPath(row); }
+    static QStringList columnCaptions() { return ParameterTreeModel::columnCaptions(); }
 
-    static QStringList columnCaptions();
-
-    // What QTreeWidget keeps protected, needed by the delegates and the editor.
-    QTreeWidgetItem* rowAt(const QModelIndex& index) const { return itemFromIndex(index); }
-    QModelIndex cellIndex(const QTreeWidgetItem* row, int column) const {
-        return indexFromItem(row, column);
+    ParameterRow* rowAt(const QModelIndex& index) const {
+        return m_rows ? m_rows->rowAt(index) : nullptr;
+    }
+    QModelIndex cellIndex(const ParameterRow* row, int column) const {
+        return m_rows ? m_rows->indexOf(row, column) : QModelIndex();
     }
 
+    // The focused row, and focusing one (on its value column unless told otherwise).
+    ParameterRow* currentRow() const;
+    void setCurrentRow(const ParameterRow* row, int column = clnValue);
+    bool isRowExpanded(const ParameterRow* row) const;
+    void setRowExpanded(const ParameterRow* row, bool expanded);
+    QRect rowRect(const ParameterRow* row, int column = clnName) const;
+    void scrollToRow(const ParameterRow* row, ScrollHint hint = EnsureVisible);
+
+    // Next row in tree order: first child of an expanded row, else next sibling, else the next
+    // sibling of the nearest ancestor that has one.
+    ParameterRow* nextRowInOrder(const ParameterRow* row) const;
+
 signals:
-    void focusedRowChanged(QTreeWidgetItem* row);
+    void focusedRowChanged(ParameterRow* row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,11 +61,6 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
-    void indexRows(const QModelIndex& parent, int first, int last);
-    void unindexRows(const QModelIndex& parent, int first, int last);
-    void indexSubtree(QTreeWidgetItem* row);
-    void unindexSubtree(QTreeWidgetItem* row);
-
     TreeKind m_kind;
-    QHash<QString, QTreeWidgetItem*> m_rows;
+    QPointer<ParameterTreeModel> m_rows;
 };

@@ -3,7 +3,7 @@
 #include "core/schema_document.h"
 #include "schema/dependent_rules.h"
 #include "schema/editor_context.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 
 #include <QDomElement>
@@ -22,24 +22,29 @@ QString placement(const QDomElement& e, const char* attribute) {
 
 // Level of a row: 1 for a top-level row. The walk is short because no row is ever placed
 // deeper than MaxRowDepth.
-int levelOf(const QTreeWidgetItem* row) {
+int levelOf(const ParameterRow* row) {
     int level = 0;
     for (; row; row = row->parent())
         ++level;
     return level;
 }
 
-bool place(ParamTree* tree, QTreeWidgetItem* row, const QDomElement& e, QString* error) {
+// Where a new row goes: last under Parent, last beside Prev's row or before Next's (first that
+// is present). *parent nullptr means the top level; *position -1 means last.
+bool findPlace(ParameterTreeModel* tree, const QDomElement& e, ParameterRow** parent,
+               int* position, QString* error) {
     const auto missing = [&](const QString& kind, const QString& name) {
         if (error)
             *error = QStringLiteral("%1: строка %2 \"%3\" не найдена").arg(e.tagName(), kind, name);
         return false;
     };
-    const QString parent = placement(e, "Parent");
-    if (!parent.isEmpty()) {
-        QTreeWidgetItem* p = tree->findRow(parent);
+    *parent = nullptr;
+    *position = -1;
+    const QString parentName = placement(e, "Parent");
+    if (!parentName.isEmpty()) {
+        ParameterRow* p = tree->findRow(parentName);
         if (!p)
-            return missing(QStringLiteral("Parent"), parent);
+            return missing(QStringLiteral("Parent"), parentName);
         if (levelOf(p) >= MaxRowDepth) {
             if (error) {
                 *error = QStringLiteral("%1: строки вложены глубже %2 уровней")
@@ -48,32 +53,26 @@ bool place(ParamTree* tree, QTreeWidgetItem* row, const QDomElement& e, QString*
             }
             return false;
         }
-        p->addChild(row);
+        *parent = p;
         return true;
     }
     const QString prev = placement(e, "Prev");
     if (!prev.isEmpty()) {
-        QTreeWidgetItem* r = tree->findRow(prev);
+        ParameterRow* r = tree->findRow(prev);
         if (!r)
             return missing(QStringLiteral("Prev"), prev);
-        if (QTreeWidgetItem* p = r->parent())
-            p->addChild(row);
-        else
-            tree->addTopLevelItem(row);
+        *parent = r->parent();
         return true;
     }
     const QString next = placement(e, "Next");
     if (!next.isEmpty()) {
-        QTreeWidgetItem* r = tree->findRow(next);
+        ParameterRow* r = tree->findRow(next);
         if (!r)
             return missing(QStringLiteral("Next"), next);
-        if (QTreeWidgetItem* p = r->parent())
-            p->insertChild(p->indexOfChild(r), row);
-        else
-            tree->insertTopLevelItem(tree->indexOfTopLevelItem(r), row);
+        *parent = r->parent();
+        *position = r->position();
         return true;
     }
-    tree->addTopLevelItem(row);
     return true;
 }
 
@@ -83,9 +82,9 @@ QString missingMarker(const char* name) {
 
 // Rows for the elements from `first` through `last` (both included), in one update; the
 // tree is empty again when any of them fails.
-bool buildRange(ParamTree* tree, const QDomElement& first, const QDomElement& last,
+bool buildRange(ParameterTreeModel* tree, const QDomElement& first, const QDomElement& last,
                 const DisplayUnits& units, QString* error) {
-    tree->setUpdatesEnabled(false);
+    ParameterTreeModel::Rebuild rebuild(*tree);
     tree->clear();
     bool ok = true;
     for (QDomElement e = first; !e.isNull(); e = e.nextSiblingElement()) {
@@ -98,21 +97,23 @@ bool buildRange(ParamTree* tree, const QDomElement& first, const QDomElement& la
     }
     if (!ok)
         tree->clear();
-    tree->setUpdatesEnabled(true);
     return ok;
 }
 
 } // namespace
 
-bool addParamRow(ParamTree* tree, const QDomElement& e, const DisplayUnits& units, QString* error) {
+bool addParamRow(ParameterTreeModel* tree, const QDomElement& e, const DisplayUnits& units,
+                 QString* error) {
     if (!e.hasAttribute(attrType))
         return true;
-    auto row = std::make_unique<QTreeWidgetItem>();
+    auto row = std::make_unique<ParameterRow>();
     if (!RowContent::fill(row.get(), e, units, error))
         return false;
-    if (!place(tree, row.get(), e, error))
+    ParameterRow* parent = nullptr;
+    int position = -1;
+    if (!findPlace(tree, e, &parent, &position, error))
         return false;
-    row.release(); // the tree owns it now
+    tree->insertRow(parent, position, std::move(row));
     return true;
 }
 
@@ -154,11 +155,10 @@ bool buildMainTree(EditorContext& ctx, QString* error) {
         ctx.mainTree->clear();
         return true;
     }
+    ParameterTreeModel::Rebuild rebuild(*ctx.mainTree);
     if (!buildRange(ctx.mainTree, first, QDomElement(), ctx.units, error))
         return false;
-    ctx.mainTree->setUpdatesEnabled(false);
     DependentRules::applyAll(ctx, TreeKind::Main);
-    ctx.mainTree->setUpdatesEnabled(true);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class ParamTree;
+class ParameterTreeModel;
 class QDomElement;
 struct DisplayUnits;
 struct EditorContext;
@@ -17,7 +17,7 @@ constexpr int MaxRowDepth = 64;
 // AddParamRow: one row from one element, placed by Parent, Prev or Next (first that is
 // present). Elements without Type are skipped (true). Fails when a number cannot be made, the
 // named row does not exist yet or the row would lie deeper than MaxRowDepth.
-bool addParamRow(ParamTree* tree, const QDomElement& element, const DisplayUnits& units,
+bool addParamRow(ParameterTreeModel* tree, const QDomElement& element, const DisplayUnits& units,
                  QString* error);
 
 // BuildMonitorTree: rows for the body's children from Monitor through HardRelease.

@@ -3,11 +3,11 @@
 #include "core/number_text.h"
 #include "schema/cell_text.h"
 #include "schema/display_units.h"
-#include "schema/row_record.h"
+#include "schema/parameter_row.h"
 #include "schema/tree_columns.h"
 
 #include <QDomElement>
-#include <QTreeWidgetItem>
+
 #include <cmath>
 
 namespace RowContent {
@@ -39,7 +39,7 @@ int typeOf(const QDomElement& e) {
 }
 
 // Value, default and range of a number row shown with factor f (step 5, type 3).
-bool fillNumber(QTreeWidgetItem* row, const QDomElement& e, double f, QString* error) {
+bool fillNumber(ParameterRow* row, const QDomElement& e, double f, QString* error) {
     const QString text = elementValue(e);
     setFactor(row, f);
     int decimals = 0;
@@ -47,9 +47,9 @@ bool fillNumber(QTreeWidgetItem* row, const QDomElement& e, double f, QString* e
         fail(error, e, QStringLiteral("у числового параметра нет числа знаков DecPl"));
         return false;
     }
-    RowRecord record = RowRecords::of(row);
+    RowRecord record = row->record();
     record.decimals = decimals;
-    RowRecords::store(row, record);
+    row->setRecord(record);
     bool ok = false;
     const double stored = NumberText::toNumber(text, &ok);
     if (!ok) {
@@ -83,7 +83,7 @@ bool fillNumber(QTreeWidgetItem* row, const QDomElement& e, double f, QString* e
 }
 
 // Steps 3 to 5 of making a row.
-bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units,
+bool fillContent(ParameterRow* row, const QDomElement& e, const DisplayUnits& units,
                  QString* error) {
     const QString elementName = e.tagName();
     const QString storedUnit = e.attribute(attrUnit);
@@ -145,30 +145,21 @@ bool fillContent(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits&
 
 } // namespace
 
-bool fill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
-    const int t = typeOf(e);
-    // Editable only as far as the tree lets it (the value column); marks are never toggled by
-    // a click, and rows are not dragged.
-    row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    row->setText(clnType, e.attribute(attrType));
-    row->setText(clnXMLName, e.tagName());
-    row->setText(clnAccess, e.attribute(attrAccess));
+bool fill(ParameterRow* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
     RowRecord record;
     record.name = e.tagName();
-    record.type = t;
+    record.type = typeOf(e);
     record.access = e.attribute(attrAccess);
-    RowRecords::store(row, record);
+    row->setRecord(record);
     row->setText(clnName, e.hasAttribute(attrName) ? e.attribute(attrName) : e.tagName());
-    if (t > 0)
-        row->setText(clnEdited, QStringLiteral("0"));
     return fillContent(row, e, units, error);
 }
 
-bool refill(QTreeWidgetItem* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
+bool refill(ParameterRow* row, const QDomElement& e, const DisplayUnits& units, QString* error) {
     return fillContent(row, e, units, error);
 }
 
-bool showNumber(QTreeWidgetItem* row, const QDomElement& e, double factor) {
+bool showNumber(ParameterRow* row, const QDomElement& e, double factor) {
     return typeOf(e) == 3 && fillNumber(row, e, factor, nullptr);
 }
 
@@ -196,44 +187,44 @@ bool decimalPlaces(const QDomElement& e, int* decimals) {
     return true;
 }
 
-int type(const QTreeWidgetItem* row) {
-    return RowRecords::of(row).type;
+int type(const ParameterRow* row) {
+    return row->record().type;
 }
 
-QString name(const QTreeWidgetItem* row) {
-    const QString recorded = RowRecords::of(row).name;
-    return recorded.isEmpty() ? row->text(clnXMLName) : recorded;
+QString name(const ParameterRow* row) {
+    return row->record().name;
 }
 
-double factor(const QTreeWidgetItem* row) {
-    return RowRecords::of(row).factor;
+double factor(const ParameterRow* row) {
+    return row->record().factor;
 }
 
-bool hasFactor(const QTreeWidgetItem* row) {
-    return RowRecords::of(row).hasFactor;
+bool hasFactor(const ParameterRow* row) {
+    return row->record().hasFactor;
 }
 
-void setFactor(QTreeWidgetItem* row, double factor) {
-    row->setText(clnScale, CellText::number(factor));
-    RowRecord record = RowRecords::of(row);
+void setFactor(ParameterRow* row, double factor) {
+    RowRecord record = row->record();
     record.factor = factor;
     record.hasFactor = true;
-    RowRecords::store(row, record);
+    row->setRecord(record);
 }
 
-QStringList choices(const QTreeWidgetItem* row) {
-    return RowRecords::of(row).choices;
+QStringList choices(const ParameterRow* row) {
+    return row->record().choices;
 }
 
-void setChoices(QTreeWidgetItem* row, const QString& cellItems) {
-    row->setText(clnItems, cellItems);
-    RowRecord record = RowRecords::of(row);
+void setChoices(ParameterRow* row, const QString& cellItems) {
+    RowRecord record = row->record();
+    if (record.itemsText == cellItems)
+        return;
+    record.itemsText = cellItems;
     record.choices = CellText::choiceLines(cellItems);
-    RowRecords::store(row, record);
+    row->setRecord(record);
 }
 
-int shownDecimals(const QTreeWidgetItem* row) {
-    return RowRecords::of(row).decimals;
+int shownDecimals(const ParameterRow* row) {
+    return row->record().decimals;
 }
 
 } // namespace RowContent

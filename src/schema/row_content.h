@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class QDomElement;
-class QTreeWidgetItem;
+class ParameterRow;
 struct DisplayUnits;
 
 // The cells of one tree row as they are made from a parameter element, and typed access to
@@ -14,17 +14,17 @@ namespace RowContent {
 // Type, caption, unit, default, description, value by type, range, display factor, access:
 // everything but the placement. Fails (with *error) on a number that is not a number or a
 // number element without DecPl.
-bool fill(QTreeWidgetItem* row, const QDomElement& element, const DisplayUnits& units,
+bool fill(ParameterRow* row, const QDomElement& element, const DisplayUnits& units,
           QString* error);
 // Unit, default, description, value, range and display factor again, for a new display unit;
 // the caption stays as the rules left it.
-bool refill(QTreeWidgetItem* row, const QDomElement& element, const DisplayUnits& units,
+bool refill(ParameterRow* row, const QDomElement& element, const DisplayUnits& units,
             QString* error);
 
 // Value, default, range and display factor of a number row again, shown with `factor` (a
 // factor a selector family chose). False, with the row unchanged as far as it got, when the
 // element is no number.
-bool showNumber(QTreeWidgetItem* row, const QDomElement& element, double factor);
+bool showNumber(ParameterRow* row, const QDomElement& element, double factor);
 
 // The element's own text, or empty when it holds elements rather than text.
 QString elementValue(const QDomElement& element);
@@ -32,20 +32,20 @@ QString elementValue(const QDomElement& element);
 bool decimalPlaces(const QDomElement& element, int* decimals);
 
 // Typed facts of the row, read from its record (row_record.h), never from the cells.
-int type(const QTreeWidgetItem* row);
-QString name(const QTreeWidgetItem* row);
+int type(const ParameterRow* row);
+QString name(const ParameterRow* row);
 // Display factor; 1.0 until one is set.
-double factor(const QTreeWidgetItem* row);
+double factor(const ParameterRow* row);
 // Whether a factor was set for the row (by its unit or by a rule).
-bool hasFactor(const QTreeWidgetItem* row);
+bool hasFactor(const ParameterRow* row);
 // Sets the factor in the record and shows it in the hidden factor column.
-void setFactor(QTreeWidgetItem* row, double factor);
+void setFactor(ParameterRow* row, double factor);
 // Choices of a type 2 or 5 row, in order.
-QStringList choices(const QTreeWidgetItem* row);
+QStringList choices(const ParameterRow* row);
 // Sets the choices from the items cell text (split lines or the stored ";" form) and shows
 // that text in the hidden items column.
-void setChoices(QTreeWidgetItem* row, const QString& cellItems);
+void setChoices(ParameterRow* row, const QString& cellItems);
 // Decimals shown by the monitor tree: DecPl, or -1 when the element had none.
-int shownDecimals(const QTreeWidgetItem* row);
+int shownDecimals(const ParameterRow* row);
 
 } // namespace RowContent

@@ -4,7 +4,7 @@
 #include "core/schema_document.h"
 #include "schema/cell_text.h"
 #include "schema/editor_context.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 
 #include <QDomElement>
@@ -22,7 +22,7 @@ bool storedNumber(const EditorContext& ctx, const QString& name, double* stored,
     return ok;
 }
 
-void showStoredTimes(EditorContext& ctx, QTreeWidgetItem* row, double factor, bool rounded) {
+void showStoredTimes(EditorContext& ctx, ParameterRow* row, double factor, bool rounded) {
     QDomElement e;
     double stored = 0.0;
     if (!storedNumber(ctx, RowContent::name(row), &stored, &e))
@@ -34,7 +34,7 @@ void showStoredTimes(EditorContext& ctx, QTreeWidgetItem* row, double factor, bo
                                                 : shown));
 }
 
-void convertCell(EditorContext& ctx, QTreeWidgetItem* row, double k) {
+void convertCell(EditorContext& ctx, ParameterRow* row, double k) {
     QDomElement e;
     double stored = 0.0;
     if (!storedNumber(ctx, RowContent::name(row), &stored, &e))
@@ -59,7 +59,7 @@ void setReadOnly(EditorContext& ctx, const QString& name, bool readOnly) {
         e.setAttribute(ro, QStringLiteral("0"));
 }
 
-void showValue(EditorContext& ctx, QTreeWidgetItem* row, const RowLook& look, double factor) {
+void showValue(EditorContext& ctx, ParameterRow* row, const RowLook& look, double factor) {
     switch (look.value) {
     case ValueShow::Keep:
         break;
@@ -78,7 +78,7 @@ void showValue(EditorContext& ctx, QTreeWidgetItem* row, const RowLook& look, do
     }
 }
 
-void applyRow(EditorContext& ctx, QTreeWidgetItem* row, const RowLook& look) {
+void applyRow(EditorContext& ctx, ParameterRow* row, const RowLook& look) {
     if (look.caption)
         row->setText(clnName, *look.caption);
     if (look.unit)
@@ -93,23 +93,27 @@ void applyRow(EditorContext& ctx, QTreeWidgetItem* row, const RowLook& look) {
 
 // The row offers the choices; its value is also stored, so that the document never holds a
 // mode the row no longer offers.
-void applyChoice(EditorContext& ctx, QTreeWidgetItem* row, const ChoiceLook& look) {
+void applyChoice(EditorContext& ctx, ParameterRow* row, const ChoiceLook& look) {
     const int type = RowContent::type(row);
     if (type == 2)
         RowContent::setChoices(row, CellText::splitItems(look.choices.join(QLatin1Char(';'))));
     if (look.valueIsDefault)
         row->setText(clnDefault, look.value);
-    if (look.value.isEmpty() || row->text(clnValue) == look.value)
+    if (look.value.isEmpty())
         return;
     if (type == 2) {
         row->setText(clnValue, look.value);
-        ctx.doc->setValue(look.name, look.value);
+        if (ctx.doc->value(look.name) != look.value)
+            ctx.doc->setValue(look.name, look.value);
     } else if (type == 5) {
         // Indexed rows keep their full list; the index is the value's place in it.
         const int index = RowContent::choices(row).indexOf(look.value);
+        bool ok = false;
+        const double stored = ctx.doc->number(look.name, &ok);
         if (index >= 0) {
             row->setText(clnValue, look.value);
-            ctx.doc->setInteger(look.name, index);
+            if (!ok || stored != index)
+                ctx.doc->setInteger(look.name, index);
         }
     }
 }
@@ -117,22 +121,22 @@ void applyChoice(EditorContext& ctx, QTreeWidgetItem* row, const ChoiceLook& loo
 } // namespace
 
 void apply(EditorContext& ctx, TreeKind kind, const FamilyLook& look) {
-    ParamTree* tree = ctx.tree(kind);
+    ParameterTreeModel* tree = ctx.tree(kind);
     if (look.choice) {
-        if (QTreeWidgetItem* row = tree->findRow(look.choice->name))
+        if (ParameterRow* row = tree->findRow(look.choice->name))
             applyChoice(ctx, row, *look.choice);
     }
     for (const RowLook& r : look.rows) {
         if (r.readOnly)
             setReadOnly(ctx, r.name, *r.readOnly);
-        if (QTreeWidgetItem* row = tree->findRow(r.name))
+        if (ParameterRow* row = tree->findRow(r.name))
             applyRow(ctx, row, r);
     }
     if (look.memory == FactorMemory::None || look.rows.isEmpty())
         return;
     std::optional<double> kept = look.rows.first().factor;
     if (!kept) {
-        if (const QTreeWidgetItem* first = tree->findRow(look.rows.first().name))
+        if (const ParameterRow* first = tree->findRow(look.rows.first().name))
             kept = RowContent::factor(first);
     }
     if (!kept)

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
-class QTreeWidgetItem;
-
-// What a tree row stands for, kept behind the row so that the rules and the link never read
-// what a cell shows. The hidden columns still show the same facts (the oscilloscope reads
-// them, and they are what an exported tree holds).
+// What a tree row stands for, kept beside its look so that the rules and the link never read
+// what a cell shows.
 struct RowRecord {
     QString name;           // element name, the row's key
     int type = 0;           // value type 0..7; 0 for a group
@@ -16,19 +12,10 @@ struct RowRecord {
     bool hasFactor = false; // a factor was chosen for the row (not merely the default 1)
     QString access;         // access code as the element gives it
     QStringList choices;    // choices of types 2 and 5, in order
+    QString itemsText;      // the choices as the element or the rule gave them
     int decimals = -1;      // DecPl of a number row; -1 when the element had none
 
     bool isChoice() const { return type == 2 || type == 5; }
     // Place of `text` among the choices, -1 when it is none of them.
     int choiceIndex(const QString& text) const { return choices.indexOf(text); }
 };
-
-Q_DECLARE_METATYPE(RowRecord)
-
-namespace RowRecords {
-
-// The row's record; an empty one (type 0, no name) for a row made without an element.
-RowRecord of(const QTreeWidgetItem* row);
-void store(QTreeWidgetItem* row, const RowRecord& record);
-
-} // namespace RowRecords

@@ -24,19 +24,20 @@ QString RowStyleDelegate::monitorNumberText(const QString& cell, int decimals) {
 void RowStyleDelegate::initStyleOption(QStyleOptionViewItem* option,
                                        const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    const QTreeWidgetItem* row = m_tree->rowAt(index);
+    const ParameterRow* row = m_tree->rowAt(index);
     if (!row)
         return;
     // Flags show as check boxes, as does the edited mark.
-    const bool flag = index.column() == clnValue && RowContent::type(row) == 1;
-    if (index.column() == clnEdited || flag) {
-        const QString mark = row->text(index.column());
+    const int type = RowContent::type(row);
+    const bool flag = index.column() == clnValue && type == 1;
+    const bool mark = index.column() == clnEdited && type > 0;
+    if (flag || index.column() == clnEdited) {
         option->text.clear();
-        if (!mark.isEmpty() || flag) {
+        if (flag || mark) {
             option->features |= QStyleOptionViewItem::HasCheckIndicator;
-            option->checkState = mark == QLatin1String("1")    ? Qt::Checked
-                                 : mark == QLatin1String("-1") ? Qt::PartiallyChecked
-                                                               : Qt::Unchecked;
+            const bool checked = flag ? row->text(clnValue) == QLatin1String("1")
+                                      : index.data(ParameterTreeModel::EditedRole).toBool();
+            option->checkState = checked ? Qt::Checked : Qt::Unchecked;
         }
     }
     if (m_tree->kind() == TreeKind::Main) {

@@ -5,7 +5,7 @@
 #include "schema/cell_text.h"
 #include "schema/display_units.h"
 #include "schema/editor_context.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 
 #include <QDomElement>
@@ -34,7 +34,7 @@ bool isException(const QString& name, int from) {
     return false;
 }
 
-double syncFactor(const EditorContext& ctx, const QTreeWidgetItem* row, const QString& name) {
+double syncFactor(const EditorContext& ctx, const ParameterRow* row, const QString& name) {
     const double scale = RowContent::factor(row);
     if (scale != 1.0)
         return scale;
@@ -47,7 +47,7 @@ double syncFactor(const EditorContext& ctx, const QTreeWidgetItem* row, const QS
 }
 
 // Sets the cell unless it already shows the text; false when nothing changed.
-bool takeText(QTreeWidgetItem* row, const QString& text) {
+bool takeText(ParameterRow* row, const QString& text) {
     if (row->text(clnValue) == text)
         return false;
     row->setText(clnValue, text);
@@ -70,7 +70,7 @@ bool indexLine(const QString& text, const QString& items, QString* line) {
 } // namespace
 
 bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
-    QTreeWidgetItem* row = ctx.tree(kind)->findRow(name);
+    ParameterRow* row = ctx.tree(kind)->findRow(name);
     const QDomElement e = ctx.doc->element(name);
     if (!row || e.isNull())
         return true;
@@ -115,10 +115,22 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
     }
 }
 
+bool displayNumber(const EditorContext& ctx, TreeKind kind, const QString& name, double* value) {
+    const ParameterRow* row = ctx.tree(kind)->findRow(name);
+    if (!row || RowContent::type(row) != 3)
+        return false;
+    bool ok = false;
+    const double stored = ctx.doc->number(name, &ok);
+    if (!ok)
+        return false;
+    *value = stored * syncFactor(ctx, row, name);
+    return true;
+}
+
 void refreshMonitorValues(EditorContext& ctx) {
-    const QList<QTreeWidgetItem*> rows = ctx.monitorTree->rowsInOrder();
+    const QList<ParameterRow*> rows = ctx.monitorTree->rowsInOrder();
     for (int i = 1; i < rows.size(); ++i) {
-        QTreeWidgetItem* row = rows.at(i);
+        ParameterRow* row = rows.at(i);
         const QDomElement e = ctx.doc->element(RowContent::name(row));
         if (e.isNull() || !e.hasAttribute(QStringLiteral("Type")))
             continue;

@@ -13,6 +13,10 @@ namespace RowSync {
 // dates and times; false when the row already showed the document's value.
 bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name);
 
+// The number a number row shows, in display units, with every digit: the stored value times
+// the factor the row is shown with. False when there is no such number row or no number.
+bool displayNumber(const EditorContext& ctx, TreeKind kind, const QString& name, double* value);
+
 // RefreshMonitorValues: the value cells of the monitor tree, the heading row skipped.
 void refreshMonitorValues(EditorContext& ctx);
 

@@ -10,6 +10,7 @@
 #include "schema/factor_tables.h"
 #include "schema/param_tree.h"
 #include "schema/param_tree_builder.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 #include "schema/row_sync.h"
 #include "schema/sections.h"
@@ -41,9 +42,12 @@ public:
     bool isRowReadOnly(const QString& name) const override { return m_editor->isReadOnly(name); }
     NumberEditConfig numberEditConfig(const QString& name) const override {
         const EditorContext& ctx = *m_editor->d;
-        const QTreeWidgetItem* row = ctx.mainTree->findRow(name);
+        const ParameterRow* row = ctx.mainTree->findRow(name);
         return NumberEntry::configFor(ctx.doc->element(name),
                                       row ? Commit::displayFactor(ctx, row) : 1.0);
+    }
+    QString storedValue(const QString& name) const override {
+        return m_editor->d->doc->value(name);
     }
     void commitFromEditor(const QString& name, const QString& value) override {
         QString error;
@@ -62,27 +66,42 @@ SchemaEditor::SchemaEditor(SchemaDocument* document, int schemaType, QObject* pa
     d->schemaType = schemaType;
     d->tables = &factorTablesFor(schemaType);
     d->events = m_bridge.get();
-    m_main = new ParamTree(TreeKind::Main);
-    m_monitor = new ParamTree(TreeKind::Monitor);
-    d->mainTree = m_main;
-    d->monitorTree = m_monitor;
-    m_valueDelegate = new ValueDelegate(m_main, m_bridge.get(), this);
-    m_main->setItemDelegateForColumn(clnValue, m_valueDelegate);
-    connect(m_main, &ParamTree::focusedRowChanged, this,
-            [this](QTreeWidgetItem* row) { emit focusedPathChanged(ParamTree::rowPath(row)); });
+    m_mainRows = std::make_unique<ParameterTreeModel>(TreeKind::Main);
+    m_monitorRows = std::make_unique<ParameterTreeModel>(TreeKind::Monitor);
+    m_mainRows->setEditedMarks(&d->edited);
+    d->mainTree = m_mainRows.get();
+    d->monitorTree = m_monitorRows.get();
 }
 
 SchemaEditor::~SchemaEditor() {
-    // The window may still hold the trees on its pages; they must not reach back into us.
+    // The window may still hold the trees on its pages; they must not reach back into us,
+    // nor show rows that go with us.
     if (m_main) {
         m_main->setItemDelegateForColumn(clnValue, nullptr);
         m_main->disconnect(this);
     }
     delete m_valueDelegate;
     for (ParamTree* tree : {m_main.data(), m_monitor.data()}) {
-        if (tree && !tree->parent())
+        if (!tree)
+            continue;
+        if (tree->parent())
+            tree->setModel(nullptr);
+        else
             delete tree;
     }
+}
+
+ParamTree* SchemaEditor::makeView(TreeKind kind) const {
+    auto* view = new ParamTree(rows(kind));
+    if (kind == TreeKind::Monitor)
+        return view;
+    auto* self = const_cast<SchemaEditor*>(this);
+    m_valueDelegate = new ValueDelegate(view, m_bridge.get(), self);
+    view->setItemDelegateForColumn(clnValue, m_valueDelegate);
+    connect(view, &ParamTree::focusedRowChanged, self, [self](ParameterRow* row) {
+        emit self->focusedPathChanged(ParameterTreeModel::rowPath(row));
+    });
+    return view;
 }
 
 SchemaDocument* SchemaEditor::document() const {
@@ -91,14 +110,20 @@ SchemaDocument* SchemaEditor::document() const {
 int SchemaEditor::schemaType() const {
     return d->schemaType;
 }
+ParameterTreeModel* SchemaEditor::rows(TreeKind kind) const {
+    return d->tree(kind);
+}
 QWidget* SchemaEditor::mainTreeWidget() const {
-    return m_main;
+    return tree(TreeKind::Main);
 }
 QWidget* SchemaEditor::monitorTreeWidget() const {
-    return m_monitor;
+    return tree(TreeKind::Monitor);
 }
 ParamTree* SchemaEditor::tree(TreeKind kind) const {
-    return d->tree(kind);
+    QPointer<ParamTree>& view = kind == TreeKind::Main ? m_main : m_monitor;
+    if (!view)
+        view = makeView(kind);
+    return view;
 }
 
 bool SchemaEditor::build(QString* error) {
@@ -112,8 +137,8 @@ bool SchemaEditor::build(QString* error) {
     ok = ok && ParamTreeBuilder::buildMonitorTree(*d, &why) &&
          ParamTreeBuilder::buildMainTree(*d, &why);
     if (!ok) {
-        m_main->clear();
-        m_monitor->clear();
+        m_mainRows->clear();
+        m_monitorRows->clear();
         if (error)
             *error = why;
         return false;
@@ -143,7 +168,7 @@ bool SchemaEditor::isReadOnly(const QString& name) const {
            e.attribute(QStringLiteral("RO")) == QLatin1String("1");
 }
 
-QTreeWidgetItem* SchemaEditor::findRow(TreeKind kind, const QString& name) const {
+ParameterRow* SchemaEditor::findRow(TreeKind kind, const QString& name) const {
     return d->tree(kind)->findRow(name);
 }
 
@@ -151,15 +176,17 @@ bool SchemaEditor::syncRowFromXml(TreeKind kind, const QString& name) {
     return RowSync::syncRowFromXml(*d, kind, name);
 }
 
+bool SchemaEditor::displayNumber(TreeKind kind, const QString& name, double* value) const {
+    return RowSync::displayNumber(*d, kind, name, value);
+}
+
 void SchemaEditor::refreshMainTree() {
     const QDomElement init = d->doc->element(QStringLiteral("Init"));
     if (init.isNull())
         return;
-    m_main->setUpdatesEnabled(false);
     for (QDomElement e = init.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
         RowSync::syncRowFromXml(*d, TreeKind::Main, e.tagName());
     DependentRules::applyAll(*d, TreeKind::Main);
-    m_main->setUpdatesEnabled(true);
 }
 
 void SchemaEditor::refreshMonitorValues() {
@@ -174,29 +201,30 @@ bool SchemaEditor::sectionLinkHidden(int section) {
 }
 
 void SchemaEditor::expandSection(int section) {
-    QTreeWidgetItem* row = m_main->findRow(Sections::rowName(section));
+    ParamTree* view = tree(TreeKind::Main);
+    const ParameterRow* row = m_mainRows->findRow(Sections::rowName(section));
     if (!row)
         return;
-    m_main->collapseAll();
+    view->collapseAll();
     if (Sections::expandsAllLevels(section))
-        m_main->expandRecursively(m_main->indexFromItem(row));
+        view->expandRecursively(view->cellIndex(row, 0));
     else
-        row->setExpanded(true);
+        view->setRowExpanded(row, true);
     // The section is of no use under a closed parent.
-    for (QTreeWidgetItem* p = row->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    m_main->scrollToItem(row, QAbstractItemView::PositionAtTop);
+    for (const ParameterRow* p = row->parent(); p; p = p->parent())
+        view->setRowExpanded(p, true);
+    view->scrollToRow(row, QAbstractItemView::PositionAtTop);
 }
 
 void SchemaEditor::expandAll() {
-    m_main->expandAll();
+    tree(TreeKind::Main)->expandAll();
 }
 void SchemaEditor::collapseAll() {
-    m_main->collapseAll();
+    tree(TreeKind::Main)->collapseAll();
 }
 
 QString SchemaEditor::focusedPath() const {
-    return ParamTree::rowPath(m_main->currentItem());
+    return m_main ? ParameterTreeModel::rowPath(m_main->currentRow()) : QString();
 }
 
 bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom from,
@@ -208,20 +236,8 @@ bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom fr
 }
 
 void SchemaEditor::commitReadBack(const QString& name) {
-    // The commit stores what the row shows, rounded to its decimals in display units; the
-    // document keeps the drive's exact value instead.
-    if (!RowSync::syncRowFromXml(*d, TreeKind::Main, name))
-        return;
-    QTreeWidgetItem* row = m_main ? m_main->findRow(name) : nullptr;
-    if (!row)
-        return;
-    const QString exact = d->doc->value(name);
-    Commit::commitValue(*d, TreeKind::Main, name, CommitFrom::Program, row->text(clnValue));
-    // A choice index the row has no line for (a newer firmware's function, say) would come
-    // back from the commit as another index; the drive's number stays.
-    const int type = RowContent::type(row);
-    if (type == 3 || type == 5)
-        d->doc->setValue(name, exact);
+    if (RowSync::syncRowFromXml(*d, TreeKind::Main, name))
+        Commit::followDriveValue(*d, name);
 }
 
 void SchemaEditor::applyUnitChange(TreeKind kind, UnitKind unitKind) {
@@ -246,7 +262,7 @@ QStringList SchemaEditor::editedRows() const {
     QStringList names;
     if (d->edited.isEmpty())
         return names;
-    const QList<QTreeWidgetItem*> rows = m_main->rowsInOrder();
+    const QList<ParameterRow*> rows = m_mainRows->rowsInOrder();
     for (int i = 1; i < rows.size(); ++i) {
         const QString name = RowContent::name(rows.at(i));
         if (d->edited.contains(name) && !names.contains(name))
@@ -256,19 +272,17 @@ QStringList SchemaEditor::editedRows() const {
 }
 
 void SchemaEditor::setEditedMark(const QString& name, bool edited) {
-    QTreeWidgetItem* row = m_main->findRow(name);
+    const ParameterRow* row = m_mainRows->findRow(name);
     if (!row || RowContent::type(row) < 1 || !d->edited.set(name, edited))
         return;
-    row->setText(clnEdited, edited ? QStringLiteral("1") : QStringLiteral("0"));
+    m_mainRows->editedChanged(name);
     m_bridge->editedMarksChanged(!d->edited.isEmpty());
 }
 
 void SchemaEditor::clearEditedMarks() {
     const QSet<QString> marked = d->edited.take();
-    for (const QString& name : marked) {
-        if (QTreeWidgetItem* row = m_main->findRow(name))
-            row->setText(clnEdited, QStringLiteral("0"));
-    }
+    for (const QString& name : marked)
+        m_mainRows->editedChanged(name);
     if (!marked.isEmpty())
         m_bridge->editedMarksChanged(false);
 }
@@ -300,13 +314,13 @@ void SchemaEditor::clearEdited() {
 QList<int> SchemaEditor::mainColumnWidths() const {
     QList<int> widths;
     for (TreeColumn c : savedColumns)
-        widths << m_main->columnWidth(c);
+        widths << tree(TreeKind::Main)->columnWidth(c);
     return widths;
 }
 
 void SchemaEditor::setMainColumnWidths(const QList<int>& widths) {
     for (int i = 0; i < widths.size() && i < int(std::size(savedColumns)); ++i) {
         if (widths.at(i) > 0)
-            m_main->setColumnWidth(savedColumns[i], widths.at(i));
+            tree(TreeKind::Main)->setColumnWidth(savedColumns[i], widths.at(i));
     }
 }

@@ -14,16 +14,18 @@
 
 class DriveSeam;
 class ParamTree;
+class ParameterRow;
+class ParameterTreeModel;
 class ValueDelegate;
 struct EditorContext;
 class SchemaDocument;
-class QTreeWidgetItem;
 class QWidget;
 
-// The parameter side of one schema window: the parameter tree `MainTreeList` (page
-// "Параметры"), the monitored-values tree `MonitorTreeList` (page "Режимы"), editing of the
-// value column, the commit into the document and every rule that follows from a change.
-// The document stays the single store of values; the trees are views of it.
+// The parameter side of one schema: the rows of the parameter tree (`MainTreeList`, page
+// "Параметры") and of the monitored values (`MonitorTreeList`, page "Режимы") as models with
+// no widget, the commit into the document and every rule that follows from a change. The
+// document stays the single store of values. The tree views are made only when a window asks
+// for them, so a comparison or a script works with no display.
 class SchemaEditor : public QObject, public ParameterStore {
     Q_OBJECT
 public:
@@ -35,7 +37,10 @@ public:
     SchemaDocument* document() const;
     int schemaType() const;
 
-    // The two trees, owned by the editor until the window places them on its pages.
+    // The rows of a tree.
+    ParameterTreeModel* rows(TreeKind kind) const;
+    // The two tree views, made at the first call and owned by the editor until the window
+    // places them on its pages.
     QWidget* mainTreeWidget() const;
     QWidget* monitorTreeWidget() const;
     ParamTree* tree(TreeKind kind) const;
@@ -54,10 +59,13 @@ public:
     bool isReadOnly(const QString& name) const;
 
     // First row in tree order whose element name is `name`, or nullptr.
-    QTreeWidgetItem* findRow(TreeKind kind, const QString& name) const;
+    ParameterRow* findRow(TreeKind kind, const QString& name) const;
     // Brings one row up to date from the document; true when the row changed, or has no
     // row, or is a date/time (see SyncRowFromXml).
     bool syncRowFromXml(TreeKind kind, const QString& name);
+    // The number a number row shows, in display units, with every digit; false when the row
+    // is no number row or holds no number.
+    bool displayNumber(TreeKind kind, const QString& name, double* value) const;
     // Every row after Init brought up to date, then every dependent family re-applied.
     void refreshMainTree();
     // Value cells of the monitor tree from the document (after a monitoring pass).
@@ -78,9 +86,10 @@ public:
     // nothing) when there is no such row or a number cannot be read.
     bool commitValue(TreeKind kind, const QString& name, CommitFrom from, const QString& value,
                      QString* error = nullptr);
-    // A value the drive sent back after a read: it goes through the same commit as an edit,
-    // without being sent again, so that the rules that depend on it hold. Nothing happens
-    // when the row did not change.
+    // A value the drive sent back after a read is in the document: the row shows it and the
+    // rules that depend on it follow, as after an edit, without anything being sent. The
+    // drive's value is stored once and not touched. Nothing happens when the row did not
+    // change.
     void commitReadBack(const QString& name);
     // Re-makes the rows of one tree after a change of the speed or angle unit or of the
     // reference mode, and updates the reference.
@@ -123,9 +132,13 @@ signals:
 private:
     class Bridge;
 
+    ParamTree* makeView(TreeKind kind) const;
+
     std::unique_ptr<EditorContext> d;
     std::unique_ptr<Bridge> m_bridge;
-    QPointer<ParamTree> m_main;
-    QPointer<ParamTree> m_monitor;
-    QPointer<ValueDelegate> m_valueDelegate;
+    std::unique_ptr<ParameterTreeModel> m_mainRows;
+    std::unique_ptr<ParameterTreeModel> m_monitorRows;
+    mutable QPointer<ParamTree> m_main;
+    mutable QPointer<ParamTree> m_monitor;
+    mutable QPointer<ValueDelegate> m_valueDelegate;
 };

@@ -8,7 +8,7 @@ enum TreeColumn : int {
     clnUnit = 3,        // unit in display units
     clnRange = 4,       // range text (main tree only)
     clnDefault = 5,     // default in display units (main tree only)
-    clnEdited = 6,      // edited mark "1", "0" or "-1" (main tree only)
+    clnEdited = 6,      // edited mark "1" or "0" (main tree only)
     clnItems = 7,       // choices of types 2 and 5, one per line (hidden)
     clnXMLName = 8,     // element name, the row's key (hidden)
     clnDescription = 9, // description (main tree only)

@@ -5,7 +5,7 @@
 #include "schema/cell_text.h"
 #include "schema/dependent_rules.h"
 #include "schema/editor_context.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 
 #include <QDomElement>
@@ -45,10 +45,21 @@ bool isOutputRow(const QString& name) {
     return false;
 }
 
-void followReference(EditorContext& ctx, ParamTree* tree, const ReferenceOutput& output) {
-    const QTreeWidgetItem* selector = tree->findRow(QLatin1String(output.selector));
-    QTreeWidgetItem* row = tree->findRow(QLatin1String(output.dependent));
-    if (!selector || !row || selector->text(clnValue) != QString::fromUtf8(output.shownText))
+// The line a selector row has chosen: the text of a choice row, the indexed line of an
+// indexed one.
+QString chosenLine(const EditorContext& ctx, const ParameterRow* selector) {
+    const QString stored = ctx.doc->value(RowContent::name(selector));
+    if (RowContent::type(selector) != 5)
+        return stored;
+    bool ok = false;
+    const int index = NumberText::exactInt(NumberText::toNumber(stored, &ok), &ok);
+    return ok ? RowContent::choices(selector).value(index) : QString();
+}
+
+void followReference(EditorContext& ctx, ParameterTreeModel* tree, const ReferenceOutput& output) {
+    const ParameterRow* selector = tree->findRow(QLatin1String(output.selector));
+    ParameterRow* row = tree->findRow(QLatin1String(output.dependent));
+    if (!selector || !row || chosenLine(ctx, selector) != QString::fromUtf8(output.shownText))
         return;
     double factor = 0.0;
     const bool known = output.pulse ? DependentRules::pulseReferenceFactor(ctx, &factor)
@@ -58,7 +69,7 @@ void followReference(EditorContext& ctx, ParamTree* tree, const ReferenceOutput&
     const ReferenceState& r = ctx.reference;
     row->setText(clnUnit, r.unit);
     bool ok = false;
-    const double shown = NumberText::toNumber(row->text(clnValue), &ok);
+    const double shown = ctx.doc->number(RowContent::name(row), &ok) * RowContent::factor(row);
     if (ok && r.previousFactor != 0.0)
         row->setText(clnValue,
                      CellText::number(CellText::roundTo(shown / r.previousFactor * r.factor, 2)));
@@ -70,7 +81,7 @@ void followReference(EditorContext& ctx, ParamTree* tree, const ReferenceOutput&
 
 void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
     SchemaDocument& doc = *ctx.doc;
-    ParamTree* tree = ctx.tree(kind);
+    ParameterTreeModel* tree = ctx.tree(kind);
     QDomElement first;
     QDomElement last;
     if (kind == TreeKind::Main) {
@@ -98,10 +109,9 @@ void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
         last = doc.element(QStringLiteral("Ar"));
     }
 
-    tree->setUpdatesEnabled(false);
     for (QDomElement e = first; !e.isNull(); e = e.nextSiblingElement()) {
         const QString name = e.tagName();
-        QTreeWidgetItem* row = tree->findRow(name);
+        ParameterRow* row = tree->findRow(name);
         if (row) {
             if (const ReferenceOutput* output = referenceOutputFor(name)) {
                 followReference(ctx, tree, *output);
@@ -123,7 +133,6 @@ void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
     // caption, unit and factor, with the values shown by that factor.
     if (kind == TreeKind::Main)
         DependentRules::applyAfterUnitChange(ctx, kind);
-    tree->setUpdatesEnabled(true);
 }
 
 } // namespace UnitChange

@@ -44,7 +44,7 @@ bool isEdited(const QWidget* editor) {
 }
 
 QString rowName(const QModelIndex& index) {
-    return index.siblingAtColumn(clnXMLName).data().toString();
+    return index.data(ParameterTreeModel::NameRole).toString();
 }
 
 QString timeFormat() {
@@ -59,7 +59,7 @@ ValueDelegate::ValueDelegate(ParamTree* tree, ValueEditorHost* host, QObject* pa
     : RowStyleDelegate(tree, parent), m_host(host) {}
 
 bool ValueDelegate::isEditable(const QModelIndex& index) const {
-    const QTreeWidgetItem* row = tree()->rowAt(index);
+    const ParameterRow* row = tree()->rowAt(index);
     if (!row || index.column() != clnValue || row->childCount() > 0)
         return false;
     const int type = RowContent::type(row);
@@ -79,7 +79,7 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
                                      const QModelIndex& index) const {
     if (!isEditable(index))
         return nullptr;
-    const QTreeWidgetItem* row = tree()->rowAt(index);
+    const ParameterRow* row = tree()->rowAt(index);
     const int type = RowContent::type(row);
     QWidget* editor = nullptr;
     switch (type) {
@@ -217,7 +217,7 @@ void ValueDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionView
 
 bool ValueDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const QTreeWidgetItem* row = tree()->rowAt(index);
+    const ParameterRow* row = tree()->rowAt(index);
     if (row && index.column() == clnValue && RowContent::type(row) == 1) {
         bool toggle = false;
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -228,8 +228,8 @@ bool ValueDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             toggle = key == Qt::Key_Space || key == Qt::Key_Select;
         }
         if (toggle && isEditable(index)) {
-            // An empty cell counts as unchecked.
-            const bool checked = row->text(clnValue) == QLatin1String("1");
+            // Anything but "1" counts as unchecked.
+            const bool checked = m_host->storedValue(RowContent::name(row)) == QLatin1String("1");
             m_host->commitFromEditor(RowContent::name(row),
                                      checked ? QStringLiteral("0") : QStringLiteral("1"));
             return true;

@@ -30,7 +30,6 @@
 #include <QSettings>
 #include <QSlider>
 #include <QToolButton>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -392,14 +391,11 @@ void TOscillographForm::stop() {
 void TOscillographForm::tick() {
     if (m_selected.isEmpty())
         return;
-    // The last value is repeated when the row is gone or does not read.
-    if (QTreeWidgetItem* row =
-            m_editor ? m_editor->findRow(TreeKind::Monitor, m_selected.first()) : nullptr) {
-        bool ok = false;
-        const double v = NumberText::toNumber(row->text(clnValue), &ok);
-        if (ok)
-            m_lastValue = v;
-    }
+    // The last value is repeated when the row is gone or does not read. The sample is the
+    // decoded value with every digit, not the rounded one the tree shows.
+    double v = 0.0;
+    if (m_editor && m_editor->displayNumber(TreeKind::Monitor, m_selected.first(), &v))
+        m_lastValue = v;
     m_capture.append(m_lastValue, channelScale());
     m_panel->DataChanged();
     updateExportActions();

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "schema/parameter_row.h"
+#include "schema/tree_columns.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+
+class EditedMarks;
+
+// The rows of one of a schema's two trees, with no widget: the parameter tree (`MainTreeList`)
+// or the monitored values (`MonitorTreeList`). Rows are found by element name through a hash
+// (the first row placed under a name keeps it). Views show it through Qt's model/view; the
+// rules, the link, compare and export read it directly.
+class ParameterTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1, // element name
+        TypeRole,                    // value type 0..7
+        EditedRole,                  // bool: edited and not yet written
+    };
+
+    explicit ParameterTreeModel(TreeKind kind, QObject* parent = nullptr);
+    ~ParameterTreeModel() override;
+
+    TreeKind kind() const { return m_kind; }
+    static QStringList columnCaptions();
+
+    // The edited marks the "Изменен" column shows; not owned, may be null.
+    void setEditedMarks(const EditedMarks* marks);
+    bool isEdited(const QString& name) const;
+    // The edited column of this row is to be drawn again.
+    void editedChanged(const QString& name);
+    // Every edited cell is to be drawn again.
+    void allEditedChanged();
+
+    // Places a row under `parent` (nullptr: top level) at `position` (-1: last).
+    ParameterRow* insertRow(ParameterRow* parent, int position, std::unique_ptr<ParameterRow> row);
+    void clear();
+
+    ParameterRow* findRow(const QString& name) const { return m_rows.value(name); }
+    int rowCount() const { return m_rows.size(); }
+    int topLevelCount() const { return m_root.childCount(); }
+    ParameterRow* topLevelRow(int index) const { return m_root.child(index); }
+    // Every row in tree order (depth first).
+    QList<ParameterRow*> rowsInOrder() const;
+    // Captions from the top down, joined by " / ".
+    static QString rowPath(const ParameterRow* row);
+
+    // The rows are made anew (a build): views are told once, at the end, and start afresh.
+    class Rebuild {
+    public:
+        explicit Rebuild(ParameterTreeModel& model);
+        ~Rebuild();
+        Rebuild(const Rebuild&) = delete;
+        Rebuild& operator=(const Rebuild&) = delete;
+
+    private:
+        ParameterTreeModel& m_model;
+    };
+
+    ParameterRow* rowAt(const QModelIndex& index) const;
+    QModelIndex indexOf(const ParameterRow* row, int column = 0) const;
+
+    // QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    friend class ParameterRow;
+
+    void rowChanged(ParameterRow* row, int firstColumn, int lastColumn);
+    void indexSubtree(ParameterRow* row);
+
+    TreeKind m_kind;
+    ParameterRow m_root;
+    QHash<QString, ParameterRow*> m_rows;
+    const EditedMarks* m_edited = nullptr;
+    int m_rebuild = 0;
+};
