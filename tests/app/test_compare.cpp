@@ -11,6 +11,7 @@
 #include "core/schema_document.h"
 #include "link/section_transfer.h"
 #include "schema/param_tree.h"
+#include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
@@ -316,7 +317,7 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     form->onlyDifferencesBox()->setChecked(false);
     QTreeWidgetItem* speed = tableRow(form, "Nrmax1");
     ASSERT_NE(speed, nullptr);
-    const QTreeWidgetItem* treeRow = schema->editor()->findRow(TreeKind::Main, "Nrmax1");
+    const ParameterRow* treeRow = schema->editor()->findRow(TreeKind::Main, "Nrmax1");
     EXPECT_EQ(speed->text(TCompareForm::colUnit), treeRow->text(clnUnit));
     EXPECT_EQ(speed->text(TCompareForm::colUnit), "Гц");
     EXPECT_EQ(speed->text(TCompareForm::colValueA), treeRow->text(clnValue));

@@ -9,6 +9,7 @@
 #include "schema/tree_columns.h"
 #include "support/app_fixture.h"
 
+#include "schema/parameter_row.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
-#include <QTreeWidgetItem>
 #include <functional>
 
 namespace {
@@ -542,7 +542,7 @@ TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     EXPECT_EQ(reopened->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
 
     // Speeds follow the unit.
-    QTreeWidgetItem* speed = reopened->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
+    ParameterRow* speed = reopened->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->text(clnUnit), QStringLiteral("об/мин"));
     ASSERT_TRUE(reopened->editor()->commitValue(TreeKind::Main, QStringLiteral("Units_Nr"),

@@ -11,9 +11,9 @@
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
+#include "schema/parameter_row.h"
 #include <QAction>
 #include <QCoreApplication>
-#include <QTreeWidgetItem>
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
+#include "schema/parameter_row.h"
 #include <QAction>
 #include <QCoreApplication>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,7 +37,7 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     drive.ok("status 1 2");
     form->MonitoringAction->trigger();
     EXPECT_EQ(form->MonitoringAction->text(), "Остановить мониторинг");
-    QTreeWidgetItem* udc = form->editor()->findRow(TreeKind::Monitor, "Udc");
+    ParameterRow* udc = form->editor()->findRow(TreeKind::Monitor, "Udc");
     ASSERT_NE(udc, nullptr);
     EXPECT_TRUE(waitUntil([&] { return udc->text(clnValue) == "555.5"; }, 5000))
         << udc->text(clnValue).toStdString();

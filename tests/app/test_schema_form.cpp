@@ -117,8 +117,8 @@ TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
         if (link->text() == QStringLiteral("Набор параметров 3"))
             link->click();
     }
-    EXPECT_TRUE(tree->findRow(QStringLiteral("ParamSet3"))->isExpanded());
-    EXPECT_FALSE(tree->findRow(QStringLiteral("ParamSet1"))->isExpanded());
+    EXPECT_TRUE(tree->isRowExpanded(tree->findRow(QStringLiteral("ParamSet3"))));
+    EXPECT_FALSE(tree->isRowExpanded(tree->findRow(QStringLiteral("ParamSet1"))));
     // Offline, only connecting and choosing the active set are possible.
     EXPECT_TRUE(form->ConnectAction->isEnabled());
     EXPECT_TRUE(form->SelectParamSetAction->isEnabled());

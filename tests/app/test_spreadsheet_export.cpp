@@ -5,6 +5,7 @@
 #include "app/spreadsheet_export.h"
 #include "core/number_text.h"
 #include "schema/param_tree.h"
+#include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 #include "xls_reader.h"
@@ -129,7 +130,7 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     for (int col = 0; col < captions.size(); ++col)
         EXPECT_EQ(sheet.text(8, col), captions[col]) << col;
     EXPECT_EQ(sheet.cell(8, captions.size()), nullptr);
-    const QList<QTreeWidgetItem*> rows = tree->rowsInOrder();
+    const QList<ParameterRow*> rows = tree->rowsInOrder();
     ASSERT_GT(rows.size(), 5);
     EXPECT_EQ(sheet.rows, 9 + rows.size());
     bool commaValueSeen = false;
@@ -141,10 +142,9 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
         commaValueSeen |= sheet.text(9 + i, 1).contains(QLatin1Char(','));
     }
     EXPECT_TRUE(commaValueSeen);
-    const QTreeWidgetItem* isnom =
-        form->editor()->findRow(TreeKind::Main, QStringLiteral("Isnom1"));
+    const ParameterRow* isnom = form->editor()->findRow(TreeKind::Main, QStringLiteral("Isnom1"));
     ASSERT_NE(isnom, nullptr);
-    const int isnomRow = 9 + int(rows.indexOf(const_cast<QTreeWidgetItem*>(isnom)));
+    const int isnomRow = 9 + int(rows.indexOf(const_cast<ParameterRow*>(isnom)));
     EXPECT_EQ(sheet.text(isnomRow, 0), QStringLiteral("Номинальный ток"));
     EXPECT_EQ(sheet.text(isnomRow, 1), QStringLiteral("12,5"));
     // Nested rows show their level as an indent.

@@ -29,6 +29,7 @@
 #include "live/reference_track_bar.h"
 #include "live/two_position_switch.h"
 #include "schema/param_tree.h"
+#include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
 #include "scope/oscillograph_form.h"
 #include "support/app_fixture.h"
@@ -260,15 +261,15 @@ public:
     // The parameter tree's value cell of that row, its editor opened as by the user.
     QWidget* openEditor(const QString& name) {
         form->setCurrentPage(TSchemaForm::ParamsPage);
-        QTreeWidgetItem* row = form->editor()->findRow(TreeKind::Main, name);
+        ParameterRow* row = form->editor()->findRow(TreeKind::Main, name);
         EXPECT_NE(row, nullptr) << name.toStdString();
         if (!row)
             return nullptr;
-        for (QTreeWidgetItem* p = row->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        tree()->scrollToItem(row);
+        for (ParameterRow* p = row->parent(); p; p = p->parent())
+            tree()->setRowExpanded(p, true);
+        tree()->scrollToRow(row);
         tree()->setFocus();
-        tree()->setCurrentItem(row, clnValue);
+        tree()->setCurrentRow(row, clnValue);
         const QModelIndex index = tree()->cellIndex(row, clnValue);
         tree()->edit(index);
         QWidget* editor = tree()->indexWidget(index);
@@ -541,9 +542,9 @@ public:
         drive->set(QStringLiteral("Nrmax1"), changedNrmaxWord);
         const int nrmax = addressOf(QStringLiteral("Nrmax1"));
         form->setCurrentPage(TSchemaForm::ParamsPage);
-        QTreeWidgetItem* row = form->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
+        ParameterRow* row = form->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
         ASSERT_NE(row, nullptr);
-        tree()->setCurrentItem(row, clnValue);
+        tree()->setCurrentRow(row, clnValue);
         QAction* everySecond = treeMenuAction(QStringLiteral("1 сек"));
         QAction* updates = treeMenuAction(QStringLiteral("Включить обновление"));
         ASSERT_TRUE(everySecond && updates);

@@ -8,9 +8,9 @@
 #include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 
+#include "schema/parameter_row.h"
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,7 +135,7 @@ TEST_F(DriveLinkTest, ImmediateEditOfAPairReachesTheDriveAndComesBack) {
     ASSERT_TRUE(w.connectAndWait());
     const int addr = w.map.findRow("TR_UPmax1")->addr;
     const double scaleLow = w.map.row(w.map.find("TR_UPmax1") + 1).scale;
-    QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_UPmax1");
+    ParameterRow* row = w.editor->findRow(TreeKind::Main, "TR_UPmax1");
     ASSERT_NE(row, nullptr);
     // A speed shown in об/мин; the document and the drive hold rad/s.
     ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_UPmax1", CommitFrom::User, "-1234.5"));

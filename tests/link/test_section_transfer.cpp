@@ -11,9 +11,9 @@
 #include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 
+#include "schema/parameter_row.h"
 #include <QHash>
 #include <QSignalSpy>
-#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 using TransferTables::Block;
@@ -278,7 +278,7 @@ TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
     EXPECT_TRUE(w.commands->enabled().receiveAll);
     EXPECT_FALSE(w.link->engine()->stopRequested());
     // The tree shows what arrived.
-    QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_Kp2");
+    ParameterRow* row = w.editor->findRow(TreeKind::Main, "TR_Kp2");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(NumberText::toNumber(row->text(clnValue)), w.doc.number("TR_Kp2"));
 }
@@ -439,7 +439,7 @@ TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCo
     // Set 1 arrived, and the tree shows it.
     Cell kp1{w.map.find("TR_Kp1"), w.map.findRow("TR_Kp1")->addr, false};
     EXPECT_EQ(normalised(w.doc.value("TR_Kp1")), expectedText(w.map, kp1, raw, 2));
-    QTreeWidgetItem* row = w.editor->findRow(TreeKind::Main, "TR_Kp1");
+    ParameterRow* row = w.editor->findRow(TreeKind::Main, "TR_Kp1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(NumberText::toNumber(row->text(clnValue)), w.doc.number("TR_Kp1"));
 }

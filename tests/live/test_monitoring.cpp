@@ -11,8 +11,8 @@
 #include "schema/tree_columns.h"
 #include "support/schema_link.h"
 
+#include "schema/parameter_row.h"
 #include <QSignalSpy>
-#include <QTreeWidgetItem>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ protected:
         }
     }
     QString monitorCell(const char* name) {
-        QTreeWidgetItem* row = link.editor->findRow(TreeKind::Monitor, QLatin1String(name));
+        ParameterRow* row = link.editor->findRow(TreeKind::Monitor, QLatin1String(name));
         return row ? row->text(clnValue) : QStringLiteral("<no row>");
     }
     ModbusMaster* master() { return link.link->master(); }

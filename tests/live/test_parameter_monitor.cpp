@@ -5,8 +5,8 @@
 #include "schema/tree_columns.h"
 #include "support/schema_link.h"
 
+#include "schema/parameter_row.h"
 #include <QAction>
-#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,7 +66,7 @@ TEST_F(ParameterMonitorTest, MenuItems) {
 }
 
 TEST_F(ParameterMonitorTest, ReadsTheFocusedRowOnceOrPeriodically) {
-    tree->setCurrentItem(link.editor->findRow(TreeKind::Main, QStringLiteral("Fpwm")));
+    tree->setCurrentRow(link.editor->findRow(TreeKind::Main, QStringLiteral("Fpwm")));
     driveFpwm(6000);
     item("Включить обновление")->trigger();
     ASSERT_TRUE(waitUntil([&] { return fpwm() == 6000; }, 3000));
@@ -94,16 +94,16 @@ TEST_F(ParameterMonitorTest, ReadsTheFocusedRowOnceOrPeriodically) {
 }
 
 TEST_F(ParameterMonitorTest, GroupRowsAreNotRead) {
-    QTreeWidgetItem* group = link.editor->findRow(TreeKind::Main, QStringLiteral("Fpwm"))->parent();
+    ParameterRow* group = link.editor->findRow(TreeKind::Main, QStringLiteral("Fpwm"))->parent();
     ASSERT_NE(group, nullptr);
-    tree->setCurrentItem(group);
+    tree->setCurrentRow(group);
     const QString before = link.link->engine()->currentName();
     item("Включить обновление")->trigger();
     EXPECT_FALSE(link.link->engine()->busy().has(BusyMark::ReadPending));
     EXPECT_EQ(link.link->engine()->currentName(), before);
     // A move to a parameter while the switch is on reads it.
     driveFpwm(4500);
-    tree->setCurrentItem(link.editor->findRow(TreeKind::Main, QStringLiteral("Fpwm")));
+    tree->setCurrentRow(link.editor->findRow(TreeKind::Main, QStringLiteral("Fpwm")));
     EXPECT_TRUE(waitUntil([&] { return fpwm() == 4500; }, 3000));
 }
 

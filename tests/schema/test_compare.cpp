@@ -209,7 +209,7 @@ TEST_F(CompareSideTest, TwoTemplatesWithThreeEditsGiveThreeRowsInTreeOrderInTheC
         ASSERT_EQ(names.size(), 3) << names.join(' ').toStdString();
 
         // Tree order: as the rows stand in A's parameter tree, not as the edits were made.
-        const QList<QTreeWidgetItem*> treeRows = a.editor()->tree(TreeKind::Main)->rowsInOrder();
+        const QList<ParameterRow*> treeRows = a.editor()->tree(TreeKind::Main)->rowsInOrder();
         QList<int> positions;
         for (const QString& name : names)
             positions << treeRows.indexOf(a.editor()->findRow(TreeKind::Main, name));

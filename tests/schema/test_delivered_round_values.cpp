@@ -45,7 +45,7 @@ struct Shown {
     QString text;
 };
 
-QList<Shown> shownNumbers(const QTreeWidgetItem* row) {
+QList<Shown> shownNumbers(const ParameterRow* row) {
     QList<Shown> out{{QStringLiteral("value"), row->text(clnValue)},
                      {QStringLiteral("default"), row->text(clnDefault)}};
     const QString range = row->text(clnRange);
@@ -77,7 +77,7 @@ TEST_P(DeliveredRoundValues, EveryConvertedNumberShowsTheRoundNumberItStandsFor)
             !isConvertedUnit(e.attribute(QStringLiteral("Unit"))))
             continue;
         const std::string name = e.tagName().toStdString();
-        QTreeWidgetItem* row = s.row(e.tagName());
+        ParameterRow* row = s.row(e.tagName());
         if (!row)
             row = s.row(e.tagName(), TreeKind::Monitor);
         ASSERT_NE(row, nullptr) << GetParam() << " " << name;

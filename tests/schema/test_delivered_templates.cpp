@@ -30,13 +30,13 @@ int typeOf(const QByteArray& xml) {
 }
 
 // The row an element's placement puts it under (nullptr: top level).
-QTreeWidgetItem* expectedParent(const ParamTree* tree, const QDomElement& e, bool* known) {
+ParameterRow* expectedParent(const ParamTree* tree, const QDomElement& e, bool* known) {
     *known = true;
     for (const char* attribute : {"Parent", "Prev", "Next"}) {
         const QString target = e.attribute(QLatin1String(attribute)).trimmed();
         if (target.isEmpty())
             continue;
-        QTreeWidgetItem* row = tree->findRow(target);
+        ParameterRow* row = tree->findRow(target);
         if (!row) {
             *known = false;
             return nullptr;
@@ -53,10 +53,10 @@ void expectSectionRows(const BuiltSchema& s, TreeKind kind, const QDomElement& f
     for (QDomElement e = first; !e.isNull(); e = e.nextSiblingElement()) {
         if (e.hasAttribute(QStringLiteral("Type"))) {
             ++expected;
-            QTreeWidgetItem* row = tree->findRow(e.tagName());
+            ParameterRow* row = tree->findRow(e.tagName());
             ASSERT_NE(row, nullptr) << file << " " << e.tagName().toStdString();
             bool known = false;
-            QTreeWidgetItem* parent = expectedParent(tree, e, &known);
+            ParameterRow* parent = expectedParent(tree, e, &known);
             EXPECT_TRUE(known) << file << " " << e.tagName().toStdString();
             EXPECT_EQ(row->parent(), parent) << file << " " << e.tagName().toStdString();
         }
@@ -86,12 +86,14 @@ TEST_P(DeliveredTemplate, BothTreesBuildOneRowPerParameter) {
                                        "MenuServiceman", "SpecModes"};
     for (int section = 1; section <= 8; ++section) {
         const char* name = sectionRows[section - 1];
-        QTreeWidgetItem* row = s.row(name);
+        ParameterRow* row = s.row(name);
         ASSERT_NE(row, nullptr) << GetParam() << " " << name;
         s.editor->expandSection(section);
-        EXPECT_TRUE(row->childCount() == 0 || row->isExpanded()) << GetParam() << " " << name;
+        EXPECT_TRUE(row->childCount() == 0 || s.editor->tree(TreeKind::Main)->isRowExpanded(row))
+            << GetParam() << " " << name;
         const char* other = section == 1 ? "ParamSet2" : "ParamSet1";
-        EXPECT_FALSE(s.row(other)->isExpanded()) << GetParam() << " " << name;
+        EXPECT_FALSE(s.editor->tree(TreeKind::Main)->isRowExpanded(s.row(other)))
+            << GetParam() << " " << name;
     }
 }
 

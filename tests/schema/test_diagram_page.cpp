@@ -12,6 +12,7 @@
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 
+#include "schema/parameter_row.h"
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -19,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ struct Window {
     QString value(const char* name) const { return doc.value(QString::fromUtf8(name)); }
     double number(const char* name) const { return doc.number(QString::fromUtf8(name)); }
     QString cell(const char* name, int column) const {
-        const QTreeWidgetItem* row = editor->findRow(TreeKind::Main, QString::fromUtf8(name));
+        const ParameterRow* row = editor->findRow(TreeKind::Main, QString::fromUtf8(name));
         return row ? row->text(column) : QStringLiteral("<no row>");
     }
 };

@@ -7,8 +7,8 @@
 #include "schema/reference_state.h"
 #include "schema/tree_columns.h"
 
+#include "schema/parameter_row.h"
 #include <QLocale>
-#include <QTreeWidgetItem>
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ QString rowChain(const QString& prefix, const QString& top, int count) {
     return xml;
 }
 
-int levelOf(const QTreeWidgetItem* row) {
+int levelOf(const ParameterRow* row) {
     int level = 0;
     for (; row; row = row->parent())
         ++level;
@@ -71,7 +71,7 @@ TEST(HostileSchemas, RowsDeeperThanTheBoundFailTheBuild) {
             EXPECT_TRUE(s.error.startsWith(QStringLiteral("C%1:").arg(deepest)))
                 << s.error.toStdString();
             EXPECT_TRUE(s.error.contains(QString::number(deepest))) << s.error.toStdString();
-            EXPECT_EQ(s.editor->tree(kind)->topLevelItemCount(), 0);
+            EXPECT_EQ(s.editor->rows(kind)->topLevelCount(), 0);
         }
     }
 }

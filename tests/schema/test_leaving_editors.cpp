@@ -77,14 +77,14 @@ public:
         return tree->cellIndex(s.row(name), clnValue);
     }
     QPoint cellCentre(const QString& name, int column) {
-        QTreeWidgetItem* row = s.row(name);
-        tree->scrollToItem(row);
+        ParameterRow* row = s.row(name);
+        tree->scrollToRow(row);
         return tree->visualRect(tree->cellIndex(row, column)).center();
     }
     // Selects the row, then clicks its value as the user does to open the editor.
     QWidget* openEditor(const QString& name) {
         tree->setFocus();
-        tree->setCurrentItem(s.row(name), clnValue);
+        tree->setCurrentRow(s.row(name), clnValue);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cellCentre(name, clnValue));
         const QModelIndex index = valueIndex(name);
         if (!QTest::qWaitFor([&] { return tree->indexWidget(index) != nullptr; }, 3000))

@@ -22,7 +22,7 @@ protected:
         tree = schema.editor->tree(TreeKind::Main);
     }
 
-    bool expanded(const char* name) const { return schema.row(name)->isExpanded(); }
+    bool expanded(const char* name) const { return tree->isRowExpanded(schema.row(name)); }
 
     BuiltSchema schema;
     ParamTree* tree = nullptr;
@@ -81,7 +81,7 @@ TEST_F(TreeNavigation, ExpandAndCollapseAll) {
 
 TEST_F(TreeNavigation, FocusedPathJoinsCaptions) {
     QSignalSpy spy(schema.editor.get(), &SchemaEditor::focusedPathChanged);
-    tree->setCurrentItem(schema.row("Kp1"), clnValue);
+    tree->setCurrentRow(schema.row("Kp1"), clnValue);
     const QString path = "Параметры / Набор параметров 1 / Регулятор скорости / Кп рс";
     EXPECT_EQ(schema.editor->focusedPath(), path);
     ASSERT_GE(spy.count(), 1);
@@ -89,16 +89,16 @@ TEST_F(TreeNavigation, FocusedPathJoinsCaptions) {
 }
 
 TEST_F(TreeNavigation, FocusReturnsToValueColumn) {
-    tree->setCurrentItem(schema.row("Kp1"), clnName);
+    tree->setCurrentRow(schema.row("Kp1"), clnName);
     EXPECT_EQ(tree->currentIndex().column(), clnValue);
-    tree->setCurrentItem(schema.row("Ti1"), clnDescription);
+    tree->setCurrentRow(schema.row("Ti1"), clnDescription);
     EXPECT_EQ(tree->currentIndex().column(), clnValue);
-    EXPECT_EQ(tree->currentItem(), schema.row("Ti1"));
+    EXPECT_EQ(tree->currentRow(), schema.row("Ti1"));
 }
 
 TEST_F(TreeNavigation, LeftRightAndEnterKeys) {
     tree->collapseAll();
-    tree->setCurrentItem(schema.row("Root"), clnValue);
+    tree->setCurrentRow(schema.row("Root"), clnValue);
     QTest::keyClick(tree, Qt::Key_Right);
     EXPECT_TRUE(expanded("Root"));
     EXPECT_FALSE(expanded("ParamSet1")); // one level
@@ -108,20 +108,20 @@ TEST_F(TreeNavigation, LeftRightAndEnterKeys) {
     // Enter on a collapsed group opens it; on an open one it moves to the first child.
     QTest::keyClick(tree, Qt::Key_Return);
     EXPECT_TRUE(expanded("Root"));
-    EXPECT_EQ(tree->currentItem(), schema.row("Root"));
+    EXPECT_EQ(tree->currentRow(), schema.row("Root"));
     QTest::keyClick(tree, Qt::Key_Return);
-    EXPECT_EQ(tree->currentItem(), schema.row("ParamSet1"));
+    EXPECT_EQ(tree->currentRow(), schema.row("ParamSet1"));
 
     // From a leaf: next sibling, else the next sibling of the nearest ancestor.
-    schema.row("ParamSet1")->setExpanded(true);
-    schema.row("SpeedReg1")->setExpanded(true);
-    tree->setCurrentItem(schema.row("Kp1"), clnValue);
+    tree->setRowExpanded(schema.row("ParamSet1"), true);
+    tree->setRowExpanded(schema.row("SpeedReg1"), true);
+    tree->setCurrentRow(schema.row("Kp1"), clnValue);
     QTest::keyClick(tree, Qt::Key_Return);
-    EXPECT_EQ(tree->currentItem(), schema.row("Ti1"));
-    tree->setCurrentItem(schema.row("Leaf1"), clnValue);
-    schema.row("Deep1")->setExpanded(true);
+    EXPECT_EQ(tree->currentRow(), schema.row("Ti1"));
+    tree->setCurrentRow(schema.row("Leaf1"), clnValue);
+    tree->setRowExpanded(schema.row("Deep1"), true);
     QTest::keyClick(tree, Qt::Key_Return);
-    EXPECT_EQ(tree->currentItem(), schema.row("ParamSet2"));
+    EXPECT_EQ(tree->currentRow(), schema.row("ParamSet2"));
     EXPECT_EQ(tree->currentIndex().column(), clnValue);
 }
 

@@ -135,7 +135,7 @@ TEST(TreeRows, PlacementFirstRuleWins) {
                        "<NoType>x</NoType>\n");
     const BuiltSchema s = buildSchema(f);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    QTreeWidgetItem* g2 = s.row("G2");
+    ParameterRow* g2 = s.row("G2");
     ASSERT_NE(g2, nullptr);
     EXPECT_EQ(g2->parent(), s.row("G1"));
     ASSERT_EQ(g2->childCount(), 3);
@@ -145,10 +145,10 @@ TEST(TreeRows, PlacementFirstRuleWins) {
     EXPECT_EQ(s.row("D")->parent(), s.row("G1"));
     EXPECT_EQ(s.row("E")->parent(), nullptr);
     EXPECT_EQ(s.row("NoType"), nullptr);
-    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    const ParameterTreeModel* tree = s.editor->rows(TreeKind::Main);
     // Params, G1, E at the top level, in document order.
-    ASSERT_EQ(tree->topLevelItemCount(), 3);
-    EXPECT_EQ(tree->topLevelItem(2)->text(clnXMLName), "E");
+    ASSERT_EQ(tree->topLevelCount(), 3);
+    EXPECT_EQ(tree->topLevelRow(2)->text(clnXMLName), "E");
     EXPECT_EQ(tree->rowCount(), 8);
 }
 
@@ -212,8 +212,8 @@ TEST_P(BadTemplateTest, FailsCleanlyWithNothingBuilt) {
     const BuiltSchema s = buildSchema(f);
     EXPECT_FALSE(s.ok);
     EXPECT_FALSE(s.error.isEmpty());
-    EXPECT_EQ(s.editor->tree(TreeKind::Main)->topLevelItemCount(), 0);
-    EXPECT_EQ(s.editor->tree(TreeKind::Monitor)->topLevelItemCount(), 0);
+    EXPECT_EQ(s.editor->rows(TreeKind::Main)->topLevelCount(), 0);
+    EXPECT_EQ(s.editor->rows(TreeKind::Monitor)->topLevelCount(), 0);
     EXPECT_EQ(s.row("Ok"), nullptr);
     EXPECT_EQ(s.row("Nr", TreeKind::Monitor), nullptr);
 }
@@ -237,7 +237,7 @@ TEST(TreeRows, MissingSectionMarkersFailTheBuild) {
         xml.replace(marker, "");
         const BuiltSchema s = buildSchemaFromXml(xml, 2);
         EXPECT_FALSE(s.ok) << marker;
-        EXPECT_EQ(s.editor->tree(TreeKind::Main)->topLevelItemCount(), 0) << marker;
+        EXPECT_EQ(s.editor->rows(TreeKind::Main)->topLevelCount(), 0) << marker;
     }
 }
 
@@ -246,16 +246,20 @@ TEST(TreeRows, HashFollowsTheTree) {
     f.main = QStringLiteral("<G Type=\"0\"/>\n<A Type=\"4\" Parent=\"G\">a</A>\n");
     const BuiltSchema s = buildSchema(f);
     ASSERT_TRUE(s.ok);
-    ParamTree* tree = s.editor->tree(TreeKind::Main);
-    QTreeWidgetItem* g = s.row("G");
+    ParameterTreeModel* rows = s.editor->rows(TreeKind::Main);
+    ParameterRow* g = s.row("G");
     ASSERT_NE(g, nullptr);
-    delete tree->takeTopLevelItem(tree->indexOfTopLevelItem(g));
-    EXPECT_EQ(s.row("G"), nullptr);
-    EXPECT_EQ(s.row("A"), nullptr);
-    auto* added = new QTreeWidgetItem;
-    added->setText(clnXMLName, "Z");
-    tree->addTopLevelItem(added);
+    // A row placed later is found by its name, and its index is where it stands.
+    auto made = std::make_unique<ParameterRow>();
+    RowRecord record;
+    record.name = QStringLiteral("Z");
+    record.type = 4;
+    made->setRecord(record);
+    ParameterRow* added = rows->insertRow(g, 0, std::move(made));
     EXPECT_EQ(s.row("Z"), added);
+    EXPECT_EQ(rows->rowAt(rows->indexOf(added, clnValue)), added);
+    EXPECT_EQ(g->child(1), s.row("A"));
+    EXPECT_EQ(s.row("A")->position(), 1);
     // A rebuild starts from an empty index.
     ASSERT_TRUE(s.editor->build());
     EXPECT_EQ(s.row("Z"), nullptr);

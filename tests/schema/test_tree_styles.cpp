@@ -57,22 +57,21 @@ TEST_F(TreeStyles, RowsWithChildrenUseTheGroupStyle) {
 }
 
 TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
-    struct Case {
-        const char* mark;
-        Qt::CheckState state;
-    };
-    for (const Case& c :
-         {Case{"1", Qt::Checked}, Case{"0", Qt::Unchecked}, Case{"-1", Qt::PartiallyChecked}}) {
-        s.row("Text")->setText(clnEdited, c.mark);
+    // The mark shows the edited set; the column holds no text of its own.
+    for (const bool edited : {true, false}) {
+        s.editor->setAccessLevel(1);
+        s.editor->setEditedMark(QStringLiteral("Text"), edited);
         const QStyleOptionViewItem o = option(TreeKind::Main, "Text", clnEdited);
-        EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator) << c.mark;
-        EXPECT_EQ(o.checkState, c.state) << c.mark;
-        EXPECT_TRUE(o.text.isEmpty()) << c.mark;
+        EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator) << edited;
+        EXPECT_EQ(o.checkState, edited ? Qt::Checked : Qt::Unchecked) << edited;
+        EXPECT_TRUE(o.text.isEmpty()) << edited;
     }
     // Groups carry no mark at all; the mark cannot be toggled by the user.
     EXPECT_FALSE(option(TreeKind::Main, "Group", clnEdited).features &
                  QStyleOptionViewItem::HasCheckIndicator);
-    EXPECT_FALSE(s.row("Text")->flags() & Qt::ItemIsUserCheckable);
+    const ParamTree* tree = s.editor->tree(TreeKind::Main);
+    EXPECT_FALSE(tree->model()->flags(tree->cellIndex(s.row("Text"), clnEdited)) &
+                 Qt::ItemIsUserCheckable);
     const QStyleOptionViewItem flag = option(TreeKind::Monitor, "MFlag", clnValue);
     EXPECT_TRUE(flag.features & QStyleOptionViewItem::HasCheckIndicator);
     EXPECT_EQ(flag.checkState, Qt::Checked);

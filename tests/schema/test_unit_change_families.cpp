@@ -7,6 +7,7 @@
 
 #include "schema/cell_text.h"
 #include "schema/commit.h"
+#include "schema/parameter_row.h"
 #include "schema/row_content.h"
 #include "schema/tree_columns.h"
 
@@ -172,7 +173,7 @@ TEST_P(UnitChangeFamilies, ShownValueUnitFactorAndEntryAgree) {
     int checked = 0;
     for (const FamilyRow& f : familyRows) {
         const QString name = QString::fromUtf8(f.name);
-        QTreeWidgetItem* row = s.row(name);
+        ParameterRow* row = s.row(name);
         if (!row)
             continue;
         ++checked;

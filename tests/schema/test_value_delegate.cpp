@@ -113,10 +113,10 @@ TEST_F(DelegateTest, ReadOnlyRowsGetNoEditor) {
 }
 
 TEST_F(DelegateTest, OnlyTheValueColumnOpensAnEditor) {
-    tree->setCurrentItem(s.row("Text"), clnValue);
+    tree->setCurrentRow(s.row("Text"), clnValue);
     tree->edit(valueIndex("Text"));
     EXPECT_NE(tree->indexWidget(valueIndex("Text")), nullptr);
-    tree->setCurrentItem(s.row("Member"), clnValue);
+    tree->setCurrentRow(s.row("Member"), clnValue);
     const QModelIndex name = tree->cellIndex(s.row("Member"), clnName);
     tree->edit(name);
     EXPECT_EQ(tree->indexWidget(name), nullptr);
@@ -125,7 +125,7 @@ TEST_F(DelegateTest, OnlyTheValueColumnOpensAnEditor) {
     EXPECT_EQ(tree->indexWidget(valueIndex("Level2")), nullptr);
     // The monitor tree is for reading only.
     ParamTree* monitor = s.editor->tree(TreeKind::Monitor);
-    const QModelIndex monitorValue = monitor->cellIndex(monitor->topLevelItem(0), clnValue);
+    const QModelIndex monitorValue = monitor->cellIndex(monitor->rows()->topLevelRow(0), clnValue);
     monitor->edit(monitorValue);
     EXPECT_EQ(monitor->indexWidget(monitorValue), nullptr);
 }

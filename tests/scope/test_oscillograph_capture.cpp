@@ -14,10 +14,10 @@
 #include "scope/oscillograph_form.h"
 #include "support/schema_link.h"
 
+#include "schema/parameter_row.h"
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -78,11 +78,15 @@ TEST_F(OscillographCaptureTest, TheRampingSpeedShowsUpInTheBuffer) {
     runDrive(50);
     ASSERT_TRUE(waitUntil([this] { return s.doc.number(QStringLiteral("Nr")) == 50.0; }, 10000))
         << "Nr stayed at " << s.doc.number(QStringLiteral("Nr"));
-    QTreeWidgetItem* row = s.editor->findRow(TreeKind::Monitor, QStringLiteral("Nr"));
+    ParameterRow* row = s.editor->findRow(TreeKind::Monitor, QStringLiteral("Nr"));
     ASSERT_NE(row, nullptr);
-    const double shownAtSpeed = NumberText::toNumber(row->text(clnValue));
+    // Samples carry every digit of the display value; the row shows it rounded.
+    double shownAtSpeed = 0.0;
+    ASSERT_TRUE(s.editor->displayNumber(TreeKind::Monitor, QStringLiteral("Nr"), &shownAtSpeed));
     const double factor = NumberText::toNumber(row->text(clnScale));
-    EXPECT_NEAR(shownAtSpeed, 50 * factor, 0.05 * factor) << "the row follows the drive";
+    EXPECT_NEAR(shownAtSpeed, 50 * factor, 1e-9 * factor);
+    EXPECT_NEAR(NumberText::toNumber(row->text(clnValue)), shownAtSpeed, 0.05)
+        << "the row follows the drive";
     // Two more samples at speed.
     const int reached = form->capture().length();
     ASSERT_TRUE(waitUntil([&] { return form->capture().length() >= reached + 2; }, 5000));

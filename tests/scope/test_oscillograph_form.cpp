@@ -21,8 +21,10 @@
 #include "scope/oscillograph_form.h"
 #include "scope/oscilloscope_panel.h"
 
+#include "schema/parameter_row.h"
 #include <QAction>
 #include <QComboBox>
+#include <QDomElement>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,7 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItem>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -106,11 +109,24 @@ protected:
         box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
     }
 
-    // The variable's monitor row shows this value (in display units).
+    // The variable arrived with this value (in display units): the document holds it in
+    // stored units, the monitor row shows it.
     void showInMonitor(const QString& name, double value) {
-        QTreeWidgetItem* row = editor->findRow(TreeKind::Monitor, name);
-        ASSERT_NE(row, nullptr);
-        row->setText(clnValue, NumberText::fromNumber(value));
+        ASSERT_NE(editor->findRow(TreeKind::Monitor, name), nullptr);
+        doc.setNumber(name, 1.0);
+        double factor = 0.0;
+        ASSERT_TRUE(editor->displayNumber(TreeKind::Monitor, name, &factor));
+        doc.setNumber(name, value / factor);
+        editor->syncRowFromXml(TreeKind::Monitor, name);
+    }
+
+    // Samples are display values computed from stored ones: equal to what was shown up to the
+    // last bits of a double.
+    static void expectSamples(const std::vector<double>& actual,
+                              const std::vector<double>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i)
+            EXPECT_NEAR(actual[i], expected[i], 1e-9 * std::max(1.0, std::abs(expected[i]))) << i;
     }
 
     void writeSettings(const QList<std::pair<const char*, QVariant>>& values) {
@@ -190,7 +206,11 @@ TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
     const Case cases[] = {
         {"nothing chosen", "нет", [] {}, "Не выбраны переменные!"},
         {"no monitor row", "Ток Is",
-         [this] { delete editor->findRow(TreeKind::Monitor, QStringLiteral("Iss")); },
+         [this] {
+             // An element without a type gets no row.
+             doc.element(QStringLiteral("Iss")).removeAttribute(QStringLiteral("Type"));
+             ASSERT_TRUE(editor->build());
+         },
          "Переменной \"Iss\" нет в дереве мониторинга"},
         {"no register", "Скорость Nr",
          [this] {
@@ -313,15 +333,15 @@ TEST_F(OscillographFormTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
         lengths.push_back(f.capture().length());
     }
     EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, 5, 6, 1}));
-    EXPECT_EQ(f.capture().data()[0], (std::vector<double>{6.0}));
+    expectSamples(f.capture().data()[0], {6.0});
 
     // A value that does not read repeats the last one.
     f.start();
     showInMonitor(QStringLiteral("Nr"), 42);
     f.tick();
-    editor->findRow(TreeKind::Monitor, QStringLiteral("Nr"))->setText(clnValue, QString("?"));
+    doc.setValue(QStringLiteral("Nr"), QStringLiteral("?"));
     f.tick();
-    EXPECT_EQ(f.capture().values()[1], 42.0);
+    EXPECT_NEAR(f.capture().values()[1], 42.0, 1e-9);
 }
 
 TEST_F(OscillographFormTest, TheTimerSamplesAtTheIntervalWhileRunning) {
@@ -331,7 +351,7 @@ TEST_F(OscillographFormTest, TheTimerSamplesAtTheIntervalWhileRunning) {
     showInMonitor(QStringLiteral("Nr"), 300);
     f.start();
     QTRY_VERIFY_WITH_TIMEOUT(f.capture().length() >= 3, 5000);
-    EXPECT_EQ(f.capture().data()[0][0], 0.3);
+    EXPECT_NEAR(f.capture().data()[0][0], 0.3, 1e-12);
     f.stop();
     const int stopped = f.capture().length();
     QTest::qWait(300);
@@ -577,8 +597,8 @@ TEST_F(OscillographFormTest, TheCaptureIsSavedAsCsvAndAsPicture) {
     EXPECT_EQ(read.unit, QStringLiteral("об/мин"));
     EXPECT_EQ(read.scale, 1000.0);
     EXPECT_EQ(read.deltaT, 0.1);
-    EXPECT_EQ(read.values, std::vector<double>(std::begin(shown), std::end(shown)));
-    EXPECT_EQ(read.volts, f.capture().data()[0]);
+    expectSamples(read.values, std::vector<double>(std::begin(shown), std::end(shown)));
+    expectSamples(read.volts, f.capture().data()[0]);
     EXPECT_DOUBLE_EQ(read.times.back(), 0.3);
 
     f.stop();

@@ -2,7 +2,7 @@
 
 #include "schema/param_tree.h"
 
-#include <QTreeWidgetItem>
+#include "schema/parameter_row.h"
 
 QByteArray SchemaFixture::xml() const {
     QString text;
@@ -30,12 +30,12 @@ QByteArray SchemaFixture::xml() const {
     return text.toUtf8();
 }
 
-QTreeWidgetItem* BuiltSchema::row(const QString& name, TreeKind kind) const {
+ParameterRow* BuiltSchema::row(const QString& name, TreeKind kind) const {
     return editor->findRow(kind, name);
 }
 
 QString BuiltSchema::cell(const QString& name, int column, TreeKind kind) const {
-    const QTreeWidgetItem* r = row(name, kind);
+    const ParameterRow* r = row(name, kind);
     return r ? r->text(column) : QStringLiteral("<no row>");
 }
 

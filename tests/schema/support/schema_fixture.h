@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-class QTreeWidgetItem;
+class ParameterRow;
 
 // A small schema made in the test: header values, the monitored-values section (Monitor ..
 // HardRelease) and the main section after Init. Elements are given as XML text.
@@ -33,7 +33,7 @@ struct BuiltSchema {
     QString error;
     bool ok = false;
 
-    QTreeWidgetItem* row(const QString& name, TreeKind kind = TreeKind::Main) const;
+    ParameterRow* row(const QString& name, TreeKind kind = TreeKind::Main) const;
     QString cell(const QString& name, int column, TreeKind kind = TreeKind::Main) const;
     QString value(const QString& name) const { return doc->value(name); }
     double number(const QString& name) const { return doc->number(name); }
