@@ -13,7 +13,6 @@ namespace {
 // Pixels per character of the sheet's default font, for the column widths.
 constexpr double pixelsPerCharacter = 7.0;
 
-
 // indent: the level of a tree-column cell (left aligned), -1 for any other cell.
 void setGridCell(XlsWorkbook& book, int row, int column, const QString& text, bool bold,
                  int indent) {
@@ -41,8 +40,8 @@ int exportTree(const QTreeView& tree, XlsWorkbook& book, int firstRow) {
             columns.append(logical);
     }
     for (int i = 0; i < columns.size(); ++i) {
-        setGridCell(book, firstRow, i,
-                    model->headerData(columns[i], Qt::Horizontal).toString(), true, -1);
+        setGridCell(book, firstRow, i, model->headerData(columns[i], Qt::Horizontal).toString(),
+                    true, -1);
         book.setColumnWidth(i, tree.columnWidth(columns[i]) / pixelsPerCharacter);
     }
     // The tree's position column carries the branches: its text is indented by level.

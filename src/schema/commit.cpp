@@ -161,8 +161,7 @@ QString chosenLine(const EditorContext& ctx, const ParameterRow* row) {
 }
 
 // Steps after an indexed choice was stored; returns the rows the rules reset.
-QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRow* row,
-                                  int index) {
+QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRow* row, int index) {
     const QString name = RowContent::name(row);
     const QString text = RowContent::choices(row).value(index);
     QList<ParameterRow*> reset;

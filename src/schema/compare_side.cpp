@@ -6,8 +6,6 @@
 #include "schema/row_content.h"
 #include "schema/schema_editor.h"
 
-
-
 CompareSide::CompareSide() = default;
 CompareSide::~CompareSide() {
     // The editor reads the document until it goes.

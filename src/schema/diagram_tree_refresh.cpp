@@ -2,12 +2,11 @@
 
 #include "core/schema_document.h"
 #include "schema/diagram_conversion.h"
-#include "schema/row_content.h"
 #include "schema/parameter_row.h"
+#include "schema/row_content.h"
 #include "schema/schema_editor.h"
 
 #include <QDomElement>
-
 
 namespace DiagramTreeRefresh {
 

@@ -43,7 +43,9 @@ struct EditorContext {
     DriveSeam* seam = nullptr;
     EditorEvents* events = nullptr;
 
-    ParameterTreeModel* tree(TreeKind kind) const { return kind == TreeKind::Main ? mainTree : monitorTree; }
+    ParameterTreeModel* tree(TreeKind kind) const {
+        return kind == TreeKind::Main ? mainTree : monitorTree;
+    }
     // Active parameter set and a per-set name of it ("Nrmax" -> "Nrmax2").
     int activeSet() const;
     QString activeName(const QString& base) const;

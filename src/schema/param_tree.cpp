@@ -18,18 +18,10 @@ struct ColumnSpec {
 };
 
 const ColumnSpec columnSpecs[TreeColumnCount] = {
-    {clnType, false, false},
-    {clnName, true, true},
-    {clnValue, true, true},
-    {clnUnit, true, true},
-    {clnRange, true, false},
-    {clnDefault, true, false},
-    {clnEdited, true, false},
-    {clnItems, false, false},
-    {clnXMLName, false, false},
-    {clnDescription, true, false},
-    {clnScale, false, false},
-    {clnAccess, false, false},
+    {clnType, false, false},       {clnName, true, true},    {clnValue, true, true},
+    {clnUnit, true, true},         {clnRange, true, false},  {clnDefault, true, false},
+    {clnEdited, true, false},      {clnItems, false, false}, {clnXMLName, false, false},
+    {clnDescription, true, false}, {clnScale, false, false}, {clnAccess, false, false},
 };
 
 } // namespace
@@ -71,8 +63,7 @@ ParamTree::ParamTree(ParameterTreeModel* rows, QWidget* parent)
                 if (row != rowAt(previous) || !previous.isValid())
                     emit focusedRowChanged(row);
                 // Whatever column the user clicks, the focus stays on the value column.
-                if (m_kind == TreeKind::Main && current.isValid() &&
-                    current.column() != clnValue)
+                if (m_kind == TreeKind::Main && current.isValid() && current.column() != clnValue)
                     selectionModel()->setCurrentIndex(current.siblingAtColumn(clnValue),
                                                       QItemSelectionModel::NoUpdate);
             });

@@ -31,8 +31,8 @@ int levelOf(const ParameterRow* row) {
 
 // Where a new row goes: last under Parent, last beside Prev's row or before Next's (first that
 // is present). *parent nullptr means the top level; *position -1 means last.
-bool findPlace(ParameterTreeModel* tree, const QDomElement& e, ParameterRow** parent,
-               int* position, QString* error) {
+bool findPlace(ParameterTreeModel* tree, const QDomElement& e, ParameterRow** parent, int* position,
+               QString* error) {
     const auto missing = [&](const QString& kind, const QString& name) {
         if (error)
             *error = QStringLiteral("%1: строка %2 \"%3\" не найдена").arg(e.tagName(), kind, name);

@@ -5,8 +5,18 @@
 namespace {
 
 const char* const columnCaptionTexts[TreeColumnCount] = {
-    "Type",   "Параметр", "Значение", "Единицы",  "Диапазон значений", "По умолчанию",
-    "Изменен", "Items",   "",         "Описание", "",                  "",
+    "Type",
+    "Параметр",
+    "Значение",
+    "Единицы",
+    "Диапазон значений",
+    "По умолчанию",
+    "Изменен",
+    "Items",
+    "",
+    "Описание",
+    "",
+    "",
 };
 
 } // namespace
@@ -178,8 +188,7 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant ParameterTreeModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant ParameterTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= TreeColumnCount)
         return {};

@@ -14,8 +14,7 @@ namespace RowContent {
 // Type, caption, unit, default, description, value by type, range, display factor, access:
 // everything but the placement. Fails (with *error) on a number that is not a number or a
 // number element without DecPl.
-bool fill(ParameterRow* row, const QDomElement& element, const DisplayUnits& units,
-          QString* error);
+bool fill(ParameterRow* row, const QDomElement& element, const DisplayUnits& units, QString* error);
 // Unit, default, description, value, range and display factor again, for a new display unit;
 // the caption stays as the rules left it.
 bool refill(ParameterRow* row, const QDomElement& element, const DisplayUnits& units,
