@@ -175,6 +175,15 @@ TEST_F(CompareCommandTest, TheProgramComparesBesideARunningCopyWithoutADisplay) 
         EXPECT_EQ(out.size() - 1, c.lines) << c.b.toStdString();
         EXPECT_EQ(compare.readAllStandardError().isEmpty(), c.code != 2);
     }
+    // No platform plugin is ever loaded: one that does not exist changes nothing.
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    QProcess compare;
+    compare.setProcessEnvironment(env);
+    compare.start(program, {"--compare", a, different});
+    ASSERT_TRUE(compare.waitForFinished(30000));
+    EXPECT_EQ(compare.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(compare.exitCode(), 1);
+    EXPECT_TRUE(compare.readAllStandardError().isEmpty());
     running.kill();
     running.waitForFinished(10000);
 }

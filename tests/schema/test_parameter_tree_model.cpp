@@ -1,0 +1,81 @@
+// The rows of a schema as a model: consistent for any view through builds, edits, unit changes
+// and marks, and readable with no widget at all.
+#include "support/schema_fixture.h"
+
+#include "core/schema_document.h"
+#include "schema/parameter_row.h"
+#include "schema/parameter_tree_model.h"
+#include "schema/schema_editor.h"
+#include "schema/tree_columns.h"
+
+#include <QAbstractItemModelTester>
+#include <QLocale>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ParameterTreeModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        SchemaFixture f;
+        f.monitor = numberXml("Nr", "10", R"(Unit="рад/с" DecPl="1")");
+        f.main = QStringLiteral("<G Type=\"0\" Name=\"Группа\"/>\n") +
+                 numberXml("Nrmax1", "150", R"(Unit="рад/с" DecPl="1" Parent="G")") +
+                 QStringLiteral("<Flag Type=\"1\" Parent=\"G\">0</Flag>\n"
+                                "<Mode Type=\"5\" Items=\"Выкл;Вкл\" Parent=\"G\">1</Mode>\n");
+        s = buildSchema(f);
+        ASSERT_TRUE(s.ok) << s.error.toStdString();
+    }
+
+    BuiltSchema s;
+};
+
+TEST_F(ParameterTreeModelTest, StaysConsistentThroughEveryChange) {
+    ParameterTreeModel* main = s.editor->rows(TreeKind::Main);
+    ParameterTreeModel* monitor = s.editor->rows(TreeKind::Monitor);
+    // The tester checks every signal the models send against what they report.
+    QAbstractItemModelTester mainTester(main,
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester monitorTester(monitor,
+                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(main, &QAbstractItemModel::dataChanged);
+
+    ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, QStringLiteral("Nrmax1"), CommitFrom::User,
+                                      QStringLiteral("100")));
+    EXPECT_FALSE(changed.isEmpty()) << "a commit tells the views";
+    s.editor->setAccessLevel(1);
+    s.editor->setEditedMark(QStringLiteral("Nrmax1"), true);
+    s.editor->clearEditedMarks();
+    s.doc->setInteger(QStringLiteral("Units_Nr"), 2);
+    s.editor->applyUnitChange(TreeKind::Main, UnitKind::Speed);
+    s.editor->applyUnitChange(TreeKind::Monitor, UnitKind::Speed);
+    s.editor->refreshMainTree();
+    s.editor->refreshMonitorValues();
+    ASSERT_TRUE(s.editor->build());
+    EXPECT_NE(main->findRow(QStringLiteral("Mode")), nullptr);
+}
+
+TEST_F(ParameterTreeModelTest, RolesGiveTheRowsFacts) {
+    const ParameterTreeModel* main = s.editor->rows(TreeKind::Main);
+    const ParameterRow* mode = main->findRow(QStringLiteral("Mode"));
+    ASSERT_NE(mode, nullptr);
+    const QModelIndex value = main->indexOf(mode, clnValue);
+    EXPECT_EQ(value.data().toString(), QStringLiteral("Вкл"));
+    EXPECT_EQ(value.data(ParameterTreeModel::NameRole).toString(), QStringLiteral("Mode"));
+    EXPECT_EQ(value.data(ParameterTreeModel::TypeRole).toInt(), 5);
+    EXPECT_FALSE(value.data(ParameterTreeModel::EditedRole).toBool());
+    // The hidden columns follow the record; the edited column follows the set.
+    EXPECT_EQ(main->indexOf(mode, clnXMLName).data().toString(), QStringLiteral("Mode"));
+    EXPECT_EQ(main->indexOf(mode, clnEdited).data().toString(), QStringLiteral("0"));
+    s.editor->setEditedMark(QStringLiteral("Mode"), true);
+    EXPECT_EQ(main->indexOf(mode, clnEdited).data().toString(), QStringLiteral("1"));
+    EXPECT_TRUE(value.data(ParameterTreeModel::EditedRole).toBool());
+    // A group row has no mark and no type.
+    const ParameterRow* group = main->findRow(QStringLiteral("G"));
+    EXPECT_EQ(main->indexOf(group, clnEdited).data().toString(), QString());
+    EXPECT_EQ(main->headerData(clnValue, Qt::Horizontal).toString(), QStringLiteral("Значение"));
+}
+
+} // namespace
