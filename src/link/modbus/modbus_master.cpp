@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -440,9 +441,15 @@ void ModbusMaster::pump() {
             if (m_turnaroundStartMs < 0)
                 m_turnaroundStartMs = m_clock.elapsed();
             if (m_clock.elapsed() - m_turnaroundStartMs < m_timeoutMs) {
-                m_state = State::Turnaround;
-                m_turnaroundTimer.start(ceilMs(left));
-                return;
+                // Whole milliseconds through a timer; the last fraction (a timer cannot do
+                // less than a millisecond) is waited here, so that at high rates every
+                // frame is not held up by most of a millisecond more than the line needs.
+                if (left >= 1000) {
+                    m_state = State::Turnaround;
+                    m_turnaroundTimer.start(int(left / 1000));
+                    return;
+                }
+                QThread::usleep(static_cast<unsigned long>(left));
             }
         }
     }
