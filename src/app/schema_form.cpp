@@ -216,15 +216,15 @@ void TSchemaForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!link())
         return;
-    // The master takes the window's stored settings at its first showing; the process-wide
-    // record then follows the shown window.
+    // The master takes the window's stored settings at its first showing; the window's
+    // settings then follow its master.
     if (!m_linkSettingsRestored) {
         auto settings = SettingsStore::open();
         settings->beginGroup(linkSettingsGroup);
         link()->restoreSettings(*settings);
         m_linkSettingsRestored = true;
     }
-    link()->loadRecordFromMaster();
+    link()->loadSettingsFromMaster();
     if (LiveMonitors* live = liveMonitors())
         live->parameterMonitor()->windowShown();
 }
