@@ -10,14 +10,14 @@ namespace BenchLink {
 
 inline bool connect(DriveLink& link, int baudIndex, int protocolMode = 0,
                     int refreshPeriod = ConnectionSettings().refreshPeriod) {
-    ConnectionSettings& s = ConnectionSettings::current();
-    s = ConnectionSettings();
+    ConnectionSettings s;
     s.port = 1;
     s.baudIndex = baudIndex;
     s.protocolMode = protocolMode;
     s.stopBits = 0;
     s.timeout = 1000;
     s.refreshPeriod = refreshPeriod;
+    link.setSettings(s);
     link.connectDrive();
     return BenchSupport::waitFor([&] { return link.isOnline(); }, 5000);
 }

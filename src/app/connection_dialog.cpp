@@ -31,7 +31,8 @@ QWidget* withUnit(QWidget* field, const QString& unit) {
 
 } // namespace
 
-TConnectionForm::TConnectionForm(QWidget* parent, std::function<QString(int)> describePort)
+TConnectionForm::TConnectionForm(const ConnectionSettings& settings, QWidget* parent,
+                                 std::function<QString(int)> describePort)
     : QDialog(parent), m_describePort(std::move(describePort)) {
     setWindowTitle(QStringLiteral("Настройки соединения"));
     // F1 anywhere in the dialog opens the connection topic of the help.
@@ -97,7 +98,7 @@ TConnectionForm::TConnectionForm(QWidget* parent, std::function<QString(int)> de
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    load(ConnectionSettings::current());
+    load(settings);
 }
 
 void TConnectionForm::load(const ConnectionSettings& s) {
@@ -129,13 +130,11 @@ ConnectionSettings TConnectionForm::fields() const {
 }
 
 void TConnectionForm::connectPressed() {
-    ConnectionSettings::current() = fields();
     m_outcome = StoredAndConnect;
     accept();
 }
 
 void TConnectionForm::okPressed() {
-    ConnectionSettings::current() = fields();
     m_outcome = Stored;
     accept();
 }

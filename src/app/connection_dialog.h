@@ -8,20 +8,21 @@
 class QComboBox;
 class QSpinBox;
 
-// "Настройки соединения": shows the process-wide record and stores it back on "Ok" or
-// "Соединиться с ПЧ".
+// "Настройки соединения" for one schema window: it opens on that window's settings and says
+// how it was closed; its owner stores fields() into the window on "Ok" and
+// "Соединиться с ПЧ", and nothing on "Отмена".
 class TConnectionForm : public QDialog {
     Q_OBJECT
 public:
     enum Outcome { Cancelled, Stored, StoredAndConnect };
 
     // describePort(n) gives the device that "Port n" stands for, shown beside the port list.
-    explicit TConnectionForm(QWidget* parent = nullptr,
+    explicit TConnectionForm(const ConnectionSettings& settings, QWidget* parent = nullptr,
                              std::function<QString(int)> describePort = {});
 
-    // Fills the fields from the record.
+    // Fills the fields from the settings.
     void load(const ConnectionSettings& settings);
-    // The fields as a record, clamped into range.
+    // The fields as settings, clamped into range.
     ConnectionSettings fields() const;
     Outcome outcome() const { return m_outcome; }
 

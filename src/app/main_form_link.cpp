@@ -12,6 +12,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -32,10 +33,16 @@ StatusPanels::LinkState panelState(DriveLink::State state) {
 void TMainForm::showConnectionSettings(TSchemaForm* form) {
     if (!form || !form->link())
         return;
-    TConnectionForm dialog(this, [](int port) { return PortMap::describe(port); });
+    // The dialog edits this window's settings only (guarded: a modal dialog may outlive it).
+    QPointer<TSchemaForm> target(form);
+    TConnectionForm dialog(form->link()->settings(), this,
+                           [](int port) { return PortMap::describe(port); });
     DialogRunner::exec(dialog);
+    if (!target || !target->link() || dialog.outcome() == TConnectionForm::Cancelled)
+        return;
+    target->link()->setSettings(dialog.fields());
     if (dialog.outcome() == TConnectionForm::StoredAndConnect)
-        form->link()->connectDrive();
+        target->link()->connectDrive();
 }
 
 void TMainForm::showDirectAddress(TSchemaForm* form) {

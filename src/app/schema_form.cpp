@@ -3,6 +3,7 @@
 #include "app/app_icons.h"
 #include "app/compare_commands.h"
 #include "app/dialog_runner.h"
+#include "app/link_settings_store.h"
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
 #include "app/schema_param_form.h"
@@ -11,7 +12,6 @@
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/schema_types.h"
-#include "core/settings_store.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
@@ -29,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -123,10 +122,6 @@ TSchemaForm::~TSchemaForm() {
     m_workspace->release();
 }
 
-namespace {
-const QString linkSettingsGroup = QStringLiteral("TSchemaForm");
-}
-
 void TSchemaForm::wireLink() {
     DriveLink* link = m_workspace->link();
     SectionTransfer* transfer = m_workspace->transfer();
@@ -216,15 +211,15 @@ void TSchemaForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!link())
         return;
-    // The master takes the window's stored settings at its first showing; the process-wide
-    // record then follows the shown window.
+    // The master takes the settings stored for this schema file at the window's first
+    // showing (a new schema has no file yet), and the window's settings follow the master.
+    // Only then: a maximised sub-window is shown anew each time it is activated, and that
+    // must not take back what this window's dialog stored.
     if (!m_linkSettingsRestored) {
-        auto settings = SettingsStore::open();
-        settings->beginGroup(linkSettingsGroup);
-        link()->restoreSettings(*settings);
+        LinkSettingsStore::restore(*link(), m_heldFile);
+        link()->loadSettingsFromMaster();
         m_linkSettingsRestored = true;
     }
-    link()->loadRecordFromMaster();
     if (LiveMonitors* live = liveMonitors())
         live->parameterMonitor()->windowShown();
 }
@@ -589,12 +584,13 @@ bool TSchemaForm::queryClose() {
     }
     emit closing();
     if (link()) {
-        // Closing drops the link; the master's settings stay with the window's settings.
+        // Closing drops the link; the settings stay with the schema file last loaded or saved
+        // (so "Сохранить как" takes them to the new name). A window never shown never took
+        // the stored settings and must not overwrite them with the defaults.
         if (link()->state() != DriveLink::State::Offline)
             link()->disconnectDrive();
-        auto settings = SettingsStore::open();
-        settings->beginGroup(linkSettingsGroup);
-        link()->saveSettings(*settings);
+        if (m_linkSettingsRestored)
+            LinkSettingsStore::save(*link(), m_heldFile);
     }
     if (m_host) {
         // Only a file that exists is worth offering again.

@@ -13,8 +13,3 @@ void ConnectionSettings::clamp() {
     refreshPeriod = std::clamp(refreshPeriod, 20, 10000);
     slaveAddress = std::clamp(slaveAddress, 1, 247);
 }
-
-ConnectionSettings& ConnectionSettings::current() {
-    static ConnectionSettings settings;
-    return settings;
-}

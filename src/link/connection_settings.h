@@ -1,6 +1,7 @@
 #pragma once
 
-// The serial-link settings, one record for the whole process.
+// The serial-link settings of one schema window: what its connection dialog shows and what
+// Connect gives the window's master. A plain value; the window's DriveLink holds it.
 struct ConnectionSettings {
     static constexpr int BaudRates[12] = {300,   600,   1200,  2400,  4800,  9600,
                                           14400, 19200, 38400, 56000, 57600, 115200};
@@ -19,6 +20,11 @@ struct ConnectionSettings {
     void clamp();
     int baudRate() const { return BaudRates[baudIndex]; }
 
-    // The record shared by every schema window.
-    static ConnectionSettings& current();
+    bool operator==(const ConnectionSettings& o) const {
+        return port == o.port && baudIndex == o.baudIndex && protocolMode == o.protocolMode &&
+               dataBits == o.dataBits && parity == o.parity && stopBits == o.stopBits &&
+               timeout == o.timeout && refreshPeriod == o.refreshPeriod &&
+               slaveAddress == o.slaveAddress;
+    }
+    bool operator!=(const ConnectionSettings& o) const { return !(*this == o); }
 };

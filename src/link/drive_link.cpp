@@ -4,7 +4,6 @@
 #include "core/process_flags.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "link/connection_settings.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/traffic_log.h"
@@ -41,6 +40,7 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, int schem
       m_master(new ModbusMaster(this)),
       m_engine(new RequestEngine(m_master, map, document, schemaType, this)),
       m_traffic(new TrafficLog(TrafficLog::DefaultCapacity, this)) {
+    m_engine->setRefreshPeriod(m_settings.refreshPeriod);
     m_traffic->attach(m_master);
     m_txTimer.setSingleShot(true);
     m_rxTimer.setSingleShot(true);
@@ -80,36 +80,42 @@ void DriveLink::setParameters(ParameterStore* parameters) {
     m_engine->setParameters(parameters);
 }
 
-void DriveLink::restoreSettings(const QSettings& settings) {
+void DriveLink::setSettings(const ConnectionSettings& settings) {
+    m_settings = settings;
+    m_settings.clamp();
+    m_engine->setRefreshPeriod(m_settings.refreshPeriod);
+}
+
+void DriveLink::restoreSettings(const QSettings& store) {
     for (const MasterSetting& s : masterSettings) {
         const QString key = QLatin1String(s.key);
         bool ok = false;
-        const int value = settings.value(key).toInt(&ok);
-        if (settings.contains(key) && ok)
+        const int value = store.value(key).toInt(&ok);
+        if (store.contains(key) && ok)
             (m_master->*s.set)(value);
     }
-    ConnectionSettings& record = ConnectionSettings::current();
-    record.slaveAddress = settings.value(slaveKey, 1).toInt();
-    record.clamp();
+    ConnectionSettings settings = m_settings;
+    settings.slaveAddress = store.value(slaveKey, 1).toInt();
+    setSettings(settings);
 }
 
-void DriveLink::saveSettings(QSettings& settings) const {
+void DriveLink::saveSettings(QSettings& store) const {
     for (const MasterSetting& s : masterSettings)
-        settings.setValue(QLatin1String(s.key), (m_master->*s.get)());
-    settings.setValue(slaveKey, ConnectionSettings::current().slaveAddress);
+        store.setValue(QLatin1String(s.key), (m_master->*s.get)());
+    store.setValue(slaveKey, m_settings.slaveAddress);
 }
 
-void DriveLink::loadRecordFromMaster() {
-    ConnectionSettings& record = ConnectionSettings::current();
-    record.port = m_master->connection();
-    record.baudIndex = m_master->baudRate();
-    record.protocolMode = m_master->protocolMode();
-    record.dataBits = m_master->dataBits();
-    record.parity = m_master->parity();
-    record.stopBits = m_master->stopBits();
-    record.timeout = m_master->timeout();
-    record.refreshPeriod = ShownRefreshPeriodMs;
-    record.clamp();
+void DriveLink::loadSettingsFromMaster() {
+    ConnectionSettings settings = m_settings;
+    settings.port = m_master->connection();
+    settings.baudIndex = m_master->baudRate();
+    settings.protocolMode = m_master->protocolMode();
+    settings.dataBits = m_master->dataBits();
+    settings.parity = m_master->parity();
+    settings.stopBits = m_master->stopBits();
+    settings.timeout = m_master->timeout();
+    settings.refreshPeriod = ShownRefreshPeriodMs;
+    setSettings(settings);
 }
 
 void DriveLink::setState(State state) {
@@ -142,14 +148,14 @@ void DriveLink::blinkRx() {
 }
 
 void DriveLink::connectDrive() {
-    const ConnectionSettings& record = ConnectionSettings::current();
-    m_master->setConnection(record.port);
-    m_master->setBaudRate(record.baudIndex);
-    m_master->setProtocolMode(record.protocolMode);
-    m_master->setDataBits(record.dataBits);
-    m_master->setParity(record.parity);
-    m_master->setStopBits(record.stopBits);
-    m_master->setTimeout(record.timeout);
+    const ConnectionSettings& s = m_settings;
+    m_master->setConnection(s.port);
+    m_master->setBaudRate(s.baudIndex);
+    m_master->setProtocolMode(s.protocolMode);
+    m_master->setDataBits(s.dataBits);
+    m_master->setParity(s.parity);
+    m_master->setStopBits(s.stopBits);
+    m_master->setTimeout(s.timeout);
     m_master->openPort();
 
     const int error = m_master->openError();
@@ -162,7 +168,7 @@ void DriveLink::connectDrive() {
         return;
     }
     // This link keeps talking to the drive it connected to until Disconnect.
-    m_engine->setSlave(record.slaveAddress);
+    m_engine->setSlave(s.slaveAddress);
     m_engine->forgetRequests();
     m_engine->setTxRefused(false);
     blinkTx();
@@ -173,11 +179,11 @@ void DriveLink::connectDrive() {
 
 void DriveLink::startIdentification() {
     const RegisterRow* row = m_map->findRow(QStringLiteral("SoftRelease1"));
-    const bool accepted = row &&
-                          m_master->defineRegisterRead(Request::Identification, m_engine->slave(),
-                                                       row->addr, Identification::RegisterCount,
-                                                       RequestEngine::refreshPeriod()) &&
-                          m_master->sendOnce(Request::Identification);
+    const bool accepted =
+        row &&
+        m_master->defineRegisterRead(Request::Identification, m_engine->slave(), row->addr,
+                                     Identification::RegisterCount, m_engine->refreshPeriod()) &&
+        m_master->sendOnce(Request::Identification);
     m_engine->setTxRefused(!accepted);
     blinkTx();
     if (accepted)

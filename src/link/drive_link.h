@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/connection_settings.h"
 #include "link/request_engine.h"
 #include "schema/drive_seam.h"
 
@@ -35,12 +36,20 @@ public:
     void setParameters(ParameterStore* parameters);
     void setAccessLevel(int level);
 
-    // The window's stored master settings ("Mbaxp1.*") and slave address ("Connect_SlaveID").
-    void restoreSettings(const QSettings& settings);
-    void saveSettings(QSettings& settings) const;
-    // When the window is shown: the process-wide record follows this window's master, and the
-    // refresh period is 500 ms.
-    void loadRecordFromMaster();
+    // This window's connection settings: what its dialog shows and stores, what Connect gives
+    // the master. Stored settings are clamped; the refresh period reaches the engine at once,
+    // the rest only the next Connect.
+    const ConnectionSettings& settings() const { return m_settings; }
+    void setSettings(const ConnectionSettings& settings);
+
+    // The window's stored master settings ("Mbaxp1.*") and slave address ("Connect_SlaveID"),
+    // in the store's current group. Restoring sets the master and the slave address; saving
+    // takes the master's settings, so that settings never used to connect are not kept.
+    void restoreSettings(const QSettings& store);
+    void saveSettings(QSettings& store) const;
+    // When the window is shown: the settings follow the window's master, and the refresh period
+    // is 500 ms.
+    void loadSettingsFromMaster();
 
     // "Соединиться с ПЧ" and "Разъединиться с ПЧ".
     void connectDrive();
@@ -86,6 +95,7 @@ private:
     ModbusMaster* m_master;
     RequestEngine* m_engine;
     TrafficLog* m_traffic;
+    ConnectionSettings m_settings;
     bool m_disconnecting = false;
     State m_state = State::Offline;
     QString m_stateText;

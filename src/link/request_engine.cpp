@@ -4,7 +4,6 @@
 #include "core/message_sink.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "link/connection_settings.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/modbus_pdu.h"
 #include "link/request_numbers.h"
@@ -55,10 +54,6 @@ RequestEngine::RequestEngine(ModbusMaster* master, const RegisterMap* map, Schem
     : QObject(parent), m_master(master), m_map(map), m_doc(document), m_schemaType(schemaType) {
     connect(m_master, &ModbusMaster::resultOk, this, &RequestEngine::onResultOk);
     connect(m_master, &ModbusMaster::resultError, this, &RequestEngine::onResultError);
-}
-
-int RequestEngine::refreshPeriod() {
-    return ConnectionSettings::current().refreshPeriod;
 }
 
 void RequestEngine::setResultHandler(int request, const Handler& handler) {

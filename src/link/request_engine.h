@@ -153,12 +153,14 @@ public:
     void setOnline(bool online) { m_online = online; }
     bool isOnline() const { return m_online; }
 
-    // The slave address this link talks to: taken from the connection record at Connect and
-    // kept until Disconnect, whatever another window restores into the record meanwhile.
+    // The slave address this link talks to: taken from the window's connection settings at
+    // Connect and kept until Disconnect, whatever the dialog stores meanwhile.
     int slave() const { return m_slave; }
     void setSlave(int slave) { m_slave = slave; }
-    // Refresh period of the process-wide connection settings.
-    static int refreshPeriod();
+    // The period (ms) given with every read request and used for polling; the window's link
+    // keeps it at its connection settings' refresh period.
+    int refreshPeriod() const { return m_refreshPeriod; }
+    void setRefreshPeriod(int ms) { m_refreshPeriod = ms; }
 
     // The master's events.
     void onResultOk(int request);
@@ -237,6 +239,7 @@ private:
     bool m_chainRunning = false;
     bool m_online = false;
     int m_slave = 1;
+    int m_refreshPeriod = 1000;
     Refusal m_refusal = Refusal::None;
     QString m_refusalText;
     WriteOrder m_order = WriteOrder::Queued; // of the write being sent

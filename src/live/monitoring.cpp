@@ -65,11 +65,10 @@ void Monitoring::issue() {
     }
     // A map without the block's names polls the block defined before.
     MonitorDecode::block(*m_engine->registerMap(), master->protocolMode() == 1, &m_start, &m_count);
-    const bool accepted =
-        m_count > 0 &&
-        master->defineRegisterRead(Request::Monitoring, m_engine->slave(), m_start, m_count,
-                                   RequestEngine::refreshPeriod()) &&
-        master->startPolling(Request::Monitoring);
+    const bool accepted = m_count > 0 &&
+                          master->defineRegisterRead(Request::Monitoring, m_engine->slave(),
+                                                     m_start, m_count, m_engine->refreshPeriod()) &&
+                          master->startPolling(Request::Monitoring);
     m_engine->setTxRefused(!accepted);
     emit m_engine->txPulse();
 }

@@ -28,7 +28,7 @@ bool StatusLine::read() {
     ModbusMaster* master = m_engine->master();
     const bool accepted =
         master->defineRegisterRead(Request::StatusLine, m_engine->slave(), row->addr,
-                                   StatusRegisterCount, RequestEngine::refreshPeriod()) &&
+                                   StatusRegisterCount, m_engine->refreshPeriod()) &&
         master->sendOnce(Request::StatusLine);
     m_engine->setTxRefused(!accepted);
     emit m_engine->txPulse();

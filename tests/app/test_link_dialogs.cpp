@@ -14,38 +14,58 @@
 
 namespace {
 
-TEST(LinkDialogs, ClampsSilentlyAndStoresOnlyOnConfirm) {
-    ConnectionSettings::current() = ConnectionSettings();
-    {
-        TConnectionForm form(nullptr,
-                             [](int port) { return QStringLiteral("/dev/pt%1").arg(port); });
-        EXPECT_EQ(form.baudBox()->currentText(), "19200");
-        EXPECT_EQ(form.modeBox()->currentText(), "ASCII");
-        form.slaveBox()->setValue(300);
-        form.timeoutBox()->setValue(5);
-        form.refreshBox()->setValue(99999);
-        form.reject();
-        EXPECT_EQ(ConnectionSettings::current().slaveAddress, 1) << "Отмена stores nothing";
-    }
-    TConnectionForm form;
-    form.slaveBox()->setValue(0);
-    form.timeoutBox()->setValue(20000);
-    form.refreshBox()->setValue(5);
-    form.portBox()->setCurrentIndex(2);
-    form.okPressed();
-    EXPECT_EQ(form.outcome(), TConnectionForm::Stored);
-    const ConnectionSettings& s = ConnectionSettings::current();
-    EXPECT_EQ(s.slaveAddress, 1);
-    EXPECT_EQ(s.timeout, 10000);
-    EXPECT_EQ(s.refreshPeriod, 20);
-    EXPECT_EQ(s.port, 3);
+TEST(LinkDialogs, OpensOnTheGivenSettingsAndSaysHowItWasClosed) {
+    ConnectionSettings given;
+    given.port = 3;
+    given.baudIndex = 5;
+    given.protocolMode = 0;
+    given.parity = 2;
+    given.timeout = 700;
+    given.slaveAddress = 12;
+    given.refreshPeriod = 500;
+    TConnectionForm form(given, nullptr,
+                         [](int port) { return QStringLiteral("/dev/pt%1").arg(port); });
+    EXPECT_EQ(form.portBox()->currentText(), "Port 3");
+    EXPECT_EQ(form.baudBox()->currentText(), "9600");
+    EXPECT_EQ(form.modeBox()->currentText(), "RTU");
+    EXPECT_EQ(form.slaveBox()->value(), 12);
+    EXPECT_TRUE(form.fields() == given) << "every field shows the window's value";
+    EXPECT_EQ(form.outcome(), TConnectionForm::Cancelled);
+    form.reject();
+    EXPECT_EQ(form.outcome(), TConnectionForm::Cancelled);
 
-    TConnectionForm again;
-    again.slaveBox()->setValue(248);
-    again.connectPressed();
-    EXPECT_EQ(again.outcome(), TConnectionForm::StoredAndConnect);
-    EXPECT_EQ(ConnectionSettings::current().slaveAddress, 247);
-    EXPECT_EQ(again.portBox()->currentIndex(), 2) << "the dialog opens on the record's values";
+    TConnectionForm defaults{ConnectionSettings()};
+    EXPECT_EQ(defaults.baudBox()->currentText(), "19200");
+    EXPECT_EQ(defaults.modeBox()->currentText(), "ASCII");
+    defaults.okPressed();
+    EXPECT_EQ(defaults.outcome(), TConnectionForm::Stored);
+    TConnectionForm connecting{ConnectionSettings()};
+    connecting.connectPressed();
+    EXPECT_EQ(connecting.outcome(), TConnectionForm::StoredAndConnect);
+}
+
+TEST(LinkDialogs, OutOfRangeFieldsAreClampedWithoutAMessage) {
+    MessageRecorder messages;
+    const struct {
+        int slave, timeout, refresh;
+        int slaveStored, timeoutStored, refreshStored;
+    } cases[] = {
+        {0, 20000, 5, 1, 10000, 20},
+        {300, 5, 99999, 247, 300, 10000},
+        {248, 299, 19, 247, 300, 20},
+        {247, 10000, 10000, 247, 10000, 10000},
+    };
+    for (const auto& c : cases) {
+        TConnectionForm form{ConnectionSettings()};
+        form.slaveBox()->setValue(c.slave);
+        form.timeoutBox()->setValue(c.timeout);
+        form.refreshBox()->setValue(c.refresh);
+        const ConnectionSettings s = form.fields();
+        EXPECT_EQ(s.slaveAddress, c.slaveStored) << c.slave;
+        EXPECT_EQ(s.timeout, c.timeoutStored) << c.timeout;
+        EXPECT_EQ(s.refreshPeriod, c.refreshStored) << c.refresh;
+    }
+    EXPECT_TRUE(messages.entries.isEmpty());
 }
 
 class DirectAddressTest : public ::testing::Test {

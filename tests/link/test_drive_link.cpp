@@ -180,7 +180,9 @@ TEST_F(DriveLinkTest, LockedParameterIsNotSentWhileTheDriveRuns) {
 
 TEST_F(DriveLinkTest, ErrorPolicy) {
     start();
-    ConnectionSettings::current().timeout = 300; // ten time-outs in a row are waited for below
+    w.changeSettings([](ConnectionSettings& s) {
+        s.timeout = 300; // ten time-outs in a row are waited for below
+    });
     ASSERT_TRUE(w.connectAndWait());
     RequestEngine* engine = w.link->engine();
     const int addr = w.map.findRow("TR_Kp1")->addr;
@@ -357,8 +359,8 @@ TEST_F(DriveLinkTest, AReadBackDoesNotUndoANewerValueStillOnItsWay) {
 TEST_F(DriveLinkTest, TheLinkKeepsTheSlaveAddressItConnectedWith) {
     start();
     ASSERT_TRUE(w.connectAndWait());
-    // Another schema window is shown and restores its own "Connect_SlaveID".
-    ConnectionSettings::current().slaveAddress = 9;
+    // The dialog stores another address while the link is up: it is for the next Connect.
+    w.changeSettings([](ConnectionSettings& s) { s.slaveAddress = 9; });
     w.doc.setInteger("AIN_VIN1_Tfilter", 11);
     ASSERT_TRUE(w.link->engine()->writeParameter("AIN_VIN1_Tfilter"));
     EXPECT_TRUE(waitUntil([&] { return w.sim->get("AIN_VIN1_Tfilter") == 11; }, 3000));

@@ -100,8 +100,10 @@ protected:
                int timeoutMs = 1000) {
         QString error;
         ASSERT_TRUE(w.setUp(type, 2, &error, {}, 0, simExtra)) << error.toStdString();
-        ConnectionSettings::current().baudIndex = baudIndex;
-        ConnectionSettings::current().timeout = timeoutMs;
+        w.changeSettings([&](ConnectionSettings& s) {
+            s.baudIndex = baudIndex;
+            s.timeout = timeoutMs;
+        });
         ASSERT_TRUE(w.connectAndWait()) << messages.texts().join('|').toStdString();
         w.link->setAccessLevel(3);
         w.editor->setAccessLevel(3);

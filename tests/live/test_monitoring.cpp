@@ -30,8 +30,10 @@ protected:
         const QStringList extra =
             ascii ? QStringList{QStringLiteral("--mode"), QStringLiteral("ascii")} : QStringList{};
         ASSERT_TRUE(link.setUp(type, size, &error, QString(), 0, extra)) << error.toStdString();
-        ConnectionSettings::current().protocolMode = ascii ? 1 : 0;
-        ConnectionSettings::current().refreshPeriod = 100;
+        link.changeSettings([ascii](ConnectionSettings& s) {
+            s.protocolMode = ascii ? 1 : 0;
+            s.refreshPeriod = 100;
+        });
         live = link.live;
         live->setPages([this] { return page == Modes; }, [this] { return page == Params; });
         QObject::connect(live->statusLine(), &StatusLine::lookChanged, &panel,

@@ -74,9 +74,10 @@ protected:
     // A session with the simulated drive begins as a person begins it; the steps need the
     // delivered system files (folder.useDeliveredSysFiles()). Each step that fails says why
     // as a test failure.
-    // "Создать схему" through its dialog: a schema "Привод" of the type (1..4) and power size
+    // "Создать схему" through its dialog: a schema of that name, type (1..4) and power size
     // (one-based); null when no window was made.
-    TSchemaForm* newSchemaThroughDialog(TMainForm& main, int type, int powerSize);
+    TSchemaForm* newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
+                                        const QString& name = QStringLiteral("Привод"));
     // The drive started behind "Port 1" unless it runs, and the active schema window
     // connected to it by "Соединиться с ПЧ" in the connection dialog, in the drive's framing
     // and speed; true once the main window shows ONLINE.

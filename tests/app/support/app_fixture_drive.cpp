@@ -26,9 +26,10 @@ int typeOf(const DriveSimProcess& drive) {
 
 } // namespace
 
-TSchemaForm* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize) {
-    onDialog<TSchemaParamForm>([type, powerSize](TSchemaParamForm& d) {
-        d.setName(QStringLiteral("Привод"));
+TSchemaForm* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
+                                             const QString& name) {
+    onDialog<TSchemaParamForm>([type, powerSize, name](TSchemaParamForm& d) {
+        d.setName(name);
         d.setTypeIndex(type - 1);
         d.setPowerIndex(powerSize - 1);
         d.confirm();

@@ -53,8 +53,7 @@ bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& 
         return false;
     sim->usePort(1);
 
-    ConnectionSettings& s = ConnectionSettings::current();
-    s = ConnectionSettings();
+    ConnectionSettings s;
     s.port = 1;
     s.baudIndex = 7;
     s.protocolMode = 0;
@@ -64,7 +63,14 @@ bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& 
     s.timeout = 1000; // generous: the machine may be busy with other tests
     s.slaveAddress = 1;
     s.refreshPeriod = 500;
+    link->setSettings(s);
     return true;
+}
+
+void SchemaLink::changeSettings(const std::function<void(ConnectionSettings&)>& change) {
+    ConnectionSettings s = link->settings();
+    change(s);
+    link->setSettings(s);
 }
 
 void SchemaLink::tearDown() {

@@ -26,6 +26,8 @@ public:
                int simSize = 0, const QStringList& simExtra = {});
     // Lets go of the workspace's parts and ends the simulator; setUp may then start again.
     void tearDown();
+    // Changes this link's connection settings (as the dialog's "Ok" stores them).
+    void changeSettings(const std::function<void(ConnectionSettings&)>& change);
     // Connects and waits until the link is online and the line quiet (true) or dropped
     // (false).
     bool connectAndWait(int timeoutMs = 5000);

@@ -1,0 +1,313 @@
+// Each schema window has connection settings of its own: "Настройка соединения" edits the
+// active window's, Connect uses them, and they are kept per schema file, so that two windows on
+// two drives keep them apart and a schema reopened later finds its own again.
+#include "app/connection_dialog.h"
+#include "app/link_settings_store.h"
+#include "app/main_form.h"
+#include "app/schema_form.h"
+#include "core/settings_store.h"
+#include "link/drive_link.h"
+#include "support/app_fixture.h"
+#include "support/drive_sim_process.h"
+#include "support/schema_link.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+namespace {
+
+std::string describe(const ConnectionSettings& s) {
+    return QStringLiteral("port %1 slave %2 refresh %3 mode %4")
+        .arg(s.port)
+        .arg(s.slaveAddress)
+        .arg(s.refreshPeriod)
+        .arg(s.protocolMode)
+        .toStdString();
+}
+
+std::string describe(int port, int slave, int refresh, int mode = 1) {
+    ConnectionSettings s;
+    s.port = port;
+    s.slaveAddress = slave;
+    s.refreshPeriod = refresh;
+    s.protocolMode = mode;
+    return describe(s);
+}
+
+class LinkSettingsTest : public AppTest {
+protected:
+    // "Настройка соединения" on the window, made active; edit fills the dialog and closes it.
+    // Gives what the dialog showed when it opened.
+    ConnectionSettings throughDialog(TMainForm& main, TSchemaForm* form,
+                                     const std::function<void(TConnectionForm&)>& edit) {
+        main.mdiArea()->setActiveSubWindow(form->subWindow());
+        ConnectionSettings shown;
+        int opened = 0;
+        onDialog<TConnectionForm>([&](TConnectionForm& d) {
+            ++opened;
+            shown = d.fields();
+            edit(d);
+            return d.outcome() == TConnectionForm::Cancelled ? int(QDialog::Rejected)
+                                                             : int(QDialog::Accepted);
+        });
+        main.ConnectSetupAction->trigger();
+        clearDialogHook();
+        EXPECT_EQ(opened, 1);
+        return shown;
+    }
+    static std::function<void(TConnectionForm&)> store(int port, int slave, int refresh = -1) {
+        return [=](TConnectionForm& d) {
+            d.portBox()->setCurrentIndex(port - 1);
+            d.slaveBox()->setValue(slave);
+            if (refresh > 0)
+                d.refreshBox()->setValue(refresh);
+            d.okPressed();
+        };
+    }
+    // Closes the window, saving its schema first when it changed (the drive's identification
+    // is written into it).
+    void close(TMainForm& main, TSchemaForm* form) {
+        main.mdiArea()->setActiveSubWindow(form->subWindow());
+        if (form->isModified()) {
+            ASSERT_TRUE(main.save());
+        }
+        ASSERT_TRUE(form->subWindow()->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static QVariant stored(const QString& group, const QString& key) {
+        return SettingsStore::open()->value(group + QLatin1Char('/') + key);
+    }
+    static QVariant storedFor(const QString& schemaFile, const QString& key) {
+        return stored(LinkSettingsStore::groupOf(schemaFile), key);
+    }
+    static std::string settingsOf(TSchemaForm* form) { return describe(form->link()->settings()); }
+};
+
+TEST(LinkSettingsStore, OneGroupPerSchemaFileHoweverItsPathIsWritten) {
+    QTemporaryDir dir;
+    const QString base = QDir(dir.path()).canonicalPath();
+    const QString a = base + "/a.xml";
+    const QString b = base + "/b.xml";
+    QFile(a).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir(base).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(a, base + "/link.xml"));
+
+    const QString group = LinkSettingsStore::groupOf(a);
+    EXPECT_TRUE(QRegularExpression("^Schemas/[0-9a-f]{40}$").match(group).hasMatch())
+        << group.toStdString();
+    EXPECT_EQ(LinkSettingsStore::groupOf(base + "/sub/../a.xml"), group);
+    EXPECT_EQ(LinkSettingsStore::groupOf(base + "/link.xml"), group);
+    const QString groupB = LinkSettingsStore::groupOf(b);
+    EXPECT_NE(groupB, group);
+    QFile(b).open(QIODevice::WriteOnly);
+    EXPECT_EQ(LinkSettingsStore::groupOf(b), groupB)
+        << "a schema's group changed once it was saved";
+}
+
+// Ok, Отмена and the refresh period, window by window; then the store after closing and the
+// windows of the reopened schemas.
+TEST_F(LinkSettingsTest, TwoWindowsKeepTheirOwnSettingsThroughTheDialog) {
+    auto main = makeMainForm();
+    const QString pathA = folder.writeSchema("a.xml", 2, 4);
+    const QString pathB = folder.writeSchema("b.xml", 2, 4);
+    TSchemaForm* a = main->openSchema(pathA);
+    TSchemaForm* b = main->openSchema(pathB);
+    ASSERT_TRUE(a && b);
+
+    EXPECT_EQ(describe(throughDialog(*main, a, store(3, 12, 200))), describe(1, 1, 500))
+        << "a shown window's dialog opens on its master's settings and 500 ms";
+    EXPECT_EQ(settingsOf(a), describe(3, 12, 200));
+    EXPECT_EQ(a->link()->engine()->refreshPeriod(), 200);
+    EXPECT_EQ(settingsOf(b), describe(1, 1, 500));
+    EXPECT_EQ(b->link()->engine()->refreshPeriod(), 500) << "the other window's period changed";
+
+    EXPECT_EQ(describe(throughDialog(*main, b, store(5, 40))), describe(1, 1, 500));
+    EXPECT_EQ(settingsOf(b), describe(5, 40, 500));
+    EXPECT_EQ(settingsOf(a), describe(3, 12, 200));
+
+    const ConnectionSettings shown = throughDialog(*main, a, [](TConnectionForm& d) {
+        d.portBox()->setCurrentIndex(6);
+        d.slaveBox()->setValue(99);
+        d.refreshBox()->setValue(20);
+        d.reject();
+    });
+    // Activated again (a maximised sub-window is shown anew), the window keeps what Ok stored.
+    EXPECT_EQ(describe(shown), describe(3, 12, 200)) << "the dialog opens on what Ok stored";
+    EXPECT_EQ(settingsOf(a), describe(3, 12, 200)) << "Отмена stored something";
+    EXPECT_EQ(a->link()->engine()->refreshPeriod(), 200);
+    EXPECT_EQ(settingsOf(b), describe(5, 40, 500));
+
+    // Never connected: each schema keeps its master's port and its own slave address.
+    close(*main, a);
+    close(*main, b);
+    EXPECT_EQ(storedFor(pathA, "Connect_SlaveID").toInt(), 12);
+    EXPECT_EQ(storedFor(pathA, "Mbaxp1.Connection").toInt(), 1);
+    EXPECT_EQ(storedFor(pathB, "Connect_SlaveID").toInt(), 40);
+    EXPECT_FALSE(stored(LinkSettingsStore::sharedGroup(), "Connect_SlaveID").isValid());
+
+    a = main->openSchema(pathA);
+    b = main->openSchema(pathB);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(settingsOf(a), describe(1, 12, 500));
+    EXPECT_EQ(settingsOf(b), describe(1, 40, 500));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+// Two drives of different types behind two ports at two addresses: a window connected with
+// the other's settings would meet the wrong drive and be refused.
+TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
+    folder.useDeliveredSysFiles();
+    DriveSimProcess::Config vic;
+    vic.type = "VIC";
+    vic.size = 4;
+    vic.address = 3;
+    DriveSimProcess::Config sio;
+    sio.type = "SIO";
+    sio.size = 2;
+    sio.address = 7;
+    DriveSimProcess driveA(vic);
+    DriveSimProcess driveB(sio);
+    QString error;
+    ASSERT_TRUE(driveA.start(&error)) << error.toStdString();
+    ASSERT_TRUE(driveB.start(&error)) << error.toStdString();
+    driveA.usePort(1);
+    driveB.usePort(2);
+
+    auto main = makeMainForm();
+    const auto online = [&](TSchemaForm* form) {
+        return waitUntil([form] { return form->isOnline(); }, 10000);
+    };
+    const auto connectTo = [](int port, int slave) {
+        return [=](TConnectionForm& d) {
+            d.portBox()->setCurrentIndex(port - 1);
+            d.modeBox()->setCurrentText("RTU");
+            d.slaveBox()->setValue(slave);
+            d.connectPressed();
+        };
+    };
+
+    TSchemaForm* a = newSchemaThroughDialog(*main, 2, 4, "Привод А");
+    ASSERT_TRUE(a && main->save());
+    throughDialog(*main, a, connectTo(1, 3));
+    ASSERT_TRUE(online(a)) << recorder.texts().join('|').toStdString();
+    TSchemaForm* b = newSchemaThroughDialog(*main, 1, 2, "Привод Б");
+    ASSERT_TRUE(b && main->save());
+    throughDialog(*main, b, connectTo(2, 7));
+    ASSERT_TRUE(online(b)) << recorder.texts().join('|').toStdString();
+    EXPECT_TRUE(a->isOnline());
+    EXPECT_TRUE(a->GetSchemaValue("HardRelease").startsWith("VIC-032"));
+    EXPECT_TRUE(b->GetSchemaValue("HardRelease").startsWith("SIO-016"));
+
+    const QString pathA = a->path();
+    const QString pathB = b->path();
+    close(*main, a);
+    close(*main, b);
+
+    // Reopened, each window's dialog shows its own port, framing and address, and
+    // "Соединиться с ПЧ" as shown finds its drive.
+    const struct {
+        QString path;
+        int port, slave;
+        const char* release;
+    } reopened[] = {{pathB, 2, 7, "SIO-016"}, {pathA, 1, 3, "VIC-032"}};
+    for (const auto& r : reopened) {
+        TSchemaForm* form = main->openSchema(r.path);
+        ASSERT_NE(form, nullptr);
+        const ConnectionSettings shown =
+            throughDialog(*main, form, [](TConnectionForm& d) { d.connectPressed(); });
+        EXPECT_EQ(describe(shown), describe(r.port, r.slave, 500, 0)) << r.release;
+        ASSERT_TRUE(online(form)) << r.release << recorder.texts().join('|').toStdString();
+        EXPECT_TRUE(form->GetSchemaValue("HardRelease").startsWith(r.release));
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+// The one group every window shared before: a schema without a group of its own starts from
+// it, its own group wins over it, and it is never written.
+TEST_F(LinkSettingsTest, ASchemaWithoutItsOwnGroupStartsFromTheSharedOne) {
+    const struct {
+        const char* what;
+        bool shared;
+        bool own;
+        int port, slave;
+    } cases[] = {
+        {"neither: the defaults", false, false, 1, 1},
+        {"the shared group only", true, false, 3, 12},
+        {"its own group only", false, true, 5, 40},
+        {"both: its own", true, true, 5, 40},
+    };
+    auto main = makeMainForm();
+    const QString path = folder.writeSchema("a.xml", 2, 4);
+    const QString shared = LinkSettingsStore::sharedGroup();
+    const QString own = LinkSettingsStore::groupOf(path);
+    for (const auto& c : cases) {
+        {
+            auto settings = SettingsStore::open();
+            settings->remove(shared);
+            settings->remove(own);
+            if (c.shared) {
+                settings->setValue(shared + "/Mbaxp1.Connection", 3);
+                settings->setValue(shared + "/Connect_SlaveID", 12);
+            }
+            if (c.own) {
+                settings->setValue(own + "/Mbaxp1.Connection", 5);
+                settings->setValue(own + "/Connect_SlaveID", 40);
+            }
+        }
+        TSchemaForm* form = main->openSchema(path);
+        ASSERT_NE(form, nullptr) << c.what;
+        EXPECT_EQ(settingsOf(form), describe(c.port, c.slave, 500)) << c.what;
+        close(*main, form);
+        EXPECT_EQ(storedFor(path, "Connect_SlaveID").toInt(), c.slave) << c.what;
+        EXPECT_EQ(stored(shared, "Connect_SlaveID").toString(), c.shared ? "12" : "") << c.what;
+    }
+}
+
+TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSaved) {
+    {
+        auto settings = SettingsStore::open();
+        settings->setValue(LinkSettingsStore::sharedGroup() + "/Mbaxp1.Connection", 3);
+        settings->setValue(LinkSettingsStore::sharedGroup() + "/Connect_SlaveID", 12);
+    }
+    auto main = makeMainForm();
+    TSchemaForm* form = newSchemaThroughDialog(*main, 2, 4, "Новый привод");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(describe(throughDialog(*main, form, store(4, 20))), describe(3, 12, 500));
+    const QString path = form->path();
+    close(*main, form);
+    EXPECT_EQ(storedFor(path, "Connect_SlaveID").toInt(), 20);
+    EXPECT_EQ(stored(LinkSettingsStore::sharedGroup(), "Connect_SlaveID").toInt(), 12);
+
+    TSchemaForm* reopened = main->openSchema(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(settingsOf(reopened), describe(3, 20, 500));
+}
+
+TEST_F(LinkSettingsTest, SaveAsTakesTheWindowsSettingsToTheNewName) {
+    auto main = makeMainForm();
+    const QString pathA = folder.writeSchema("a.xml", 2, 4);
+    const QString pathB = folder.dataFile("b.xml");
+    TSchemaForm* form = main->openSchema(pathA);
+    ASSERT_NE(form, nullptr);
+    throughDialog(*main, form, store(2, 21));
+    files.saveAnswers << pathB;
+    ASSERT_TRUE(main->saveAs());
+    close(*main, form);
+    EXPECT_EQ(storedFor(pathB, "Connect_SlaveID").toInt(), 21);
+    EXPECT_FALSE(storedFor(pathA, "Connect_SlaveID").isValid());
+
+    TSchemaForm* b = main->openSchema(pathB);
+    TSchemaForm* a = main->openSchema(pathA);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->link()->settings().slaveAddress, 21);
+    EXPECT_EQ(a->link()->settings().slaveAddress, 1);
+}
+
+} // namespace
