@@ -280,23 +280,23 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
     ParameterRow* row = ctx.tree(kind)->findRow(name);
     if (!row)
         return fail(error, QStringLiteral("Нет строки параметра %1").arg(name));
-    const int type = RowContent::type(row);
-    if (type < 1 || type > 7)
+    const ValueType type = RowContent::type(row);
+    if (!ValueTypes::hasValue(type))
         return fail(error, QStringLiteral("%1: значение группы не редактируется").arg(name));
     const QDomElement e = ctx.doc->element(name);
 
     NumberResult number{0.0, 0.0};
-    if (type == 3 && !numberSteps(ctx, row, e, value, &number, error))
+    if (type == ValueType::Number && !numberSteps(ctx, row, e, value, &number, error))
         return false;
 
     if (ctx.events)
         ctx.events->valueCommitted();
-    row->setText(clnValue, type == 3 ? CellText::number(number.cell) : value);
+    row->setText(clnValue, type == ValueType::Number ? CellText::number(number.cell) : value);
 
     SchemaDocument& doc = *ctx.doc;
     QList<ParameterRow*> reset;
     switch (type) {
-    case 2:
+    case ValueType::Choice:
         doc.setValue(name, value);
         if (name == QLatin1String("CurrParamSet")) {
             bool ok = false;
@@ -308,11 +308,11 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
             }
         }
         break;
-    case 3:
+    case ValueType::Number:
         doc.setNumber(name, number.stored);
         derivedValues(ctx, name, number.cell);
         break;
-    case 5: {
+    case ValueType::IndexedChoice: {
         const int index = RowContent::choices(row).indexOf(value);
         doc.setInteger(name, index);
         reset = indexedSteps(ctx, kind, row, index);
@@ -335,28 +335,28 @@ bool followDriveValue(EditorContext& ctx, const QString& name) {
     ParameterRow* row = ctx.mainTree->findRow(name);
     if (!row)
         return false;
-    const int type = RowContent::type(row);
-    if (type < 1 || type > 7)
+    const ValueType type = RowContent::type(row);
+    if (!ValueTypes::hasValue(type))
         return false;
     if (ctx.events)
         ctx.events->valueCommitted();
     SchemaDocument& doc = *ctx.doc;
     bool ok = false;
     switch (type) {
-    case 2:
+    case ValueType::Choice:
         if (name == QLatin1String("CurrParamSet")) {
             const double set = doc.number(name, &ok);
             if (ok && ctx.events)
                 ctx.events->activeSetShown(NumberText::saturatedInt(set));
         }
         break;
-    case 3: {
+    case ValueType::Number: {
         const double stored = doc.number(name, &ok);
         if (ok)
             derivedValues(ctx, name, stored * displayFactor(ctx, row));
         break;
     }
-    case 5: {
+    case ValueType::IndexedChoice: {
         // An index the row has no line for (a newer firmware's function) stays as the drive
         // gave it; the rules see no choice then.
         const double index = doc.number(name, &ok);

@@ -7,7 +7,7 @@ namespace CompareModel {
 namespace {
 
 bool valuesDiffer(const Entry& a, const Entry& b) {
-    if (a.type == 3 && b.type == 3)
+    if (a.type == ValueType::Number && b.type == ValueType::Number)
         return a.shown != b.shown;
     return a.stored != b.stored;
 }

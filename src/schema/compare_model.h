@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/value_type.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,9 +16,9 @@ struct Entry {
     QString caption; // caption as the tree shows it
     QString unit;    // unit in display units
     QString group;   // caption of the top-level row the parameter sits under
-    int type = 0;    // value type 1..7
-    QString stored;  // the document's text
-    QString shown;   // the value cell: display units, the tree's own formatting
+    ValueType type = ValueType::Group;
+    QString stored; // the document's text
+    QString shown;  // the value cell: display units, the tree's own formatting
 };
 
 // One row of the compare table. A parameter that one side lacks has an empty value there.

@@ -94,7 +94,7 @@ QVector<CompareModel::Entry> CompareSide::entries() const {
     QVector<CompareModel::Entry> entries = entriesOf(*m_editor);
     for (CompareModel::Entry& e : entries) {
         const auto own = m_ownUnits.constFind(e.name);
-        if (own == m_ownUnits.constEnd() || e.type != 5)
+        if (own == m_ownUnits.constEnd() || e.type != ValueType::IndexedChoice)
             continue;
         e.stored = *own;
         const QString items = m_doc->element(e.name).attribute(QStringLiteral("Items"));
@@ -112,8 +112,8 @@ QVector<CompareModel::Entry> CompareSide::entriesOf(const SchemaEditor& editor) 
     const QList<ParameterRow*> rows = tree->rowsInOrder();
     entries.reserve(rows.size());
     for (const ParameterRow* row : rows) {
-        const int type = RowContent::type(row);
-        if (type < 1 || type > 7)
+        const ValueType type = RowContent::type(row);
+        if (!ValueTypes::hasValue(type))
             continue;
         const ParameterRow* top = row;
         while (top->parent())

@@ -161,7 +161,7 @@ std::optional<Choice> chosenOf(const EditorContext& ctx, const QString& selector
     Choice chosen;
     chosen.choices = e.attribute(QStringLiteral("Items")).split(QLatin1Char(';'));
     const QString value = RowContent::elementValue(e);
-    if (e.attribute(QStringLiteral("Type")).trimmed() == QLatin1String("2")) {
+    if (RowContent::type(e) == ValueType::Choice) {
         chosen.index = chosen.choices.indexOf(value);
         return chosen;
     }

@@ -19,7 +19,7 @@ void takeUnit(SchemaEditor& editor, const char* name, int shownIndex) {
     const QString element = QLatin1String(name);
     const SchemaDocument& doc = *editor.document();
     const ParameterRow* row = editor.findRow(TreeKind::Main, element);
-    if (!row || RowContent::type(row) != 5)
+    if (!row || RowContent::type(row) != ValueType::IndexedChoice)
         return;
     const QStringList items =
         doc.element(element).attribute(QStringLiteral("Items")).split(QLatin1Char(';'));
@@ -36,14 +36,14 @@ void reportUnconvertible(const SchemaEditor& editor, const QDomElement& e) {
     const ParameterRow* row = editor.findRow(TreeKind::Main, e.tagName());
     if (!row)
         return;
-    const int type = RowContent::type(row);
+    const ValueType type = RowContent::type(row);
     const QString text = editor.document()->value(e.tagName());
     QString error;
     bool ok = true;
-    if (type == 3) {
+    if (type == ValueType::Number) {
         double v = 0.0;
         ok = DiagramConversion::toNumber(text, &v, &error);
-    } else if (type == 5) {
+    } else if (type == ValueType::IndexedChoice) {
         QString item;
         ok = DiagramConversion::itemAt(
             text, e.attribute(QStringLiteral("Items")).split(QLatin1Char(';')), &item, &error);

@@ -30,9 +30,10 @@ QString ParameterRow::text(int column) const {
         return m_text[size_t(slot)];
     switch (column) {
     case clnType:
-        return m_record.name.isEmpty() ? QString() : QString::number(m_record.type);
+        return m_record.name.isEmpty() ? QString()
+                                       : QString::number(ValueTypes::code(m_record.type));
     case clnEdited:
-        if (m_record.type <= 0)
+        if (!ValueTypes::hasValue(m_record.type))
             return QString();
         return m_model && m_model->isEdited(m_record.name) ? QStringLiteral("1")
                                                            : QStringLiteral("0");

@@ -180,7 +180,7 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const {
     case NameRole:
         return row->record().name;
     case TypeRole:
-        return row->record().type;
+        return ValueTypes::code(row->record().type);
     case EditedRole:
         return isEdited(row->record().name);
     default:

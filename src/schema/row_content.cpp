@@ -32,10 +32,10 @@ QString fail(QString* error, const QDomElement& e, const QString& why) {
     return QString();
 }
 
-int typeOf(const QDomElement& e) {
+ValueType typeOf(const QDomElement& e) {
     bool ok = false;
     const int t = e.attribute(attrType).trimmed().toInt(&ok);
-    return ok ? t : 0;
+    return ok ? ValueTypes::fromCode(t) : ValueType::Group;
 }
 
 // Value, default and range of a number row shown with factor f (step 5, type 3).
@@ -97,19 +97,19 @@ bool fillContent(ParameterRow* row, const QDomElement& e, const DisplayUnits& un
 
     const QString text = elementValue(e);
     switch (typeOf(e)) {
-    case 1:
-    case 4:
+    case ValueType::Flag:
+    case ValueType::Text:
         row->setText(clnValue, text);
         break;
-    case 2:
+    case ValueType::Choice:
         row->setText(clnValue, text);
         setChoices(row, CellText::splitItems(e.attribute(attrItems)));
         break;
-    case 3:
+    case ValueType::Number:
         if (!fillNumber(row, e, speed ? units.speedFactor : angle ? units.angleFactor : 1.0, error))
             return false;
         break;
-    case 5: {
+    case ValueType::IndexedChoice: {
         const QString items = e.attribute(attrItems);
         setChoices(row, items);
         // The stored index must be a whole number an int holds (not a fraction, 1e10 or inf).
@@ -127,12 +127,12 @@ bool fillContent(ParameterRow* row, const QDomElement& e, const DisplayUnits& un
             row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
         break;
     }
-    case 6: {
+    case ValueType::Date: {
         const QDate date = CellText::toDate(text);
         row->setText(clnValue, date.isValid() ? CellText::dateText(date) : text);
         break;
     }
-    case 7: {
+    case ValueType::Time: {
         const QTime time = CellText::toTime(text);
         row->setText(clnValue, time.isValid() ? CellText::timeText(time) : text);
         break;
@@ -160,7 +160,7 @@ bool refill(ParameterRow* row, const QDomElement& e, const DisplayUnits& units, 
 }
 
 bool showNumber(ParameterRow* row, const QDomElement& e, double factor) {
-    return typeOf(e) == 3 && fillNumber(row, e, factor, nullptr);
+    return typeOf(e) == ValueType::Number && fillNumber(row, e, factor, nullptr);
 }
 
 QString elementValue(const QDomElement& e) {
@@ -187,7 +187,11 @@ bool decimalPlaces(const QDomElement& e, int* decimals) {
     return true;
 }
 
-int type(const ParameterRow* row) {
+ValueType type(const QDomElement& element) {
+    return typeOf(element);
+}
+
+ValueType type(const ParameterRow* row) {
     return row->record().type;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/value_type.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +33,9 @@ QString elementValue(const QDomElement& element);
 bool decimalPlaces(const QDomElement& element, int* decimals);
 
 // Typed facts of the row, read from its record (row_record.h), never from the cells.
-int type(const ParameterRow* row);
+ValueType type(const ParameterRow* row);
+// The value type an element's Type attribute gives.
+ValueType type(const QDomElement& element);
 QString name(const ParameterRow* row);
 // Display factor; 1.0 until one is set.
 double factor(const ParameterRow* row);

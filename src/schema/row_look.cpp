@@ -94,18 +94,18 @@ void applyRow(EditorContext& ctx, ParameterRow* row, const RowLook& look) {
 // The row offers the choices; its value is also stored, so that the document never holds a
 // mode the row no longer offers.
 void applyChoice(EditorContext& ctx, ParameterRow* row, const ChoiceLook& look) {
-    const int type = RowContent::type(row);
-    if (type == 2)
+    const ValueType type = RowContent::type(row);
+    if (type == ValueType::Choice)
         RowContent::setChoices(row, CellText::splitItems(look.choices.join(QLatin1Char(';'))));
     if (look.valueIsDefault)
         row->setText(clnDefault, look.value);
     if (look.value.isEmpty())
         return;
-    if (type == 2) {
+    if (type == ValueType::Choice) {
         row->setText(clnValue, look.value);
         if (ctx.doc->value(look.name) != look.value)
             ctx.doc->setValue(look.name, look.value);
-    } else if (type == 5) {
+    } else if (type == ValueType::IndexedChoice) {
         // Indexed rows keep their full list; the index is the value's place in it.
         const int index = RowContent::choices(row).indexOf(look.value);
         bool ok = false;

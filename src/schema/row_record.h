@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/value_type.h"
+
 #include <QString>
 #include <QStringList>
 
 // What a tree row stands for, kept beside its look so that the rules and the link never read
 // what a cell shows.
 struct RowRecord {
-    QString name;           // element name, the row's key
-    int type = 0;           // value type 0..7; 0 for a group
+    QString name; // element name, the row's key
+    ValueType type = ValueType::Group;
     double factor = 1.0;    // display value = stored value x factor
     bool hasFactor = false; // a factor was chosen for the row (not merely the default 1)
     QString access;         // access code as the element gives it
@@ -15,7 +17,7 @@ struct RowRecord {
     QString itemsText;      // the choices as the element or the rule gave them
     int decimals = -1;      // DecPl of a number row; -1 when the element had none
 
-    bool isChoice() const { return type == 2 || type == 5; }
+    bool isChoice() const { return ValueTypes::isChoice(type); }
     // Place of `text` among the choices, -1 when it is none of them.
     int choiceIndex(const QString& text) const { return choices.indexOf(text); }
 };

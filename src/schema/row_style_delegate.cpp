@@ -28,9 +28,9 @@ void RowStyleDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (!row)
         return;
     // Flags show as check boxes, as does the edited mark.
-    const int type = RowContent::type(row);
-    const bool flag = index.column() == clnValue && type == 1;
-    const bool mark = index.column() == clnEdited && type > 0;
+    const ValueType type = RowContent::type(row);
+    const bool flag = index.column() == clnValue && type == ValueType::Flag;
+    const bool mark = index.column() == clnEdited && ValueTypes::hasValue(type);
     if (flag || index.column() == clnEdited) {
         option->text.clear();
         if (flag || mark) {
@@ -47,7 +47,7 @@ void RowStyleDelegate::initStyleOption(QStyleOptionViewItem* option,
             option->palette.setColor(QPalette::Text, Qt::white);
             option->palette.setColor(QPalette::HighlightedText, Qt::white);
         }
-    } else if (index.column() == clnValue && RowContent::type(row) == 3) {
+    } else if (index.column() == clnValue && RowContent::type(row) == ValueType::Number) {
         option->text = monitorNumberText(option->text, RowContent::shownDecimals(row));
     }
 }

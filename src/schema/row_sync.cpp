@@ -74,14 +74,14 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
     const QDomElement e = ctx.doc->element(name);
     if (!row || e.isNull())
         return true;
-    const int type = RowContent::type(row);
+    const ValueType type = RowContent::type(row);
     const QString text = RowContent::elementValue(e);
     switch (type) {
-    case 1:
-    case 2:
-    case 4:
+    case ValueType::Flag:
+    case ValueType::Choice:
+    case ValueType::Text:
         return takeText(row, text);
-    case 3: {
+    case ValueType::Number: {
         bool ok = false;
         const double stored = NumberText::toNumber(text, &ok);
         int decimals = 0;
@@ -90,7 +90,7 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
         const double shown = CellText::roundTo(stored * syncFactor(ctx, row, name), decimals);
         return takeText(row, CellText::number(shown));
     }
-    case 5: {
+    case ValueType::IndexedChoice: {
         const QString items = e.attribute(QStringLiteral("Items"));
         RowContent::setChoices(row, items);
         QString line;
@@ -98,13 +98,13 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
             return true;
         return takeText(row, line);
     }
-    case 6: {
+    case ValueType::Date: {
         const QDate date = CellText::toDate(text);
         if (date.isValid())
             row->setText(clnValue, CellText::dateText(date));
         return true;
     }
-    case 7: {
+    case ValueType::Time: {
         const QTime time = CellText::toTime(text);
         if (time.isValid())
             row->setText(clnValue, CellText::timeText(time));
@@ -117,7 +117,7 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
 
 bool displayNumber(const EditorContext& ctx, TreeKind kind, const QString& name, double* value) {
     const ParameterRow* row = ctx.tree(kind)->findRow(name);
-    if (!row || RowContent::type(row) != 3)
+    if (!row || RowContent::type(row) != ValueType::Number)
         return false;
     bool ok = false;
     const double stored = ctx.doc->number(name, &ok);
@@ -136,12 +136,12 @@ void refreshMonitorValues(EditorContext& ctx) {
             continue;
         const QString text = RowContent::elementValue(e);
         switch (RowContent::type(row)) {
-        case 1:
-        case 2:
-        case 4:
+        case ValueType::Flag:
+        case ValueType::Choice:
+        case ValueType::Text:
             row->setText(clnValue, text);
             break;
-        case 3: {
+        case ValueType::Number: {
             bool ok = false;
             const double v = NumberText::toNumber(text, &ok);
             int decimals = 0;
@@ -149,7 +149,7 @@ void refreshMonitorValues(EditorContext& ctx) {
                 row->setText(clnValue, CellText::number(CellText::roundTo(v, decimals)));
             break;
         }
-        case 5: {
+        case ValueType::IndexedChoice: {
             const QString items = e.attribute(QStringLiteral("Items"));
             QString line;
             if (indexLine(text, items, &line))
@@ -158,13 +158,13 @@ void refreshMonitorValues(EditorContext& ctx) {
                 row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
             break;
         }
-        case 6: {
+        case ValueType::Date: {
             const QDate date = CellText::toDate(text);
             if (date.isValid())
                 row->setText(clnValue, CellText::dateText(date));
             break;
         }
-        case 7: {
+        case ValueType::Time: {
             const QTime time = CellText::toTime(text);
             if (time.isValid())
                 row->setText(clnValue, CellText::timeText(time));

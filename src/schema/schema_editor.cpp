@@ -273,7 +273,7 @@ QStringList SchemaEditor::editedRows() const {
 
 void SchemaEditor::setEditedMark(const QString& name, bool edited) {
     const ParameterRow* row = m_mainRows->findRow(name);
-    if (!row || RowContent::type(row) < 1 || !d->edited.set(name, edited))
+    if (!row || !ValueTypes::hasValue(RowContent::type(row)) || !d->edited.set(name, edited))
         return;
     m_mainRows->editedChanged(name);
     m_bridge->editedMarksChanged(!d->edited.isEmpty());

@@ -49,7 +49,7 @@ bool isOutputRow(const QString& name) {
 // indexed one.
 QString chosenLine(const EditorContext& ctx, const ParameterRow* selector) {
     const QString stored = ctx.doc->value(RowContent::name(selector));
-    if (RowContent::type(selector) != 5)
+    if (RowContent::type(selector) != ValueType::IndexedChoice)
         return stored;
     bool ok = false;
     const int index = NumberText::exactInt(NumberText::toNumber(stored, &ok), &ok);

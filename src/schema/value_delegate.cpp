@@ -21,8 +21,8 @@ const char* const typeProperty = "valueType";
 const char* const openedProperty = "openedEntry";
 const char* const pickedProperty = "picked";
 
-int editorType(const QWidget* editor) {
-    return editor->property(typeProperty).toInt();
+ValueType editorType(const QWidget* editor) {
+    return ValueTypes::fromCode(editor->property(typeProperty).toInt());
 }
 
 // What the editor holds, as text to compare with what it opened with.
@@ -62,8 +62,8 @@ bool ValueDelegate::isEditable(const QModelIndex& index) const {
     const ParameterRow* row = tree()->rowAt(index);
     if (!row || index.column() != clnValue || row->childCount() > 0)
         return false;
-    const int type = RowContent::type(row);
-    if (type < 1 || type > 7)
+    const ValueType type = RowContent::type(row);
+    if (!ValueTypes::hasValue(type))
         return false;
     return !m_host->isRowReadOnly(RowContent::name(row));
 }
@@ -80,13 +80,13 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     if (!isEditable(index))
         return nullptr;
     const ParameterRow* row = tree()->rowAt(index);
-    const int type = RowContent::type(row);
+    const ValueType type = RowContent::type(row);
     QWidget* editor = nullptr;
     switch (type) {
-    case 1: // toggled in place by editorEvent
+    case ValueType::Flag: // toggled in place by editorEvent
         return nullptr;
-    case 2:
-    case 5: {
+    case ValueType::Choice:
+    case ValueType::IndexedChoice: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);
         combo->addItems(RowContent::choices(row));
@@ -94,21 +94,21 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         editor = combo;
         break;
     }
-    case 3: {
+    case ValueType::Number: {
         const NumberEditConfig config = m_host->numberEditConfig(RowContent::name(row));
         editor = NumberEntry::createField(parent, config.decimals);
         break;
     }
-    case 4:
+    case ValueType::Text:
         editor = new QLineEdit(parent);
         break;
-    case 6: {
+    case ValueType::Date: {
         auto* date = new DateEditor(parent);
         connect(date, &DateEditor::posted, this, [this, date] { post(date); });
         editor = date;
         break;
     }
-    case 7: {
+    case ValueType::Time: {
         // Enter and focus loss end it through the view, like the text editors.
         auto* time = new QTimeEdit(parent);
         time->setDisplayFormat(timeFormat());
@@ -118,7 +118,7 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     default:
         return nullptr;
     }
-    editor->setProperty(typeProperty, type);
+    editor->setProperty(typeProperty, ValueTypes::code(type));
     editor->setAutoFillBackground(true);
     return editor;
 }
@@ -126,27 +126,27 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
 void ValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     const QString text = index.data().toString();
     switch (editorType(editor)) {
-    case 2:
-    case 5:
+    case ValueType::Choice:
+    case ValueType::IndexedChoice:
         if (auto* combo = qobject_cast<QComboBox*>(editor))
             combo->setCurrentIndex(combo->findText(text));
         break;
-    case 3:
+    case ValueType::Number:
         // The editor holds DecPl decimals; a cell shown unrounded would not even be valid input.
         // Left unchanged, the rounded text is never stored.
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setText(
                 NumberEntry::fieldText(text, m_host->numberEditConfig(rowName(index)).decimals));
         break;
-    case 4:
+    case ValueType::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setText(text);
         break;
-    case 6:
+    case ValueType::Date:
         if (auto* date = qobject_cast<DateEditor*>(editor))
             date->setDate(CellText::toDate(text));
         break;
-    case 7:
+    case ValueType::Time:
         if (auto* time = qobject_cast<QTimeEdit*>(editor)) {
             const QTime t = CellText::toTime(text);
             time->setTime(t.isValid() ? t : QTime(0, 0));
@@ -168,12 +168,12 @@ void ValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     editor->setProperty(openedProperty, entryOf(editor));
     editor->setProperty(pickedProperty, false);
     switch (editorType(editor)) {
-    case 2:
-    case 5:
+    case ValueType::Choice:
+    case ValueType::IndexedChoice:
         if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->currentIndex() >= 0)
             m_host->commitFromEditor(name, combo->currentText());
         break;
-    case 3:
+    case ValueType::Number:
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             double value = 0.0;
             switch (NumberEntry::read(edit->text(), m_host->numberEditConfig(name), &value)) {
@@ -190,15 +190,15 @@ void ValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
             }
         }
         break;
-    case 4:
+    case ValueType::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             m_host->commitFromEditor(name, edit->text());
         break;
-    case 6:
+    case ValueType::Date:
         if (auto* date = qobject_cast<DateEditor*>(editor))
             m_host->commitFromEditor(name, CellText::dateText(date->date()));
         break;
-    case 7:
+    case ValueType::Time:
         if (auto* time = qobject_cast<QTimeEdit*>(editor))
             m_host->commitFromEditor(name, CellText::timeText(time->time()));
         break;
@@ -218,7 +218,7 @@ void ValueDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionView
 bool ValueDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
     const ParameterRow* row = tree()->rowAt(index);
-    if (row && index.column() == clnValue && RowContent::type(row) == 1) {
+    if (row && index.column() == clnValue && RowContent::type(row) == ValueType::Flag) {
         bool toggle = false;
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);

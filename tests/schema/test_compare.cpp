@@ -19,14 +19,14 @@ using CompareModel::Row;
 
 namespace {
 
-Entry entry(const char* name, int type, const char* stored, const char* shown,
+Entry entry(const char* name, int typeCode, const char* stored, const char* shown,
             const char* group = "Набор параметров 1") {
     Entry e;
     e.name = QString::fromUtf8(name);
     e.caption = QStringLiteral("Параметр ") + e.name;
     e.unit = QStringLiteral("Гц");
     e.group = QString::fromUtf8(group);
-    e.type = type;
+    e.type = ValueTypes::fromCode(typeCode);
     e.stored = QString::fromUtf8(stored);
     e.shown = QString::fromUtf8(shown);
     return e;

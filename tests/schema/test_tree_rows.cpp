@@ -253,7 +253,7 @@ TEST(TreeRows, HashFollowsTheTree) {
     auto made = std::make_unique<ParameterRow>();
     RowRecord record;
     record.name = QStringLiteral("Z");
-    record.type = 4;
+    record.type = ValueType::Text;
     made->setRecord(record);
     ParameterRow* added = rows->insertRow(g, 0, std::move(made));
     EXPECT_EQ(s.row("Z"), added);
