@@ -1,5 +1,7 @@
 #include "connection_dialog.h"
 
+#include "app/help_topic.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -36,7 +38,7 @@ TConnectionForm::TConnectionForm(const ConnectionSettings& settings, QWidget* pa
     : QDialog(parent), m_describePort(std::move(describePort)) {
     setWindowTitle(QStringLiteral("Настройки соединения"));
     // F1 anywhere in the dialog opens the connection topic of the help.
-    setProperty("helpContext", 9);
+    HelpTopics::attach(this, HelpTopic::ConnectionSettings);
 
     m_port = new QComboBox;
     for (int i = 1; i <= 8; ++i)

@@ -1,5 +1,6 @@
 #include "help_viewer.h"
 
+#include "app/help_topic.h"
 #include "core/message_sink.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ HelpViewer::~HelpViewer() {
 int HelpViewer::contextOf(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         bool ok = false;
-        const int context = w->property("helpContext").toInt(&ok);
+        const int context = w->property(HelpTopics::property).toInt(&ok);
         if (ok && context > 0)
             return context;
     }

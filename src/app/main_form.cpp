@@ -7,6 +7,7 @@
 #include "app/dialog_runner.h"
 #include "app/direct_address_dialog.h"
 #include "app/flasher_launcher.h"
+#include "app/help_topic.h"
 #include "app/help_viewer.h"
 #include "app/password_dlg.h"
 #include "app/schema_form.h"
@@ -125,7 +126,7 @@ QString helpFilePath() {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcons::icon(Picture::Program));
-    setProperty("helpContext", 1);
+    HelpTopics::attach(this, HelpTopic::MainWindow);
 
     m_mdi = new QMdiArea(this);
     QLinearGradient background(0, 0, 0, 1000);

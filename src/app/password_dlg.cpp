@@ -1,6 +1,7 @@
 #include "password_dlg.h"
 
 #include "app/access_levels.h"
+#include "app/help_topic.h"
 #include "app/password_store.h"
 #include "core/message_sink.h"
 
@@ -13,7 +14,7 @@
 
 TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Авторизация"));
-    setProperty("helpContext", 10);
+    HelpTopics::attach(this, HelpTopic::AccessLevels);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "app/app_icons.h"
 #include "app/compare_commands.h"
 #include "app/dialog_runner.h"
+#include "app/help_topic.h"
 #include "app/link_settings_store.h"
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
@@ -91,7 +92,7 @@ const TaskInfo tasks[] = {
 TSchemaForm::TSchemaForm(SchemaFormHost* host, SchemaOrigin origin, QWidget* parent)
     : QWidget(parent), m_host(host), m_workspace(std::make_unique<SchemaWorkspace>()),
       m_openedFromFile(origin == SchemaOrigin::File), m_opening(origin == SchemaOrigin::File) {
-    setProperty("helpContext", 5);
+    HelpTopics::attach(this, HelpTopic::SchemaWindow);
     setWindowIcon(AppIcons::icon(AppIcons::Picture::Schema));
     buildActions();
     buildPages();
@@ -285,7 +286,7 @@ void TSchemaForm::buildPages() {
 
 void TSchemaForm::buildNavigation() {
     m_nav = new NavigationBar(this);
-    m_nav->setProperty("helpContext", 9);
+    HelpTopics::attach(m_nav, HelpTopic::ConnectionSettings);
     NavigationGroup* taskGroup = m_nav->addGroup(QStringLiteral("Задачи"));
     for (const TaskInfo& t : tasks)
         taskGroup->addLink(this->*(t.action));
@@ -329,8 +330,8 @@ void TSchemaForm::placeTrees() {
         monitor->setColumnWidth(column, width);
     // The monitored values are few and are read at a glance: all of them open.
     monitor->expandAll();
-    monitor->setProperty("helpContext", 11);
-    main->setProperty("helpContext", 14);
+    HelpTopics::attach(monitor, HelpTopic::Monitor);
+    HelpTopics::attach(main, HelpTopic::ParameterTree);
     static_cast<QHBoxLayout*>(m_modesPage->layout())->insertWidget(0, monitor, 1);
     m_paramsPage->layout()->addWidget(main);
 }

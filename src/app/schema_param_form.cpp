@@ -1,5 +1,6 @@
 #include "schema_param_form.h"
 
+#include "app/help_topic.h"
 #include "core/message_sink.h"
 #include "core/schema_document.h"
 #include "core/schema_types.h"
@@ -44,7 +45,7 @@ QString textOf(const QDateTimeEdit* edit) {
 
 TSchemaParamForm::TSchemaParamForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Параметры схемы"));
-    setProperty("helpContext", 6);
+    HelpTopics::attach(this, HelpTopic::SchemaParameters);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* layout = new QVBoxLayout(this);
