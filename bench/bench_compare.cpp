@@ -150,7 +150,7 @@ void schemaWithDrive() {
     }
     DriveLink link(&map, &doc, SchemaType);
     link.setParameters(&editor);
-    link.setAccessLevel(3);
+    link.setAccessLevel(AccessLevel::Hidden);
     SectionTransfer transfer(link.engine());
     transfer.setParameters(&editor);
     CompareCommands compare(&editor, &transfer, nullptr);

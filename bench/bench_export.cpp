@@ -49,7 +49,7 @@ using BenchSupport::parameterCount;
 // A schema window standing alone, without the main window.
 class LoneHost : public SchemaFormHost {
 public:
-    int accessLevel() const override { return 0; }
+    AccessLevel accessLevel() const override { return AccessLevel::Basic; }
     void addRecentFile(const QString&) override {}
     bool isOscilloscopeOpen() const override { return false; }
     void closeOscilloscope() override {}

@@ -109,7 +109,7 @@ void run(const char* label, const QString& mode, int baudIndex) {
     }
     DriveLink link(&map, &doc, SchemaType);
     link.setParameters(&editor);
-    link.setAccessLevel(3);
+    link.setAccessLevel(AccessLevel::Hidden);
     SectionTransfer transfer(link.engine());
     transfer.setParameters(&editor);
 

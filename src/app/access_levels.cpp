@@ -20,12 +20,10 @@ const LevelInfo levels[] = {
 
 namespace AccessLevels {
 
-QString statusText(int level) {
-    if (level == Hidden)
+QString statusText(AccessLevel level) {
+    if (level == AccessLevel::Hidden)
         return QStringLiteral("Access rights: ") + hiddenLevelName();
-    if (level < Basic || level > Hidden)
-        level = Basic;
-    return QString::fromUtf8(levels[level].status);
+    return QString::fromUtf8(levels[static_cast<int>(level)].status);
 }
 
 QStringList dialogChoices() {

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "core/access_level.h"
+
 #include <QString>
 #include <QStringList>
 
-// The four access levels: 0 basic, 1 user, 2 setup, 3 hidden. The first three are offered by
-// the access dialog; the hidden one is reached with its own password under "Наладчик".
+// The texts of the access levels. The first three levels are offered by the access dialog; the
+// hidden one is reached with its own password under "Наладчик".
 namespace AccessLevels {
 
-constexpr int Basic = 0;
-constexpr int User = 1;
-constexpr int Setup = 2;
-constexpr int Hidden = 3;
-
-// Status line text of the level; the basic text for anything out of range.
-QString statusText(int level);
+// Status line text of the level.
+QString statusText(AccessLevel level);
 // Entries of the dialog's level choice, positions 0..2.
 QStringList dialogChoices();
 // The English name shown for the hidden level.

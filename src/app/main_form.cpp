@@ -138,7 +138,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
 
     m_panels = new StatusPanels(statusBar());
-    m_panels->setAccessText(AccessLevels::statusText(AccessLevels::Basic));
+    m_panels->setAccessText(AccessLevels::statusText(AccessLevel::Basic));
 
     createActions();
     createMenus();
@@ -441,16 +441,16 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     updateActions();
 }
 
-void TMainForm::applyAccessLevel(int level) {
+void TMainForm::applyAccessLevel(AccessLevel level) {
     m_accessLevel = level;
     m_panels->setAccessText(AccessLevels::statusText(level));
     // The command follows the level even when no schema window is open.
-    ShowDirectSendAction->setVisible(level == AccessLevels::Hidden);
+    ShowDirectSendAction->setVisible(level == AccessLevel::Hidden);
     const QList<TSchemaForm*> forms = schemaForms();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
         TSchemaForm* form = *it;
         // Re-applying the same raised level changes nothing; the basic level always applies.
-        if (form->accessLevel() == level && level != AccessLevels::Basic)
+        if (form->accessLevel() == level && level != AccessLevel::Basic)
             continue;
         form->applyAccessLevel(level);
     }
@@ -522,8 +522,8 @@ void TMainForm::saveSettings() const {
 
 void TMainForm::firstShow() {
     restoreSettings();
-    m_accessLevel = AccessLevels::Basic;
-    m_panels->setAccessText(AccessLevels::statusText(AccessLevels::Basic));
+    m_accessLevel = AccessLevel::Basic;
+    m_panels->setAccessText(AccessLevels::statusText(AccessLevel::Basic));
     ShowDirectSendAction->setVisible(false);
     // The restored switch decides the write mode once; the switch itself is not flipped.
     ProcessFlags::setImmediateWrite(!ToggleSingleModeAction->isChecked());

@@ -2,6 +2,7 @@
 
 #include "app/recent_files.h"
 #include "app/schema_form_host.h"
+#include "core/access_level.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -103,9 +104,9 @@ public:
     void showActiveParamSet();
 
     // --- access levels ----------------------------------------------------------------------
-    int accessLevel() const override { return m_accessLevel; }
+    AccessLevel accessLevel() const override { return m_accessLevel; }
     // Status text and every schema window in line with the level.
-    void applyAccessLevel(int level);
+    void applyAccessLevel(AccessLevel level);
     // "Доступ": the access dialog; its confirmed level is applied.
     void showAccessDialog();
 
@@ -190,7 +191,7 @@ private:
     QList<QPointer<TSchemaForm>> m_forms;
     RecentFiles m_recent;
     QList<int> m_columnWidths;
-    int m_accessLevel = 0;
+    AccessLevel m_accessLevel = AccessLevel::Basic;
     int m_lastNewType = 0;
     int m_lastNewPowerSize = 0;
     int m_rememberedType = 0;

@@ -46,7 +46,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TPasswordDlg::prepare() {
-    m_level->setCurrentIndex(AccessLevels::Setup);
+    m_level->setCurrentIndex(static_cast<int>(AccessLevel::Setup));
     m_password->clear();
     m_password->setFocus();
     m_requested = 0;
@@ -63,18 +63,19 @@ void TPasswordDlg::refuse(const QString& message) {
 void TPasswordDlg::confirm() {
     m_requested = m_level->currentIndex();
     const QString entered = m_password->text();
-    int granted = AccessLevels::Basic;
-    switch (m_requested) {
-    case AccessLevels::User:
+    // The dialog's choices stand in the order of the levels: basic, user, setup.
+    AccessLevel granted = AccessLevel::Basic;
+    switch (static_cast<AccessLevel>(m_requested)) {
+    case AccessLevel::User:
         if (!PasswordStore::matches(PasswordStore::Which::User, entered))
             return refuse(QStringLiteral("Введен неверный пароль пользователя!"));
-        granted = AccessLevels::User;
+        granted = AccessLevel::User;
         break;
-    case AccessLevels::Setup:
+    case AccessLevel::Setup:
         if (PasswordStore::matches(PasswordStore::Which::Setup, entered))
-            granted = AccessLevels::Setup;
+            granted = AccessLevel::Setup;
         else if (PasswordStore::matches(PasswordStore::Which::Hidden, entered))
-            granted = AccessLevels::Hidden;
+            granted = AccessLevel::Hidden;
         else
             return refuse(QStringLiteral("Введен неверный пароль наладчика!"));
         break;

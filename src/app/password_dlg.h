@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include <QDialog>
 
 class QComboBox;
@@ -16,7 +17,7 @@ public:
     // Back to the opening state: "Наладчик" chosen, the password field empty and focused.
     void prepare();
     // The level that the last successful confirm granted (0..3).
-    int grantedLevel() const { return m_granted; }
+    AccessLevel grantedLevel() const { return m_granted; }
 
     QComboBox* levelChoice() const { return m_level; }
     QLineEdit* passwordField() const { return m_password; }
@@ -33,5 +34,5 @@ private:
     QLineEdit* m_password;
     QPushButton* m_confirm;
     int m_requested = 0;
-    int m_granted = 0;
+    AccessLevel m_granted = AccessLevel::Basic;
 };

@@ -381,7 +381,7 @@ QString TSchemaForm::chartFile() const {
 
 bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
     // Rows are read-only or not by the level the program runs at now.
-    m_accessLevel = m_host ? m_host->accessLevel() : 0;
+    m_accessLevel = m_host ? m_host->accessLevel() : AccessLevel::Basic;
     SchemaWorkspace::LoadRequest request;
     request.path = path;
     request.newSchema = !m_openedFromFile;
@@ -550,7 +550,7 @@ bool TSchemaForm::EditSchemaParams() {
     return true;
 }
 
-void TSchemaForm::applyAccessLevel(int level) {
+void TSchemaForm::applyAccessLevel(AccessLevel level) {
     m_accessLevel = level;
     m_workspace->setAccessLevel(level);
     // The command state has followed the level; the actions are brought back to it even

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/schema_form_host.h"
+#include "core/access_level.h"
 #include "live/schema_workspace.h"
 
 #include <QMdiSubWindow>
@@ -102,10 +103,10 @@ public:
     void setShownParamSet(int set) { m_shownParamSet = set; }
 
     // --- access and link state ----------------------------------------------------------
-    int accessLevel() const { return m_accessLevel; }
+    AccessLevel accessLevel() const { return m_accessLevel; }
     // The window's part of applying a level: its copy, the tree's editing rights and the
     // commands that depend on the level.
-    void applyAccessLevel(int level);
+    void applyAccessLevel(AccessLevel level);
     bool isOnline() const { return m_online; }
     // Set by the drive link when the drive is identified or the link drops.
     void setOnline(bool online);
@@ -156,7 +157,7 @@ signals:
     // Closing goes ahead: the link disconnects and stores its settings.
     void closing();
     // The level was applied: diagram inspectors follow (read-only at level 0).
-    void accessLevelApplied(int level);
+    void accessLevelApplied(AccessLevel level);
     // A page change left the diagram behind the document.
     void diagramRefreshRequested();
     void pageChanged(int page);
@@ -204,7 +205,7 @@ private:
     bool m_outOfDate = false;
     int m_schemaType = 0;
     int m_newPowerSize = 0;
-    int m_accessLevel = 0;
+    AccessLevel m_accessLevel = AccessLevel::Basic;
     int m_shownParamSet = 0;
     int m_lastPage = ModesPage;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include <QList>
 #include <QString>
 
@@ -14,7 +15,7 @@ public:
     virtual ~SchemaFormHost() = default;
 
     // The main window's access level, copied by a window when it loads its schema.
-    virtual int accessLevel() const = 0;
+    virtual AccessLevel accessLevel() const = 0;
     virtual void addRecentFile(const QString& path) = 0;
     // The oscilloscope window borrows a schema window's link; it goes first when one closes.
     virtual bool isOscilloscopeOpen() const = 0;

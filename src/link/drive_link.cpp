@@ -275,7 +275,7 @@ void DriveLink::writeParameterNow(const QString& name) {
     m_engine->writeParameterWhenFree(name);
 }
 
-void DriveLink::setAccessLevel(int level) {
+void DriveLink::setAccessLevel(AccessLevel level) {
     m_engine->setAccessLevel(level);
     emit accessLevelChanged();
 }

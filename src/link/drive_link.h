@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include "link/connection_settings.h"
 #include "link/request_engine.h"
 #include "schema/drive_seam.h"
@@ -34,7 +35,7 @@ public:
     RequestEngine* engine() const { return m_engine; }
 
     void setParameters(ParameterStore* parameters);
-    void setAccessLevel(int level);
+    void setAccessLevel(AccessLevel level);
 
     // This window's connection settings: what its dialog shows and stores, what Connect gives
     // the master. Stored settings are clamped; the refresh period reaches the engine at once,

@@ -31,7 +31,7 @@ LinkCommands enabledCommands(const LinkFacts& facts) {
     c.statusLine = true;
 
     // Changing the drive's settings needs a level above basic.
-    const bool aboveBasic = facts.accessLevel > 0;
+    const bool aboveBasic = AccessLevels::aboveBasic(facts.accessLevel);
     c.settingsReset = aboveBasic;
     c.autoSetup = aboveBasic;
 

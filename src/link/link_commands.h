@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include "link/drive_link.h"
 
 // What decides which link commands of a schema window may be used. Each fact has one owner
@@ -9,7 +10,7 @@ struct LinkFacts {
     DriveLink::State link = DriveLink::State::Offline;
     bool chainRunning = false; // a bulk transfer, or the read for a comparison, runs
     bool stopAsked = false; // "Прервать передачу" was pressed; the chain ends at its next step
-    int accessLevel = 0;
+    AccessLevel accessLevel = AccessLevel::Basic;
     bool anyEdited = false; // a parameter row carries the edited mark
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include "link/busy_set.h"
 #include "link/drive_state.h"
 
@@ -39,8 +40,8 @@ public:
     // The parameters whose rows follow values read back from the drive and whose edited marks
     // the engine keeps (may be null).
     void setParameters(ParameterStore* parameters) { m_parameters = parameters; }
-    void setAccessLevel(int level) { m_accessLevel = level; }
-    int accessLevel() const { return m_accessLevel; }
+    void setAccessLevel(AccessLevel level) { m_accessLevel = level; }
+    AccessLevel accessLevel() const { return m_accessLevel; }
 
     ModbusMaster* master() const { return m_master; }
     const RegisterMap* registerMap() const { return m_map; }
@@ -220,7 +221,7 @@ private:
     SchemaDocument* m_doc;
     ParameterStore* m_parameters = nullptr;
     int m_schemaType;
-    int m_accessLevel = 0;
+    AccessLevel m_accessLevel = AccessLevel::Basic;
 
     BusySet m_busy;
     DriveState m_driveState;

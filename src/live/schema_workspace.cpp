@@ -31,7 +31,7 @@ void SchemaWorkspace::release() {
     m_editor.reset();
 }
 
-void SchemaWorkspace::setAccessLevel(int level) {
+void SchemaWorkspace::setAccessLevel(AccessLevel level) {
     if (m_editor)
         m_editor->setAccessLevel(level);
     if (m_link)

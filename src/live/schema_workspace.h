@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
 
@@ -31,7 +32,7 @@ public:
         QString path;
         bool newSchema = false; // a template made into a new schema of newPowerSize
         int newPowerSize = 0;
-        int accessLevel = 0;
+        AccessLevel accessLevel = AccessLevel::Basic;
     };
     struct LoadResult {
         bool documentLoaded = false; // the file itself was read
@@ -61,7 +62,7 @@ public:
     Cyclogram* cyclogram() const { return m_cyclogram.get(); }
     CommissioningProcedures* procedures() const { return m_procedures.get(); }
 
-    void setAccessLevel(int level);
+    void setAccessLevel(AccessLevel level);
 
     // Lets go of the live views, the transfers, the link and the editor, in that order (each
     // uses the next).

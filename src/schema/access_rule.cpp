@@ -6,16 +6,15 @@ namespace {
 // Highest access code each level may still edit; levels from 2 up are bound only by
 // NeverEditable.
 struct LevelBound {
-    int level;
+    AccessLevel level;
     int highestEditable;
 };
-constexpr LevelBound levelBounds[] = {{0, 1}, {1, 111}};
+constexpr LevelBound levelBounds[] = {{AccessLevel::Basic, 1}, {AccessLevel::User, 111}};
 } // namespace
 
-bool isReadOnly(int accessCode, int accessLevel) {
+bool isReadOnly(int accessCode, AccessLevel level) {
     if (accessCode >= NeverEditable)
         return true;
-    const int level = accessLevel < 0 ? 0 : accessLevel;
     for (const LevelBound& bound : levelBounds) {
         if (bound.level == level)
             return accessCode > bound.highestEditable;
@@ -23,7 +22,7 @@ bool isReadOnly(int accessCode, int accessLevel) {
     return false;
 }
 
-bool isReadOnly(const QString& accessText, int accessLevel) {
+bool isReadOnly(const QString& accessText, AccessLevel accessLevel) {
     const QString text = accessText.trimmed();
     if (text.isEmpty())
         return isReadOnly(0, accessLevel);

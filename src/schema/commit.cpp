@@ -238,7 +238,8 @@ void toDrive(EditorContext& ctx, TreeKind kind, ParameterRow* row) {
         return;
     if (seam->isWritingImmediate()) {
         seam->writeParameterNow(name);
-    } else if (ctx.accessLevel > 0 && kind == TreeKind::Main && ctx.edited.set(name, true)) {
+    } else if (AccessLevels::aboveBasic(ctx.accessLevel) && kind == TreeKind::Main &&
+               ctx.edited.set(name, true)) {
         ctx.mainTree->editedChanged(name);
         if (ctx.events)
             ctx.events->editedMarksChanged(true);

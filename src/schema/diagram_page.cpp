@@ -89,7 +89,7 @@ DiagramPage::DiagramPage(SchemaDocument* document, SchemaEditor* editor, int sch
     setWidget(m_chart);
     buildBlocks();
     LayoutDiagram(schemaType);
-    setAccessLevel(editor ? editor->accessLevel() : 0);
+    setAccessLevel(editor ? editor->accessLevel() : AccessLevel::Basic);
     m_shownSet = m_doc ? m_doc->currParamSet() : 0;
     if (editor) {
         connect(editor, &SchemaEditor::activeParamSetChanged, this,
@@ -365,10 +365,10 @@ void DiagramPage::RefreshMainTree() {
     emit mainTreeRefreshed();
 }
 
-void DiagramPage::setAccessLevel(int level) {
+void DiagramPage::setAccessLevel(AccessLevel level) {
     m_accessLevel = level;
     for (DiagramPropertyList* list : m_lists)
-        list->setReadOnly(level == 0);
+        list->setReadOnly(level == AccessLevel::Basic);
     for (int n = 1; n <= Count; ++n)
         applyRowRights(n);
 }

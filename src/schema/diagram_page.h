@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include "schema/display_units.h"
 
 #include <QScrollArea>
@@ -41,7 +42,7 @@ public:
     DiagramPropertyList* blockList(int block) const;
     // The parameter set the blocks showed at their last refresh.
     int shownParamSet() const { return m_shownSet; }
-    int accessLevel() const { return m_accessLevel; }
+    AccessLevel accessLevel() const { return m_accessLevel; }
 
     // Shows the document's values in one block. A value that does not convert is reported
     // with the row's caption; the rows after it are still shown.
@@ -60,7 +61,7 @@ public slots:
     // values behind it).
     void RefreshMainTree();
     // Level 0 makes every block read-only; higher levels make them editable.
-    void setAccessLevel(int level);
+    void setAccessLevel(AccessLevel level);
     // The active set changed: the blocks show the new set, at once when the page is visible,
     // otherwise when it is next shown.
     void activeParamSetChanged(int set);
@@ -88,7 +89,7 @@ private:
     SchemaDocument* m_doc;
     SchemaEditor* m_editor;
     int m_schemaType;
-    int m_accessLevel = 0;
+    AccessLevel m_accessLevel = AccessLevel::Basic;
     int m_shownSet = 0;
     bool m_refreshPending = false;
     DiagramChart* m_chart = nullptr;

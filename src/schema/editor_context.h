@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include "schema/display_units.h"
 #include "schema/edited_marks.h"
 #include "schema/reference_state.h"
@@ -37,7 +38,7 @@ struct EditorContext {
     QHash<QString, double> outputFactors;
     ParameterTreeModel* mainTree = nullptr;
     ParameterTreeModel* monitorTree = nullptr;
-    int accessLevel = 0;
+    AccessLevel accessLevel = AccessLevel::Basic;
     // Rows of the parameter tree edited and not yet written (deferred writing).
     EditedMarks edited;
     DriveSeam* seam = nullptr;

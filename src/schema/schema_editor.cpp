@@ -147,10 +147,10 @@ bool SchemaEditor::build(QString* error) {
     return true;
 }
 
-void SchemaEditor::setAccessLevel(int level) {
+void SchemaEditor::setAccessLevel(AccessLevel level) {
     d->accessLevel = level;
 }
-int SchemaEditor::accessLevel() const {
+AccessLevel SchemaEditor::accessLevel() const {
     return d->accessLevel;
 }
 void SchemaEditor::setDriveSeam(DriveSeam* seam) {

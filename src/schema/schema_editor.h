@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access_level.h"
 #include "schema/display_units.h"
 #include "schema/parameter_store.h"
 #include "schema/reference_state.h"
@@ -49,9 +50,9 @@ public:
     // are left empty, never half-built.
     bool build(QString* error = nullptr);
 
-    // Access level of the window (0 basic .. 3 hidden); decides which rows are read-only.
-    void setAccessLevel(int level);
-    int accessLevel() const;
+    // Access level of the window; decides which rows are read-only.
+    void setAccessLevel(AccessLevel level);
+    AccessLevel accessLevel() const;
     // Not owned; nullptr means offline.
     void setDriveSeam(DriveSeam* seam);
     DriveSeam* driveSeam() const;

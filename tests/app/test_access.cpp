@@ -29,12 +29,12 @@ class AccessTest : public AppTest {
 protected:
     // Runs "Доступ" with the choice and password; returns whether the dialog was accepted.
     // A refused password is followed by cancelling the dialog.
-    bool login(TMainForm& main, int choice, const QString& password) {
+    bool login(TMainForm& main, AccessLevel choice, const QString& password) {
         bool accepted = false;
         onDialog<TPasswordDlg>([&](TPasswordDlg& d) {
-            EXPECT_EQ(d.levelChoice()->currentIndex(), AccessLevels::Setup); // as it opens
+            EXPECT_EQ(d.levelChoice()->currentIndex(), int(AccessLevel::Setup)); // as it opens
             EXPECT_TRUE(d.passwordField()->text().isEmpty());
-            d.levelChoice()->setCurrentIndex(choice);
+            d.levelChoice()->setCurrentIndex(static_cast<int>(choice));
             d.passwordField()->setText(password);
             d.confirmButton()->click();
             accepted = d.result() == QDialog::Accepted;
@@ -52,23 +52,25 @@ protected:
 
 TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
     struct Case {
-        int choice;
+        AccessLevel choice;
         QString password;
         bool accepted;
-        int level;
+        AccessLevel level;
         QString status;
     };
     const Case cases[] = {
-        {AccessLevels::Basic, QStringLiteral("anything"), true, 0,
+        {AccessLevel::Basic, QStringLiteral("anything"), true, AccessLevel::Basic,
          QStringLiteral("Уровень доступа: базовый")},
-        {AccessLevels::User, userPassword, true, 1,
+        {AccessLevel::User, userPassword, true, AccessLevel::User,
          QStringLiteral("Уровень доступа: пользователь")},
-        {AccessLevels::Setup, setupPassword, true, 2, QStringLiteral("Уровень доступа: наладчик")},
-        {AccessLevels::Setup, hiddenPassword, true, 3, QStringLiteral("Access rights: Developer")},
+        {AccessLevel::Setup, setupPassword, true, AccessLevel::Setup,
+         QStringLiteral("Уровень доступа: наладчик")},
+        {AccessLevel::Setup, hiddenPassword, true, AccessLevel::Hidden,
+         QStringLiteral("Access rights: Developer")},
         // Letter case counts; the hidden password is no user password.
-        {AccessLevels::Setup, QStringLiteral("TORQ"), false, 0, QString()},
-        {AccessLevels::User, hiddenPassword, false, 0, QString()},
-        {AccessLevels::User, setupPassword, false, 0, QString()},
+        {AccessLevel::Setup, QStringLiteral("TORQ"), false, AccessLevel::Basic, QString()},
+        {AccessLevel::User, hiddenPassword, false, AccessLevel::Basic, QString()},
+        {AccessLevel::User, setupPassword, false, AccessLevel::Basic, QString()},
     };
     for (const Case& c : cases) {
         auto main = makeMainForm();
@@ -77,10 +79,10 @@ TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
         EXPECT_EQ(main->accessLevel(), c.level);
         EXPECT_EQ(main->statusPanels()->text(2),
                   c.accepted ? c.status : QStringLiteral("Уровень доступа: базовый"));
-        EXPECT_EQ(main->ShowDirectSendAction->isVisible(), c.level == AccessLevels::Hidden);
+        EXPECT_EQ(main->ShowDirectSendAction->isVisible(), c.level == AccessLevel::Hidden);
         if (!c.accepted) {
             EXPECT_EQ(recorder.texts(),
-                      QStringList{c.choice == AccessLevels::User
+                      QStringList{c.choice == AccessLevel::User
                                       ? QStringLiteral("Введен неверный пароль пользователя!")
                                       : QStringLiteral("Введен неверный пароль наладчика!")});
         } else {
@@ -91,9 +93,9 @@ TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
 
 TEST_F(AccessTest, AWrongPasswordThenCancelKeepsThePreviousLevel) {
     auto main = makeMainForm();
-    ASSERT_TRUE(login(*main, AccessLevels::User, userPassword));
-    EXPECT_FALSE(login(*main, AccessLevels::Setup, QStringLiteral("000")));
-    EXPECT_EQ(main->accessLevel(), AccessLevels::User);
+    ASSERT_TRUE(login(*main, AccessLevel::User, userPassword));
+    EXPECT_FALSE(login(*main, AccessLevel::Setup, QStringLiteral("000")));
+    EXPECT_EQ(main->accessLevel(), AccessLevel::User);
     EXPECT_EQ(main->statusPanels()->text(2), QStringLiteral("Уровень доступа: пользователь"));
 }
 
@@ -108,7 +110,7 @@ TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
         return d.result();
     });
     main->PasswordDlgAction->trigger();
-    EXPECT_EQ(main->accessLevel(), AccessLevels::Setup);
+    EXPECT_EQ(main->accessLevel(), AccessLevel::Setup);
 }
 
 TEST_F(AccessTest, EditingRightsFollowTheLevel) {
@@ -119,27 +121,27 @@ TEST_F(AccessTest, EditingRightsFollowTheLevel) {
     ASSERT_NE(editor, nullptr);
 
     struct Expect {
-        int level;
+        AccessLevel level;
         bool user111, setup112, fixed10000;
     };
     const Expect table[] = {
-        {0, true, true, true},
-        {1, false, true, true},
-        {2, false, false, true},
-        {3, false, false, true},
+        {AccessLevel::Basic, true, true, true},
+        {AccessLevel::User, false, true, true},
+        {AccessLevel::Setup, false, false, true},
+        {AccessLevel::Hidden, false, false, true},
     };
     for (const Expect& e : table) {
         main->applyAccessLevel(e.level);
         EXPECT_EQ(form->accessLevel(), e.level);
-        EXPECT_EQ(editor->isReadOnly(QStringLiteral("UserParam")), e.user111) << e.level;
-        EXPECT_EQ(editor->isReadOnly(QStringLiteral("SetupParam")), e.setup112) << e.level;
-        EXPECT_EQ(editor->isReadOnly(QStringLiteral("FixedParam")), e.fixed10000) << e.level;
+        EXPECT_EQ(editor->isReadOnly(QStringLiteral("UserParam")), e.user111) << int(e.level);
+        EXPECT_EQ(editor->isReadOnly(QStringLiteral("SetupParam")), e.setup112) << int(e.level);
+        EXPECT_EQ(editor->isReadOnly(QStringLiteral("FixedParam")), e.fixed10000) << int(e.level);
     }
 
     // A window opened later takes the current level when it loads.
     TSchemaForm* later = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 1));
     ASSERT_NE(later, nullptr);
-    EXPECT_EQ(later->accessLevel(), 3);
+    EXPECT_EQ(later->accessLevel(), AccessLevel::Hidden);
     EXPECT_FALSE(later->editor()->isReadOnly(QStringLiteral("SetupParam")));
 }
 
@@ -149,19 +151,19 @@ TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
     ASSERT_NE(form, nullptr);
     QSignalSpy applied(form, &TSchemaForm::accessLevelApplied);
 
-    main->applyAccessLevel(2);
-    main->applyAccessLevel(2);
+    main->applyAccessLevel(AccessLevel::Setup);
+    main->applyAccessLevel(AccessLevel::Setup);
     EXPECT_EQ(applied.count(), 1);
-    main->applyAccessLevel(0);
-    main->applyAccessLevel(0);
+    main->applyAccessLevel(AccessLevel::Basic);
+    main->applyAccessLevel(AccessLevel::Basic);
     EXPECT_EQ(applied.count(), 3);
 
     // Applying a level brings the actions back to the link's command state; a raised level
     // gives nothing to a window that is not connected (a connected one: the drive session).
     form->TransmitEditedAction->setEnabled(true);
-    main->applyAccessLevel(0);
+    main->applyAccessLevel(AccessLevel::Basic);
     EXPECT_FALSE(form->TransmitEditedAction->isEnabled());
-    main->applyAccessLevel(1);
+    main->applyAccessLevel(AccessLevel::User);
     EXPECT_FALSE(form->TransmitAllAction->isEnabled());
     EXPECT_FALSE(form->ResetSettingsAction->isEnabled());
     EXPECT_FALSE(form->AutoSetupAction->isEnabled());
@@ -172,7 +174,7 @@ TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
     TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
-    ASSERT_TRUE(login(*main, AccessLevels::Setup, hiddenPassword));
+    ASSERT_TRUE(login(*main, AccessLevel::Setup, hiddenPassword));
     EXPECT_TRUE(main->ShowDirectSendAction->isVisible());
     EXPECT_EQ(main->ShowDirectSendAction->text(), QStringLiteral("Прямая установка адреса"));
     // Enabled only while the window is connected.
@@ -181,7 +183,7 @@ TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
     EXPECT_TRUE(main->ShowDirectSendAction->isEnabled());
     EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
     EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("ONLINE"));
-    ASSERT_TRUE(login(*main, AccessLevels::Setup, setupPassword));
+    ASSERT_TRUE(login(*main, AccessLevel::Setup, setupPassword));
     EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
 }
 

@@ -278,7 +278,7 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
     EXPECT_EQ(form->headerText(), "Различий: 3");
     recorder.clear();
     // ...above it the value enters the document and the tree, and the schema is modified.
-    main->applyAccessLevel(1);
+    main->applyAccessLevel(AccessLevel::User);
     kp = tableRow(form, "RS_Kp2");
     ASSERT_NE(kp, nullptr);
     form->table()->setCurrentItem(kp);
@@ -303,7 +303,7 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     auto main = makeMainForm();
     TSchemaForm* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
-    main->applyAccessLevel(2);
+    main->applyAccessLevel(AccessLevel::Setup);
     files.openAnswers << pathB;
     main->FileCompareAction->trigger();
     TCompareForm* form = schema->compare()->lastForm();
@@ -363,7 +363,7 @@ protected:
         if (!form)
             return nullptr;
         EXPECT_FALSE(form->CompareWithDriveAction->isEnabled()); // basic level
-        main->applyAccessLevel(1);
+        main->applyAccessLevel(AccessLevel::User);
         EXPECT_TRUE(form->CompareWithDriveAction->isEnabled());
         form->ReceiveAllAction->trigger();
         if (!waitUntil([&] { return form->ReceiveAllAction->isEnabled(); }, 20000))

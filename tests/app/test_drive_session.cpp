@@ -31,17 +31,17 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
 
     // The access level decides the transmit commands of a connected window at once.
-    main->applyAccessLevel(0);
+    main->applyAccessLevel(AccessLevel::Basic);
     EXPECT_FALSE(form->TransmitAllAction->isEnabled());
     EXPECT_FALSE(form->AutoSetupAction->isEnabled());
-    main->applyAccessLevel(1);
+    main->applyAccessLevel(AccessLevel::User);
     EXPECT_TRUE(form->TransmitAllAction->isEnabled());
     EXPECT_TRUE(form->ResetSettingsAction->isEnabled());
     EXPECT_TRUE(form->AutoSetupAction->isEnabled());
     EXPECT_FALSE(form->TransmitEditedAction->isEnabled()) << "nothing is edited";
     EXPECT_TRUE(form->CompareWithDriveAction->isEnabled());
     // Lowered again, the level takes them away; the window follows the link's command state.
-    main->applyAccessLevel(0);
+    main->applyAccessLevel(AccessLevel::Basic);
     for (QAction* a : {form->TransmitAllAction, form->ResetSettingsAction, form->AutoSetupAction,
                        form->CompareWithDriveAction})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();

@@ -319,10 +319,10 @@ public:
         return nullptr;
     }
 
-    bool login(int choice, const QString& password) {
+    bool login(AccessLevel choice, const QString& password) {
         bool accepted = false;
         onDialog<TPasswordDlg>([&](TPasswordDlg& d) {
-            d.levelChoice()->setCurrentIndex(choice);
+            d.levelChoice()->setCurrentIndex(static_cast<int>(choice));
             d.passwordField()->setText(password);
             d.confirmButton()->click();
             accepted = d.result() == QDialog::Accepted;
@@ -525,8 +525,8 @@ public:
         main->helpViewer()->window()->close();
     }
     void raiseToUser() {
-        EXPECT_TRUE(login(AccessLevels::User, QStringLiteral("123")));
-        EXPECT_EQ(main->accessLevel(), AccessLevels::User);
+        EXPECT_TRUE(login(AccessLevel::User, QStringLiteral("123")));
+        EXPECT_EQ(main->accessLevel(), AccessLevel::User);
     }
     void compareWithDrive() {
         ASSERT_EQ(form->compare()->lastForm(), nullptr);
@@ -722,8 +722,8 @@ public:
     QVector<ExpectedWrite> autoSetupBit() { return {check->coil(QStringLiteral("AutoSetup"), 1)}; }
     QVector<ExpectedWrite> resetupBit() { return {check->coil(QStringLiteral("Resetup"), 1)}; }
     void directAddressCancelled() {
-        EXPECT_TRUE(login(AccessLevels::Setup, QStringLiteral("torq")));
-        ASSERT_EQ(main->accessLevel(), AccessLevels::Hidden);
+        EXPECT_TRUE(login(AccessLevel::Setup, QStringLiteral("torq")));
+        ASSERT_EQ(main->accessLevel(), AccessLevel::Hidden);
         ASSERT_TRUE(main->ShowDirectSendAction->isEnabled());
         main->ShowDirectSendAction->trigger();
         TDirectAddressForm* dialog = main->directAddressDialog();
@@ -735,8 +735,8 @@ public:
         EXPECT_FALSE(dialog->isVisible());
     }
     void lowerToBasic() {
-        EXPECT_TRUE(login(AccessLevels::Basic, QStringLiteral("-")));
-        EXPECT_EQ(main->accessLevel(), AccessLevels::Basic);
+        EXPECT_TRUE(login(AccessLevel::Basic, QStringLiteral("-")));
+        EXPECT_EQ(main->accessLevel(), AccessLevel::Basic);
     }
     void disconnectDrive() {
         ASSERT_FALSE(form->workspace()->cyclogram()->isRunning());

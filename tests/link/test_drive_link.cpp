@@ -55,7 +55,7 @@ TEST_F(DriveLinkTest, MatchingDriveGoesOnline) {
 TEST_F(DriveLinkTest, TheAccessLevelGivesAndTakesTheCommandsThatChangeTheDrive) {
     start();
     ASSERT_TRUE(w.connectAndWait());
-    auto setLevel = [&](int level) {
+    auto setLevel = [&](AccessLevel level) {
         w.editor->setAccessLevel(level);
         w.link->setAccessLevel(level);
     };
@@ -65,10 +65,10 @@ TEST_F(DriveLinkTest, TheAccessLevelGivesAndTakesTheCommandsThatChangeTheDrive) 
                              c.compareWithDrive};
     };
     QSignalSpy changed(w.commands, &LinkCommandState::changed);
-    setLevel(0);
+    setLevel(AccessLevel::Basic);
     EXPECT_EQ(changed.count(), 0) << "the same commands are not announced again";
 
-    setLevel(1);
+    setLevel(AccessLevel::User);
     EXPECT_EQ(changing(), (QVector<bool>{true, false, true, true, true})) << "nothing edited";
     EXPECT_EQ(changed.count(), 1);
     ProcessFlags::setImmediateWrite(false);
@@ -76,11 +76,11 @@ TEST_F(DriveLinkTest, TheAccessLevelGivesAndTakesTheCommandsThatChangeTheDrive) 
     ProcessFlags::setImmediateWrite(true);
     EXPECT_EQ(changing(), (QVector<bool>{true, true, true, true, true}));
 
-    setLevel(0);
+    setLevel(AccessLevel::Basic);
     EXPECT_EQ(changing(), (QVector<bool>{false, false, false, false, false}));
     EXPECT_TRUE(w.commands->enabled().receiveAll);
     EXPECT_EQ(w.editor->editedRows(), QStringList{"TR_Kp1"});
-    setLevel(2);
+    setLevel(AccessLevel::Setup);
     EXPECT_EQ(changing(), (QVector<bool>{true, true, true, true, true}));
 }
 
@@ -288,7 +288,7 @@ TEST_F(DriveLinkTest, IdentificationRefusedWithAnExceptionEnablesNoTransfer) {
         SchemaLink link;
         QString error;
         ASSERT_TRUE(link.setUp(2, 4, &error)) << error.toStdString();
-        link.link->setAccessLevel(3);
+        link.link->setAccessLevel(AccessLevel::Hidden);
         link.sim->ok(QStringLiteral("fault exception %1 %2")
                          .arg(link.map.findRow("SoftRelease1")->addr)
                          .arg(code));

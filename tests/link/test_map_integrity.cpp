@@ -49,8 +49,8 @@ protected:
             ASSERT_TRUE(w.setUp(2, 2, &error)) << error.toStdString();
         }
         ASSERT_TRUE(w.connectAndWait()) << messages.texts().join('|').toStdString();
-        w.link->setAccessLevel(3);
-        w.editor->setAccessLevel(3);
+        w.link->setAccessLevel(AccessLevel::Hidden);
+        w.editor->setAccessLevel(AccessLevel::Hidden);
     }
 
     // Words the drive holds before the transmit: nothing in the document encodes to them.

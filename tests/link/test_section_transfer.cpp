@@ -105,8 +105,8 @@ protected:
             s.timeout = timeoutMs;
         });
         ASSERT_TRUE(w.connectAndWait()) << messages.texts().join('|').toStdString();
-        w.link->setAccessLevel(3);
-        w.editor->setAccessLevel(3);
+        w.link->setAccessLevel(AccessLevel::Hidden);
+        w.editor->setAccessLevel(AccessLevel::Hidden);
     }
     // Fills the drive with distinctive words in every cell a receive reads.
     QHash<int, int> fillDrive(int type) {

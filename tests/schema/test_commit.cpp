@@ -264,7 +264,7 @@ TEST_P(DriveSeamTest, WriteOrMarkOrNothing) {
     seam.immediate = c.immediate;
     if (c.withSeam)
         s.editor->setDriveSeam(&seam);
-    s.editor->setAccessLevel(c.level);
+    s.editor->setAccessLevel(static_cast<AccessLevel>(c.level));
     QSignalSpy edited(s.editor.get(), &SchemaEditor::editedRowsChanged);
     ASSERT_TRUE(commit("Kp1", "2", c.from));
     EXPECT_EQ(seam.written, c.written ? QStringList{"Kp1"} : QStringList{});
@@ -300,7 +300,7 @@ TEST_F(CommitTest, EditedMarksAreKeptApartFromTheColumn) {
     seam.online = true;
     seam.immediate = false;
     s.editor->setDriveSeam(&seam);
-    s.editor->setAccessLevel(1);
+    s.editor->setAccessLevel(AccessLevel::User);
     s.row("Kp1")->setText(clnEdited, "0");
     ASSERT_TRUE(commit("Kp1", "2"));
     EXPECT_EQ(s.editor->editedRows(), QStringList{"Kp1"});
@@ -334,7 +334,7 @@ TEST_F(CommitTest, EditedMarksClearAndSetByName) {
     FakeDriveSeam seam;
     seam.immediate = false;
     s.editor->setDriveSeam(&seam);
-    s.editor->setAccessLevel(2);
+    s.editor->setAccessLevel(AccessLevel::Setup);
     ASSERT_TRUE(commit("Kp1", "2"));
     ASSERT_TRUE(commit("Note", "z"));
     EXPECT_EQ(s.editor->editedRows(), (QStringList{"Kp1", "Note"}));

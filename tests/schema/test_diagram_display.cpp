@@ -52,7 +52,7 @@ std::unique_ptr<Window> open(int type, const QList<std::pair<const char*, const 
     for (const auto& [name, value] : values)
         w->doc.setValue(QString::fromUtf8(name), QString::fromUtf8(value));
     w->editor = std::make_unique<SchemaEditor>(&w->doc, type);
-    w->editor->setAccessLevel(1);
+    w->editor->setAccessLevel(AccessLevel::User);
     if (!w->editor->build(&error)) {
         ADD_FAILURE() << error.toStdString();
         return nullptr;

@@ -84,7 +84,7 @@ std::unique_ptr<Window> openFile(const QString& path, int type, int set, int uni
     if (tweak)
         tweak(w->doc);
     w->editor = std::make_unique<SchemaEditor>(&w->doc, type);
-    w->editor->setAccessLevel(level);
+    w->editor->setAccessLevel(static_cast<AccessLevel>(level));
     if (!w->editor->build(&error)) {
         ADD_FAILURE() << error.toStdString();
         return nullptr;
@@ -434,12 +434,12 @@ TEST(DiagramPage, BlocksAreReadOnlyAtBasicLevel) {
     EXPECT_FALSE(w->post(8, "ZI_Tr", "5"));
     EXPECT_EQ(w->value("ZI_Tr1"), QStringLiteral("1.5"));
 
-    w->page->setAccessLevel(1);
+    w->page->setAccessLevel(AccessLevel::User);
     EXPECT_TRUE(w->post(8, "ZI_Tr", "5"));
     EXPECT_EQ(w->value("ZI_Tr1"), QStringLiteral("5"));
     EXPECT_FALSE(w->post(1, "RS_Out", "1")); // read-only whatever the level
 
-    w->page->setAccessLevel(0);
+    w->page->setAccessLevel(AccessLevel::Basic);
     EXPECT_FALSE(w->post(8, "ZI_Tr", "6"));
     EXPECT_EQ(w->value("ZI_Tr1"), QStringLiteral("5"));
 }
@@ -696,7 +696,7 @@ TEST_P(DeliveredTemplateTest, EveryShownRowFindsItsValue) {
         QString error;
         ASSERT_TRUE(doc.load(path, &error)) << error.toStdString();
         SchemaEditor editor(&doc, type);
-        editor.setAccessLevel(2);
+        editor.setAccessLevel(AccessLevel::Setup);
         ASSERT_TRUE(editor.build(&error)) << error.toStdString();
         DiagramPage page(&doc, &editor, type);
         page.RefreshDiagram();
@@ -778,11 +778,11 @@ TEST(DiagramPage, RowsFollowTheAccessCodeAndRuleOfTheirValue) {
     ASSERT_TRUE(w);
     w->doc.element("ZI_Tt1").setAttribute("access", "200");
     w->doc.element("ZI_Tr1").setAttribute("RO", "1");
-    w->page->setAccessLevel(1);
+    w->page->setAccessLevel(AccessLevel::User);
     EXPECT_FALSE(w->post(8, "ZI_Tt", "7")) << "a setup parameter at the user level";
     EXPECT_FALSE(w->post(8, "ZI_Tr", "7")) << "a value a rule fixes";
 
-    w->page->setAccessLevel(2);
+    w->page->setAccessLevel(AccessLevel::Setup);
     EXPECT_TRUE(w->post(8, "ZI_Tt", "7"));
     EXPECT_EQ(w->value("ZI_Tt1"), QStringLiteral("7"));
     EXPECT_FALSE(w->post(8, "ZI_Tr", "7"));

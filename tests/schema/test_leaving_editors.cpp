@@ -154,7 +154,7 @@ TEST_P(TreeGlance, OpeningAndLeavingAnEditorChangesNothing) {
     MessageRecorder messages;
     BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), 2);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    s.editor->setAccessLevel(2);
+    s.editor->setAccessLevel(AccessLevel::Setup);
     TreeWindow w(s);
     w.seam.immediate = immediate;
     QSignalSpy modified(s.editor.get(), &SchemaEditor::modified);
@@ -191,7 +191,7 @@ TEST(TreeEntry, TypedNumberAndPickedChoiceAreCommittedWhicheverWayTheEditorIsLef
     MessageRecorder messages;
     BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), 2);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    s.editor->setAccessLevel(2);
+    s.editor->setAccessLevel(AccessLevel::Setup);
     TreeWindow w(s);
 
     // Typed over the shown value, then another row clicked.
@@ -252,7 +252,7 @@ TEST(TreeEditorKinds, EveryKindLeftUnchangedStoresNothing) {
     MessageRecorder messages;
     BuiltSchema s = kindsSchema();
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    s.editor->setAccessLevel(2);
+    s.editor->setAccessLevel(AccessLevel::Setup);
     TreeWindow w(s);
     w.seam.immediate = false; // deferred: an edit would set the edited mark
     const QByteArray before = s.doc->dom().toByteArray();
@@ -276,7 +276,7 @@ TEST(TreeEditorKinds, ChangedContentIsCommittedUnlessEscaped) {
     MessageRecorder messages;
     BuiltSchema s = kindsSchema();
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    s.editor->setAccessLevel(2);
+    s.editor->setAccessLevel(AccessLevel::Setup);
     TreeWindow w(s);
 
     // Escape drops what was typed.

@@ -45,7 +45,7 @@ TEST_F(ParameterTreeModelTest, StaysConsistentThroughEveryChange) {
     ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, QStringLiteral("Nrmax1"), CommitFrom::User,
                                       QStringLiteral("100")));
     EXPECT_FALSE(changed.isEmpty()) << "a commit tells the views";
-    s.editor->setAccessLevel(1);
+    s.editor->setAccessLevel(AccessLevel::User);
     s.editor->setEditedMark(QStringLiteral("Nrmax1"), true);
     s.editor->clearEditedMarks();
     s.doc->setInteger(QStringLiteral("Units_Nr"), 2);

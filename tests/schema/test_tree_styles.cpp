@@ -59,7 +59,7 @@ TEST_F(TreeStyles, RowsWithChildrenUseTheGroupStyle) {
 TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
     // The mark shows the edited set; the column holds no text of its own.
     for (const bool edited : {true, false}) {
-        s.editor->setAccessLevel(1);
+        s.editor->setAccessLevel(AccessLevel::User);
         s.editor->setEditedMark(QStringLiteral("Text"), edited);
         const QStyleOptionViewItem o = option(TreeKind::Main, "Text", clnEdited);
         EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator) << edited;

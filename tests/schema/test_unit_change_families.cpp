@@ -148,7 +148,7 @@ TEST_P(UnitChangeFamilies, ShownValueUnitFactorAndEntryAgree) {
     MessageRecorder messages;
     BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(c.type), c.type);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    s.editor->setAccessLevel(2);
+    s.editor->setAccessLevel(AccessLevel::Setup);
     for (const Selector& sel : selectors) {
         if (s.row(QString::fromUtf8(sel.name))) {
             ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, QString::fromUtf8(sel.name),

@@ -48,7 +48,7 @@ protected:
         tree = s.editor->tree(TreeKind::Main);
         delegate = qobject_cast<ValueDelegate*>(tree->itemDelegateForColumn(clnValue));
         ASSERT_NE(delegate, nullptr);
-        s.editor->setAccessLevel(2);
+        s.editor->setAccessLevel(AccessLevel::Setup);
     }
 
     QModelIndex valueIndex(const char* name) const {
@@ -106,7 +106,7 @@ TEST_F(DelegateTest, ReadOnlyRowsGetNoEditor) {
                           {"Level2", 2, true},  {"Never", 3, false}, {"Fixed", 3, false},
                           {"Text", 0, true}};
     for (const Case& c : cases) {
-        s.editor->setAccessLevel(c.level);
+        s.editor->setAccessLevel(static_cast<AccessLevel>(c.level));
         EXPECT_EQ(editorFor(c.name) != nullptr, c.editable) << c.name << " level " << c.level;
         EXPECT_EQ(delegate->isEditable(valueIndex(c.name)), c.editable) << c.name;
     }
@@ -120,7 +120,7 @@ TEST_F(DelegateTest, OnlyTheValueColumnOpensAnEditor) {
     const QModelIndex name = tree->cellIndex(s.row("Member"), clnName);
     tree->edit(name);
     EXPECT_EQ(tree->indexWidget(name), nullptr);
-    s.editor->setAccessLevel(0);
+    s.editor->setAccessLevel(AccessLevel::Basic);
     tree->edit(valueIndex("Level2"));
     EXPECT_EQ(tree->indexWidget(valueIndex("Level2")), nullptr);
     // The monitor tree is for reading only.
@@ -238,7 +238,7 @@ TEST_F(DelegateTest, CheckBoxTogglesOnClick) {
     EXPECT_EQ(s.value("Flag"), "1"); // empty counted as unchecked
     EXPECT_TRUE(base->editorEvent(&click, tree->model(), option, index));
     EXPECT_EQ(s.value("Flag"), "0");
-    s.editor->setAccessLevel(0);
+    s.editor->setAccessLevel(AccessLevel::Basic);
     s.doc->element("Flag").setAttribute("access", "2");
     EXPECT_FALSE(base->editorEvent(&click, tree->model(), option, index));
     EXPECT_EQ(s.value("Flag"), "0");

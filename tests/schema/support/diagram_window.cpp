@@ -21,10 +21,10 @@ DiagramWindow::DiagramWindow(int type) : s(buildSchemaFromXml(readDeliveredTempl
     EXPECT_TRUE(s.ok) << s.error.toStdString();
     if (!s.ok)
         return;
-    s.editor->setAccessLevel(2);
+    s.editor->setAccessLevel(AccessLevel::Setup);
     s.editor->setDriveSeam(&seam);
     page = std::make_unique<DiagramPage>(s.doc.get(), s.editor.get(), type);
-    page->setAccessLevel(2);
+    page->setAccessLevel(AccessLevel::Setup);
     page->RefreshDiagram();
     page->resize(1600, 900);
     for (int n = 1; n <= 18; ++n) {
