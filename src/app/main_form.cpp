@@ -1,6 +1,6 @@
 #include "main_form.h"
 
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "app/access_levels.h"
 #include "app/app_icons.h"
 #include "app/app_info.h"
@@ -463,7 +463,7 @@ void TMainForm::showAccessDialog() {
 }
 
 void TMainForm::showAbout() {
-    TAboutForm about(this);
+    AboutDialog about(this);
     DialogRunner::exec(about);
 }
 

@@ -1,5 +1,5 @@
 // Service commands: the flash programmer, the help window and the about box.
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "app/app_info.h"
 #include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
@@ -155,10 +155,10 @@ bool recordUrl(const QUrl& url) {
 
 TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
     auto main = makeMainForm();
-    TAboutForm::setUrlOpener(recordUrl);
+    AboutDialog::setUrlOpener(recordUrl);
     openedUrl.clear();
     QStringList labels;
-    onDialog<TAboutForm>([&labels](TAboutForm& about) {
+    onDialog<AboutDialog>([&labels](AboutDialog& about) {
         EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе Torvane 1.1"));
         for (QLabel* label : about.findChildren<QLabel*>())
             labels << label->text();
@@ -166,7 +166,7 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
         return int(QDialog::Accepted);
     });
     main->HelpAboutAction->trigger();
-    TAboutForm::setUrlOpener(nullptr);
+    AboutDialog::setUrlOpener(nullptr);
     for (const char* text : {"Управляющий интерфейс Torvane v1.1", "Версия ядра: 1.1",
                              "Версия схем: 1.1", "Версия ПО ПЧ: 060315"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;

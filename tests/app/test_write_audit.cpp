@@ -2,7 +2,7 @@
 // simulated drive, under RTU and under ASCII: a read-only action puts no write on the line, a
 // write action exactly its own writes and nothing else. A failing row names the frames that
 // should not have been sent, decoded into parameters.
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "app/access_levels.h"
 #include "app/compare_commands.h"
 #include "app/compare_form.h"
@@ -488,7 +488,7 @@ public:
         cancelDialog<TSchemaParamForm>(main->FileNewAction);
         EXPECT_EQ(main->schemaForms().size(), before);
     }
-    void closeAbout() { cancelDialog<TAboutForm>(main->HelpAboutAction); }
+    void closeAbout() { cancelDialog<AboutDialog>(main->HelpAboutAction); }
     void cancelActiveSet() {
         int shown = 0;
         onDialog<ActiveSetDialog>([&](ActiveSetDialog& d) {
