@@ -2,7 +2,7 @@
 // menu (filter, switch, taking values of B, CSV), and the compare with the simulated drive.
 #include "app/compare_command.h"
 #include "app/compare_commands.h"
-#include "app/compare_form.h"
+#include "app/compare_window.h"
 #include "app/main_form.h"
 #include "app/progress_window.h"
 #include "app/schema_form.h"
@@ -198,9 +198,9 @@ protected:
     }
     void TearDown() override { ProcessFlags::setImmediateWrite(true); }
 
-    QTreeWidgetItem* tableRow(TCompareForm* form, const QString& name) {
+    QTreeWidgetItem* tableRow(CompareWindow* form, const QString& name) {
         const auto found = form->table()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive,
-                                                    TCompareForm::colName);
+                                                    CompareWindow::colName);
         return found.isEmpty() ? nullptr : found.first();
     }
 };
@@ -226,12 +226,12 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
     files.openAnswers << pathVic;
     main->FileCompareAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::otherTypeText(pathVic, 2, 4)});
-    EXPECT_EQ(schema->compare()->lastForm(), nullptr);
+    EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     recorder.clear();
 
     files.openAnswers << pathB;
     main->FileCompareAction->trigger();
-    TCompareForm* form = schema->compare()->lastForm();
+    CompareWindow* form = schema->compare()->lastWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(form->headerText(), "Различий: 3");
@@ -306,7 +306,7 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     main->applyAccessLevel(2);
     files.openAnswers << pathB;
     main->FileCompareAction->trigger();
-    TCompareForm* form = schema->compare()->lastForm();
+    CompareWindow* form = schema->compare()->lastWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->headerText(), "Различий: 2");
 
@@ -327,10 +327,10 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     QTreeWidgetItem* speed = tableRow(form, "Nrmax1");
     ASSERT_NE(speed, nullptr);
     const ParameterRow* treeRow = schema->editor()->findRow(TreeKind::Main, "Nrmax1");
-    EXPECT_EQ(speed->text(TCompareForm::colUnit), treeRow->text(clnUnit));
-    EXPECT_EQ(speed->text(TCompareForm::colUnit), "Гц");
-    EXPECT_EQ(speed->text(TCompareForm::colValueA), treeRow->text(clnValue));
-    EXPECT_EQ(speed->text(TCompareForm::colValueB), treeRow->text(clnValue));
+    EXPECT_EQ(speed->text(CompareWindow::colUnit), treeRow->text(clnUnit));
+    EXPECT_EQ(speed->text(CompareWindow::colUnit), "Гц");
+    EXPECT_EQ(speed->text(CompareWindow::colValueA), treeRow->text(clnValue));
+    EXPECT_EQ(speed->text(CompareWindow::colValueB), treeRow->text(clnValue));
 }
 
 TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
@@ -348,7 +348,7 @@ TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     files.openAnswers << damaged;
     main->FileCompareAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::loadFailedText(damaged)});
-    EXPECT_EQ(schema->compare()->lastForm(), nullptr);
+    EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     EXPECT_FALSE(schema->isModified());
 }
 
@@ -394,9 +394,9 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     schema->CompareWithDriveAction->trigger();
     EXPECT_FALSE(schema->CompareWithDriveAction->isEnabled());
     EXPECT_TRUE(schema->StopTransferAction->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return schema->compare()->lastForm() != nullptr; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return schema->compare()->lastWindow() != nullptr; }, 20000))
         << recorder.texts().join('|').toStdString();
-    TCompareForm* form = schema->compare()->lastForm();
+    CompareWindow* form = schema->compare()->lastWindow();
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
     EXPECT_EQ(form->shownNames(), (QStringList{"TR_Ena1", "RS_Kp1", "RS_Kp2"}));
     EXPECT_EQ(form->headerText(), "Различий: 3");
@@ -412,7 +412,7 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     drive.set("RS_Kp1", kp1);
     QTreeWidgetItem* item =
         form->table()
-            ->findItems("RS_Kp1", Qt::MatchExactly | Qt::MatchRecursive, TCompareForm::colName)
+            ->findItems("RS_Kp1", Qt::MatchExactly | Qt::MatchRecursive, CompareWindow::colName)
             .value(0);
     ASSERT_NE(item, nullptr);
     form->table()->setCurrentItem(item);
@@ -437,27 +437,27 @@ TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
     for (const Case& c : {Case{MessageSink::No, false}, Case{MessageSink::Yes, true}}) {
         recorder.clear();
         recorder.answers << c.answer;
-        TCompareForm* previous = schema->compare()->lastForm();
+        CompareWindow* previous = schema->compare()->lastWindow();
         schema->CompareWithDriveAction->trigger();
         ASSERT_TRUE(schema->StopTransferAction->isEnabled());
         schema->StopTransferAction->trigger();
         ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
         EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::partialReadQuestion()});
-        EXPECT_EQ(schema->compare()->lastForm() != previous, c.windowOpens);
+        EXPECT_EQ(schema->compare()->lastWindow() != previous, c.windowOpens);
     }
     EXPECT_EQ(schema->document().toBytes(), before);
 
     // The drive goes away mid-read: the link's own message, then the question.
     recorder.clear();
     recorder.answers << MessageSink::No;
-    TCompareForm* previous = schema->compare()->lastForm();
+    CompareWindow* previous = schema->compare()->lastWindow();
     schema->CompareWithDriveAction->trigger();
     drive.kill();
     ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
     ASSERT_TRUE(waitUntil([&] { return recorder.texts().size() >= 2; }, 5000));
     EXPECT_EQ(recorder.texts().last(), CompareCommands::partialReadQuestion());
     EXPECT_EQ(recorder.texts().first(), "Не удалось установить связь с устройством!");
-    EXPECT_EQ(schema->compare()->lastForm(), previous);
+    EXPECT_EQ(schema->compare()->lastWindow(), previous);
     EXPECT_EQ(schema->document().toBytes(), before);
 }
 

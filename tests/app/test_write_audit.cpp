@@ -5,7 +5,7 @@
 #include "app/about_dialog.h"
 #include "app/access_levels.h"
 #include "app/compare_commands.h"
-#include "app/compare_form.h"
+#include "app/compare_window.h"
 #include "app/connection_dialog.h"
 #include "app/direct_address_dialog.h"
 #include "app/help_viewer.h"
@@ -529,11 +529,11 @@ public:
         EXPECT_EQ(main->accessLevel(), AccessLevels::User);
     }
     void compareWithDrive() {
-        ASSERT_EQ(form->compare()->lastForm(), nullptr);
+        ASSERT_EQ(form->compare()->lastWindow(), nullptr);
         form->CompareWithDriveAction->trigger();
-        ASSERT_TRUE(waitUntil([&] { return form->compare()->lastForm() != nullptr; }, 60000))
+        ASSERT_TRUE(waitUntil([&] { return form->compare()->lastWindow() != nullptr; }, 60000))
             << recorder.texts().join('|').toStdString();
-        QPointer<TCompareForm> compare = form->compare()->lastForm();
+        QPointer<CompareWindow> compare = form->compare()->lastWindow();
         compare->close();
         EXPECT_TRUE(waitUntil([&] { return compare.isNull(); }, 3000));
     }

@@ -1,4 +1,4 @@
-#include "compare_form.h"
+#include "compare_window.h"
 
 #include "app/file_dialogs.h"
 #include "core/message_sink.h"
@@ -29,8 +29,8 @@ bool isUnitRow(const QString& name) {
 
 } // namespace
 
-TCompareForm::TCompareForm(const QVector<CompareModel::Row>& rows, const QString& titleA,
-                           const QString& titleB, SchemaEditor* editor, QWidget* parent)
+CompareWindow::CompareWindow(const QVector<CompareModel::Row>& rows, const QString& titleA,
+                             const QString& titleB, SchemaEditor* editor, QWidget* parent)
     : QWidget(parent, Qt::Window), m_rows(rows), m_titleA(titleA), m_titleB(titleB),
       m_editor(editor) {
     setObjectName(QStringLiteral("TCompareForm"));
@@ -82,15 +82,15 @@ TCompareForm::TCompareForm(const QVector<CompareModel::Row>& rows, const QString
     resize(900, 600);
 }
 
-QString TCompareForm::headerText() const {
+QString CompareWindow::headerText() const {
     return m_header->text();
 }
 
-void TCompareForm::updateHeader() {
+void CompareWindow::updateHeader() {
     m_header->setText(QStringLiteral("Различий: %1").arg(CompareModel::differenceCount(m_rows)));
 }
 
-void TCompareForm::fillTable() {
+void CompareWindow::fillTable() {
     m_table->clear();
     const QVector<int> shown =
         CompareModel::visibleRows(m_rows, m_filter->text(), m_onlyDifferences->isChecked());
@@ -126,7 +126,7 @@ void TCompareForm::fillTable() {
     updateHeader();
 }
 
-QStringList TCompareForm::shownNames() const {
+QStringList CompareWindow::shownNames() const {
     QStringList names;
     for (QTreeWidgetItemIterator it(m_table); *it; ++it) {
         if ((*it)->data(colCaption, rowIndexRole).isValid())
@@ -135,7 +135,7 @@ QStringList TCompareForm::shownNames() const {
     return names;
 }
 
-int TCompareForm::takeSelected() {
+int CompareWindow::takeSelected() {
     if (!m_editor)
         return 0;
     QVector<int> selected;
@@ -187,7 +187,7 @@ int TCompareForm::takeSelected() {
     return taken;
 }
 
-bool TCompareForm::saveCsv() {
+bool CompareWindow::saveCsv() {
     FileDialogs::Request request;
     request.caption = QStringLiteral("Сохранить сравнение");
     request.folder = ProgramFolder::dataFolder();
@@ -205,7 +205,7 @@ bool TCompareForm::saveCsv() {
     return true;
 }
 
-bool TCompareForm::writeCsv(const QString& path, QString* error) const {
+bool CompareWindow::writeCsv(const QString& path, QString* error) const {
     const QVector<int> shown =
         CompareModel::visibleRows(m_rows, m_filter->text(), m_onlyDifferences->isChecked());
     QSaveFile file(path);
