@@ -48,11 +48,11 @@ CompareWindow::CompareWindow(const QVector<CompareModel::Row>& rows, const QStri
     m_table->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Имя"),
                               QStringLiteral("Единица"), QStringLiteral("Значение A"),
                               QStringLiteral("Значение B")});
-    m_table->headerItem()->setToolTip(colValueA, titleA);
-    m_table->headerItem()->setToolTip(colValueB, titleB);
+    m_table->headerItem()->setToolTip(ValueAColumn, titleA);
+    m_table->headerItem()->setToolTip(ValueBColumn, titleB);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setRootIsDecorated(true);
-    m_table->header()->resizeSection(colCaption, 320);
+    m_table->header()->resizeSection(CaptionColumn, 320);
 
     m_take = new QPushButton(QStringLiteral("Взять значения из B"), this);
     m_take->setEnabled(false);
@@ -99,7 +99,7 @@ void CompareWindow::fillTable() {
         const CompareModel::Row& row = m_rows[i];
         QTreeWidgetItem* parent = nullptr;
         if (!row.group.isEmpty()) {
-            if (!group || group->text(colCaption) != row.group) {
+            if (!group || group->text(CaptionColumn) != row.group) {
                 group = new QTreeWidgetItem(m_table, {row.group});
                 group->setFlags(Qt::ItemIsEnabled);
                 group->setExpanded(true);
@@ -109,17 +109,17 @@ void CompareWindow::fillTable() {
             group = nullptr;
         }
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_table);
-        item->setText(colCaption, row.caption);
-        item->setText(colName, row.name);
-        item->setText(colUnit, row.unit);
-        item->setText(colValueA, row.valueA);
-        item->setText(colValueB, row.valueB);
-        item->setData(colCaption, rowIndexRole, i);
+        item->setText(CaptionColumn, row.caption);
+        item->setText(NameColumn, row.name);
+        item->setText(UnitColumn, row.unit);
+        item->setText(ValueAColumn, row.valueA);
+        item->setText(ValueBColumn, row.valueB);
+        item->setData(CaptionColumn, rowIndexRole, i);
         if (row.differs) {
-            QFont bold = item->font(colValueB);
+            QFont bold = item->font(ValueBColumn);
             bold.setBold(true);
-            item->setFont(colValueA, bold);
-            item->setFont(colValueB, bold);
+            item->setFont(ValueAColumn, bold);
+            item->setFont(ValueBColumn, bold);
         }
     }
     m_table->expandAll();
@@ -129,8 +129,8 @@ void CompareWindow::fillTable() {
 QStringList CompareWindow::shownNames() const {
     QStringList names;
     for (QTreeWidgetItemIterator it(m_table); *it; ++it) {
-        if ((*it)->data(colCaption, rowIndexRole).isValid())
-            names << (*it)->text(colName);
+        if ((*it)->data(CaptionColumn, rowIndexRole).isValid())
+            names << (*it)->text(NameColumn);
     }
     return names;
 }
@@ -140,7 +140,7 @@ int CompareWindow::takeSelected() {
         return 0;
     QVector<int> selected;
     for (QTreeWidgetItem* item : m_table->selectedItems()) {
-        const QVariant index = item->data(colCaption, rowIndexRole);
+        const QVariant index = item->data(CaptionColumn, rowIndexRole);
         if (index.isValid())
             selected << index.toInt();
     }

@@ -22,7 +22,14 @@ class SchemaEditor;
 class CompareWindow : public QWidget {
     Q_OBJECT
 public:
-    enum Column { colCaption = 0, colName, colUnit, colValueA, colValueB, ColumnCount };
+    enum Column {
+        CaptionColumn = 0,
+        NameColumn,
+        UnitColumn,
+        ValueAColumn,
+        ValueBColumn,
+        ColumnCount
+    };
 
     // editor: the schema window's editor that takes values of B (not owned; may be null,
     // then nothing can be taken). titleA and titleB name the two sides.

@@ -200,7 +200,7 @@ protected:
 
     QTreeWidgetItem* tableRow(CompareWindow* form, const QString& name) {
         const auto found = form->table()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive,
-                                                    CompareWindow::colName);
+                                                    CompareWindow::NameColumn);
         return found.isEmpty() ? nullptr : found.first();
     }
 };
@@ -327,10 +327,10 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     QTreeWidgetItem* speed = tableRow(form, "Nrmax1");
     ASSERT_NE(speed, nullptr);
     const ParameterRow* treeRow = schema->editor()->findRow(TreeKind::Main, "Nrmax1");
-    EXPECT_EQ(speed->text(CompareWindow::colUnit), treeRow->text(clnUnit));
-    EXPECT_EQ(speed->text(CompareWindow::colUnit), "Гц");
-    EXPECT_EQ(speed->text(CompareWindow::colValueA), treeRow->text(clnValue));
-    EXPECT_EQ(speed->text(CompareWindow::colValueB), treeRow->text(clnValue));
+    EXPECT_EQ(speed->text(CompareWindow::UnitColumn), treeRow->text(clnUnit));
+    EXPECT_EQ(speed->text(CompareWindow::UnitColumn), "Гц");
+    EXPECT_EQ(speed->text(CompareWindow::ValueAColumn), treeRow->text(clnValue));
+    EXPECT_EQ(speed->text(CompareWindow::ValueBColumn), treeRow->text(clnValue));
 }
 
 TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
@@ -412,7 +412,7 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     drive.set("RS_Kp1", kp1);
     QTreeWidgetItem* item =
         form->table()
-            ->findItems("RS_Kp1", Qt::MatchExactly | Qt::MatchRecursive, CompareWindow::colName)
+            ->findItems("RS_Kp1", Qt::MatchExactly | Qt::MatchRecursive, CompareWindow::NameColumn)
             .value(0);
     ASSERT_NE(item, nullptr);
     form->table()->setCurrentItem(item);
