@@ -35,13 +35,13 @@ void TMainForm::showConnectionSettings(TSchemaForm* form) {
         return;
     // The dialog edits this window's settings only (guarded: a modal dialog may outlive it).
     QPointer<TSchemaForm> target(form);
-    TConnectionForm dialog(form->link()->settings(), this,
-                           [](int port) { return PortMap::describe(port); });
+    ConnectionDialog dialog(form->link()->settings(), this,
+                            [](int port) { return PortMap::describe(port); });
     DialogRunner::exec(dialog);
-    if (!target || !target->link() || dialog.outcome() == TConnectionForm::Cancelled)
+    if (!target || !target->link() || dialog.outcome() == ConnectionDialog::Cancelled)
         return;
     target->link()->setSettings(dialog.fields());
-    if (dialog.outcome() == TConnectionForm::StoredAndConnect)
+    if (dialog.outcome() == ConnectionDialog::StoredAndConnect)
         target->link()->connectDrive();
 }
 

@@ -46,24 +46,24 @@ protected:
     // "Настройка соединения" on the window, made active; edit fills the dialog and closes it.
     // Gives what the dialog showed when it opened.
     ConnectionSettings throughDialog(TMainForm& main, TSchemaForm* form,
-                                     const std::function<void(TConnectionForm&)>& edit) {
+                                     const std::function<void(ConnectionDialog&)>& edit) {
         main.mdiArea()->setActiveSubWindow(form->subWindow());
         ConnectionSettings shown;
         int opened = 0;
-        onDialog<TConnectionForm>([&](TConnectionForm& d) {
+        onDialog<ConnectionDialog>([&](ConnectionDialog& d) {
             ++opened;
             shown = d.fields();
             edit(d);
-            return d.outcome() == TConnectionForm::Cancelled ? int(QDialog::Rejected)
-                                                             : int(QDialog::Accepted);
+            return d.outcome() == ConnectionDialog::Cancelled ? int(QDialog::Rejected)
+                                                              : int(QDialog::Accepted);
         });
         main.ConnectSetupAction->trigger();
         clearDialogHook();
         EXPECT_EQ(opened, 1);
         return shown;
     }
-    static std::function<void(TConnectionForm&)> store(int port, int slave, int refresh = -1) {
-        return [=](TConnectionForm& d) {
+    static std::function<void(ConnectionDialog&)> store(int port, int slave, int refresh = -1) {
+        return [=](ConnectionDialog& d) {
             d.portBox()->setCurrentIndex(port - 1);
             d.slaveBox()->setValue(slave);
             if (refresh > 0)
@@ -132,7 +132,7 @@ TEST_F(LinkSettingsTest, TwoWindowsKeepTheirOwnSettingsThroughTheDialog) {
     EXPECT_EQ(settingsOf(b), describe(5, 40, 500));
     EXPECT_EQ(settingsOf(a), describe(3, 12, 200));
 
-    const ConnectionSettings shown = throughDialog(*main, a, [](TConnectionForm& d) {
+    const ConnectionSettings shown = throughDialog(*main, a, [](ConnectionDialog& d) {
         d.portBox()->setCurrentIndex(6);
         d.slaveBox()->setValue(99);
         d.refreshBox()->setValue(20);
@@ -185,7 +185,7 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         return waitUntil([form] { return form->isOnline(); }, 10000);
     };
     const auto connectTo = [](int port, int slave) {
-        return [=](TConnectionForm& d) {
+        return [=](ConnectionDialog& d) {
             d.portBox()->setCurrentIndex(port - 1);
             d.modeBox()->setCurrentText("RTU");
             d.slaveBox()->setValue(slave);
@@ -221,7 +221,7 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         TSchemaForm* form = main->openSchema(r.path);
         ASSERT_NE(form, nullptr);
         const ConnectionSettings shown =
-            throughDialog(*main, form, [](TConnectionForm& d) { d.connectPressed(); });
+            throughDialog(*main, form, [](ConnectionDialog& d) { d.connectPressed(); });
         EXPECT_EQ(describe(shown), describe(r.port, r.slave, 500, 0)) << r.release;
         ASSERT_TRUE(online(form)) << r.release << recorder.texts().join('|').toStdString();
         EXPECT_TRUE(form->GetSchemaValue("HardRelease").startsWith(r.release));

@@ -178,7 +178,7 @@ TEST_F(ServiceTest, F1InTheConnectionSettingsOpensTheConnectionTopic) {
     auto main = makeMainForm();
     ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
     int shownContext = -1;
-    onDialog<TConnectionForm>([&](TConnectionForm& dialog) {
+    onDialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         // The key as a user presses it: on a field of the dialog, which has no topic itself.

@@ -383,7 +383,7 @@ public:
 
     void connectDrive() {
         const int mode = ascii() ? 1 : 0;
-        onDialog<TConnectionForm>([mode](TConnectionForm& d) {
+        onDialog<ConnectionDialog>([mode](ConnectionDialog& d) {
             d.portBox()->setCurrentIndex(0);
             d.modeBox()->setCurrentIndex(mode);
             d.baudBox()->setCurrentText(QStringLiteral("115200"));

@@ -53,7 +53,7 @@ bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
     drive.usePort(1);
     const int mode = drive.config().mode == QLatin1String("ascii") ? 1 : 0;
     const QString baud = QString::number(drive.config().baud);
-    onDialog<TConnectionForm>([mode, baud](TConnectionForm& d) {
+    onDialog<ConnectionDialog>([mode, baud](ConnectionDialog& d) {
         d.portBox()->setCurrentIndex(0);
         d.modeBox()->setCurrentIndex(mode);
         d.baudBox()->setCurrentText(baud);
