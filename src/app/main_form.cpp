@@ -146,7 +146,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_help = new HelpViewer(this);
     m_help->setHelpFile(helpFilePath());
     m_passwordDlg = new TPasswordDlg(this);
-    m_directAddress = new TDirectAddressForm(this);
+    m_directAddress = new DirectAddressDialog(this);
 
     updateActions();
     resize(1280, 860);

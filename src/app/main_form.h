@@ -14,7 +14,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class StatusPanels;
-class TDirectAddressForm;
+class DirectAddressDialog;
 class TOscillographForm;
 class TTrafficForm;
 class TPasswordDlg;
@@ -116,7 +116,7 @@ public:
     void showDirectAddress(TSchemaForm* form);
     // "Журнал обмена" for the active window; it follows the window the user switches to.
     void showTrafficLog();
-    TDirectAddressForm* directAddressDialog() const { return m_directAddress; }
+    DirectAddressDialog* directAddressDialog() const { return m_directAddress; }
     // "Журнал обмена", made on first use; nullptr before.
     TTrafficForm* trafficWindow() const { return m_trafficWindow; }
 
@@ -184,7 +184,7 @@ private:
     QAction* m_recentSeparator = nullptr;
     HelpViewer* m_help;
     TPasswordDlg* m_passwordDlg;
-    TDirectAddressForm* m_directAddress;
+    DirectAddressDialog* m_directAddress;
     TTrafficForm* m_trafficWindow = nullptr;
 
     QList<QPointer<TSchemaForm>> m_forms;

@@ -192,7 +192,7 @@ TEST_F(AccessTest, DirectAddressDialogFollowsTheActiveWindowAndForgetsAClosedOne
     ASSERT_TRUE(first && second);
     main->mdiArea()->setActiveSubWindow(first->subWindow());
     main->showDirectAddress(first);
-    TDirectAddressForm* dialog = main->directAddressDialog();
+    DirectAddressDialog* dialog = main->directAddressDialog();
     EXPECT_EQ(dialog->engine(), first->link()->engine());
     main->mdiArea()->setActiveSubWindow(second->subWindow());
     EXPECT_EQ(dialog->engine(), second->link()->engine()) << "writes went to the other window";

@@ -83,7 +83,7 @@ protected:
 TEST_F(DirectAddressTest, ChecksAddressAndValueThenWrites) {
     start();
     ASSERT_TRUE(w.connectAndWait());
-    TDirectAddressForm form;
+    DirectAddressDialog form;
     form.setEngine(w.link->engine());
     form.addressEdit()->setText("16384");
     form.valueEdit()->setText("2");
@@ -103,7 +103,7 @@ TEST_F(DirectAddressTest, ChecksAddressAndValueThenWrites) {
 }
 
 TEST_F(DirectAddressTest, NeverWritesToAClosedOrOfflineWindow) {
-    TDirectAddressForm form;
+    DirectAddressDialog form;
     form.addressEdit()->setText("9000");
     form.valueEdit()->setText("1");
     {

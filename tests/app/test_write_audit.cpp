@@ -726,7 +726,7 @@ public:
         ASSERT_EQ(main->accessLevel(), AccessLevels::Hidden);
         ASSERT_TRUE(main->ShowDirectSendAction->isEnabled());
         main->ShowDirectSendAction->trigger();
-        TDirectAddressForm* dialog = main->directAddressDialog();
+        DirectAddressDialog* dialog = main->directAddressDialog();
         ASSERT_TRUE(dialog->isVisible());
         for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
             if (b->text() == QStringLiteral("Отмена"))
