@@ -16,7 +16,7 @@ class QToolBar;
 class StatusPanels;
 class DirectAddressDialog;
 class TOscillographForm;
-class TTrafficForm;
+class TrafficWindow;
 class TPasswordDlg;
 class TSchemaForm;
 
@@ -118,7 +118,7 @@ public:
     void showTrafficLog();
     DirectAddressDialog* directAddressDialog() const { return m_directAddress; }
     // "Журнал обмена", made on first use; nullptr before.
-    TTrafficForm* trafficWindow() const { return m_trafficWindow; }
+    TrafficWindow* trafficWindow() const { return m_trafficWindow; }
 
     // --- service ------------------------------------------------------------------------------
     void showAbout();
@@ -185,7 +185,7 @@ private:
     HelpViewer* m_help;
     TPasswordDlg* m_passwordDlg;
     DirectAddressDialog* m_directAddress;
-    TTrafficForm* m_trafficWindow = nullptr;
+    TrafficWindow* m_trafficWindow = nullptr;
 
     QList<QPointer<TSchemaForm>> m_forms;
     RecentFiles m_recent;

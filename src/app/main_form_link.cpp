@@ -56,7 +56,7 @@ void TMainForm::showDirectAddress(TSchemaForm* form) {
 
 void TMainForm::showTrafficLog() {
     if (!m_trafficWindow)
-        m_trafficWindow = new TTrafficForm(this);
+        m_trafficWindow = new TrafficWindow(this);
     followTrafficLog();
     m_trafficWindow->show();
     m_trafficWindow->raise();
