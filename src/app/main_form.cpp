@@ -8,7 +8,7 @@
 #include "app/direct_address_dialog.h"
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
-#include "app/password_dlg.h"
+#include "app/password_dialog.h"
 #include "app/schema_form.h"
 #include "app/spreadsheet_export.h"
 #include "app/status_panels.h"
@@ -145,7 +145,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     m_help = new HelpViewer(this);
     m_help->setHelpFile(helpFilePath());
-    m_passwordDlg = new TPasswordDlg(this);
+    m_passwordDialog = new PasswordDialog(this);
     m_directAddress = new DirectAddressDialog(this);
 
     updateActions();
@@ -457,9 +457,9 @@ void TMainForm::applyAccessLevel(int level) {
 }
 
 void TMainForm::showAccessDialog() {
-    m_passwordDlg->prepare();
-    if (DialogRunner::exec(*m_passwordDlg) == QDialog::Accepted)
-        applyAccessLevel(m_passwordDlg->grantedLevel());
+    m_passwordDialog->prepare();
+    if (DialogRunner::exec(*m_passwordDialog) == QDialog::Accepted)
+        applyAccessLevel(m_passwordDialog->grantedLevel());
 }
 
 void TMainForm::showAbout() {

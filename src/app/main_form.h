@@ -17,7 +17,7 @@ class StatusPanels;
 class DirectAddressDialog;
 class TOscillographForm;
 class TrafficWindow;
-class TPasswordDlg;
+class PasswordDialog;
 class TSchemaForm;
 
 // The main window: the schema windows in a multiple-document area, the menus, the toolbar,
@@ -92,7 +92,7 @@ public:
     QMenu* recentMenuHost() const { return m_fileMenu; }
     QMenu* windowMenu() const { return m_windowMenu; }
     HelpViewer* helpViewer() const { return m_help; }
-    TPasswordDlg* passwordDialog() const { return m_passwordDlg; }
+    PasswordDialog* passwordDialog() const { return m_passwordDialog; }
     int lastNewType() const { return m_lastNewType; }
     int lastNewPowerSize() const { return m_lastNewPowerSize; }
     int newSchemaCount() const { return m_newSchemaCount; }
@@ -183,7 +183,7 @@ private:
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;
     HelpViewer* m_help;
-    TPasswordDlg* m_passwordDlg;
+    PasswordDialog* m_passwordDialog;
     DirectAddressDialog* m_directAddress;
     TrafficWindow* m_trafficWindow = nullptr;
 

@@ -3,7 +3,7 @@
 #include "app/access_levels.h"
 #include "app/direct_address_dialog.h"
 #include "app/main_form.h"
-#include "app/password_dlg.h"
+#include "app/password_dialog.h"
 #include "app/schema_form.h"
 #include "app/status_panels.h"
 #include "link/drive_link.h"
@@ -31,7 +31,7 @@ protected:
     // A refused password is followed by cancelling the dialog.
     bool login(TMainForm& main, int choice, const QString& password) {
         bool accepted = false;
-        onDialog<TPasswordDlg>([&](TPasswordDlg& d) {
+        onDialog<PasswordDialog>([&](PasswordDialog& d) {
             EXPECT_EQ(d.levelChoice()->currentIndex(), AccessLevels::Setup); // as it opens
             EXPECT_TRUE(d.passwordField()->text().isEmpty());
             d.levelChoice()->setCurrentIndex(choice);
@@ -99,7 +99,7 @@ TEST_F(AccessTest, AWrongPasswordThenCancelKeepsThePreviousLevel) {
 
 TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
     auto main = makeMainForm();
-    onDialog<TPasswordDlg>([](TPasswordDlg& d) {
+    onDialog<PasswordDialog>([](PasswordDialog& d) {
         d.passwordField()->setText(QStringLiteral("999"));
         d.confirm();
         EXPECT_NE(d.result(), int(QDialog::Accepted));

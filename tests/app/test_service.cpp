@@ -8,7 +8,7 @@
 #include "app/main_form.h"
 #include "app/message_box_sink.h"
 #include "app/navigation_bar.h"
-#include "app/password_dlg.h"
+#include "app/password_dialog.h"
 #include "app/schema_form.h"
 #include "app/schema_param_form.h"
 #include "schema/schema_editor.h"
@@ -120,7 +120,7 @@ TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
         QWidget* widget;
         int context;
     };
-    TPasswordDlg* access = main->passwordDialog();
+    PasswordDialog* access = main->passwordDialog();
     TSchemaParamForm params;
     const Case cases[] = {
         {main->mdiArea(), 1},

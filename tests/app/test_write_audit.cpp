@@ -10,7 +10,7 @@
 #include "app/direct_address_dialog.h"
 #include "app/help_viewer.h"
 #include "app/main_form.h"
-#include "app/password_dlg.h"
+#include "app/password_dialog.h"
 #include "app/schema_form.h"
 #include "app/schema_param_form.h"
 #include "app/status_panels.h"
@@ -321,7 +321,7 @@ public:
 
     bool login(int choice, const QString& password) {
         bool accepted = false;
-        onDialog<TPasswordDlg>([&](TPasswordDlg& d) {
+        onDialog<PasswordDialog>([&](PasswordDialog& d) {
             d.levelChoice()->setCurrentIndex(choice);
             d.passwordField()->setText(password);
             d.confirmButton()->click();
@@ -481,7 +481,7 @@ public:
         mdi->setActiveSubWindow(form->subWindow());
         EXPECT_EQ(main->activeSchemaForm(), form);
     }
-    void cancelAccess() { cancelDialog<TPasswordDlg>(main->PasswordDlgAction); }
+    void cancelAccess() { cancelDialog<PasswordDialog>(main->PasswordDlgAction); }
     void cancelSchemaParams() { cancelDialog<TSchemaParamForm>(main->FileSchemaParamsAction); }
     void cancelNewSchema() {
         const int before = int(main->schemaForms().size());

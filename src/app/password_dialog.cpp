@@ -1,4 +1,4 @@
-#include "password_dlg.h"
+#include "password_dialog.h"
 
 #include "app/access_levels.h"
 #include "app/password_store.h"
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
+PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Авторизация"));
     setProperty("helpContext", 10);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -37,14 +37,14 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     cancel->setAutoDefault(false);
     layout->addWidget(buttons);
     // The password is checked before the dialog may close, so the buttons are wired by hand.
-    connect(m_confirm, &QPushButton::clicked, this, &TPasswordDlg::confirm);
+    connect(m_confirm, &QPushButton::clicked, this, &PasswordDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumWidth(300);
     prepare();
 }
 
-void TPasswordDlg::prepare() {
+void PasswordDialog::prepare() {
     m_level->setCurrentIndex(AccessLevels::Setup);
     m_password->clear();
     m_password->setFocus();
@@ -52,14 +52,14 @@ void TPasswordDlg::prepare() {
     setResult(QDialog::Rejected);
 }
 
-void TPasswordDlg::refuse(const QString& message) {
+void PasswordDialog::refuse(const QString& message) {
     messages().warning(message);
     m_password->clear();
     m_password->setFocus();
     m_requested = 0;
 }
 
-void TPasswordDlg::confirm() {
+void PasswordDialog::confirm() {
     m_requested = m_level->currentIndex();
     const QString entered = m_password->text();
     int granted = AccessLevels::Basic;
