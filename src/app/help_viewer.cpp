@@ -12,7 +12,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Справка Torvane"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +23,7 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(760, 620);
 }
 
-bool THelpForm::load(const QString& path) {
+bool HelpWindow::load(const QString& path) {
     if (m_loaded == path)
         return true;
     QFile file(path);
@@ -35,12 +35,12 @@ bool THelpForm::load(const QString& path) {
     return true;
 }
 
-void THelpForm::showContext(int context) {
+void HelpWindow::showContext(int context) {
     showContents();
     m_browser->scrollToAnchor(QString::number(context));
 }
 
-void THelpForm::showContents() {
+void HelpWindow::showContents() {
     m_browser->verticalScrollBar()->setValue(0);
     m_browser->scrollToAnchor(QStringLiteral("contents"));
 }
@@ -64,9 +64,9 @@ int HelpViewer::contextOf(const QWidget* widget) {
     return 0;
 }
 
-THelpForm* HelpViewer::prepareWindow() {
+HelpWindow* HelpViewer::prepareWindow() {
     if (!m_window) {
-        m_window = new THelpForm(m_owner);
+        m_window = new HelpWindow(m_owner);
         // Beside the middle of the program's window rather than in a corner of the screen.
         if (m_owner && m_owner->isVisible()) {
             const QRect area = m_owner->frameGeometry();
@@ -97,7 +97,7 @@ THelpForm* HelpViewer::prepareWindow() {
 }
 
 bool HelpViewer::showContext(int context) {
-    THelpForm* window = prepareWindow();
+    HelpWindow* window = prepareWindow();
     if (!window)
         return false;
     window->show();
@@ -108,7 +108,7 @@ bool HelpViewer::showContext(int context) {
 }
 
 bool HelpViewer::showContents() {
-    THelpForm* window = prepareWindow();
+    HelpWindow* window = prepareWindow();
     if (!window)
         return false;
     window->show();
