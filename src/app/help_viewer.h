@@ -1,29 +1,11 @@
 #pragma once
 
+#include "app/help_window.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-class QTextBrowser;
-
-// The help window: the help file (HTML with one anchor per context number) in a text browser.
-class HelpWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit HelpWindow(QWidget* parent = nullptr);
-
-    bool load(const QString& path);
-    // Scrolls to the topic of the context number; the contents when it has none.
-    void showContext(int context);
-    void showContents();
-    QTextBrowser* browser() const { return m_browser; }
-    QString loadedFile() const { return m_loaded; }
-
-private:
-    QTextBrowser* m_browser;
-    QString m_loaded;
-};
 
 // Owns the help window and answers F1 anywhere in the program with the topic of the focused
 // control (its own "helpContext" or that of the nearest parent that has one).
