@@ -45,7 +45,7 @@ void measureTick(bool autoReducing) {
     capture.setSweepLength(Sweep);
     for (int k = 0; k < Sweep - 30; ++k)
         capture.append(signal(k), 1000);
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     panel.resize(600, 400);
     panel.SetData(&capture.data());
     panel.SetChannelVisible(0, true);

@@ -17,8 +17,8 @@ namespace {
 using BenchSupport::median;
 
 // Two periods of a sine across the sweep, per channel shifted in phase.
-TIAOscilloscopePanelData sweep(int samples, int channels) {
-    TIAOscilloscopePanelData data(channels, std::vector<double>(samples));
+OscilloscopePanelData sweep(int samples, int channels) {
+    OscilloscopePanelData data(channels, std::vector<double>(samples));
     for (int c = 0; c < channels; ++c) {
         for (int k = 0; k < samples; ++k)
             data[c][k] = 0.8 * std::sin(4 * 3.14159265358979 * k / samples + c * 0.7);
@@ -27,8 +27,8 @@ TIAOscilloscopePanelData sweep(int samples, int channels) {
 }
 
 void measure(int samples, int channels, bool autoReducing) {
-    const TIAOscilloscopePanelData data = sweep(samples, channels);
-    TIAOscilloscopePanel panel;
+    const OscilloscopePanelData data = sweep(samples, channels);
+    OscilloscopePanel panel;
     panel.resize(600, 400);
     panel.SetData(&data);
     for (int c = 0; c < channels; ++c) {

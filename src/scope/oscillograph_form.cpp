@@ -178,11 +178,11 @@ void TOscillographForm::createControls() {
     m_inspector->setFixedWidth(0);
     connect(m_inspector, &TOscInspector::edited, this, &TOscillographForm::applyInspectorEdit);
 
-    m_panel = new TIAOscilloscopePanel;
+    m_panel = new OscilloscopePanel;
     m_panel->setObjectName(QStringLiteral("Oscilloscope"));
     m_panel->SetColor(QColor(0x36, 0x36, 0x36));
-    m_panel->SetOuterBevel(TIAOscilloscopePanelBevel::iaopbNone);
-    m_panel->SetInnerBevel(TIAOscilloscopePanelBevel::iaopbNone);
+    m_panel->SetOuterBevel(OscilloscopePanelBevel::None);
+    m_panel->SetInnerBevel(OscilloscopePanelBevel::None);
     m_panel->SetYScale(1);
     m_panel->SetXTimeScale(1);
     m_panel->SetXDataDt(0.01);
@@ -442,8 +442,8 @@ void TOscillographForm::applyInspectorEdit(const QString& name, const QString& t
         m_panel->SetSyncronizingChannel(integer);
     else if (name == QLatin1String("SyncronizingMode"))
         m_panel->SetSyncronizingMode(text == QLatin1String("По переднему фронту")
-                                         ? TIAOscilloscopePanelSyncronizingMode::iaopsmUP
-                                         : TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+                                         ? OscilloscopePanelSyncMode::Rising
+                                         : OscilloscopePanelSyncMode::Falling);
     else if (name == QLatin1String("DeltaT") && number > 0)
         m_deltaT = number / 1000.0; // in effect from the next Start
 }
@@ -466,7 +466,7 @@ void TOscillographForm::fillInspector() {
     in.setText(QStringLiteral("ShowMainTicks"), TOscInspector::boolText(m_panel->ShowMainTicks()));
     in.setText(QStringLiteral("AutoReducing"), TOscInspector::boolText(m_panel->AutoReducing()));
     in.setText(QStringLiteral("SyncronizingMode"),
-               m_panel->SyncronizingMode() == TIAOscilloscopePanelSyncronizingMode::iaopsmUP
+               m_panel->SyncronizingMode() == OscilloscopePanelSyncMode::Rising
                    ? QStringLiteral("По переднему фронту")
                    : QStringLiteral("По заднему фронту"));
     in.setText(QStringLiteral("DeltaT"), NumberText::fromNumber(m_deltaT * 1000.0));

@@ -23,7 +23,7 @@ class RegisterMap;
 class RequestEngine;
 class SchemaDocument;
 class SchemaEditor;
-class TIAOscilloscopePanel;
+class OscilloscopePanel;
 class TOscInspector;
 class TOscKnob;
 
@@ -68,7 +68,7 @@ public:
     double channelScale() const;
     const QStringList& selectedNames() const { return m_selected; }
     const OscCapture& capture() const { return m_capture; }
-    TIAOscilloscopePanel* panel() const { return m_panel; }
+    OscilloscopePanel* panel() const { return m_panel; }
     TOscInspector* inspector() const { return m_inspector; }
     TOscKnob* timeKnob() const { return m_knob1; }
     TOscKnob* scaleKnob() const { return m_knob2; }
@@ -116,7 +116,7 @@ private:
     bool m_running = false;
     bool m_shown = false;
 
-    TIAOscilloscopePanel* m_panel = nullptr;
+    OscilloscopePanel* m_panel = nullptr;
     TOscInspector* m_inspector = nullptr;
     TOscKnob* m_knob1 = nullptr;
     TOscKnob* m_knob2 = nullptr;

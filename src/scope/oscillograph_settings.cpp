@@ -12,8 +12,8 @@
 
 namespace {
 
-using Panel = TIAOscilloscopePanel;
-using SyncMode = TIAOscilloscopePanelSyncronizingMode;
+using Panel = OscilloscopePanel;
+using SyncMode = OscilloscopePanelSyncMode;
 
 // One stored property of the display panel, read and written as a QVariant.
 struct PanelSetting {
@@ -61,9 +61,9 @@ const PanelSetting panelSettings[] = {
     {"Oscilloscope.ShowMainTicks", [](const Panel& p) { return QVariant(p.ShowMainTicks()); },
      [](Panel& p, const QVariant& v) { p.SetShowMainTicks(v.toBool()); }},
     {"Oscilloscope.SyncronizingMode",
-     [](const Panel& p) { return QVariant(p.SyncronizingMode() == SyncMode::iaopsmUP ? 0 : 1); },
+     [](const Panel& p) { return QVariant(p.SyncronizingMode() == SyncMode::Rising ? 0 : 1); },
      [](Panel& p, const QVariant& v) {
-         p.SetSyncronizingMode(v.toInt() == 0 ? SyncMode::iaopsmUP : SyncMode::iaopsmDOWN);
+         p.SetSyncronizingMode(v.toInt() == 0 ? SyncMode::Rising : SyncMode::Falling);
      }},
 };
 

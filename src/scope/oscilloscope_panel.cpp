@@ -33,9 +33,9 @@ QImage shiftedImage(const QImage& source, int delta) {
 
 // A skin over area, stretched, or tiled from the area's top-left corner with one tile more
 // than fits in each direction.
-void drawSkin(QPainter& painter, const QImage& skin, TIAOscilloscopePanelBevelMode mode,
+void drawSkin(QPainter& painter, const QImage& skin, OscilloscopePanelBevelMode mode,
               const QRect& area) {
-    if (mode == TIAOscilloscopePanelBevelMode::iaopbmStretch) {
+    if (mode == OscilloscopePanelBevelMode::Stretch) {
         painter.drawImage(area, skin);
         return;
     }
@@ -66,14 +66,14 @@ BevelBands bevelBands(int w, int h, int outer, int inner) {
 
 } // namespace
 
-TIAOscilloscopePanel::TIAOscilloscopePanel(QWidget* parent) : QWidget(parent) {
+OscilloscopePanel::OscilloscopePanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(50, 50);
 }
 
-TIAOscilloscopePanel::~TIAOscilloscopePanel() = default;
+OscilloscopePanel::~OscilloscopePanel() = default;
 
-void TIAOscilloscopePanel::SetData(const TIAOscilloscopePanelData* data) {
+void OscilloscopePanel::SetData(const OscilloscopePanelData* data) {
     m_data = data;
     const size_t channels = data ? data->size() : 0;
     m_channelVisible.assign(channels, false);
@@ -81,175 +81,175 @@ void TIAOscilloscopePanel::SetData(const TIAOscilloscopePanelData* data) {
     update();
 }
 
-void TIAOscilloscopePanel::SetChannelVisible(int channel, bool visible) {
+void OscilloscopePanel::SetChannelVisible(int channel, bool visible) {
     if (channel < 0 || channel >= ChannelsNumber())
         return;
     m_channelVisible[channel] = visible;
     update();
 }
 
-void TIAOscilloscopePanel::SetChannelColor(int channel, const QColor& color) {
+void OscilloscopePanel::SetChannelColor(int channel, const QColor& color) {
     if (channel < 0 || channel >= ChannelsNumber())
         return;
     m_channelColor[channel] = color;
     update();
 }
 
-bool TIAOscilloscopePanel::ChannelVisible(int channel) const {
+bool OscilloscopePanel::ChannelVisible(int channel) const {
     return channel >= 0 && channel < ChannelsNumber() && m_channelVisible[channel];
 }
 
-QColor TIAOscilloscopePanel::ChannelColor(int channel) const {
+QColor OscilloscopePanel::ChannelColor(int channel) const {
     return channel >= 0 && channel < ChannelsNumber() ? m_channelColor[channel] : QColor();
 }
 
-void TIAOscilloscopePanel::SetDataHidden(bool hidden) {
+void OscilloscopePanel::SetDataHidden(bool hidden) {
     m_dataShown = !hidden;
     update();
 }
 
-void TIAOscilloscopePanel::DataChanged() {
+void OscilloscopePanel::DataChanged() {
     m_dataShown = true;
     update();
 }
 
-void TIAOscilloscopePanel::SetColor(const QColor& value) {
+void OscilloscopePanel::SetColor(const QColor& value) {
     assign(m_color, value, true);
 }
 
-void TIAOscilloscopePanel::SetColorOfGrid(const QColor& value) {
+void OscilloscopePanel::SetColorOfGrid(const QColor& value) {
     assign(m_colorOfGrid, value, true);
 }
 
-void TIAOscilloscopePanel::SetBevelColor(const QColor& value) {
+void OscilloscopePanel::SetBevelColor(const QColor& value) {
     assign(m_bevelColor, value, true);
 }
 
-void TIAOscilloscopePanel::SetOuterBevel(TIAOscilloscopePanelBevel value) {
+void OscilloscopePanel::SetOuterBevel(OscilloscopePanelBevel value) {
     assign(m_outerBevel, value, true);
 }
 
-void TIAOscilloscopePanel::SetInnerBevel(TIAOscilloscopePanelBevel value) {
+void OscilloscopePanel::SetInnerBevel(OscilloscopePanelBevel value) {
     assign(m_innerBevel, value, true);
 }
 
-void TIAOscilloscopePanel::SetOuterBevelDepth(int value) {
+void OscilloscopePanel::SetOuterBevelDepth(int value) {
     assign(m_outerBevelDepth, value, value >= 0);
 }
 
-void TIAOscilloscopePanel::SetInnerBevelDepth(int value) {
+void OscilloscopePanel::SetInnerBevelDepth(int value) {
     assign(m_innerBevelDepth, value, value >= 0);
 }
 
-void TIAOscilloscopePanel::SetBorderDepth(int value) {
+void OscilloscopePanel::SetBorderDepth(int value) {
     assign(m_borderDepth, value, value >= 0);
 }
 
-void TIAOscilloscopePanel::SetShowGrid(bool value) {
+void OscilloscopePanel::SetShowGrid(bool value) {
     assign(m_showGrid, value, true);
 }
 
-void TIAOscilloscopePanel::SetShowFocusRect(bool value) {
+void OscilloscopePanel::SetShowFocusRect(bool value) {
     assign(m_showFocusRect, value, true);
 }
 
-void TIAOscilloscopePanel::SetShowMainTicks(bool value) {
+void OscilloscopePanel::SetShowMainTicks(bool value) {
     assign(m_showMainTicks, value, true);
 }
 
-void TIAOscilloscopePanel::SetGridHParts(int value) {
+void OscilloscopePanel::SetGridHParts(int value) {
     assign(m_gridHParts, value, value >= 1 && value <= 1000);
 }
 
-void TIAOscilloscopePanel::SetGridVParts(int value) {
+void OscilloscopePanel::SetGridVParts(int value) {
     assign(m_gridVParts, value, value >= 1 && value <= 1000);
 }
 
-void TIAOscilloscopePanel::SetFocusRectPercent(int value) {
+void OscilloscopePanel::SetFocusRectPercent(int value) {
     assign(m_focusRectPercent, value, value >= 0 && value <= 100);
 }
 
-void TIAOscilloscopePanel::SetBevelSkinMode(TIAOscilloscopePanelBevelMode value) {
+void OscilloscopePanel::SetBevelSkinMode(OscilloscopePanelBevelMode value) {
     assign(m_bevelSkinMode, value, true);
 }
 
-void TIAOscilloscopePanel::SetSkinMode(TIAOscilloscopePanelBevelMode value) {
+void OscilloscopePanel::SetSkinMode(OscilloscopePanelBevelMode value) {
     assign(m_skinMode, value, true);
 }
 
-void TIAOscilloscopePanel::SetYScale(double value) {
+void OscilloscopePanel::SetYScale(double value) {
     assign(m_yScale, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetXTimeScale(double value) {
+void OscilloscopePanel::SetXTimeScale(double value) {
     assign(m_xTimeScale, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetXDataDt(double value) {
+void OscilloscopePanel::SetXDataDt(double value) {
     assign(m_xDataDt, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetXScale(double value) {
+void OscilloscopePanel::SetXScale(double value) {
     assign(m_xScale, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetShiftX(double value) {
+void OscilloscopePanel::SetShiftX(double value) {
     assign(m_shiftX, value, value >= -2 && value <= 2);
 }
 
-void TIAOscilloscopePanel::SetShiftY(double value) {
+void OscilloscopePanel::SetShiftY(double value) {
     assign(m_shiftY, value, value >= -2 && value <= 2);
 }
 
-void TIAOscilloscopePanel::SetLightCoeff(double value) {
+void OscilloscopePanel::SetLightCoeff(double value) {
     assign(m_lightCoeff, value, value > 0 && value <= 3);
 }
 
-void TIAOscilloscopePanel::SetSensitivity(double value) {
+void OscilloscopePanel::SetSensitivity(double value) {
     assign(m_sensitivity, value, value > 0 && value <= 1);
 }
 
-void TIAOscilloscopePanel::SetSyncronizingChannel(int value) {
+void OscilloscopePanel::SetSyncronizingChannel(int value) {
     assign(m_syncChannel, value, value >= 0 && value < ChannelsNumber());
 }
 
-void TIAOscilloscopePanel::SetAutoReducing(bool value) {
+void OscilloscopePanel::SetAutoReducing(bool value) {
     assign(m_autoReducing, value, true);
 }
 
 // These two repaint even when the value does not change: the owner uses them to redraw.
-void TIAOscilloscopePanel::SetXYMode(bool on) {
+void OscilloscopePanel::SetXYMode(bool on) {
     m_xyMode = on;
     update();
 }
 
-void TIAOscilloscopePanel::SetSyncronizingMode(TIAOscilloscopePanelSyncronizingMode mode) {
+void OscilloscopePanel::SetSyncronizingMode(OscilloscopePanelSyncMode mode) {
     m_syncMode = mode;
     update();
 }
 
-void TIAOscilloscopePanel::SetBevelSkin(const QImage& skin) {
+void OscilloscopePanel::SetBevelSkin(const QImage& skin) {
     m_bevelSkin = skin.isNull() ? QImage() : skin.convertToFormat(QImage::Format_RGB32);
     m_bevelSkinLight = shiftedImage(m_bevelSkin, 64);
     m_bevelSkinDark = shiftedImage(m_bevelSkin, -64);
     update();
 }
 
-void TIAOscilloscopePanel::SetSkin(const QImage& skin) {
+void OscilloscopePanel::SetSkin(const QImage& skin) {
     m_skin = skin.isNull() ? QImage() : skin.convertToFormat(QImage::Format_RGB32);
     update();
 }
 
-int TIAOscilloscopePanel::totalBorder() const {
+int OscilloscopePanel::totalBorder() const {
     int g = m_borderDepth;
-    if (m_outerBevel != TIAOscilloscopePanelBevel::iaopbNone)
+    if (m_outerBevel != OscilloscopePanelBevel::None)
         g += m_outerBevelDepth;
-    if (m_innerBevel != TIAOscilloscopePanelBevel::iaopbNone)
+    if (m_innerBevel != OscilloscopePanelBevel::None)
         g += m_innerBevelDepth;
     return g;
 }
 
-QImage TIAOscilloscopePanel::Render() {
+QImage OscilloscopePanel::Render() {
     const int w = width();
     const int h = height();
     if (m_picture.size() != QSize(w, h))
@@ -275,7 +275,7 @@ QImage TIAOscilloscopePanel::Render() {
     return m_picture;
 }
 
-void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
+void OscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
     const QRect whole(0, 0, w, h);
     const QRect screen(QPoint(g, g), QPoint(w - g - 1, h - g - 1));
     const bool bevelSkin = !m_bevelSkin.isNull();
@@ -308,16 +308,15 @@ void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
             painter.drawPolygon(polygon);
         }
     };
-    auto bevel = [&](TIAOscilloscopePanelBevel kind, int outer, int inner) {
-        if (kind == TIAOscilloscopePanelBevel::iaopbNone)
+    auto bevel = [&](OscilloscopePanelBevel kind, int outer, int inner) {
+        if (kind == OscilloscopePanelBevel::None)
             return;
-        const bool raised = kind == TIAOscilloscopePanelBevel::iaopbUP;
+        const bool raised = kind == OscilloscopePanelBevel::Raised;
         const BevelBands bands = bevelBands(w, h, outer, inner);
         band(bands.upperLeft, raised);
         band(bands.lowerRight, !raised);
     };
-    const int outerDepth =
-        m_outerBevel != TIAOscilloscopePanelBevel::iaopbNone ? m_outerBevelDepth : 0;
+    const int outerDepth = m_outerBevel != OscilloscopePanelBevel::None ? m_outerBevelDepth : 0;
     bevel(m_outerBevel, 0, m_outerBevelDepth);
     bevel(m_innerBevel, outerDepth + m_borderDepth, g);
     painter.setBrush(Qt::NoBrush);
@@ -334,7 +333,7 @@ void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
     }
 }
 
-void TIAOscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) {
+void OscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) {
     OscilloscopeTraceSetup setup;
     setup.data = m_data;
     setup.channels = ChannelsNumber();
@@ -360,7 +359,7 @@ void TIAOscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) 
     painter.setPen(QPen(m_colorOfGrid, 1));
 }
 
-void TIAOscilloscopePanel::renderGridAndFocus(QPainter& painter, int w, int h, int g) {
+void OscilloscopePanel::renderGridAndFocus(QPainter& painter, int w, int h, int g) {
     painter.setPen(QPen(m_colorOfGrid, 1));
     if (m_showGrid) {
         for (int k = 0; k <= m_gridVParts; ++k) {
@@ -389,7 +388,7 @@ void TIAOscilloscopePanel::renderGridAndFocus(QPainter& painter, int w, int h, i
     painter.setBrush(Qt::NoBrush);
 }
 
-void TIAOscilloscopePanel::paintEvent(QPaintEvent*) {
+void OscilloscopePanel::paintEvent(QPaintEvent*) {
     const QImage picture = Render();
     QPainter painter(this);
     painter.drawImage(0, 0, picture);

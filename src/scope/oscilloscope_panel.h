@@ -7,11 +7,11 @@
 
 // Channels of sampled values, all of the same length. The owner keeps the buffer; the panel
 // reads it by reference at every paint.
-using TIAOscilloscopePanelData = std::vector<std::vector<double>>;
+using OscilloscopePanelData = std::vector<std::vector<double>>;
 
-enum class TIAOscilloscopePanelBevel { iaopbUP, iaopbDown, iaopbNone };
-enum class TIAOscilloscopePanelBevelMode { iaopbmTile, iaopbmStretch };
-enum class TIAOscilloscopePanelSyncronizingMode { iaopsmUP, iaopsmDOWN };
+enum class OscilloscopePanelBevel { Raised, Lowered, None };
+enum class OscilloscopePanelBevelMode { Tile, Stretch };
+enum class OscilloscopePanelSyncMode { Rising, Falling };
 
 // An analogue oscilloscope screen: bevelled frame, screen with main axes, grid and a dashed
 // focus rectangle, and the traces of the attached channels, either against time (edge trigger
@@ -20,16 +20,16 @@ enum class TIAOscilloscopePanelSyncronizingMode { iaopsmUP, iaopsmDOWN };
 //
 // Setters refuse values outside their range and leave the property unchanged; every accepted
 // change repaints. The whole picture is rendered off-screen on every paint.
-class TIAOscilloscopePanel : public QWidget {
+class OscilloscopePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TIAOscilloscopePanel(QWidget* parent = nullptr);
-    ~TIAOscilloscopePanel() override;
+    explicit OscilloscopePanel(QWidget* parent = nullptr);
+    ~OscilloscopePanel() override;
 
     // Attaches the owner's buffer (nullptr detaches). The channel count is taken here only:
     // the per-channel lists are sized to it and reset to hidden and white.
-    void SetData(const TIAOscilloscopePanelData* data);
-    const TIAOscilloscopePanelData* Data() const { return m_data; }
+    void SetData(const OscilloscopePanelData* data);
+    const OscilloscopePanelData* Data() const { return m_data; }
     int ChannelsNumber() const { return static_cast<int>(m_channelVisible.size()); }
     void SetChannelVisible(int channel, bool visible);
     void SetChannelColor(int channel, const QColor& color);
@@ -47,10 +47,10 @@ public:
     void SetColorOfGrid(const QColor& color);
     QColor BevelColor() const { return m_bevelColor; }
     void SetBevelColor(const QColor& color);
-    TIAOscilloscopePanelBevel OuterBevel() const { return m_outerBevel; }
-    void SetOuterBevel(TIAOscilloscopePanelBevel bevel);
-    TIAOscilloscopePanelBevel InnerBevel() const { return m_innerBevel; }
-    void SetInnerBevel(TIAOscilloscopePanelBevel bevel);
+    OscilloscopePanelBevel OuterBevel() const { return m_outerBevel; }
+    void SetOuterBevel(OscilloscopePanelBevel bevel);
+    OscilloscopePanelBevel InnerBevel() const { return m_innerBevel; }
+    void SetInnerBevel(OscilloscopePanelBevel bevel);
     int OuterBevelDepth() const { return m_outerBevelDepth; }
     void SetOuterBevelDepth(int depth);
     int InnerBevelDepth() const { return m_innerBevelDepth; }
@@ -72,12 +72,12 @@ public:
     // Skins are copied; a null image removes the skin.
     QImage BevelSkin() const { return m_bevelSkin; }
     void SetBevelSkin(const QImage& skin);
-    TIAOscilloscopePanelBevelMode BevelSkinMode() const { return m_bevelSkinMode; }
-    void SetBevelSkinMode(TIAOscilloscopePanelBevelMode mode);
+    OscilloscopePanelBevelMode BevelSkinMode() const { return m_bevelSkinMode; }
+    void SetBevelSkinMode(OscilloscopePanelBevelMode mode);
     QImage Skin() const { return m_skin; }
     void SetSkin(const QImage& skin);
-    TIAOscilloscopePanelBevelMode SkinMode() const { return m_skinMode; }
-    void SetSkinMode(TIAOscilloscopePanelBevelMode mode);
+    OscilloscopePanelBevelMode SkinMode() const { return m_skinMode; }
+    void SetSkinMode(OscilloscopePanelBevelMode mode);
     bool XYMode() const { return m_xyMode; }
     void SetXYMode(bool on);
     double YScale() const { return m_yScale; }
@@ -98,8 +98,8 @@ public:
     void SetSensitivity(double value);
     int SyncronizingChannel() const { return m_syncChannel; }
     void SetSyncronizingChannel(int channel);
-    TIAOscilloscopePanelSyncronizingMode SyncronizingMode() const { return m_syncMode; }
-    void SetSyncronizingMode(TIAOscilloscopePanelSyncronizingMode mode);
+    OscilloscopePanelSyncMode SyncronizingMode() const { return m_syncMode; }
+    void SetSyncronizingMode(OscilloscopePanelSyncMode mode);
     bool AutoReducing() const { return m_autoReducing; }
     void SetAutoReducing(bool on);
 
@@ -126,7 +126,7 @@ private:
     void renderGridAndFocus(QPainter& painter, int w, int h, int g);
     int totalBorder() const;
 
-    const TIAOscilloscopePanelData* m_data = nullptr;
+    const OscilloscopePanelData* m_data = nullptr;
     std::vector<bool> m_channelVisible;
     std::vector<QColor> m_channelColor;
     bool m_dataShown = false;
@@ -135,8 +135,8 @@ private:
     QColor m_color{0x36, 0x36, 0x36};
     QColor m_colorOfGrid{0x60, 0x60, 0x60};
     QColor m_bevelColor{0x80, 0x80, 0x80};
-    TIAOscilloscopePanelBevel m_outerBevel = TIAOscilloscopePanelBevel::iaopbUP;
-    TIAOscilloscopePanelBevel m_innerBevel = TIAOscilloscopePanelBevel::iaopbDown;
+    OscilloscopePanelBevel m_outerBevel = OscilloscopePanelBevel::Raised;
+    OscilloscopePanelBevel m_innerBevel = OscilloscopePanelBevel::Lowered;
     int m_outerBevelDepth = 2;
     int m_innerBevelDepth = 2;
     int m_borderDepth = 2;
@@ -149,9 +149,9 @@ private:
     QImage m_bevelSkin;
     QImage m_bevelSkinLight;
     QImage m_bevelSkinDark;
-    TIAOscilloscopePanelBevelMode m_bevelSkinMode = TIAOscilloscopePanelBevelMode::iaopbmTile;
+    OscilloscopePanelBevelMode m_bevelSkinMode = OscilloscopePanelBevelMode::Tile;
     QImage m_skin;
-    TIAOscilloscopePanelBevelMode m_skinMode = TIAOscilloscopePanelBevelMode::iaopbmTile;
+    OscilloscopePanelBevelMode m_skinMode = OscilloscopePanelBevelMode::Tile;
     bool m_xyMode = false;
     double m_yScale = 1.0;
     double m_xTimeScale = 0.01;
@@ -162,7 +162,6 @@ private:
     double m_lightCoeff = 1.0;
     double m_sensitivity = 0.05;
     int m_syncChannel = 0;
-    TIAOscilloscopePanelSyncronizingMode m_syncMode =
-        TIAOscilloscopePanelSyncronizingMode::iaopsmUP;
+    OscilloscopePanelSyncMode m_syncMode = OscilloscopePanelSyncMode::Rising;
     bool m_autoReducing = true;
 };

@@ -68,7 +68,7 @@ struct TimeGeometry {
 };
 
 void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
-    const TIAOscilloscopePanelData& d = *s.data;
+    const OscilloscopePanelData& d = *s.data;
     const std::vector<double>& sync = d[c];
     const int iw = s.width - 2 * s.border;
     const int ih = s.height - 2 * s.border;
@@ -115,7 +115,7 @@ void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
 }
 
 void drawXYMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
-    const TIAOscilloscopePanelData& d = *s.data;
+    const OscilloscopePanelData& d = *s.data;
     const std::vector<double>& xs = d[c];
     const int iw = s.width - 2 * s.border;
     const int ih = s.height - 2 * s.border;
@@ -156,8 +156,8 @@ void drawXYMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
 namespace OscilloscopeTraces {
 
 int TriggerIndex(const std::vector<double>& sync, double threshold, double dt,
-                 TIAOscilloscopePanelSyncronizingMode mode) {
-    const bool rising = mode == TIAOscilloscopePanelSyncronizingMode::iaopsmUP;
+                 OscilloscopePanelSyncMode mode) {
+    const bool rising = mode == OscilloscopePanelSyncMode::Rising;
     for (size_t i = 0; i + 1 < sync.size(); ++i) {
         const double slope = (sync[i + 1] - sync[i]) / dt;
         if (rising ? slope >= threshold : slope <= threshold)

@@ -10,13 +10,13 @@ class QPainter;
 // How the traces of one paint are laid out: the panel's scales and channel state, and the
 // geometry of its screen.
 struct OscilloscopeTraceSetup {
-    const TIAOscilloscopePanelData* data = nullptr;
+    const OscilloscopePanelData* data = nullptr;
     int channels = 0; // channel count taken when the data was attached
     std::vector<bool> visible;
     std::vector<QColor> colors;
     QColor screenColor;
     int syncChannel = 0;
-    TIAOscilloscopePanelSyncronizingMode syncMode = TIAOscilloscopePanelSyncronizingMode::iaopsmUP;
+    OscilloscopePanelSyncMode syncMode = OscilloscopePanelSyncMode::Rising;
     bool xyMode = false;
     bool autoReducing = true;
     double yScale = 1.0;
@@ -38,7 +38,7 @@ namespace OscilloscopeTraces {
 // it for a rising trigger, at or below the same positive threshold for a falling one (so a
 // flat or falling segment triggers). 0 when no segment does.
 int TriggerIndex(const std::vector<double>& sync, double threshold, double dt,
-                 TIAOscilloscopePanelSyncronizingMode mode);
+                 OscilloscopePanelSyncMode mode);
 // Beam width for a segment of absolute slope s; kk = 2 * YScale / XTimeScale. May come out
 // below 1 for steep segments; the painter draws those one pixel wide.
 int BeamWidth(double slope, double kk, double lightCoeff);

@@ -445,7 +445,7 @@ TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextSta
     pick("ShowGrid", QStringLiteral("False"));
     EXPECT_FALSE(f.panel()->ShowGrid());
     pick("SyncronizingMode", QStringLiteral("По заднему фронту"));
-    EXPECT_EQ(f.panel()->SyncronizingMode(), TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+    EXPECT_EQ(f.panel()->SyncronizingMode(), OscilloscopePanelSyncMode::Falling);
     pick("ColorOfGrid", QStringLiteral("red"));
     EXPECT_EQ(f.panel()->ColorOfGrid(), QColor(Qt::red));
     type("LightCoeff", QStringLiteral("5")); // above its maximum of 3: refused in the row

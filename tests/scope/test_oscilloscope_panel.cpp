@@ -40,20 +40,20 @@ int countInRow(const QImage& image, int y, const QColor& c, int from = 0, int to
 
 // A panel of the given size; with bare = true it has no frame (G = 0) and draws neither
 // axes, grid nor focus rectangle, so only traces remain on the screen colour.
-void setUp(TIAOscilloscopePanel& panel, int w, int h, bool bare) {
+void setUp(OscilloscopePanel& panel, int w, int h, bool bare) {
     panel.resize(w, h);
     panel.SetColorOfGrid(gridMarker);
     if (!bare)
         return;
-    panel.SetOuterBevel(TIAOscilloscopePanelBevel::iaopbNone);
-    panel.SetInnerBevel(TIAOscilloscopePanelBevel::iaopbNone);
+    panel.SetOuterBevel(OscilloscopePanelBevel::None);
+    panel.SetInnerBevel(OscilloscopePanelBevel::None);
     panel.SetBorderDepth(0);
     panel.SetShowGrid(false);
     panel.SetShowMainTicks(false);
     panel.SetShowFocusRect(false);
 }
 
-void showChannel(TIAOscilloscopePanel& panel, int channel, const QColor& color) {
+void showChannel(OscilloscopePanel& panel, int channel, const QColor& color) {
     panel.SetChannelVisible(channel, true);
     panel.SetChannelColor(channel, color);
 }
@@ -61,7 +61,7 @@ void showChannel(TIAOscilloscopePanel& panel, int channel, const QColor& color) 
 } // namespace
 
 TEST(OscilloscopePanelFrame, DefaultPanelHasSixPixelBorderAroundA38PixelScreen) {
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     ASSERT_EQ(panel.size(), QSize(50, 50));
     panel.SetShowGrid(false);
     panel.SetShowMainTicks(false);
@@ -91,7 +91,7 @@ TEST(OscilloscopePanelFrame, DefaultPanelHasSixPixelBorderAroundA38PixelScreen) 
 }
 
 TEST(OscilloscopePanelFrame, BevelSkinTakesLightAndDarkCopiesInTheBands) {
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     panel.SetShowGrid(false);
     panel.SetShowMainTicks(false);
     panel.SetShowFocusRect(false);
@@ -101,8 +101,7 @@ TEST(OscilloscopePanelFrame, BevelSkinTakesLightAndDarkCopiesInTheBands) {
     QImage screenSkin(3, 3, QImage::Format_RGB32);
     screenSkin.fill(QColor(0, 0, 90));
     panel.SetSkin(screenSkin);
-    for (auto mode : {TIAOscilloscopePanelBevelMode::iaopbmTile,
-                      TIAOscilloscopePanelBevelMode::iaopbmStretch}) {
+    for (auto mode : {OscilloscopePanelBevelMode::Tile, OscilloscopePanelBevelMode::Stretch}) {
         panel.SetBevelSkinMode(mode);
         panel.SetSkinMode(mode);
         const QImage image = panel.Render();
@@ -122,7 +121,7 @@ TEST(OscilloscopePanelFrame, BevelSkinTakesLightAndDarkCopiesInTheBands) {
 }
 
 TEST(OscilloscopePanelFrame, GridRowsOfTheDefaultPanelAreClippedToTheScreen) {
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     panel.SetColorOfGrid(gridMarker);
     panel.SetShowMainTicks(false);
     panel.SetShowFocusRect(false);
@@ -137,7 +136,7 @@ TEST(OscilloscopePanelFrame, GridRowsOfTheDefaultPanelAreClippedToTheScreen) {
 }
 
 TEST(OscilloscopePanelFrame, MainAxesAreThreePixelsWideThroughTheCentre) {
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     setUp(panel, 40, 30, true);
     panel.SetShowMainTicks(true);
     const QImage image = panel.Render();
@@ -162,7 +161,7 @@ TEST(OscilloscopePanelFrame, FocusRectangleIsDashedOnItsComputedEdges) {
         {120, 80, false, 50, 33, 23, 86, 56},
     };
     for (const auto& c : cases) {
-        TIAOscilloscopePanel panel;
+        OscilloscopePanel panel;
         setUp(panel, c.w, c.h, c.bare);
         panel.SetShowGrid(false);
         panel.SetShowMainTicks(false);
@@ -193,9 +192,9 @@ TEST(OscilloscopePanelTraces, FlatBeamWidthFollowsLightCoeff) {
         double lightCoeff;
         int width;
     } cases[] = {{1.0, 2}, {2.0, 3}, {3.0, 4}, {0.5, 1}};
-    TIAOscilloscopePanelData data = {std::vector<double>(1000, 0.0)};
+    OscilloscopePanelData data = {std::vector<double>(1000, 0.0)};
     for (const auto& c : cases) {
-        TIAOscilloscopePanel panel;
+        OscilloscopePanel panel;
         setUp(panel, 200, 100, true);
         panel.SetData(&data);
         showChannel(panel, 0, red);
@@ -214,8 +213,8 @@ TEST(OscilloscopePanelTraces, SteepSegmentIsDrawnOnePixelWide) {
     // One segment from 0 to the top within one sample: its computed width is far below 1.
     const double kk = 2.0 * 1.0 / 0.01;
     EXPECT_LT(OscilloscopeTraces::BeamWidth(1.0 / 0.00002, kk, 1.0), 1);
-    TIAOscilloscopePanelData data = {{0.0, 1.0}};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {{0.0, 1.0}};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
     panel.SetData(&data);
     showChannel(panel, 0, red);
@@ -233,8 +232,8 @@ TEST(OscilloscopePanelTraces, AutoReducingFadesTheBeamWithSlope) {
     std::vector<double> ramp(1000);
     for (size_t k = 0; k < ramp.size(); ++k)
         ramp[k] = -1.0 + 2.0 * k / 1000.0;
-    TIAOscilloscopePanelData data = {ramp};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {ramp};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
     panel.SetData(&data);
     showChannel(panel, 0, red);
@@ -267,7 +266,7 @@ TEST(OscilloscopePanelTraces, BeamColorMixTruncatesTowardZero) {
 }
 
 TEST(OscilloscopePanelTraces, TriggerIndexCases) {
-    using Mode = TIAOscilloscopePanelSyncronizingMode;
+    using Mode = OscilloscopePanelSyncMode;
     const double dt = 1.0; // slopes equal the differences
     const struct {
         const char* name;
@@ -276,15 +275,15 @@ TEST(OscilloscopePanelTraces, TriggerIndexCases) {
         double threshold;
         int expected;
     } cases[] = {
-        {"rising edge", {0, 0, 0, 1, 1}, Mode::iaopsmUP, 0.5, 2},
-        {"slope equal to the threshold", {0, 0, 0.5, 0.5}, Mode::iaopsmUP, 0.5, 1},
-        {"constant never triggers", {3, 3, 3, 3}, Mode::iaopsmUP, 0.5, 0},
-        {"falling only never rises", {4, 3, 2, 1}, Mode::iaopsmUP, 0.5, 0},
-        {"flat first segment falls", {1, 1, 2, 3}, Mode::iaopsmDOWN, 0.5, 0},
-        {"slow rise counts as falling", {0, 1, 2, 2.2}, Mode::iaopsmDOWN, 0.5, 2},
-        {"falling edge", {0, 1, 2, 1}, Mode::iaopsmDOWN, 0.5, 2},
-        {"one sample", {7}, Mode::iaopsmUP, 0.5, 0},
-        {"no samples", {}, Mode::iaopsmDOWN, 0.5, 0},
+        {"rising edge", {0, 0, 0, 1, 1}, Mode::Rising, 0.5, 2},
+        {"slope equal to the threshold", {0, 0, 0.5, 0.5}, Mode::Rising, 0.5, 1},
+        {"constant never triggers", {3, 3, 3, 3}, Mode::Rising, 0.5, 0},
+        {"falling only never rises", {4, 3, 2, 1}, Mode::Rising, 0.5, 0},
+        {"flat first segment falls", {1, 1, 2, 3}, Mode::Falling, 0.5, 0},
+        {"slow rise counts as falling", {0, 1, 2, 2.2}, Mode::Falling, 0.5, 2},
+        {"falling edge", {0, 1, 2, 1}, Mode::Falling, 0.5, 2},
+        {"one sample", {7}, Mode::Rising, 0.5, 0},
+        {"no samples", {}, Mode::Falling, 0.5, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OscilloscopeTraces::TriggerIndex(c.sync, c.threshold, dt, c.mode), c.expected)
@@ -295,8 +294,8 @@ TEST(OscilloscopePanelTraces, SamplesBeforeTheTriggerAreNotDrawn) {
     // 30 samples at -0.5, then +0.5; each sample is 2 pixels apart on a 200 pixel screen.
     std::vector<double> step(200, 0.5);
     std::fill(step.begin(), step.begin() + 30, -0.5);
-    TIAOscilloscopePanelData data = {step};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {step};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
     panel.SetData(&data);
     showChannel(panel, 0, red);
@@ -311,15 +310,15 @@ TEST(OscilloscopePanelTraces, SamplesBeforeTheTriggerAreNotDrawn) {
     EXPECT_GT(countInRow(rising, 25, red, 4, 199), 150);
 
     // A falling trigger takes the flat first segment: the sweep starts at sample 0.
-    panel.SetSyncronizingMode(TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+    panel.SetSyncronizingMode(OscilloscopePanelSyncMode::Falling);
     const QImage falling = panel.Render();
     EXPECT_GT(countInRow(falling, lowRow, red, 0, 57), 50);
     EXPECT_GT(countInRow(falling, 25, red, 60, 199), 130);
 }
 
 TEST(OscilloscopePanelTraces, XYModePlotsChannelsAgainstTheSynchronisingChannel) {
-    TIAOscilloscopePanelData data = {{-0.5, 0.5}, {0.5, 0.5}};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {{-0.5, 0.5}, {0.5, 0.5}};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
     panel.SetData(&data);
     showChannel(panel, 0, QColor(0, 0, 255)); // the X channel is never drawn itself
@@ -346,11 +345,11 @@ TEST(OscilloscopePanelTraces, XYModePlotsChannelsAgainstTheSynchronisingChannel)
 }
 
 TEST(OscilloscopePanelData, OnDataDoneOnlyWhenDataIsAttachedAndShown) {
-    TIAOscilloscopePanelData none;
-    TIAOscilloscopePanelData one = {{0.0, 0.0}};
+    OscilloscopePanelData none;
+    OscilloscopePanelData one = {{0.0, 0.0}};
     const struct {
         const char* name;
-        TIAOscilloscopePanelData* data;
+        OscilloscopePanelData* data;
         bool shown;
         bool raised;
     } cases[] = {
@@ -360,8 +359,8 @@ TEST(OscilloscopePanelData, OnDataDoneOnlyWhenDataIsAttachedAndShown) {
         {"one channel", &one, true, true},
     };
     for (const auto& c : cases) {
-        TIAOscilloscopePanel panel;
-        QSignalSpy done(&panel, &TIAOscilloscopePanel::OnDataDone);
+        OscilloscopePanel panel;
+        QSignalSpy done(&panel, &OscilloscopePanel::OnDataDone);
         panel.SetData(c.data);
         panel.SetDataHidden(!c.shown);
         panel.Render();
@@ -370,10 +369,10 @@ TEST(OscilloscopePanelData, OnDataDoneOnlyWhenDataIsAttachedAndShown) {
 }
 
 TEST(OscilloscopePanelData, ZeroChannelsDrawNothing) {
-    TIAOscilloscopePanelData none;
-    TIAOscilloscopePanel detached;
+    OscilloscopePanelData none;
+    OscilloscopePanel detached;
     const QImage empty = detached.Render();
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     panel.SetData(&none);
     panel.DataChanged();
     EXPECT_EQ(panel.ChannelsNumber(), 0);
@@ -381,8 +380,8 @@ TEST(OscilloscopePanelData, ZeroChannelsDrawNothing) {
 }
 
 TEST(OscilloscopePanelData, ReadsTheOwnersBufferAtEveryPaint) {
-    TIAOscilloscopePanelData data = {std::vector<double>(50, 0.0), std::vector<double>(50, 0.5)};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {std::vector<double>(50, 0.0), std::vector<double>(50, 0.5)};
+    OscilloscopePanel panel;
     setUp(panel, 100, 100, true);
     panel.SetData(&data);
     EXPECT_EQ(panel.ChannelsNumber(), 2);
@@ -421,7 +420,7 @@ TEST(OscilloscopePanelData, ReadsTheOwnersBufferAtEveryPaint) {
 }
 
 TEST(OscilloscopePanelProperties, SettersRefuseValuesOutsideTheirRange) {
-    using P = TIAOscilloscopePanel;
+    using P = OscilloscopePanel;
     struct Case {
         const char* name;
         std::function<double(const P&)> get;
@@ -478,8 +477,8 @@ TEST(OscilloscopePanelProperties, SettersRefuseValuesOutsideTheirRange) {
 }
 
 TEST(OscilloscopePanelProperties, SynchronisingChannelStaysBelowTheChannelCount) {
-    TIAOscilloscopePanelData data(3, std::vector<double>(4, 0.0));
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data(3, std::vector<double>(4, 0.0));
+    OscilloscopePanel panel;
     panel.SetData(&data);
     panel.SetSyncronizingChannel(2);
     EXPECT_EQ(panel.SyncronizingChannel(), 2);
@@ -488,17 +487,17 @@ TEST(OscilloscopePanelProperties, SynchronisingChannelStaysBelowTheChannelCount)
 }
 
 TEST(OscilloscopePanelProperties, DefaultsOfTheOtherProperties) {
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     EXPECT_EQ(panel.Color(), QColor(0x36, 0x36, 0x36));
     EXPECT_EQ(panel.ColorOfGrid(), QColor(0x60, 0x60, 0x60));
     EXPECT_EQ(panel.BevelColor(), QColor(0x80, 0x80, 0x80));
-    EXPECT_EQ(panel.OuterBevel(), TIAOscilloscopePanelBevel::iaopbUP);
-    EXPECT_EQ(panel.InnerBevel(), TIAOscilloscopePanelBevel::iaopbDown);
+    EXPECT_EQ(panel.OuterBevel(), OscilloscopePanelBevel::Raised);
+    EXPECT_EQ(panel.InnerBevel(), OscilloscopePanelBevel::Lowered);
     EXPECT_TRUE(panel.ShowGrid() && panel.ShowFocusRect() && panel.ShowMainTicks());
     EXPECT_TRUE(panel.AutoReducing());
     EXPECT_FALSE(panel.XYMode());
-    EXPECT_EQ(panel.SyncronizingMode(), TIAOscilloscopePanelSyncronizingMode::iaopsmUP);
-    EXPECT_EQ(panel.BevelSkinMode(), TIAOscilloscopePanelBevelMode::iaopbmTile);
+    EXPECT_EQ(panel.SyncronizingMode(), OscilloscopePanelSyncMode::Rising);
+    EXPECT_EQ(panel.BevelSkinMode(), OscilloscopePanelBevelMode::Tile);
     EXPECT_TRUE(panel.Skin().isNull() && panel.BevelSkin().isNull());
     EXPECT_FALSE(panel.DataShown());
     EXPECT_EQ(panel.Data(), nullptr);
@@ -523,12 +522,12 @@ TEST(OscilloscopePanelTraces, ShiftsMoveTracesByFractionsOfTheScreen) {
         {"xy, up", true, 0, 1, 0, 50, 150},
     };
     for (const auto& c : cases) {
-        TIAOscilloscopePanelData data;
+        OscilloscopePanelData data;
         if (c.xy)
             data = {{-0.5, 0.5}, {0.0, 0.0}};
         else
             data = {std::vector<double>(101, 0.0)};
-        TIAOscilloscopePanel panel;
+        OscilloscopePanel panel;
         setUp(panel, 200, 100, true);
         panel.SetData(&data);
         showChannel(panel, c.xy ? 1 : 0, red);
@@ -554,15 +553,15 @@ TEST(OscilloscopePanelTraces, ShiftsMoveTracesByFractionsOfTheScreen) {
 }
 
 TEST(OscilloscopePanelData, PaintShowsTheRenderedPictureAndReportsTheTraces) {
-    TIAOscilloscopePanelData data = {std::vector<double>(100, 0.2)};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {std::vector<double>(100, 0.2)};
+    OscilloscopePanel panel;
     panel.resize(120, 90);
     panel.SetData(&data);
     showChannel(panel, 0, red);
     panel.SetAutoReducing(false); // a flat synchronising channel never moves the beam on
     panel.SetXTimeScale(100 * panel.XDataDt());
     panel.DataChanged();
-    QSignalSpy done(&panel, &TIAOscilloscopePanel::OnDataDone);
+    QSignalSpy done(&panel, &OscilloscopePanel::OnDataDone);
     const QImage painted = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(done.count(), 1);
     EXPECT_EQ(painted, panel.Render());

@@ -16,8 +16,8 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 // A sweep of a slow sine, a fast sine riding on it and a square wave whose edges are steep.
-TIAOscilloscopePanelData sweep(int samples, double dt) {
-    TIAOscilloscopePanelData data(3, std::vector<double>(samples));
+OscilloscopePanelData sweep(int samples, double dt) {
+    OscilloscopePanelData data(3, std::vector<double>(samples));
     for (int k = 0; k < samples; ++k) {
         const double t = k * dt;
         data[0][k] = 0.8 * std::sin(2 * pi * 50 * t);
@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
 
-    const TIAOscilloscopePanelData data = sweep(2000, 0.00002);
-    TIAOscilloscopePanel panel;
+    const OscilloscopePanelData data = sweep(2000, 0.00002);
+    OscilloscopePanel panel;
     panel.resize(400, 300);
     panel.SetData(&data);
     const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 80, 255)};
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     panel.SetXScale(0.8);
     save(panel.Render(), folder + QStringLiteral("/scope_xy.png"));
 
-    TIAOscilloscopePanel small;
+    OscilloscopePanel small;
     save(small.Render().scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation),
          folder + QStringLiteral("/scope_default_x4.png"));
 
