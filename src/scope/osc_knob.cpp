@@ -32,7 +32,7 @@ int fontSizeOf(const QFont& font) {
 
 } // namespace
 
-TOscKnobLabel::TOscKnobLabel(TOscKnob* knob) : QLabel(knob), m_knob(knob) {
+OscKnobLabel::OscKnobLabel(OscKnob* knob) : QLabel(knob), m_knob(knob) {
     setObjectName(QStringLiteral("OscKnobLabel"));
     QFont f = font();
     f.setPointSize(7);
@@ -41,12 +41,12 @@ TOscKnobLabel::TOscKnobLabel(TOscKnob* knob) : QLabel(knob), m_knob(knob) {
     resize(width(), fontMetrics().height());
 }
 
-void TOscKnobLabel::mousePressEvent(QMouseEvent* event) {
+void OscKnobLabel::mousePressEvent(QMouseEvent* event) {
     m_knob->setFocus(Qt::MouseFocusReason);
     QLabel::mousePressEvent(event);
 }
 
-TOscKnob::TOscKnob(QWidget* parent) : QWidget(parent) {
+OscKnob::OscKnob(QWidget* parent) : QWidget(parent) {
     const QPalette palette = QApplication::palette();
     // Button face is the colour forms are painted in: the knob blends with its form.
     m_color = palette.color(QPalette::Window);
@@ -61,223 +61,223 @@ TOscKnob::TOscKnob(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    m_caption = new TOscKnobLabel(this);
+    m_caption = new OscKnobLabel(this);
     resize(90, 60);
     Rebuild();
     Refresh();
 }
 
-TOscKnob::~TOscKnob() = default;
+OscKnob::~OscKnob() = default;
 
 // Geometry, colour, fill and font changes redraw the prepared background; the pointer and
 // caption settings only repaint.
 
-void TOscKnob::SetX(int value) {
+void OscKnob::SetX(int value) {
     m_x = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetY(int value) {
+void OscKnob::SetY(int value) {
     m_y = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetRCirDown(int value) {
+void OscKnob::SetRCirDown(int value) {
     m_rCirDown = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetRCirUp(int value) {
+void OscKnob::SetRCirUp(int value) {
     m_rCirUp = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetRScaleIn(int value) {
+void OscKnob::SetRScaleIn(int value) {
     m_rScaleIn = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetRScaleOut(int value) {
+void OscKnob::SetRScaleOut(int value) {
     m_rScaleOut = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetRScaleOutSm(int value) {
+void OscKnob::SetRScaleOutSm(int value) {
     m_rScaleOutSm = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetRCursorIn(int value) {
+void OscKnob::SetRCursorIn(int value) {
     m_rCursorIn = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetHCursor(int value) {
+void OscKnob::SetHCursor(int value) {
     m_hCursor = value;
     Refresh();
 }
 
-void TOscKnob::SetColor(const QColor& value) {
+void OscKnob::SetColor(const QColor& value) {
     m_color = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetColorSelect(const QColor& value) {
+void OscKnob::SetColorSelect(const QColor& value) {
     m_colorSelect = value;
     Refresh();
 }
 
-void TOscKnob::SetColor1CirDown(const QColor& value) {
+void OscKnob::SetColor1CirDown(const QColor& value) {
     m_color1CirDown = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetColor2CirDown(const QColor& value) {
+void OscKnob::SetColor2CirDown(const QColor& value) {
     m_color2CirDown = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetColor1CirUp(const QColor& value) {
+void OscKnob::SetColor1CirUp(const QColor& value) {
     m_color1CirUp = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetColor2CirUp(const QColor& value) {
+void OscKnob::SetColor2CirUp(const QColor& value) {
     m_color2CirUp = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetColorScale(const QColor& value) {
+void OscKnob::SetColorScale(const QColor& value) {
     m_colorScale = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetColorScaleSm(const QColor& value) {
+void OscKnob::SetColorScaleSm(const QColor& value) {
     m_colorScaleSm = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetColorCursor(const QColor& value) {
+void OscKnob::SetColorCursor(const QColor& value) {
     m_colorCursor = value;
     Refresh();
 }
 
-void TOscKnob::SetColorCursorMove(const QColor& value) {
+void OscKnob::SetColorCursorMove(const QColor& value) {
     m_colorCursorMove = value;
     Refresh();
 }
 
-void TOscKnob::SetAngleStartScale(double value) {
+void OscKnob::SetAngleStartScale(double value) {
     m_angleStartScale = value;
     Rebuild();
 }
 
-void TOscKnob::SetAngleStopScale(double value) {
+void OscKnob::SetAngleStopScale(double value) {
     m_angleStopScale = value;
     Rebuild();
 }
 
-void TOscKnob::SetAngleCursor(double value) {
+void OscKnob::SetAngleCursor(double value) {
     m_angleCursor = value;
     Refresh();
 }
 
-void TOscKnob::SetAngleFillCirDown(double value) {
+void OscKnob::SetAngleFillCirDown(double value) {
     m_angleFillCirDown = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetAngleFillCirUp(double value) {
+void OscKnob::SetAngleFillCirUp(double value) {
     m_angleFillCirUp = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetCaptionDimHide(bool value) {
+void OscKnob::SetCaptionDimHide(bool value) {
     m_captionDimHide = value;
     Refresh();
 }
 
-void TOscKnob::SetCaptionAvtoCenter(bool value) {
+void OscKnob::SetCaptionAvtoCenter(bool value) {
     m_captionAvtoCenter = value;
     Refresh();
 }
 
-void TOscKnob::SetHintAvtoSet(bool value) {
+void OscKnob::SetHintAvtoSet(bool value) {
     m_hintAvtoSet = value;
     Refresh();
 }
 
-void TOscKnob::SetFont(const QFont& value) {
+void OscKnob::SetFont(const QFont& value) {
     m_font = value;
     Rebuild();
     Refresh();
 }
 
-void TOscKnob::SetAngle(double value) {
+void OscKnob::SetAngle(double value) {
     SelectByAngle(std::max(m_angleStopScale, std::min(m_angleStartScale, value)));
 }
 
-void TOscKnob::SetScaleCode(const QStringList& lines) {
+void OscKnob::SetScaleCode(const QStringList& lines) {
     m_scaleCode = lines;
     Rebuild();
     SelectByAngle(m_angle);
     Refresh();
 }
 
-void TOscKnob::SetComboBoxSelect(QComboBox* box) {
+void OscKnob::SetComboBoxSelect(QComboBox* box) {
     if (m_combo)
         disconnect(m_combo, nullptr, this, nullptr);
     m_combo = box;
     if (!box)
         return;
     box->setEditable(false);
-    connect(box, &QComboBox::activated, this, &TOscKnob::comboActivated);
+    connect(box, &QComboBox::activated, this, &OscKnob::comboActivated);
     box->setEnabled(isEnabled());
     box->setVisible(!isHidden());
     fillComboBox();
     Refresh();
 }
 
-void TOscKnob::SetIndexSelectData(int index) {
+void OscKnob::SetIndexSelectData(int index) {
     if (index < 0 || index >= m_positions.size() || index == m_index)
         return;
     Select(index);
 }
 
-void TOscKnob::SetIndexMaxEnable(int index) {
+void OscKnob::SetIndexMaxEnable(int index) {
     m_indexMaxEnable = index >= 1 && index <= m_positions.size() - 1 ? index : -1;
     Rebuild();
     SelectByAngle(m_angle);
     Refresh();
 }
 
-const TROscKnobData& TOscKnob::current() const {
-    static const TROscKnobData none;
+const OscKnobPosition& OscKnob::current() const {
+    static const OscKnobPosition none;
     return m_index >= 0 && m_index < m_positions.size() ? m_positions[m_index] : none;
 }
 
-int TOscKnob::enabledCount() const {
+int OscKnob::enabledCount() const {
     return m_indexMaxEnable == -1 ? static_cast<int>(m_positions.size()) : m_indexMaxEnable;
 }
 
-void TOscKnob::Rebuild() {
+void OscKnob::Rebuild() {
     m_background = QImage(size(), QImage::Format_RGB32);
     if (m_background.isNull())
         m_background = QImage(1, 1, QImage::Format_RGB32);
@@ -345,16 +345,16 @@ void TOscKnob::Rebuild() {
     update();
 }
 
-void TOscKnob::fillComboBox() {
+void OscKnob::fillComboBox() {
     const QSignalBlocker block(m_combo);
     m_combo->clear();
-    for (const TROscKnobData& p : m_positions)
+    for (const OscKnobPosition& p : m_positions)
         m_combo->addItem(OscKnobScale::ValueText(p.value) + p.dimension);
     m_combo->setCurrentIndex(m_index);
 }
 
-void TOscKnob::Refresh() {
-    const TROscKnobData& p = current();
+void OscKnob::Refresh() {
+    const OscKnobPosition& p = current();
     QString text = OscKnobScale::ValueText(p.value);
     if (!m_captionDimHide)
         text += p.dimension;
@@ -376,14 +376,14 @@ void TOscKnob::Refresh() {
     update();
 }
 
-void TOscKnob::Select(int index) {
+void OscKnob::Select(int index) {
     m_index = index;
     m_angle = m_positions[index].angle;
     Refresh();
     emit OnChange();
 }
 
-void TOscKnob::SelectByAngle(double angle) {
+void OscKnob::SelectByAngle(double angle) {
     const int n = static_cast<int>(m_positions.size());
     if (n == 0)
         return;
@@ -403,7 +403,7 @@ void TOscKnob::SelectByAngle(double angle) {
     Select(i);
 }
 
-void TOscKnob::SelectByPointer(const QPoint& pos) {
+void OscKnob::SelectByPointer(const QPoint& pos) {
     const double dx = m_x - pos.x();
     const double dy = m_y - pos.y();
     const double d = std::sqrt(dx * dx + dy * dy);
@@ -427,7 +427,7 @@ void TOscKnob::SelectByPointer(const QPoint& pos) {
     SelectByAngle(a);
 }
 
-void TOscKnob::StepTo(int index) {
+void OscKnob::StepTo(int index) {
     const int limit = enabledCount();
     if (limit <= 0)
         return;
@@ -436,7 +436,7 @@ void TOscKnob::StepTo(int index) {
         Select(index);
 }
 
-void TOscKnob::comboActivated(int index) {
+void OscKnob::comboActivated(int index) {
     if (index < 0 || index >= m_positions.size())
         return;
     if (m_indexMaxEnable != -1 && index >= m_indexMaxEnable)
@@ -444,7 +444,7 @@ void TOscKnob::comboActivated(int index) {
     Select(index);
 }
 
-void TOscKnob::paintEvent(QPaintEvent*) {
+void OscKnob::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, m_background);
 
@@ -466,7 +466,7 @@ void TOscKnob::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRect(m_x - m_rCirDown, m_y - m_rCirDown, 2 * m_rCirDown, 2 * m_rCirDown));
 }
 
-void TOscKnob::mousePressEvent(QMouseEvent* event) {
+void OscKnob::mousePressEvent(QMouseEvent* event) {
     if (!m_dragging)
         setFocus(Qt::MouseFocusReason);
     m_dragging = true;
@@ -474,12 +474,12 @@ void TOscKnob::mousePressEvent(QMouseEvent* event) {
     update();
 }
 
-void TOscKnob::mouseMoveEvent(QMouseEvent* event) {
+void OscKnob::mouseMoveEvent(QMouseEvent* event) {
     if (m_dragging)
         SelectByPointer(event->position().toPoint());
 }
 
-void TOscKnob::mouseReleaseEvent(QMouseEvent* event) {
+void OscKnob::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dragging)
         return;
     m_dragging = false;
@@ -490,25 +490,25 @@ void TOscKnob::mouseReleaseEvent(QMouseEvent* event) {
     Refresh();
 }
 
-void TOscKnob::enterEvent(QEnterEvent*) {
+void OscKnob::enterEvent(QEnterEvent*) {
     m_hovered = true;
     update();
 }
 
-void TOscKnob::leaveEvent(QEvent*) {
+void OscKnob::leaveEvent(QEvent*) {
     if (m_dragging)
         return;
     m_hovered = false;
     update();
 }
 
-void TOscKnob::wheelEvent(QWheelEvent* event) {
+void OscKnob::wheelEvent(QWheelEvent* event) {
     const int notches = static_cast<int>(std::nearbyint(event->angleDelta().y() / 120.0));
     StepTo(m_index + notches);
     event->accept();
 }
 
-void TOscKnob::keyPressEvent(QKeyEvent* event) {
+void OscKnob::keyPressEvent(QKeyEvent* event) {
     int index = m_index;
     switch (event->key()) {
     case Qt::Key_PageDown:
@@ -536,17 +536,17 @@ void TOscKnob::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TOscKnob::focusInEvent(QFocusEvent* event) {
+void OscKnob::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
 }
 
-void TOscKnob::focusOutEvent(QFocusEvent* event) {
+void OscKnob::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     update();
 }
 
-void TOscKnob::changeEvent(QEvent* event) {
+void OscKnob::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         m_caption->setEnabled(isEnabled());
         if (m_combo)
@@ -556,12 +556,12 @@ void TOscKnob::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void TOscKnob::resizeEvent(QResizeEvent* event) {
+void OscKnob::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Rebuild();
 }
 
-bool TOscKnob::event(QEvent* event) {
+bool OscKnob::event(QEvent* event) {
     if (m_combo && event->type() == QEvent::ShowToParent)
         m_combo->setVisible(true);
     else if (m_combo && event->type() == QEvent::HideToParent)

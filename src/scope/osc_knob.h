@@ -11,19 +11,19 @@
 #include <QStringList>
 #include <QWidget>
 
-class TOscKnob;
+class OscKnob;
 
 // The caption under a knob's pointer. A click on it gives the focus to its knob.
-class TOscKnobLabel : public QLabel {
+class OscKnobLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TOscKnobLabel(TOscKnob* knob);
+    explicit OscKnobLabel(OscKnob* knob);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    TOscKnob* m_knob;
+    OscKnob* m_knob;
 };
 
 // A rotary selector drawn as an instrument knob: a shaded body, a graduated scale with labels
@@ -33,11 +33,11 @@ private:
 //
 // Angles are degrees: 0 points straight up from the centre (X, Y), positive turns to the
 // left. The point at angle a and radius r is (X - r sin a, Y - r cos a).
-class TOscKnob : public QWidget {
+class OscKnob : public QWidget {
     Q_OBJECT
 public:
-    explicit TOscKnob(QWidget* parent = nullptr);
-    ~TOscKnob() override;
+    explicit OscKnob(QWidget* parent = nullptr);
+    ~OscKnob() override;
 
     int X() const { return m_x; }
     void SetX(int value);
@@ -106,7 +106,7 @@ public:
     QStringList ScaleCode() const { return m_scaleCode; }
     // Rebuilds the knob and selects again by the current angle.
     void SetScaleCode(const QStringList& lines);
-    TOscKnobLabel* Caption() const { return m_caption; }
+    OscKnobLabel* Caption() const { return m_caption; }
     // Links a drop-down list (nullptr unlinks); its items become the positions. The knob
     // forgets the list when the list is destroyed.
     QComboBox* ComboBoxSelect() const { return m_combo; }
@@ -120,7 +120,7 @@ public:
     // 1..positions-1 mean all positions are enabled (-1).
     void SetIndexMaxEnable(int index);
 
-    const TOscKnobData& OscKnobData() const { return m_positions; }
+    const OscKnobPositions& OscKnobData() const { return m_positions; }
     double CurValueReal() const { return current().realValue; }
     double CurAngle() const { return current().angle; }
     double CurValue() const { return current().value; }
@@ -153,7 +153,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    const TROscKnobData& current() const;
+    const OscKnobPosition& current() const;
     void Rebuild();
     // Caption, hints and linked list follow the selection; then the control is redrawn.
     void Refresh();
@@ -197,10 +197,10 @@ private:
     bool m_hintAvtoSet = true;
     QFont m_font;
     QStringList m_scaleCode;
-    TOscKnobLabel* m_caption = nullptr;
+    OscKnobLabel* m_caption = nullptr;
     QPointer<QComboBox> m_combo;
     int m_index = 0;
-    TOscKnobData m_positions;
+    OscKnobPositions m_positions;
     QImage m_background;
     bool m_hovered = false;
     bool m_dragging = false;

@@ -4,7 +4,7 @@
 #include <QVector>
 
 // One position of a knob as the program uses it.
-struct TROscKnobData {
+struct OscKnobPosition {
     double realValue = 0.0; // value * 10^exponent
     double angle = 0.0;     // angle of the position's scale mark, degrees
     double value = 0.0;     // the number shown on the scale
@@ -13,12 +13,12 @@ struct TROscKnobData {
     QString hint;
 };
 
-using TOscKnobData = QVector<TROscKnobData>;
+using OscKnobPositions = QVector<OscKnobPosition>;
 
 // One scale-code line read: the position's record (without its angle) and how its mark and
 // label are drawn.
 struct OscKnobScaleLine {
-    TROscKnobData record;
+    OscKnobPosition record;
     bool shortMark = false;
     bool noLabel = false;
     bool rotated = false;

@@ -66,8 +66,8 @@ const QStringList verticalCode = {
 
 const int multipliers[] = {1, 10, 100, 1000};
 
-TOscKnob* makeKnob(const QString& name, const QStringList& code, const QPoint& captionAt) {
-    auto* knob = new TOscKnob;
+OscKnob* makeKnob(const QString& name, const QStringList& code, const QPoint& captionAt) {
+    auto* knob = new OscKnob;
     knob->setObjectName(name);
     knob->setFixedSize(100, 80);
     knob->SetX(50);
@@ -195,8 +195,8 @@ void TOscillographForm::createControls() {
 
     m_knob1 = makeKnob(QStringLiteral("OscKnob1"), timeBaseCode, QPoint(41, 39));
     m_knob2 = makeKnob(QStringLiteral("OscKnob2"), verticalCode, QPoint(40, 39));
-    connect(m_knob1, &TOscKnob::OnChange, this, &TOscillographForm::applyTimeBase);
-    connect(m_knob2, &TOscKnob::OnChange, this,
+    connect(m_knob1, &OscKnob::OnChange, this, &TOscillographForm::applyTimeBase);
+    connect(m_knob2, &OscKnob::OnChange, this,
             [this] { m_panel->SetYScale(m_knob2->CurValueReal()); });
 
     m_trackBar = new QSlider(Qt::Horizontal);

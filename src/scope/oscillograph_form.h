@@ -25,7 +25,7 @@ class SchemaDocument;
 class SchemaEditor;
 class OscilloscopePanel;
 class TOscInspector;
-class TOscKnob;
+class OscKnob;
 
 // What the oscilloscope borrows from the schema window it was opened for.
 struct OscillographLinks {
@@ -70,8 +70,8 @@ public:
     const OscCapture& capture() const { return m_capture; }
     OscilloscopePanel* panel() const { return m_panel; }
     TOscInspector* inspector() const { return m_inspector; }
-    TOscKnob* timeKnob() const { return m_knob1; }
-    TOscKnob* scaleKnob() const { return m_knob2; }
+    OscKnob* timeKnob() const { return m_knob1; }
+    OscKnob* scaleKnob() const { return m_knob2; }
     // The button that carries Start or Stop.
     QToolButton* startStopButton() const { return m_startStop; }
 
@@ -118,8 +118,8 @@ private:
 
     OscilloscopePanel* m_panel = nullptr;
     TOscInspector* m_inspector = nullptr;
-    TOscKnob* m_knob1 = nullptr;
-    TOscKnob* m_knob2 = nullptr;
+    OscKnob* m_knob1 = nullptr;
+    OscKnob* m_knob2 = nullptr;
     QSlider* m_trackBar = nullptr;
     QComboBox* m_comboA = nullptr;
     QComboBox* m_comboB = nullptr;

@@ -25,10 +25,10 @@ QStringList positions(int n) {
 // A knob shown in its own window, so that mouse, focus and wheel take the real path.
 struct ShownKnob {
     QWidget window;
-    TOscKnob* knob;
+    OscKnob* knob;
     explicit ShownKnob(int n = 11) {
         window.resize(200, 120);
-        knob = new TOscKnob(&window);
+        knob = new OscKnob(&window);
         knob->move(10, 10);
         knob->SetScaleCode(positions(n));
         window.show();
@@ -47,7 +47,7 @@ void wheel(QWidget* w, int delta) {
     QApplication::sendEvent(w, &event);
 }
 
-QImage picture(TOscKnob& knob) {
+QImage picture(OscKnob& knob) {
     return knob.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -76,7 +76,7 @@ TEST(OscKnobPositions, AnglesSpreadEvenlyFromStartToStop) {
         {1, 0, 130.0},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
+        OscKnob knob;
         knob.SetScaleCode(positions(c.n));
         ASSERT_EQ(knob.OscKnobData().size(), c.n);
         EXPECT_NEAR(knob.OscKnobData()[c.index].angle, c.angle, 1e-9)
@@ -101,7 +101,7 @@ TEST(OscKnobPositions, SelectByAngleTakesThePositionAtOrClockwiseOfIt) {
         {-400.0, 12},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
+        OscKnob knob;
         knob.SetScaleCode(positions(13));
         knob.SetIndexSelectData(6);
         knob.SetAngle(c.angle);
@@ -112,7 +112,7 @@ TEST(OscKnobPositions, SelectByAngleTakesThePositionAtOrClockwiseOfIt) {
 
 TEST(OscKnobPositions, OneLineKnobSelectsItsOnlyPositionAtEveryAngle) {
     ShownKnob shown(1);
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     for (double a : {130.0, 0.0, -90.0}) {
         knob.SetAngle(a);
         EXPECT_EQ(knob.IndexSelectData(), 0);
@@ -126,8 +126,8 @@ TEST(OscKnobPositions, OneLineKnobSelectsItsOnlyPositionAtEveryAngle) {
 
 TEST(OscKnobMouse, DraggingSelectsByThePointersAngle) {
     ShownKnob shown(13);
-    TOscKnob& knob = *shown.knob;
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+    OscKnob& knob = *shown.knob;
+    QSignalSpy changed(&knob, &OscKnob::OnChange);
     const double halfway23 = 130.0 - 2.5 * 260.0 / 12;
     QTest::mousePress(&knob, Qt::LeftButton, {}, shown.at(halfway23));
     EXPECT_TRUE(knob.IsDragging());
@@ -149,7 +149,7 @@ TEST(OscKnobMouse, DraggingSelectsByThePointersAngle) {
 
 TEST(OscKnobMouse, StraightBelowTheCentreSelectsTheFirstPosition) {
     ShownKnob shown(13);
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     knob.SetIndexSelectData(8);
     QTest::mouseClick(&knob, Qt::LeftButton, {}, QPoint(knob.X(), knob.Y() + 15));
     EXPECT_EQ(knob.IndexSelectData(), 0);
@@ -172,7 +172,7 @@ TEST(OscKnobMouse, ClickOnTheCaptionFocusesTheKnob) {
     other->show();
     other->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 1000));
-    TOscKnobLabel* caption = shown.knob->Caption();
+    OscKnobLabel* caption = shown.knob->Caption();
     ASSERT_EQ(caption->objectName(), QStringLiteral("OscKnobLabel"));
     QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_TRUE(shown.knob->hasFocus());
@@ -187,17 +187,17 @@ TEST(OscKnobKeys, KeysStepHomeAndEnd) {
         {Qt::Key_Up, 6},       {Qt::Key_Right, 6}, {Qt::Key_Home, 0}, {Qt::Key_End, 10},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
+        OscKnob knob;
         knob.SetIndexSelectData(5);
-        QSignalSpy changed(&knob, &TOscKnob::OnChange);
+        QSignalSpy changed(&knob, &OscKnob::OnChange);
         QTest::keyClick(&knob, c.key);
         EXPECT_EQ(knob.IndexSelectData(), c.index) << "key " << c.key;
         EXPECT_DOUBLE_EQ(knob.Angle(), knob.CurAngle());
         EXPECT_EQ(changed.count(), 1);
     }
     // At an end the index stays and nothing is reported.
-    TOscKnob knob;
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+    OscKnob knob;
+    QSignalSpy changed(&knob, &OscKnob::OnChange);
     QTest::keyClick(&knob, Qt::Key_Down);
     QTest::keyClick(&knob, Qt::Key_Home);
     EXPECT_EQ(knob.IndexSelectData(), 0);
@@ -213,7 +213,7 @@ TEST(OscKnobKeys, WheelMovesByNotches) {
         {5, 120, 6}, {5, -120, 4}, {5, 240, 7}, {5, 50, 5}, {5, 70, 6}, {9, 600, 10}, {1, -360, 0},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
+        OscKnob knob;
         knob.SetIndexSelectData(c.start);
         wheel(&knob, c.delta);
         EXPECT_EQ(knob.IndexSelectData(), c.index) << c.start << " by " << c.delta;
@@ -222,7 +222,7 @@ TEST(OscKnobKeys, WheelMovesByNotches) {
 
 TEST(OscKnobLimit, IndexMaxEnableKeepsLaterPositionsOutOfReach) {
     ShownKnob shown(11);
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     QComboBox* box = new QComboBox(&shown.window);
     box->move(100, 10);
     knob.SetComboBoxSelect(box);
@@ -244,7 +244,7 @@ TEST(OscKnobLimit, IndexMaxEnableKeepsLaterPositionsOutOfReach) {
     EXPECT_EQ(knob.IndexSelectData(), 4) << "Up";
 
     knob.SetIndexSelectData(0);
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+    QSignalSpy changed(&knob, &OscKnob::OnChange);
     box->activated(7);
     EXPECT_EQ(knob.IndexSelectData(), 4) << "list";
     EXPECT_EQ(box->currentIndex(), 4);
@@ -264,7 +264,7 @@ TEST(OscKnobLimit, LimitOutsideThePositionsMeansAllEnabled) {
         int stored;
     } cases[] = {{0, -1}, {11, -1}, {12, -1}, {-7, -1}, {1, 1}, {5, 5}, {10, 10}};
     for (const auto& c : cases) {
-        TOscKnob knob; // eleven positions
+        OscKnob knob; // eleven positions
         knob.SetIndexMaxEnable(4);
         knob.SetIndexMaxEnable(c.value);
         EXPECT_EQ(knob.IndexMaxEnable(), c.stored) << c.value;
@@ -273,7 +273,7 @@ TEST(OscKnobLimit, LimitOutsideThePositionsMeansAllEnabled) {
 
 TEST(OscKnobLimit, DisabledPositionsHaveGreyMarks) {
     const QColor grey(0xA0, 0xA0, 0xA4);
-    TOscKnob knob;
+    OscKnob knob;
     // Even positions are long black marks; read each one where it starts.
     auto markPixel = [&](int index) {
         const QPoint p = OscKnobDrawing::PolarPixel(
@@ -291,8 +291,8 @@ TEST(OscKnobLimit, DisabledPositionsHaveGreyMarks) {
 }
 
 TEST(OscKnobSelection, IndexSelectDataIgnoresOutOfRangeAndUnchanged) {
-    TOscKnob knob;
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+    OscKnob knob;
+    QSignalSpy changed(&knob, &OscKnob::OnChange);
     for (int v : {-1, 11, 0})
         knob.SetIndexSelectData(v);
     EXPECT_EQ(knob.IndexSelectData(), 0);
@@ -306,7 +306,7 @@ TEST(OscKnobSelection, IndexSelectDataIgnoresOutOfRangeAndUnchanged) {
 }
 
 TEST(OscKnobSelection, ScaleCodeChangeSelectsAgainByAngle) {
-    TOscKnob knob;
+    OscKnob knob;
     knob.SetIndexSelectData(5); // straight up
     knob.SetScaleCode(positions(3));
     EXPECT_EQ(knob.IndexSelectData(), 1);
@@ -320,7 +320,7 @@ TEST(OscKnobSelection, ScaleCodeChangeSelectsAgainByAngle) {
 TEST(OscKnobList, LinkedListMirrorsTheKnob) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QWidget window;
-    auto* knob = new TOscKnob(&window);
+    auto* knob = new OscKnob(&window);
     auto* box = new QComboBox(&window);
     knob->SetScaleCode({QStringLiteral("#v=0,1 #d=с"), QStringLiteral("#v=0.5 #d=с"),
                         QStringLiteral("#v=2 #e=3 #d= В")});
@@ -335,7 +335,7 @@ TEST(OscKnobList, LinkedListMirrorsTheKnob) {
 
     knob->SetIndexSelectData(2);
     EXPECT_EQ(box->currentIndex(), 2);
-    QSignalSpy changed(knob, &TOscKnob::OnChange);
+    QSignalSpy changed(knob, &OscKnob::OnChange);
     box->activated(1);
     EXPECT_EQ(knob->IndexSelectData(), 1);
     EXPECT_DOUBLE_EQ(knob->Angle(), 0.0);
@@ -361,9 +361,9 @@ TEST(OscKnobList, LinkedListMirrorsTheKnob) {
 }
 
 TEST(OscKnobCaption, CaptionShowsValueAndDimensionCentred) {
-    TOscKnob knob;
+    OscKnob knob;
     knob.SetScaleCode({QStringLiteral("#v=5  #h=set ±5mV  #e=-3 #d= mV #s #p")});
-    TOscKnobLabel* caption = knob.Caption();
+    OscKnobLabel* caption = knob.Caption();
     EXPECT_EQ(caption->text(), QStringLiteral("5mV"));
     EXPECT_EQ(knob.CurHint(), QStringLiteral("set ±5mV"));
     EXPECT_EQ(caption->toolTip(), QStringLiteral("set ±5mV"));
@@ -386,7 +386,7 @@ TEST(OscKnobCaption, CaptionShowsValueAndDimensionCentred) {
 
 TEST(OscKnobPicture, PointerRingAndShadedBody) {
     ShownKnob shown;
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     // The pointer of position 0 at 130 degrees, its tip at radius 17.
     const QPoint inside = OscKnobDrawing::PolarPixel(knob.X(), knob.Y(), 130, 15);
     QImage image = picture(knob);
@@ -430,7 +430,7 @@ TEST(OscKnobPicture, PointerRingAndShadedBody) {
 }
 
 TEST(OscKnobPicture, LabelsFollowTheirTags) {
-    TOscKnob knob;
+    OscKnob knob;
     knob.resize(200, 200); // room for the largest label
     knob.SetX(100);
     knob.SetY(100);
@@ -470,7 +470,7 @@ TEST(OscKnobPicture, LabelsFollowTheirTags) {
 }
 
 TEST(OscKnobDefaults, CreatedWithItsDefaults) {
-    TOscKnob knob;
+    OscKnob knob;
     EXPECT_EQ(knob.size(), QSize(90, 60));
     EXPECT_EQ(knob.X(), 45);
     EXPECT_EQ(knob.Y(), 35);
@@ -510,7 +510,7 @@ TEST(OscKnobPicture, GradientDiscStepsAlongItsDiameter) {
 
 TEST(OscKnobMouse, HoverLastsWhileDraggingAndEndsOnReleaseOutside) {
     ShownKnob shown(13);
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), knob.mapToGlobal(QPointF(1, 1)));
     QApplication::sendEvent(&knob, &enter);
     QTest::mousePress(&knob, Qt::LeftButton, {}, shown.at(0));

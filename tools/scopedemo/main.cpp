@@ -34,7 +34,7 @@ void save(const QImage& image, const QString& path) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
-QImage knobPicture(TOscKnob& knob, bool hovered) {
+QImage knobPicture(OscKnob& knob, bool hovered) {
     if (hovered) {
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(&knob, &enter);
@@ -74,13 +74,13 @@ int main(int argc, char** argv) {
     save(small.Render().scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation),
          folder + QStringLiteral("/scope_default_x4.png"));
 
-    TOscKnob knob;
+    OscKnob knob;
     knob.SetIndexSelectData(3);
     save(knobPicture(knob, false), folder + QStringLiteral("/knob_default_x4.png"));
     knob.SetIndexMaxEnable(5);
     save(knobPicture(knob, true), folder + QStringLiteral("/knob_limited_hover_x4.png"));
 
-    TOscKnob timeBase;
+    OscKnob timeBase;
     timeBase.resize(120, 90);
     timeBase.SetX(60);
     timeBase.SetY(48);
