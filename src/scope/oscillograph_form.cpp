@@ -174,9 +174,9 @@ TOscillographForm::~TOscillographForm() {
 }
 
 void TOscillographForm::createControls() {
-    m_inspector = new TOscInspector;
+    m_inspector = new OscSettingsTable;
     m_inspector->setFixedWidth(0);
-    connect(m_inspector, &TOscInspector::edited, this, &TOscillographForm::applyInspectorEdit);
+    connect(m_inspector, &OscSettingsTable::edited, this, &TOscillographForm::applyInspectorEdit);
 
     m_panel = new OscilloscopePanel;
     m_panel->setObjectName(QStringLiteral("Oscilloscope"));
@@ -450,9 +450,9 @@ void TOscillographForm::applyInspectorEdit(const QString& name, const QString& t
 
 void TOscillographForm::fillInspector() {
     auto& in = *m_inspector;
-    in.setText(QStringLiteral("ColorOfGrid"), TOscInspector::colourText(m_panel->ColorOfGrid()));
-    in.setText(QStringLiteral("BevelColor"), TOscInspector::colourText(m_panel->BevelColor()));
-    in.setText(QStringLiteral("Color"), TOscInspector::colourText(m_panel->Color()));
+    in.setText(QStringLiteral("ColorOfGrid"), OscSettingsTable::colourText(m_panel->ColorOfGrid()));
+    in.setText(QStringLiteral("BevelColor"), OscSettingsTable::colourText(m_panel->BevelColor()));
+    in.setText(QStringLiteral("Color"), OscSettingsTable::colourText(m_panel->Color()));
     in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->BorderDepth()));
     in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->GridHParts()));
     in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->GridVParts()));
@@ -461,10 +461,12 @@ void TOscillographForm::fillInspector() {
                QString::number(m_panel->SyncronizingChannel()));
     in.setText(QStringLiteral("Sensitivity"), NumberText::fromNumber(m_panel->Sensitivity()));
     in.setText(QStringLiteral("LightCoeff"), NumberText::fromNumber(m_panel->LightCoeff()));
-    in.setText(QStringLiteral("ShowGrid"), TOscInspector::boolText(m_panel->ShowGrid()));
-    in.setText(QStringLiteral("ShowFocusRect"), TOscInspector::boolText(m_panel->ShowFocusRect()));
-    in.setText(QStringLiteral("ShowMainTicks"), TOscInspector::boolText(m_panel->ShowMainTicks()));
-    in.setText(QStringLiteral("AutoReducing"), TOscInspector::boolText(m_panel->AutoReducing()));
+    in.setText(QStringLiteral("ShowGrid"), OscSettingsTable::boolText(m_panel->ShowGrid()));
+    in.setText(QStringLiteral("ShowFocusRect"),
+               OscSettingsTable::boolText(m_panel->ShowFocusRect()));
+    in.setText(QStringLiteral("ShowMainTicks"),
+               OscSettingsTable::boolText(m_panel->ShowMainTicks()));
+    in.setText(QStringLiteral("AutoReducing"), OscSettingsTable::boolText(m_panel->AutoReducing()));
     in.setText(QStringLiteral("SyncronizingMode"),
                m_panel->SyncronizingMode() == OscilloscopePanelSyncMode::Rising
                    ? QStringLiteral("По переднему фронту")

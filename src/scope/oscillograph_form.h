@@ -24,7 +24,7 @@ class RequestEngine;
 class SchemaDocument;
 class SchemaEditor;
 class OscilloscopePanel;
-class TOscInspector;
+class OscSettingsTable;
 class OscKnob;
 
 // What the oscilloscope borrows from the schema window it was opened for.
@@ -69,7 +69,7 @@ public:
     const QStringList& selectedNames() const { return m_selected; }
     const OscCapture& capture() const { return m_capture; }
     OscilloscopePanel* panel() const { return m_panel; }
-    TOscInspector* inspector() const { return m_inspector; }
+    OscSettingsTable* inspector() const { return m_inspector; }
     OscKnob* timeKnob() const { return m_knob1; }
     OscKnob* scaleKnob() const { return m_knob2; }
     // The button that carries Start or Stop.
@@ -117,7 +117,7 @@ private:
     bool m_shown = false;
 
     OscilloscopePanel* m_panel = nullptr;
-    TOscInspector* m_inspector = nullptr;
+    OscSettingsTable* m_inspector = nullptr;
     OscKnob* m_knob1 = nullptr;
     OscKnob* m_knob2 = nullptr;
     QSlider* m_trackBar = nullptr;

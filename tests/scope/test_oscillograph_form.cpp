@@ -403,9 +403,9 @@ TEST_F(OscillographFormTest, TheScaleFieldRefusesEmptyAndZero) {
 
 TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextStart) {
     TOscillographForm& f = open();
-    TOscInspector* in = f.inspector();
+    OscSettingsTable* in = f.inspector();
     QStringList order;
-    for (const TOscInspector::Row& r : TOscInspector::rows())
+    for (const OscSettingsTable::Row& r : OscSettingsTable::rows())
         order << QString::fromLatin1(r.name);
     EXPECT_EQ(order.join(' '),
               QStringLiteral("ColorOfGrid BevelColor BorderDepth ShowGrid ShowFocusRect "
