@@ -16,7 +16,7 @@
 #include "core/program_folder.h"
 #include "core/settings_store.h"
 #include "link/drive_link.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -15,7 +15,7 @@ class QMenu;
 class QToolBar;
 class StatusPanels;
 class DirectAddressDialog;
-class TOscillographForm;
+class OscilloscopeWindow;
 class TrafficWindow;
 class PasswordDialog;
 class TSchemaForm;
@@ -132,7 +132,7 @@ public:
     void closeOscilloscope() override;
     // "Осциллограф": the one oscilloscope window, opened for this schema window.
     void openOscilloscope(TSchemaForm* form);
-    TOscillographForm* oscilloscope() const;
+    OscilloscopeWindow* oscilloscope() const;
     bool saveSchema(TSchemaForm* form) override;
     QList<int> mainColumnWidths() const override { return m_columnWidths; }
     void setMainColumnWidths(const QList<int>& widths) override { m_columnWidths = widths; }
@@ -197,6 +197,6 @@ private:
     int m_rememberedPowerSize = 0;
     int m_newSchemaCount = 0;
     bool m_oscilloscopeOpen = false;
-    QPointer<TOscillographForm> m_oscilloscope;
+    QPointer<OscilloscopeWindow> m_oscilloscope;
     bool m_shown = false;
 };

@@ -7,14 +7,14 @@
 #include "link/drive_link.h"
 #include "link/request_engine.h"
 #include "live/live_monitors.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include <QPointer>
 
 namespace {
 
-OscillographLinks linksOf(TSchemaForm* form) {
-    OscillographLinks links;
+OscilloscopeLinks linksOf(TSchemaForm* form) {
+    OscilloscopeLinks links;
     RequestEngine* engine = form->link() ? form->link()->engine() : nullptr;
     links.engine = engine;
     links.map = &form->registerMap();
@@ -44,15 +44,15 @@ OscillographLinks linksOf(TSchemaForm* form) {
 void TMainForm::openOscilloscope(TSchemaForm* form) {
     if (m_oscilloscope || !form)
         return;
-    OscillographLinks links = linksOf(form);
+    OscilloscopeLinks links = linksOf(form);
     links.closed = [this] { m_oscilloscopeOpen = false; };
     // A window of its own with its own task-bar button, which a child window would not get;
     // this window still owns it and deletes it at the latest with itself.
-    m_oscilloscope = new TOscillographForm(nullptr, links);
+    m_oscilloscope = new OscilloscopeWindow(nullptr, links);
     m_oscilloscopeOpen = true;
     m_oscilloscope->show();
 }
 
-TOscillographForm* TMainForm::oscilloscope() const {
+OscilloscopeWindow* TMainForm::oscilloscope() const {
     return m_oscilloscope;
 }

@@ -4,7 +4,7 @@
 #include "app/schema_form.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
@@ -27,7 +27,7 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
     TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     main->ShowOscilloscopeAction->trigger();
-    QPointer<TOscillographForm> scope = main->oscilloscope();
+    QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     EXPECT_TRUE(main->isOscilloscopeOpen());
     EXPECT_TRUE(scope->isVisible());
@@ -41,7 +41,7 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
     EXPECT_EQ(main->oscilloscope(), scope.data());
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        windows += qobject_cast<TOscillographForm*>(w) != nullptr;
+        windows += qobject_cast<OscilloscopeWindow*>(w) != nullptr;
     EXPECT_EQ(windows, 1);
     EXPECT_TRUE(scope->isVisible());
 
@@ -67,7 +67,7 @@ TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) 
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     main->ShowOscilloscopeAction->trigger();
-    QPointer<TOscillographForm> scope = main->oscilloscope();
+    QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     scope->start();
 
@@ -82,7 +82,7 @@ TEST_F(OscilloscopeCommandTest, TheMainWindowTakesTheOscilloscopeWithIt) {
     auto main = makeMainForm();
     ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
     main->ShowOscilloscopeAction->trigger();
-    QPointer<TOscillographForm> scope = main->oscilloscope();
+    QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     scope->start();
     main.reset();

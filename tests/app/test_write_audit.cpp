@@ -31,7 +31,7 @@
 #include "schema/param_tree.h"
 #include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/frame_audit.h"
@@ -422,14 +422,14 @@ public:
     }
     void openAndCloseOscilloscope() {
         main->ShowOscilloscopeAction->trigger();
-        QPointer<TOscillographForm> scope = main->oscilloscope();
+        QPointer<OscilloscopeWindow> scope = main->oscilloscope();
         ASSERT_NE(scope, nullptr);
         scope->close();
         EXPECT_TRUE(waitUntil([&] { return scope.isNull(); }, 3000));
     }
     void recordOscilloscope() {
         main->ShowOscilloscopeAction->trigger();
-        QPointer<TOscillographForm> scope = main->oscilloscope();
+        QPointer<OscilloscopeWindow> scope = main->oscilloscope();
         ASSERT_NE(scope, nullptr);
         auto* box = scope->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
         ASSERT_NE(box, nullptr);

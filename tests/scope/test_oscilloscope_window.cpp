@@ -18,8 +18,8 @@
 #include "scope/osc_csv.h"
 #include "scope/osc_knob.h"
 #include "scope/osc_settings_table.h"
-#include "scope/oscillograph_form.h"
 #include "scope/oscilloscope_panel.h"
+#include "scope/oscilloscope_window.h"
 
 #include "schema/parameter_row.h"
 #include <QAction>
@@ -52,7 +52,7 @@ constexpr int knob0mV = 0;
 constexpr int knob1V = 6;
 
 // One schema window's worth of document, trees and (offline) link, and a settings file.
-class OscillographFormTest : public ::testing::Test {
+class OscilloscopeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -74,8 +74,8 @@ protected:
 
     RequestEngine& engine() { return *link->engine(); }
 
-    OscillographLinks links() {
-        OscillographLinks l;
+    OscilloscopeLinks links() {
+        OscilloscopeLinks l;
         l.engine = link->engine();
         l.map = &map;
         l.document = &doc;
@@ -91,8 +91,8 @@ protected:
         return l;
     }
 
-    TOscillographForm& open() {
-        form = std::make_unique<TOscillographForm>(nullptr, links());
+    OscilloscopeWindow& open() {
+        form = std::make_unique<OscilloscopeWindow>(nullptr, links());
         form->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
         form->show();
         return *form;
@@ -131,7 +131,7 @@ protected:
 
     void writeSettings(const QList<std::pair<const char*, QVariant>>& values) {
         QSettings s(SettingsStore::file(), QSettings::IniFormat);
-        s.beginGroup(TOscillographForm::settingsGroup());
+        s.beginGroup(OscilloscopeWindow::settingsGroup());
         for (const auto& v : values)
             s.setValue(QString::fromLatin1(v.first), v.second);
     }
@@ -142,14 +142,14 @@ protected:
     RegisterMap map;
     std::unique_ptr<SchemaEditor> editor;
     std::unique_ptr<DriveLink> link;
-    std::unique_ptr<TOscillographForm> form;
+    std::unique_ptr<OscilloscopeWindow> form;
     int monitoringStops = 0;
     int closedCalls = 0;
     QString saveAnswer;
 };
 
-TEST_F(OscillographFormTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
+    OscilloscopeWindow& f = open();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Осциллограф"));
     EXPECT_TRUE(f.isWindow());
     EXPECT_EQ(f.size(), QSize(528, 473));
@@ -188,7 +188,7 @@ TEST_F(OscillographFormTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
     EXPECT_EQ(f.inspector()->width(), 0);
 }
 
-TEST_F(OscillographFormTest, ChoosingAVariableShowsItsUnitBesideTheScale) {
+TEST_F(OscilloscopeWindowTest, ChoosingAVariableShowsItsUnitBesideTheScale) {
     open();
     choose("cxComboBox1", "Скорость Nr");
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[об/мин] в 1 В"));
@@ -196,7 +196,7 @@ TEST_F(OscillographFormTest, ChoosingAVariableShowsItsUnitBesideTheScale) {
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[мА] в 1 В"));
 }
 
-TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
+TEST_F(OscilloscopeWindowTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
     struct Case {
         const char* label;
         const char* variable;
@@ -229,7 +229,7 @@ TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SetUp();
-        TOscillographForm& f = open();
+        OscilloscopeWindow& f = open();
         c.breakIt();
         choose("cxComboBox1", c.variable);
         engine().busy().set(BusyMark::Monitoring); // monitoring runs
@@ -250,8 +250,8 @@ TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
     }
 }
 
-TEST_F(OscillographFormTest, StartAndStopSwapTheButtonAndTheBusyMark) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, StartAndStopSwapTheButtonAndTheBusyMark) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     f.startStopButton()->click();
     ASSERT_TRUE(f.isRunning());
@@ -276,7 +276,7 @@ TEST_F(OscillographFormTest, StartAndStopSwapTheButtonAndTheBusyMark) {
     EXPECT_EQ(f.capture().length(), 1) << "the capture stays after Stop";
 }
 
-TEST_F(OscillographFormTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
+TEST_F(OscilloscopeWindowTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
     struct Case {
         const char* label;
         int knob;
@@ -292,7 +292,7 @@ TEST_F(OscillographFormTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        TOscillographForm& f = open();
+        OscilloscopeWindow& f = open();
         choose("cxComboBox1", "Скорость Nr");
         f.timeKnob()->SetIndexSelectData(c.knob);
         child<QSlider>("cxTrackBar1")->setValue(c.trackBar);
@@ -306,8 +306,8 @@ TEST_F(OscillographFormTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
     }
 }
 
-TEST_F(OscillographFormTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     f.timeKnob()->SetIndexSelectData(knobHalfSecond);
     f.start();
@@ -318,8 +318,8 @@ TEST_F(OscillographFormTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
     EXPECT_EQ(f.capture().sweepLength(), 4);
 }
 
-TEST_F(OscillographFormTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
     scale->selectAll();
@@ -344,8 +344,8 @@ TEST_F(OscillographFormTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
     EXPECT_NEAR(f.capture().values()[1], 42.0, 1e-9);
 }
 
-TEST_F(OscillographFormTest, TheTimerSamplesAtTheIntervalWhileRunning) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TheTimerSamplesAtTheIntervalWhileRunning) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     f.timeKnob()->SetIndexSelectData(knobTenSeconds);
     showInMonitor(QStringLiteral("Nr"), 300);
@@ -358,8 +358,8 @@ TEST_F(OscillographFormTest, TheTimerSamplesAtTheIntervalWhileRunning) {
     EXPECT_EQ(f.capture().length(), stopped);
 }
 
-TEST_F(OscillographFormTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
+    OscilloscopeWindow& f = open();
     f.scaleKnob()->SetIndexSelectData(knob1V);
     EXPECT_DOUBLE_EQ(f.panel()->YScale(), 1.0);
     f.scaleKnob()->SetIndexSelectData(knob1V + 1);
@@ -368,8 +368,8 @@ TEST_F(OscillographFormTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
     EXPECT_DOUBLE_EQ(f.panel()->YScale(), 5.0);
 }
 
-TEST_F(OscillographFormTest, TheScaleFieldRefusesEmptyAndZero) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TheScaleFieldRefusesEmptyAndZero) {
+    OscilloscopeWindow& f = open();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
@@ -401,8 +401,8 @@ TEST_F(OscillographFormTest, TheScaleFieldRefusesEmptyAndZero) {
     }
 }
 
-TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextStart) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextStart) {
+    OscilloscopeWindow& f = open();
     OscSettingsTable* in = f.inspector();
     QStringList order;
     for (const OscSettingsTable::Row& r : OscSettingsTable::rows())
@@ -465,17 +465,17 @@ TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextSta
     EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.2);
 }
 
-TEST_F(OscillographFormTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatVariable) {
+TEST_F(OscilloscopeWindowTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatVariable) {
     writeSettings({{"cxComboBox1.Text", QStringLiteral("нет")},
                    {"cxComboBox2.Text", QStringLiteral("Ток Is")}});
-    TOscillographForm& f = open();
+    OscilloscopeWindow& f = open();
     f.startStopButton()->click();
     EXPECT_TRUE(f.isRunning());
     EXPECT_EQ(f.selectedNames(), QStringList{QStringLiteral("Iss")});
     EXPECT_TRUE(recorder.entries.isEmpty());
 }
 
-TEST_F(OscillographFormTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) {
+TEST_F(OscilloscopeWindowTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) {
     struct Case {
         QVariant stored;
         int channel;
@@ -485,7 +485,7 @@ TEST_F(OscillographFormTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) 
         QFile::remove(SettingsStore::file());
         if (c.stored.isValid())
             writeSettings({{"SyncChanel", c.stored}});
-        TOscillographForm& f = open();
+        OscilloscopeWindow& f = open();
         EXPECT_EQ(f.panel()->SyncronizingChannel(), c.channel);
         EXPECT_EQ(f.inspector()->text(QStringLiteral("SyncronizingChannel")),
                   QString::number(c.channel));
@@ -493,8 +493,8 @@ TEST_F(OscillographFormTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) 
     }
 }
 
-TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Момент");
     child<QLineEdit>("cxMaskEdit1")->setText(QStringLiteral("250"));
     emit child<QLineEdit>("cxMaskEdit1")->textEdited(QStringLiteral("250"));
@@ -511,7 +511,7 @@ TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     EXPECT_EQ(closedCalls, 1);
 
     QSettings s(SettingsStore::file(), QSettings::IniFormat);
-    s.beginGroup(TOscillographForm::settingsGroup());
+    s.beginGroup(OscilloscopeWindow::settingsGroup());
     for (const char* key : {"cxComboBox1.Text",
                             "cxComboBox2.Text",
                             "cxMaskEdit1.Text",
@@ -541,7 +541,7 @@ TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
         EXPECT_TRUE(s.contains(QString::fromLatin1(key))) << key;
     form.reset();
 
-    TOscillographForm& g = open();
+    OscilloscopeWindow& g = open();
     EXPECT_EQ(child<QComboBox>("cxComboBox1")->currentText(), QStringLiteral("Момент"));
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[Нм] в 1 В"));
     EXPECT_EQ(g.channelScale(), 250.0);
@@ -556,8 +556,8 @@ TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     EXPECT_EQ(g.inspector()->text(QStringLiteral("DeltaT")), QStringLiteral("250"));
 }
 
-TEST_F(OscillographFormTest, ClosingStopsTheCapture) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, ClosingStopsTheCapture) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     f.start();
     QPushButton* close = nullptr;
@@ -573,8 +573,8 @@ TEST_F(OscillographFormTest, ClosingStopsTheCapture) {
     EXPECT_FALSE(engine().busy().has(BusyMark::OscilloscopeActive));
 }
 
-TEST_F(OscillographFormTest, TheCaptureIsSavedAsCsvAndAsPicture) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
+    OscilloscopeWindow& f = open();
     EXPECT_FALSE(f.SaveDataAction->isEnabled()) << "nothing captured yet";
     choose("cxComboBox1", "Скорость Nr");
     f.timeKnob()->SetIndexSelectData(knobTenSeconds);

@@ -1,4 +1,4 @@
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include "core/message_sink.h"
 #include "core/number_text.h"
@@ -128,7 +128,7 @@ int selectByText(QComboBox* box, const QString& text) {
 
 } // namespace
 
-TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& links)
+OscilloscopeWindow::OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& links)
     : QWidget(owner, Qt::Window), m_links(links), m_engine(links.engine), m_editor(links.editor) {
     setObjectName(QStringLiteral("OscillographForm"));
     setWindowTitle(QStringLiteral("Осциллограф"));
@@ -140,8 +140,8 @@ TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& li
     StartOscMonitorAction = new QAction(this);
     SaveDataAction = new QAction(QStringLiteral("Сохранить данные…"), this);
     SaveImageAction = new QAction(QStringLiteral("Сохранить изображение…"), this);
-    connect(StartOscAction, &QAction::triggered, this, &TOscillographForm::start);
-    connect(StopOscAction, &QAction::triggered, this, &TOscillographForm::stop);
+    connect(StartOscAction, &QAction::triggered, this, &OscilloscopeWindow::start);
+    connect(StopOscAction, &QAction::triggered, this, &OscilloscopeWindow::stop);
     connect(SaveDataAction, &QAction::triggered, this, [this] { chooseAndSave(false); });
     connect(SaveImageAction, &QAction::triggered, this, [this] { chooseAndSave(true); });
 
@@ -164,19 +164,19 @@ TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& li
     m_deltaT = 0.1;
 
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TOscillographForm::tick);
+    connect(&m_timer, &QTimer::timeout, this, &OscilloscopeWindow::tick);
     updateExportActions();
 }
 
-TOscillographForm::~TOscillographForm() {
+OscilloscopeWindow::~OscilloscopeWindow() {
     if (m_running)
         stop();
 }
 
-void TOscillographForm::createControls() {
+void OscilloscopeWindow::createControls() {
     m_inspector = new OscSettingsTable;
     m_inspector->setFixedWidth(0);
-    connect(m_inspector, &OscSettingsTable::edited, this, &TOscillographForm::applyInspectorEdit);
+    connect(m_inspector, &OscSettingsTable::edited, this, &OscilloscopeWindow::applyInspectorEdit);
 
     m_panel = new OscilloscopePanel;
     m_panel->setObjectName(QStringLiteral("Oscilloscope"));
@@ -195,7 +195,7 @@ void TOscillographForm::createControls() {
 
     m_knob1 = makeKnob(QStringLiteral("OscKnob1"), timeBaseCode, QPoint(41, 39));
     m_knob2 = makeKnob(QStringLiteral("OscKnob2"), verticalCode, QPoint(40, 39));
-    connect(m_knob1, &OscKnob::OnChange, this, &TOscillographForm::applyTimeBase);
+    connect(m_knob1, &OscKnob::OnChange, this, &OscilloscopeWindow::applyTimeBase);
     connect(m_knob2, &OscKnob::OnChange, this,
             [this] { m_panel->SetYScale(m_knob2->CurValueReal()); });
 
@@ -205,7 +205,7 @@ void TOscillographForm::createControls() {
     m_trackBar->setPageStep(1);
     m_trackBar->setTickPosition(QSlider::TicksAbove);
     m_trackBar->setTickInterval(1);
-    connect(m_trackBar, &QSlider::valueChanged, this, &TOscillographForm::applyTrackBar);
+    connect(m_trackBar, &QSlider::valueChanged, this, &OscilloscopeWindow::applyTrackBar);
 
     auto* xGroup = new QGroupBox(QStringLiteral(" Развертка по X "));
     auto* xLayout = new QVBoxLayout(xGroup);
@@ -292,27 +292,27 @@ void TOscillographForm::createControls() {
     setMinimumSize(520, 340);
 }
 
-double TOscillographForm::channelScale() const {
+double OscilloscopeWindow::channelScale() const {
     return m_scaleA->value();
 }
 
-void TOscillographForm::variableChanged(QComboBox* box, QLabel* unitLabel) {
+void OscilloscopeWindow::variableChanged(QComboBox* box, QLabel* unitLabel) {
     unitLabel->setText(OscVariables::unitLabel(box->currentIndex()));
 }
 
-void TOscillographForm::applyTimeBase() {
+void OscilloscopeWindow::applyTimeBase() {
     const double timeBase = m_knob1->CurValueReal() * m_multiplier;
     m_panel->SetXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepOnChange(timeBase, m_deltaT));
 }
 
-void TOscillographForm::applyTrackBar() {
+void OscilloscopeWindow::applyTrackBar() {
     const int position = std::clamp(m_trackBar->value(), 0, 3);
     m_multiplier = multipliers[position];
     applyTimeBase();
 }
 
-void TOscillographForm::start() {
+void OscilloscopeWindow::start() {
     BusySet* busy = m_engine ? &m_engine->busy() : nullptr;
     if (busy)
         busy->set(BusyMark::OscilloscopeActive);
@@ -375,7 +375,7 @@ void TOscillographForm::start() {
     updateExportActions();
 }
 
-void TOscillographForm::stop() {
+void OscilloscopeWindow::stop() {
     if (m_engine)
         m_engine->busy().clear(BusyMark::OscilloscopeActive);
     m_timer.stop();
@@ -388,7 +388,7 @@ void TOscillographForm::stop() {
     updateExportActions();
 }
 
-void TOscillographForm::tick() {
+void OscilloscopeWindow::tick() {
     if (m_selected.isEmpty())
         return;
     // The last value is repeated when the row is gone or does not read. The sample is the
@@ -401,13 +401,13 @@ void TOscillographForm::tick() {
     updateExportActions();
 }
 
-void TOscillographForm::updateExportActions() {
+void OscilloscopeWindow::updateExportActions() {
     const bool any = m_capture.length() > 0;
     SaveDataAction->setEnabled(any);
     SaveImageAction->setEnabled(any);
 }
 
-void TOscillographForm::applyInspectorEdit(const QString& name, const QString& text) {
+void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& text) {
     const bool on = text == QLatin1String("True");
     const double number = NumberText::toNumberOrZero(text);
     const int integer = NumberText::saturatedInt(number);
@@ -448,7 +448,7 @@ void TOscillographForm::applyInspectorEdit(const QString& name, const QString& t
         m_deltaT = number / 1000.0; // in effect from the next Start
 }
 
-void TOscillographForm::fillInspector() {
+void OscilloscopeWindow::fillInspector() {
     auto& in = *m_inspector;
     in.setText(QStringLiteral("ColorOfGrid"), OscSettingsTable::colourText(m_panel->ColorOfGrid()));
     in.setText(QStringLiteral("BevelColor"), OscSettingsTable::colourText(m_panel->BevelColor()));
@@ -474,7 +474,7 @@ void TOscillographForm::fillInspector() {
     in.setText(QStringLiteral("DeltaT"), NumberText::fromNumber(m_deltaT * 1000.0));
 }
 
-void TOscillographForm::showEvent(QShowEvent* event) {
+void OscilloscopeWindow::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         restoreSettings(*SettingsStore::open());
@@ -488,7 +488,7 @@ void TOscillographForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TOscillographForm::closeEvent(QCloseEvent* event) {
+void OscilloscopeWindow::closeEvent(QCloseEvent* event) {
     if (m_links.closed)
         m_links.closed();
     stop();
@@ -500,7 +500,7 @@ void TOscillographForm::closeEvent(QCloseEvent* event) {
     settings->sync();
 }
 
-bool TOscillographForm::saveData(const QString& path, QString* error) const {
+bool OscilloscopeWindow::saveData(const QString& path, QString* error) const {
     OscCsvCapture c;
     const int index =
         m_comboA->currentIndex() > 0 ? m_comboA->currentIndex() : m_comboB->currentIndex();
@@ -514,7 +514,7 @@ bool TOscillographForm::saveData(const QString& path, QString* error) const {
     return OscCsv::write(path, c, error);
 }
 
-bool TOscillographForm::saveImage(const QString& path, QString* error) {
+bool OscilloscopeWindow::saveImage(const QString& path, QString* error) {
     if (m_panel->Render().save(path, "PNG"))
         return true;
     if (error)
@@ -522,7 +522,7 @@ bool TOscillographForm::saveImage(const QString& path, QString* error) {
     return false;
 }
 
-void TOscillographForm::chooseAndSave(bool image) {
+void OscilloscopeWindow::chooseAndSave(bool image) {
     const QString caption =
         image ? QStringLiteral("Сохранить изображение") : QStringLiteral("Сохранить данные");
     const QString filter =

@@ -1,5 +1,5 @@
 // What the oscilloscope window keeps in the user's settings store between sessions.
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include "scope/osc_knob.h"
 #include "scope/osc_scale_field.h"
@@ -88,7 +88,7 @@ void restoreColour(QComboBox* box, const QVariant& stored) {
 
 } // namespace
 
-void TOscillographForm::restoreSettings(const QSettings& settings) {
+void OscilloscopeWindow::restoreSettings(const QSettings& settings) {
     auto value = [&settings](const QString& k) {
         return settings.value(settingsGroup() + QLatin1Char('/') + k);
     };
@@ -129,7 +129,7 @@ void TOscillographForm::restoreSettings(const QSettings& settings) {
     m_panel->SetSyncronizingChannel(sync.isValid() ? sync.toInt() : 1);
 }
 
-void TOscillographForm::saveSettings(QSettings& settings) const {
+void OscilloscopeWindow::saveSettings(QSettings& settings) const {
     settings.beginGroup(settingsGroup());
     settings.setValue(key(m_comboA, "Text"), m_comboA->currentText());
     settings.setValue(key(m_comboB, "Text"), m_comboB->currentText());

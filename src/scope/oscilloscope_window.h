@@ -28,7 +28,7 @@ class OscSettingsTable;
 class OscKnob;
 
 // What the oscilloscope borrows from the schema window it was opened for.
-struct OscillographLinks {
+struct OscilloscopeLinks {
     RequestEngine* engine = nullptr; // its link: request 51, busy set, slave address
     const RegisterMap* map = nullptr;
     SchemaDocument* document = nullptr;
@@ -48,12 +48,13 @@ struct OscillographLinks {
 // inspector. The drive side polls the variable as request 51 into the document and the monitor
 // tree; the window's timer samples the monitor tree at the same interval into the capture
 // buffer the panel shows.
-class TOscillographForm : public QWidget {
+class OscilloscopeWindow : public QWidget {
     Q_OBJECT
 public:
-    TOscillographForm(QWidget* owner, const OscillographLinks& links);
-    ~TOscillographForm() override;
+    OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& links);
+    ~OscilloscopeWindow() override;
 
+    // The group earlier versions stored the window's settings under, kept for their users.
     static QString settingsGroup() { return QStringLiteral("TOscillographForm"); }
 
     QAction* StartOscAction;
@@ -101,7 +102,7 @@ private:
     void updateExportActions();
     void chooseAndSave(bool image);
 
-    OscillographLinks m_links;
+    OscilloscopeLinks m_links;
     // The schema window may go first when the whole program closes.
     QPointer<RequestEngine> m_engine;
     QPointer<SchemaEditor> m_editor;
