@@ -6,7 +6,7 @@
 #include "app/dialog_runner.h"
 #include "app/file_dialogs.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "app/status_panels.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
@@ -114,7 +114,7 @@ QString TMainForm::freeNewSchemaName() const {
 }
 
 TSchemaForm* TMainForm::newSchema() {
-    TSchemaParamForm dialog(this);
+    SchemaParamsDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Параметры новой схемы"));
     dialog.setName(freeNewSchemaName());
 

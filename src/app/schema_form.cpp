@@ -6,7 +6,7 @@
 #include "app/link_settings_store.h"
 #include "app/navigation_bar.h"
 #include "app/schema_form_host.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "app/transfer_progress_view.h"
 #include "core/message_sink.h"
 #include "core/process_flags.h"
@@ -506,7 +506,7 @@ void TSchemaForm::updateTypeLabel() {
 }
 
 bool TSchemaForm::EditSchemaParams() {
-    TSchemaParamForm dialog(this);
+    SchemaParamsDialog dialog(this);
     dialog.setName(document().value(QStringLiteral("Name")));
     dialog.showFixedType(document().schemaType(), document().powerSize());
     dialog.setTypeAndPowerReadOnly(true);

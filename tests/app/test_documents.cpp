@@ -2,7 +2,7 @@
 #include "app/main_form.h"
 #include "app/recent_files.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "app/status_panels.h"
 #include "core/schema_document.h"
 #include "schema/schema_editor.h"
@@ -29,7 +29,7 @@ protected:
     // keeps the preselection) and is confirmed.
     TSchemaForm* createNew(TMainForm& main, const QString& name, int typeIndex = -1,
                            int powerIndex = -1) {
-        onDialog<TSchemaParamForm>([=](TSchemaParamForm& d) {
+        onDialog<SchemaParamsDialog>([=](SchemaParamsDialog& d) {
             d.setName(name);
             if (typeIndex >= 0)
                 d.setTypeIndex(typeIndex);
@@ -52,7 +52,7 @@ protected:
     };
     Preselection preselection(TMainForm& main) {
         Preselection seen;
-        onDialog<TSchemaParamForm>([&seen](TSchemaParamForm& d) {
+        onDialog<SchemaParamsDialog>([&seen](SchemaParamsDialog& d) {
             seen = {d.typeIndex(), d.powerIndex(), d.powerEntries(), d.name()};
             return int(QDialog::Rejected);
         });
@@ -136,7 +136,7 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
     EXPECT_EQ(main->recentFiles().list().value(0), expected);
 
     // The next default name counts the schemas made so far.
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         EXPECT_EQ(d.name(), QStringLiteral("Новая схема 2"));
         return int(QDialog::Rejected);
     });
@@ -146,7 +146,7 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
 TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
     auto main = makeMainForm();
     int attempts = 0;
-    onDialog<TSchemaParamForm>([&attempts](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([&attempts](SchemaParamsDialog& d) {
         d.setName(QString());
         d.confirm();
         EXPECT_EQ(d.result(), int(QDialog::Rejected)); // still open
@@ -163,7 +163,7 @@ TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
 }
 
 TEST_F(DocumentsTest, DialogPowerSizeListFollowsTheType) {
-    TSchemaParamForm dialog;
+    SchemaParamsDialog dialog;
     dialog.setTypeIndex(0);
     dialog.setPowerIndex(8); // 160 А
     dialog.setTypeIndex(2);  // VSC: no 160 А
@@ -281,7 +281,7 @@ TEST_F(DocumentsTest, NewSkipsNamesThatFilesAndOpenWindowsHave) {
     EXPECT_EQ(preselection(*main).name, QStringLiteral("Новая схема 2"));
 
     // The preselected name taken as it is: an open window now has it.
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.confirm();
         return d.result();
     });
@@ -352,7 +352,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     recorder.clear();
     recorder.answers = {MessageSink::No};
     int confirmations = 0;
-    onDialog<TSchemaParamForm>([&](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([&](SchemaParamsDialog& d) {
         d.setName(QStringLiteral("third.xml"));
         d.confirm();
         EXPECT_NE(d.result(), int(QDialog::Accepted));
@@ -370,7 +370,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     // Agreeing at the rename is agreeing once: the save after it does not ask again.
     recorder.clear();
     recorder.answers = {MessageSink::Yes};
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.setName(QStringLiteral("third.xml"));
         d.confirm();
         return d.result();

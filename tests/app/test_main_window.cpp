@@ -1,7 +1,7 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
 #include "app/main_form.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "support/app_fixture.h"
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
     {
         auto main = makeMainForm();
         EXPECT_EQ(main->recentFiles().list(), (QStringList{b, a}));
-        onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
             d.setTypeIndex(3);
             d.setPowerIndex(6);
             d.confirm();
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
 
 TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
     auto main = makeMainForm();
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.confirm();
         return d.result();
     });

@@ -2,7 +2,7 @@
 #include "app/main_form.h"
 #include "app/navigation_bar.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -74,7 +74,7 @@ TEST_F(SchemaFormTest, MissingPowerSizeLimitsMakeLoadingFail) {
     auto main = makeMainForm();
     const QString path = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     EXPECT_EQ(main->openSchema(path), nullptr);
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.confirm();
         return d.result();
     });
@@ -133,7 +133,7 @@ TEST_F(SchemaFormTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
     ASSERT_NE(form, nullptr);
     form->document().body().removeChild(form->document().element(QStringLiteral("Description")));
     form->document().loadData(form->document().dom().toByteArray());
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Параметры схемы"));
         EXPECT_EQ(d.name(), QStringLiteral("old.xml"));
         EXPECT_EQ(d.description(), QStringLiteral("Нет описания"));
@@ -164,8 +164,9 @@ TEST_F(SchemaFormTest, SavingStampsTheModifyDateAndTakesThePath) {
     const QString target = folder.dataFile(QStringLiteral("b.xml"));
     ASSERT_TRUE(form->SaveSchema(target));
     EXPECT_FALSE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
-    EXPECT_TRUE(TSchemaParamForm::parseDateTime(form->GetSchemaValue(QStringLiteral("ModifyDate")))
-                    .isValid());
+    EXPECT_TRUE(
+        SchemaParamsDialog::parseDateTime(form->GetSchemaValue(QStringLiteral("ModifyDate")))
+            .isValid());
     EXPECT_EQ(form->path(), target);
     EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("b.xml"));
     // A failed write still leaves the window on the path it was given.

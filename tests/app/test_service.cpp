@@ -10,7 +10,7 @@
 #include "app/navigation_bar.h"
 #include "app/password_dialog.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 
@@ -121,7 +121,7 @@ TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
         int context;
     };
     PasswordDialog* access = main->passwordDialog();
-    TSchemaParamForm params;
+    SchemaParamsDialog params;
     const Case cases[] = {
         {main->mdiArea(), 1},
         {form->pages(), 5},

@@ -12,7 +12,7 @@
 #include "app/main_form.h"
 #include "app/password_dialog.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "app/status_panels.h"
 #include "app/traffic_window.h"
 #include "core/process_flags.h"
@@ -125,7 +125,7 @@ public:
         drive->usePort(1);
 
         main = makeMainForm();
-        onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
             d.setName(QStringLiteral("Привод"));
             d.setTypeIndex(1);  // VIC
             d.setPowerIndex(3); // 32 А, the simulator's size 4
@@ -482,10 +482,10 @@ public:
         EXPECT_EQ(main->activeSchemaForm(), form);
     }
     void cancelAccess() { cancelDialog<PasswordDialog>(main->PasswordDlgAction); }
-    void cancelSchemaParams() { cancelDialog<TSchemaParamForm>(main->FileSchemaParamsAction); }
+    void cancelSchemaParams() { cancelDialog<SchemaParamsDialog>(main->FileSchemaParamsAction); }
     void cancelNewSchema() {
         const int before = int(main->schemaForms().size());
-        cancelDialog<TSchemaParamForm>(main->FileNewAction);
+        cancelDialog<SchemaParamsDialog>(main->FileNewAction);
         EXPECT_EQ(main->schemaForms().size(), before);
     }
     void closeAbout() { cancelDialog<AboutDialog>(main->HelpAboutAction); }

@@ -5,7 +5,7 @@
 #include "app/connection_dialog.h"
 #include "app/main_form.h"
 #include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
 #include "app/status_panels.h"
 #include "core/schema_types.h"
 #include "support/drive_sim_process.h"
@@ -28,7 +28,7 @@ int typeOf(const DriveSimProcess& drive) {
 
 TSchemaForm* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
                                              const QString& name) {
-    onDialog<TSchemaParamForm>([type, powerSize, name](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([type, powerSize, name](SchemaParamsDialog& d) {
         d.setName(name);
         d.setTypeIndex(type - 1);
         d.setPowerIndex(powerSize - 1);
