@@ -9,7 +9,7 @@
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
 #include "app/password_dialog.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "app/spreadsheet_export.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
@@ -158,7 +158,7 @@ TMainForm::~TMainForm() {
     delete m_oscilloscope.data();
     // The schema windows outlive this object's members while the base class deletes them.
     // Every one of them, also one that is not (or no longer) listed in the window area.
-    for (TSchemaForm* form : findChildren<TSchemaForm*>())
+    for (SchemaWindow* form : findChildren<SchemaWindow*>())
         disconnect(form, nullptr, this, nullptr);
     disconnect(m_mdi, nullptr, this, nullptr);
 }
@@ -190,20 +190,20 @@ void TMainForm::createActions() {
     connect(FileCompareAction, &QAction::triggered, this, [this] { compareWithSchema(); });
     connect(FileExitAction, &QAction::triggered, this, &QWidget::close);
     connect(ConnectSetupAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm()) {
+        if (SchemaWindow* form = activeSchemaWindow()) {
             emit connectSetupRequested(form);
             showConnectionSettings(form);
         }
     });
     connect(ShowDirectSendAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm()) {
+        if (SchemaWindow* form = activeSchemaWindow()) {
             emit directSendRequested(form);
             showDirectAddress(form);
         }
     });
     connect(ShowTrafficLogAction, &QAction::triggered, this, &TMainForm::showTrafficLog);
     connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
-        TSchemaForm* form = activeSchemaForm();
+        SchemaWindow* form = activeSchemaWindow();
         if (m_oscilloscopeOpen) {
             emit oscilloscopeRaiseRequested();
             if (m_oscilloscope) {
@@ -224,7 +224,7 @@ void TMainForm::createActions() {
     connect(CompatibilityModeAction, &QAction::triggered, this,
             [](bool on) { ProcessFlags::setCompatibility(on); });
     connect(ExportToExcelAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm())
+        if (SchemaWindow* form = activeSchemaWindow())
             SpreadsheetExport::run(*form);
     });
     connect(WindowCascadeAction, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
@@ -337,17 +337,17 @@ void TMainForm::rebuildWindowMenu() {
     m_windowMenu->addAction(WindowMinimizeAllAction);
     m_windowMenu->addAction(WindowTileVerticalAction);
     m_windowMenu->addAction(WindowTileHorizontalAction);
-    const QList<TSchemaForm*> forms = schemaForms();
+    const QList<SchemaWindow*> forms = schemaWindows();
     if (!forms.isEmpty())
         m_windowMenu->addSeparator();
-    TSchemaForm* active = activeSchemaForm();
+    SchemaWindow* active = activeSchemaWindow();
     int number = 1;
-    for (TSchemaForm* form : forms) {
+    for (SchemaWindow* form : forms) {
         QAction* entry = m_windowMenu->addAction(
             QStringLiteral("&%1 %2").arg(number++).arg(escapeAmpersands(form->path())));
         entry->setCheckable(true);
         entry->setChecked(form == active);
-        connect(entry, &QAction::triggered, this, [this, form = QPointer<TSchemaForm>(form)] {
+        connect(entry, &QAction::triggered, this, [this, form = QPointer<SchemaWindow>(form)] {
             if (form && form->subWindow()) {
                 if (form->subWindow()->isMinimized())
                     form->subWindow()->showNormal();
@@ -382,17 +382,17 @@ void TMainForm::tileWindows(Qt::Orientation orientation) {
     }
 }
 
-TSchemaForm* TMainForm::activeSchemaForm() const {
+SchemaWindow* TMainForm::activeSchemaWindow() const {
     QMdiSubWindow* current = m_mdi->currentSubWindow();
     if (!current)
         return nullptr;
-    auto* form = qobject_cast<TSchemaForm*>(current->widget());
+    auto* form = qobject_cast<SchemaWindow*>(current->widget());
     return form && m_forms.contains(form) ? form : nullptr;
 }
 
-QList<TSchemaForm*> TMainForm::schemaForms() const {
-    QList<TSchemaForm*> out;
-    for (const QPointer<TSchemaForm>& form : m_forms) {
+QList<SchemaWindow*> TMainForm::schemaWindows() const {
+    QList<SchemaWindow*> out;
+    for (const QPointer<SchemaWindow>& form : m_forms) {
         if (form)
             out.append(form);
     }
@@ -400,7 +400,7 @@ QList<TSchemaForm*> TMainForm::schemaForms() const {
 }
 
 void TMainForm::updateActions() {
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     const bool schema = form != nullptr;
     for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction, FileCompareAction,
                        ShowOscilloscopeAction, ExportToExcelAction, ShowTrafficLogAction})
@@ -414,7 +414,7 @@ void TMainForm::updateActions() {
 }
 
 void TMainForm::showActiveParamSet() {
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return;
     const int set = form->GetCurrParamSet();
@@ -422,7 +422,7 @@ void TMainForm::showActiveParamSet() {
     form->setShownParamSet(set);
 }
 
-void TMainForm::refreshSchemaPanels(TSchemaForm* form) {
+void TMainForm::refreshSchemaPanels(SchemaWindow* form) {
     showActiveParamSet();
     m_panels->setSchemaType(form->typeLabel());
     m_panels->setLinkState(form->isOnline() ? StatusPanels::LinkState::Online
@@ -430,7 +430,7 @@ void TMainForm::refreshSchemaPanels(TSchemaForm* form) {
 }
 
 void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
-    auto* form = window ? qobject_cast<TSchemaForm*>(window->widget()) : nullptr;
+    auto* form = window ? qobject_cast<SchemaWindow*>(window->widget()) : nullptr;
     if (form && m_forms.contains(form) && !form->isOpening())
         refreshSchemaPanels(form);
     // The direct address dialog writes to the drive of the window the user is looking at.
@@ -445,9 +445,9 @@ void TMainForm::applyAccessLevel(int level) {
     m_panels->setAccessText(AccessLevels::statusText(level));
     // The command follows the level even when no schema window is open.
     ShowDirectSendAction->setVisible(level == AccessLevels::Hidden);
-    const QList<TSchemaForm*> forms = schemaForms();
+    const QList<SchemaWindow*> forms = schemaWindows();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-        TSchemaForm* form = *it;
+        SchemaWindow* form = *it;
         // Re-applying the same raised level changes nothing; the basic level always applies.
         if (form->accessLevel() == level && level != AccessLevels::Basic)
             continue;

@@ -5,8 +5,8 @@
 #include "app/compare_commands.h"
 #include "app/dialog_runner.h"
 #include "app/file_dialogs.h"
-#include "app/schema_form.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
@@ -35,28 +35,28 @@ QString saveFailureText(const QString& path) {
 
 } // namespace
 
-TSchemaForm* TMainForm::createSchemaForm(SchemaOrigin origin) {
-    auto* form = new TSchemaForm(this, origin);
-    connect(form, &TSchemaForm::pathChanged, this, [this] { rebuildWindowMenu(); });
-    connect(form, &TSchemaForm::onlineChanged, this, [this, form] {
-        if (form == activeSchemaForm())
+SchemaWindow* TMainForm::createSchemaWindow(SchemaOrigin origin) {
+    auto* form = new SchemaWindow(this, origin);
+    connect(form, &SchemaWindow::pathChanged, this, [this] { rebuildWindowMenu(); });
+    connect(form, &SchemaWindow::onlineChanged, this, [this, form] {
+        if (form == activeSchemaWindow())
             refreshSchemaPanels(form);
         updateActions();
     });
-    connect(form, &TSchemaForm::activeParamSetChanged, this, [this, form] {
-        if (form == activeSchemaForm())
+    connect(form, &SchemaWindow::activeParamSetChanged, this, [this, form] {
+        if (form == activeSchemaWindow())
             showActiveParamSet();
     });
-    connect(form, &TSchemaForm::focusedPathChanged, this, [this, form](const QString& path) {
-        if (form == activeSchemaForm())
+    connect(form, &SchemaWindow::focusedPathChanged, this, [this, form](const QString& path) {
+        if (form == activeSchemaWindow())
             m_panels->setFocusedPath(path);
     });
-    connect(form, &TSchemaForm::closing, this, [this, form] { forgetSchemaForm(form); });
-    connect(form, &QObject::destroyed, this, [this, form] { forgetSchemaForm(form); });
+    connect(form, &SchemaWindow::closing, this, [this, form] { forgetSchemaWindow(form); });
+    connect(form, &QObject::destroyed, this, [this, form] { forgetSchemaWindow(form); });
     return form;
 }
 
-void TMainForm::showSchemaForm(TSchemaForm* form) {
+void TMainForm::showSchemaWindow(SchemaWindow* form) {
     // A schema window needs room for its trees: it opens maximised unless the user is
     // looking at several windows side by side.
     QMdiSubWindow* active = m_mdi->currentSubWindow();
@@ -67,7 +67,7 @@ void TMainForm::showSchemaForm(TSchemaForm* form) {
     form->attachSubWindow(window);
     m_forms.append(form);
     wireLink(form);
-    emit schemaFormCreated(form);
+    emit schemaWindowCreated(form);
     if (maximise)
         window->showMaximized();
     else
@@ -77,13 +77,13 @@ void TMainForm::showSchemaForm(TSchemaForm* form) {
     updateActions();
 }
 
-void TMainForm::forgetSchemaForm(TSchemaForm* form) {
+void TMainForm::forgetSchemaWindow(SchemaWindow* form) {
     // A window being destroyed is already a null entry by the time it says so.
     const bool known = m_forms.removeAll(form) > 0;
-    const bool gone = m_forms.removeAll(QPointer<TSchemaForm>()) > 0;
+    const bool gone = m_forms.removeAll(QPointer<SchemaWindow>()) > 0;
     if (!known && !gone)
         return;
-    if (schemaForms().isEmpty())
+    if (schemaWindows().isEmpty())
         m_panels->resetSchemaPanels();
     updateActions();
 }
@@ -100,7 +100,7 @@ QString TMainForm::freeNewSchemaName() const {
             QDir::cleanPath(ProgramFolder::dataFile(name + QStringLiteral(".xml")));
         if (QFileInfo::exists(path))
             return true;
-        for (TSchemaForm* form : schemaForms()) {
+        for (SchemaWindow* form : schemaWindows()) {
             if (QDir::cleanPath(form->path()).compare(path, Qt::CaseInsensitive) == 0)
                 return true;
         }
@@ -113,14 +113,14 @@ QString TMainForm::freeNewSchemaName() const {
     }
 }
 
-TSchemaForm* TMainForm::newSchema() {
+SchemaWindow* TMainForm::newSchema() {
     SchemaParamsDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Параметры новой схемы"));
     dialog.setName(freeNewSchemaName());
 
     int type;
     int powerSize;
-    if (TSchemaForm* active = activeSchemaForm()) {
+    if (SchemaWindow* active = activeSchemaWindow()) {
         type = active->GetSchemaType();
         powerSize = active->GetPowerSize();
     } else {
@@ -147,7 +147,7 @@ TSchemaForm* TMainForm::newSchema() {
     m_lastNewType = dialog.typeIndex() + 1;
     m_lastNewPowerSize = dialog.powerIndex() + 1;
 
-    TSchemaForm* form = createSchemaForm(SchemaOrigin::Template);
+    SchemaWindow* form = createSchemaWindow(SchemaOrigin::Template);
     QString error;
     if (!form->createFromTemplate(dialog.typeIndex(), m_lastNewPowerSize, dialog.name(), &error)) {
         const QString templatePath =
@@ -156,7 +156,7 @@ TSchemaForm* TMainForm::newSchema() {
         reportLoadFailure(templatePath);
         return nullptr;
     }
-    showSchemaForm(form);
+    showSchemaWindow(form);
 
     applyAccessLevel(m_accessLevel);
     showActiveParamSet();
@@ -175,7 +175,7 @@ TSchemaForm* TMainForm::newSchema() {
     return form;
 }
 
-TSchemaForm* TMainForm::openFile() {
+SchemaWindow* TMainForm::openFile() {
     FileDialogs::Request request;
     request.caption = QStringLiteral("Открыть");
     request.folder = ProgramFolder::dataFolder();
@@ -188,7 +188,7 @@ TSchemaForm* TMainForm::openFile() {
 }
 
 void TMainForm::compareWithSchema() {
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     if (!form || !form->compare())
         return;
     FileDialogs::Request request;
@@ -202,17 +202,17 @@ void TMainForm::compareWithSchema() {
         form->compare()->compareWithFile(path);
 }
 
-TSchemaForm* TMainForm::windowHoldingFile(const QString& path) const {
-    for (TSchemaForm* form : schemaForms()) {
+SchemaWindow* TMainForm::windowHoldingFile(const QString& path) const {
+    for (SchemaWindow* form : schemaWindows()) {
         if (form->holdsFile(path))
             return form;
     }
     return nullptr;
 }
 
-TSchemaForm* TMainForm::openSchema(const QString& path) {
+SchemaWindow* TMainForm::openSchema(const QString& path) {
     // One file, one window: two windows would each save over the other's edits.
-    if (TSchemaForm* open = windowHoldingFile(path)) {
+    if (SchemaWindow* open = windowHoldingFile(path)) {
         if (QMdiSubWindow* window = open->subWindow()) {
             if (window->isMinimized())
                 window->showNormal();
@@ -222,7 +222,7 @@ TSchemaForm* TMainForm::openSchema(const QString& path) {
             addRecentFile(path);
         return open;
     }
-    TSchemaForm* form = createSchemaForm(SchemaOrigin::File);
+    SchemaWindow* form = createSchemaWindow(SchemaOrigin::File);
     if (!form->LoadSchema(path)) {
         delete form;
         reportLoadFailure(path);
@@ -231,7 +231,7 @@ TSchemaForm* TMainForm::openSchema(const QString& path) {
     form->SetSchemaFileName(path);
     SchemaDocument& doc = form->document();
     doc.setPowerSize(doc.powerSize());
-    showSchemaForm(form);
+    showSchemaWindow(form);
     applyAccessLevel(m_accessLevel);
     showActiveParamSet();
     form->updateTypeLabel();
@@ -239,14 +239,14 @@ TSchemaForm* TMainForm::openSchema(const QString& path) {
     return form;
 }
 
-TSchemaForm* TMainForm::openRecentFile(const QString& path) {
+SchemaWindow* TMainForm::openRecentFile(const QString& path) {
     if (QFileInfo::exists(path))
         return openSchema(path);
     messages().error(path + QStringLiteral("\n\rFile not found."), QStringLiteral("Open"));
     return nullptr;
 }
 
-bool TMainForm::saveSchema(TSchemaForm* form) {
+bool TMainForm::saveSchema(SchemaWindow* form) {
     const QString path = form->path();
     if (!form->confirmReplace(path))
         return false;
@@ -260,12 +260,12 @@ bool TMainForm::saveSchema(TSchemaForm* form) {
 }
 
 bool TMainForm::save() {
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     return form && saveSchema(form);
 }
 
 bool TMainForm::saveAs() {
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return false;
     FileDialogs::Request request;
@@ -291,12 +291,12 @@ bool TMainForm::saveAs() {
 }
 
 bool TMainForm::editSchemaParams() {
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     return form && form->EditSchemaParams();
 }
 
 bool TMainForm::closeAll() {
-    const QList<TSchemaForm*> forms = schemaForms();
+    const QList<SchemaWindow*> forms = schemaWindows();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
         QMdiSubWindow* window = (*it)->subWindow();
         if (window && !window->close())

@@ -4,7 +4,7 @@
 #include "app/dialog_runner.h"
 #include "app/direct_address_dialog.h"
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "app/traffic_window.h"
 #include "link/drive_link.h"
@@ -30,11 +30,11 @@ StatusPanels::LinkState panelState(DriveLink::State state) {
 
 } // namespace
 
-void TMainForm::showConnectionSettings(TSchemaForm* form) {
+void TMainForm::showConnectionSettings(SchemaWindow* form) {
     if (!form || !form->link())
         return;
     // The dialog edits this window's settings only (guarded: a modal dialog may outlive it).
-    QPointer<TSchemaForm> target(form);
+    QPointer<SchemaWindow> target(form);
     ConnectionDialog dialog(form->link()->settings(), this,
                             [](int port) { return PortMap::describe(port); });
     DialogRunner::exec(dialog);
@@ -45,7 +45,7 @@ void TMainForm::showConnectionSettings(TSchemaForm* form) {
         target->link()->connectDrive();
 }
 
-void TMainForm::showDirectAddress(TSchemaForm* form) {
+void TMainForm::showDirectAddress(SchemaWindow* form) {
     if (!form || !form->link())
         return;
     m_directAddress->setEngine(form->link()->engine());
@@ -65,37 +65,37 @@ void TMainForm::showTrafficLog() {
 void TMainForm::followTrafficLog() {
     if (!m_trafficWindow)
         return;
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     if (form && form->link())
         m_trafficWindow->setLog(form->link()->traffic(), form->windowTitle());
     else
         m_trafficWindow->setLog(nullptr);
 }
 
-void TMainForm::wireLink(TSchemaForm* form) {
+void TMainForm::wireLink(SchemaWindow* form) {
     if (!form->link())
         return;
-    auto isActive = [this, form] { return activeSchemaForm() == form; };
-    connect(form, &TSchemaForm::linkStateChanged, this, [this, form, isActive] {
+    auto isActive = [this, form] { return activeSchemaWindow() == form; };
+    connect(form, &SchemaWindow::linkStateChanged, this, [this, form, isActive] {
         if (isActive())
             showLinkState(form);
         updateActions();
     });
-    connect(form, &TSchemaForm::lampsChanged, this, [this, form, isActive] {
+    connect(form, &SchemaWindow::lampsChanged, this, [this, form, isActive] {
         if (!isActive())
             return;
         m_panels->setTxLamp(static_cast<Lamp>(form->link()->txLamp()));
         m_panels->setRxLamp(static_cast<Lamp>(form->link()->rxLamp()));
     });
-    connect(form, &TSchemaForm::linkCommandsChanged, this, &TMainForm::updateActions);
-    connect(form, &TSchemaForm::closing, this, [this, form] {
+    connect(form, &SchemaWindow::linkCommandsChanged, this, &TMainForm::updateActions);
+    connect(form, &SchemaWindow::closing, this, [this, form] {
         // The dialog must not write to a window that is going away.
-        if (m_directAddress->isVisible() && activeSchemaForm() == form)
+        if (m_directAddress->isVisible() && activeSchemaWindow() == form)
             m_directAddress->setEngine(nullptr);
     });
 }
 
-void TMainForm::showLinkState(TSchemaForm* form) {
+void TMainForm::showLinkState(SchemaWindow* form) {
     if (form && form->link())
         m_panels->setLinkState(panelState(form->link()->state()));
 }

@@ -3,7 +3,7 @@
 #include "main_form.h"
 
 #include "app/file_dialogs.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
 #include "live/live_monitors.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-OscilloscopeLinks linksOf(TSchemaForm* form) {
+OscilloscopeLinks linksOf(SchemaWindow* form) {
     OscilloscopeLinks links;
     RequestEngine* engine = form->link() ? form->link()->engine() : nullptr;
     links.engine = engine;
@@ -41,7 +41,7 @@ OscilloscopeLinks linksOf(TSchemaForm* form) {
 
 } // namespace
 
-void TMainForm::openOscilloscope(TSchemaForm* form) {
+void TMainForm::openOscilloscope(SchemaWindow* form) {
     if (m_oscilloscope || !form)
         return;
     OscilloscopeLinks links = linksOf(form);

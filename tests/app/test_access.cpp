@@ -4,7 +4,7 @@
 #include "app/direct_address_dialog.h"
 #include "app/main_form.h"
 #include "app/password_dialog.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "link/drive_link.h"
 #include "schema/schema_editor.h"
@@ -113,7 +113,7 @@ TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
 
 TEST_F(AccessTest, EditingRightsFollowTheLevel) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     SchemaEditor* editor = form->editor();
     ASSERT_NE(editor, nullptr);
@@ -137,7 +137,7 @@ TEST_F(AccessTest, EditingRightsFollowTheLevel) {
     }
 
     // A window opened later takes the current level when it loads.
-    TSchemaForm* later = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 1));
+    SchemaWindow* later = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 1));
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->accessLevel(), 3);
     EXPECT_FALSE(later->editor()->isReadOnly(QStringLiteral("SetupParam")));
@@ -145,9 +145,9 @@ TEST_F(AccessTest, EditingRightsFollowTheLevel) {
 
 TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    QSignalSpy applied(form, &TSchemaForm::accessLevelApplied);
+    QSignalSpy applied(form, &SchemaWindow::accessLevelApplied);
 
     main->applyAccessLevel(2);
     main->applyAccessLevel(2);
@@ -169,7 +169,7 @@ TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
 
 TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
     ASSERT_TRUE(login(*main, AccessLevels::Setup, hiddenPassword));
@@ -187,8 +187,8 @@ TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
 
 TEST_F(AccessTest, DirectAddressDialogFollowsTheActiveWindowAndForgetsAClosedOne) {
     auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_TRUE(first && second);
     main->mdiArea()->setActiveSubWindow(first->subWindow());
     main->showDirectAddress(first);

@@ -1,7 +1,7 @@
 // The schema window's control part: the active-set command through its dialog, the status
 // bar, and the control panel on the "Режимы" page.
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "live/active_set_dialog.h"
 #include "live/control_panel.h"
@@ -18,7 +18,7 @@ class ActiveSetWindowTest : public AppTest {};
 
 TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->GetCurrParamSet(), 1);
     EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
@@ -48,11 +48,11 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
 
 TEST_F(ActiveSetWindowTest, ControlPanelSitsOnTheModesPageDisabledOffline) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     auto* panel = form->findChild<ControlPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(form->pages()->widget(TSchemaForm::ModesPage)->isAncestorOf(panel));
+    EXPECT_TRUE(form->pages()->widget(SchemaWindow::ModesPage)->isAncestorOf(panel));
     EXPECT_FALSE(panel->isEnabled());
     EXPECT_FALSE(form->AngleCorrectionAction->isEnabled());
     EXPECT_FALSE(form->AutoSetupAction->isEnabled());

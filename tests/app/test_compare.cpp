@@ -5,7 +5,7 @@
 #include "app/compare_window.h"
 #include "app/main_form.h"
 #include "app/progress_window.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
@@ -216,7 +216,7 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
 
     auto main = makeMainForm();
     EXPECT_FALSE(main->FileCompareAction->isEnabled());
-    TSchemaForm* schema = main->openSchema(pathA);
+    SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     main->updateActions();
     EXPECT_TRUE(main->FileCompareAction->isEnabled());
@@ -301,7 +301,7 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     ASSERT_TRUE(writeVariant("def_VIO.stp", pathA, {{"Units_Nr", "0"}}));
     ASSERT_TRUE(writeVariant("def_VIO.stp", pathB, {{"Units_Nr", "1"}, {"Nrmax1", "100"}}));
     auto main = makeMainForm();
-    TSchemaForm* schema = main->openSchema(pathA);
+    SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     main->applyAccessLevel(2);
     files.openAnswers << pathB;
@@ -343,7 +343,7 @@ TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     f.close();
 
     auto main = makeMainForm();
-    TSchemaForm* schema = main->openSchema(pathA);
+    SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     files.openAnswers << damaged;
     main->FileCompareAction->trigger();
@@ -358,8 +358,8 @@ class CompareDriveTest : public CompareWindowTest {
 protected:
     // A new VIC-32 А schema, connected to the drive at level 1 and received from it, so that
     // schema and drive start equal.
-    TSchemaForm* connectedSchema(TMainForm* main) {
-        TSchemaForm* form = onlineNewSchema(*main, drive);
+    SchemaWindow* connectedSchema(TMainForm* main) {
+        SchemaWindow* form = onlineNewSchema(*main, drive);
         if (!form)
             return nullptr;
         EXPECT_FALSE(form->CompareWithDriveAction->isEnabled()); // basic level
@@ -377,7 +377,7 @@ protected:
 TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWritesIt) {
     ProcessFlags::setImmediateWrite(true);
     auto main = makeMainForm();
-    TSchemaForm* schema = connectedSchema(main.get());
+    SchemaWindow* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
     ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
     schema->SetModified(false);
@@ -424,7 +424,7 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
 
 TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
     auto main = makeMainForm();
-    TSchemaForm* schema = connectedSchema(main.get());
+    SchemaWindow* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
     recorder.clear();
     const QByteArray before = schema->document().toBytes();

@@ -1,8 +1,8 @@
 // New, Open, recent files, Save, Save As and closing schema windows.
 #include "app/main_form.h"
 #include "app/recent_files.h"
-#include "app/schema_form.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/schema_document.h"
 #include "schema/schema_editor.h"
@@ -27,8 +27,8 @@ class DocumentsTest : public AppTest {
 protected:
     // Runs New; the dialog gets the name, type position and power-size position given (-1
     // keeps the preselection) and is confirmed.
-    TSchemaForm* createNew(TMainForm& main, const QString& name, int typeIndex = -1,
-                           int powerIndex = -1) {
+    SchemaWindow* createNew(TMainForm& main, const QString& name, int typeIndex = -1,
+                            int powerIndex = -1) {
         onDialog<SchemaParamsDialog>([=](SchemaParamsDialog& d) {
             d.setName(name);
             if (typeIndex >= 0)
@@ -38,7 +38,7 @@ protected:
             d.confirm();
             return d.result();
         });
-        TSchemaForm* form = main.newSchema();
+        SchemaWindow* form = main.newSchema();
         clearDialogHook();
         return form;
     }
@@ -108,7 +108,7 @@ TEST_F(DocumentsTest, NewFallsBackWhenRememberedValuesAreOutOfRange) {
 
 TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
     auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3); // VIC, 32 А
+    SchemaWindow* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3); // VIC, 32 А
     ASSERT_NE(form, nullptr);
     const QString expected = folder.dataFile(QStringLiteral("Моя схема.xml"));
     EXPECT_EQ(form->path(), expected);
@@ -155,7 +155,7 @@ TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
         d.confirm();
         return d.result();
     });
-    TSchemaForm* form = main->newSchema();
+    SchemaWindow* form = main->newSchema();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Введите имя файла схемы.")});
@@ -182,7 +182,7 @@ TEST_F(DocumentsTest, OpeningXmlAddsToRecentFilesAndTemplatesDoNot) {
     const QString xml = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     const QString stp = folder.writeSchema(QStringLiteral("b.stp"), 2, 4);
     files.openAnswers << xml;
-    TSchemaForm* opened = main->openFile();
+    SchemaWindow* opened = main->openFile();
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(files.openRequests.size(), 1);
     EXPECT_EQ(QDir(files.openRequests[0].folder), QDir(folder.dataFile(QString())));
@@ -207,7 +207,7 @@ TEST_F(DocumentsTest, AFileThatDoesNotLoadLeavesNoWindowAndSaysSo) {
     EXPECT_EQ(main->openSchema(broken), nullptr);
     EXPECT_EQ(recorder.texts(),
               QStringList{QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(broken)});
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }
 
@@ -239,12 +239,12 @@ TEST_F(DocumentsTest, DeletedRecentFileShowsTheOpenBoxAndStaysListed) {
     EXPECT_EQ(recorder.entries[0].title, QStringLiteral("Open"));
     EXPECT_EQ(recorder.entries[0].text, path + QStringLiteral("\n\rFile not found."));
     EXPECT_EQ(main->recentFiles().list(), QStringList{path});
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
 TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
     auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("x"));
+    SchemaWindow* form = createNew(*main, QStringLiteral("x"));
     ASSERT_NE(form, nullptr);
     const QString nowhere = folder.dataFile(QStringLiteral("no such folder/x.xml"));
 
@@ -285,7 +285,7 @@ TEST_F(DocumentsTest, NewSkipsNamesThatFilesAndOpenWindowsHave) {
         d.confirm();
         return d.result();
     });
-    TSchemaForm* form = main->newSchema();
+    SchemaWindow* form = main->newSchema();
     clearDialogHook();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->path(), folder.dataFile(QStringLiteral("Новая схема 2.xml")));
@@ -307,12 +307,12 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
         QFile f(other);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const QString question = TSchemaForm::replaceQuestion(other);
+    const QString question = SchemaWindow::replaceQuestion(other);
     EXPECT_EQ(question, QStringLiteral("Файл \"%1\" уже существует. Заменить его?")
                             .arg(QDir::toNativeSeparators(other)));
 
     // Save of a new schema whose name a file has: "No" keeps the file and the changes.
-    TSchemaForm* fresh = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
+    SchemaWindow* fresh = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
     ASSERT_NE(fresh, nullptr);
     recorder.clear();
     recorder.answers = {MessageSink::No};
@@ -341,7 +341,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     files.saveAnswers << third;
     recorder.answers = {MessageSink::No};
     EXPECT_FALSE(main->saveAs());
-    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    EXPECT_EQ(recorder.texts(), QStringList{SchemaWindow::replaceQuestion(third)});
     QFile thirdFile(third);
     ASSERT_TRUE(thirdFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(thirdFile.readAll(), thirdBefore);
@@ -364,7 +364,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     EXPECT_TRUE(main->editSchemaParams());
     clearDialogHook();
     EXPECT_EQ(confirmations, 1);
-    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    EXPECT_EQ(recorder.texts(), QStringList{SchemaWindow::replaceQuestion(third)});
     EXPECT_EQ(fresh->path(), folder.dataFile(QStringLiteral("fourth.xml")));
 
     // Agreeing at the rename is agreeing once: the save after it does not ask again.
@@ -378,14 +378,14 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     EXPECT_TRUE(main->editSchemaParams());
     clearDialogHook();
     EXPECT_TRUE(main->save());
-    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    EXPECT_EQ(recorder.texts(), QStringList{SchemaWindow::replaceQuestion(third)});
     SchemaDocument written;
     ASSERT_TRUE(written.load(third));
     EXPECT_EQ(written.value(QStringLiteral("Name")), QStringLiteral("third.xml"));
     EXPECT_EQ(written.schemaType(), 2); // the new schema's type, not the old file's
 
     // A window saves the file it opened without a question.
-    TSchemaForm* opened = main->openSchema(folder.writeSchema(QStringLiteral("own.xml"), 1, 2));
+    SchemaWindow* opened = main->openSchema(folder.writeSchema(QStringLiteral("own.xml"), 1, 2));
     ASSERT_NE(opened, nullptr);
     recorder.clear();
     opened->SetModified(true);
@@ -396,10 +396,10 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
 TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
     auto main = makeMainForm();
     const QString a = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
-    TSchemaForm* first = main->openSchema(a);
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 4));
+    SchemaWindow* first = main->openSchema(a);
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 4));
     ASSERT_TRUE(first && second);
-    ASSERT_EQ(main->activeSchemaForm(), second);
+    ASSERT_EQ(main->activeSchemaWindow(), second);
     first->subWindow()->showMinimized();
 
     const QString dataDir = QFileInfo(a).absolutePath();
@@ -407,7 +407,7 @@ TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
     ASSERT_TRUE(QFile::link(a, link));
     struct Case {
         const char* how;
-        std::function<TSchemaForm*()> open;
+        std::function<SchemaWindow*()> open;
     };
     const Case cases[] = {
         {"same path", [&] { return main->openSchema(a); }},
@@ -423,17 +423,17 @@ TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
     for (const Case& c : cases) {
         main->mdiArea()->setActiveSubWindow(second->subWindow());
         EXPECT_EQ(c.open(), first) << c.how;
-        EXPECT_EQ(main->schemaForms().size(), 2) << c.how;
-        EXPECT_EQ(main->activeSchemaForm(), first) << c.how;
+        EXPECT_EQ(main->schemaWindows().size(), 2) << c.how;
+        EXPECT_EQ(main->activeSchemaWindow(), first) << c.how;
         EXPECT_FALSE(first->subWindow()->isMinimized()) << c.how;
     }
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
 
     // A new schema that only names a file has not loaded it: the file opens in its own window.
     const QString named = folder.writeSchema(QStringLiteral("named.xml"), 1, 4);
-    TSchemaForm* fresh = createNew(*main, QStringLiteral("named"));
+    SchemaWindow* fresh = createNew(*main, QStringLiteral("named"));
     ASSERT_NE(fresh, nullptr);
-    TSchemaForm* opened = main->openSchema(named);
+    SchemaWindow* opened = main->openSchema(named);
     EXPECT_NE(opened, nullptr);
     EXPECT_NE(opened, fresh);
     recorder.answers = {MessageSink::No, MessageSink::No};
@@ -453,7 +453,7 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
     for (const Case& c : cases) {
         auto main = makeMainForm();
         const QString name = QStringLiteral("close%1").arg(int(c.answer));
-        TSchemaForm* form = createNew(*main, name);
+        SchemaWindow* form = createNew(*main, name);
         ASSERT_NE(form, nullptr);
         recorder.clear();
         recorder.answers = {c.answer};
@@ -463,7 +463,7 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
         EXPECT_EQ(recorder.texts(),
                   QStringList{QStringLiteral("Схема была изменена. Сохранить схему?")});
         EXPECT_EQ(recorder.entries.value(0).kind, MessageSink::Kind::Warning);
-        EXPECT_EQ(main->schemaForms().size(), c.closes ? 0 : 1);
+        EXPECT_EQ(main->schemaWindows().size(), c.closes ? 0 : 1);
         EXPECT_EQ(QFileInfo::exists(folder.dataFile(name + QStringLiteral(".xml"))), c.written);
         if (c.closes) {
             // The last window gone: the schema panels are back to their empty texts.
@@ -481,29 +481,29 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
 
 TEST_F(DocumentsTest, AFailedSaveWhenClosingKeepsTheWindow) {
     auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("y"));
+    SchemaWindow* form = createNew(*main, QStringLiteral("y"));
     ASSERT_NE(form, nullptr);
     form->SetSchemaFileName(folder.dataFile(QStringLiteral("missing dir/y.xml")));
     recorder.answers = {MessageSink::Yes};
     EXPECT_FALSE(form->subWindow()->close());
-    EXPECT_EQ(main->schemaForms().size(), 1);
+    EXPECT_EQ(main->schemaWindows().size(), 1);
     EXPECT_EQ(recorder.texts().size(), 2); // the question, then the save failure
     recorder.answers = {MessageSink::No};
 }
 
 TEST_F(DocumentsTest, CloseAllClosesTheLastCreatedFirstAndStopsAtARefusal) {
     auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("1.xml"), 1, 1));
-    TSchemaForm* second = createNew(*main, QStringLiteral("2"));
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("1.xml"), 1, 1));
+    SchemaWindow* second = createNew(*main, QStringLiteral("2"));
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(main->schemaForms(), (QList<TSchemaForm*>{first, second}));
+    EXPECT_EQ(main->schemaWindows(), (QList<SchemaWindow*>{first, second}));
     recorder.answers = {MessageSink::Cancel}; // the new (modified) one refuses
     EXPECT_FALSE(main->closeAll());
-    EXPECT_EQ(main->schemaForms().size(), 2);
+    EXPECT_EQ(main->schemaWindows().size(), 2);
     recorder.answers = {MessageSink::No};
     EXPECT_TRUE(main->closeAll());
     flushDeletes();
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
 } // namespace
@@ -516,7 +516,7 @@ namespace {
 TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     folder.useDeliveredSysFiles();
     auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
+    SchemaWindow* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
     EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
@@ -531,10 +531,10 @@ TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     ASSERT_TRUE(main->saveAs());
     ASSERT_TRUE(form->subWindow()->close()); // saved: no question
     flushDeletes();
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
     ASSERT_EQ(main->recentFiles().list().value(0), path);
 
-    TSchemaForm* reopened = main->openRecentFile(path);
+    SchemaWindow* reopened = main->openRecentFile(path);
     ASSERT_NE(reopened, nullptr);
     EXPECT_DOUBLE_EQ(reopened->document().number(QStringLiteral("TR_Kp1")), 2.5);
     EXPECT_EQ(reopened->editor()->findRow(TreeKind::Main, QStringLiteral("TR_Kp1"))->text(clnValue),

@@ -1,7 +1,7 @@
 // A session with the simulated drive through the program's own windows and commands: connect
 // from the connection settings, change a parameter, lose the drive.
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
@@ -24,7 +24,7 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     ProcessFlags::setImmediateWrite(true);
     DriveSimProcess drive; // VIC-32 А
     auto main = makeMainForm();
-    TSchemaForm* form = onlineNewSchema(*main, drive);
+    SchemaWindow* form = onlineNewSchema(*main, drive);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->ReceiveAllAction->isEnabled());
     EXPECT_FALSE(form->ConnectAction->isEnabled());

@@ -1,7 +1,7 @@
 // Files made to hurt the schema window's load: each is refused with the load-failure message,
 // and a register map with broken rows is listed by ID before the window gives up.
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "support/app_fixture.h"
 
 #include <QFile>
@@ -54,7 +54,7 @@ TEST_F(HostileFilesTest, ARegisterMapWithBrokenRowsIsListedAndTheSchemaDoesNotOp
                                                                 "ID 2: неверное поле IsBit \"2\"\n"
                                                                 "ID 3: неверное поле Addr \"abc\""),
                                              loadFailure(path)}));
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
 TEST_F(HostileFilesTest, AMapBrokenThroughoutListsTheFirstRowsAndTheRest) {
@@ -115,7 +115,7 @@ TEST_F(HostileFilesTest, HostileSchemasAreRefusedWithTheLoadFailureMessage) {
         writeFile(path, c.spoil(readFile(path)));
         EXPECT_EQ(main->openSchema(path), nullptr);
         EXPECT_EQ(recorder.texts(), QStringList{loadFailure(path)});
-        EXPECT_TRUE(main->schemaForms().isEmpty());
+        EXPECT_TRUE(main->schemaWindows().isEmpty());
     }
     // The same file without the spoiling opens.
     recorder.entries.clear();

@@ -4,7 +4,7 @@
 #include "app/connection_dialog.h"
 #include "app/link_settings_store.h"
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "core/settings_store.h"
 #include "link/drive_link.h"
 #include "support/app_fixture.h"
@@ -45,7 +45,7 @@ class LinkSettingsTest : public AppTest {
 protected:
     // "Настройка соединения" on the window, made active; edit fills the dialog and closes it.
     // Gives what the dialog showed when it opened.
-    ConnectionSettings throughDialog(TMainForm& main, TSchemaForm* form,
+    ConnectionSettings throughDialog(TMainForm& main, SchemaWindow* form,
                                      const std::function<void(ConnectionDialog&)>& edit) {
         main.mdiArea()->setActiveSubWindow(form->subWindow());
         ConnectionSettings shown;
@@ -73,7 +73,7 @@ protected:
     }
     // Closes the window, saving its schema first when it changed (the drive's identification
     // is written into it).
-    void close(TMainForm& main, TSchemaForm* form) {
+    void close(TMainForm& main, SchemaWindow* form) {
         main.mdiArea()->setActiveSubWindow(form->subWindow());
         if (form->isModified()) {
             ASSERT_TRUE(main.save());
@@ -87,7 +87,7 @@ protected:
     static QVariant storedFor(const QString& schemaFile, const QString& key) {
         return stored(LinkSettingsStore::groupOf(schemaFile), key);
     }
-    static std::string settingsOf(TSchemaForm* form) { return describe(form->link()->settings()); }
+    static std::string settingsOf(SchemaWindow* form) { return describe(form->link()->settings()); }
 };
 
 TEST(LinkSettingsStore, OneGroupPerSchemaFileHoweverItsPathIsWritten) {
@@ -117,8 +117,8 @@ TEST_F(LinkSettingsTest, TwoWindowsKeepTheirOwnSettingsThroughTheDialog) {
     auto main = makeMainForm();
     const QString pathA = folder.writeSchema("a.xml", 2, 4);
     const QString pathB = folder.writeSchema("b.xml", 2, 4);
-    TSchemaForm* a = main->openSchema(pathA);
-    TSchemaForm* b = main->openSchema(pathB);
+    SchemaWindow* a = main->openSchema(pathA);
+    SchemaWindow* b = main->openSchema(pathB);
     ASSERT_TRUE(a && b);
 
     EXPECT_EQ(describe(throughDialog(*main, a, store(3, 12, 200))), describe(1, 1, 500))
@@ -181,7 +181,7 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
     driveB.usePort(2);
 
     auto main = makeMainForm();
-    const auto online = [&](TSchemaForm* form) {
+    const auto online = [&](SchemaWindow* form) {
         return waitUntil([form] { return form->isOnline(); }, 10000);
     };
     const auto connectTo = [](int port, int slave) {
@@ -193,11 +193,11 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         };
     };
 
-    TSchemaForm* a = newSchemaThroughDialog(*main, 2, 4, "Привод А");
+    SchemaWindow* a = newSchemaThroughDialog(*main, 2, 4, "Привод А");
     ASSERT_TRUE(a && main->save());
     throughDialog(*main, a, connectTo(1, 3));
     ASSERT_TRUE(online(a)) << recorder.texts().join('|').toStdString();
-    TSchemaForm* b = newSchemaThroughDialog(*main, 1, 2, "Привод Б");
+    SchemaWindow* b = newSchemaThroughDialog(*main, 1, 2, "Привод Б");
     ASSERT_TRUE(b && main->save());
     throughDialog(*main, b, connectTo(2, 7));
     ASSERT_TRUE(online(b)) << recorder.texts().join('|').toStdString();
@@ -218,7 +218,7 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         const char* release;
     } reopened[] = {{pathB, 2, 7, "SIO-016"}, {pathA, 1, 3, "VIC-032"}};
     for (const auto& r : reopened) {
-        TSchemaForm* form = main->openSchema(r.path);
+        SchemaWindow* form = main->openSchema(r.path);
         ASSERT_NE(form, nullptr);
         const ConnectionSettings shown =
             throughDialog(*main, form, [](ConnectionDialog& d) { d.connectPressed(); });
@@ -261,7 +261,7 @@ TEST_F(LinkSettingsTest, ASchemaWithoutItsOwnGroupStartsFromTheSharedOne) {
                 settings->setValue(own + "/Connect_SlaveID", 40);
             }
         }
-        TSchemaForm* form = main->openSchema(path);
+        SchemaWindow* form = main->openSchema(path);
         ASSERT_NE(form, nullptr) << c.what;
         EXPECT_EQ(settingsOf(form), describe(c.port, c.slave, 500)) << c.what;
         close(*main, form);
@@ -277,7 +277,7 @@ TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSav
         settings->setValue(LinkSettingsStore::sharedGroup() + "/Connect_SlaveID", 12);
     }
     auto main = makeMainForm();
-    TSchemaForm* form = newSchemaThroughDialog(*main, 2, 4, "Новый привод");
+    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4, "Новый привод");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(describe(throughDialog(*main, form, store(4, 20))), describe(3, 12, 500));
     const QString path = form->path();
@@ -285,7 +285,7 @@ TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSav
     EXPECT_EQ(storedFor(path, "Connect_SlaveID").toInt(), 20);
     EXPECT_EQ(stored(LinkSettingsStore::sharedGroup(), "Connect_SlaveID").toInt(), 12);
 
-    TSchemaForm* reopened = main->openSchema(path);
+    SchemaWindow* reopened = main->openSchema(path);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(settingsOf(reopened), describe(3, 20, 500));
 }
@@ -294,7 +294,7 @@ TEST_F(LinkSettingsTest, SaveAsTakesTheWindowsSettingsToTheNewName) {
     auto main = makeMainForm();
     const QString pathA = folder.writeSchema("a.xml", 2, 4);
     const QString pathB = folder.dataFile("b.xml");
-    TSchemaForm* form = main->openSchema(pathA);
+    SchemaWindow* form = main->openSchema(pathA);
     ASSERT_NE(form, nullptr);
     throughDialog(*main, form, store(2, 21));
     files.saveAnswers << pathB;
@@ -303,8 +303,8 @@ TEST_F(LinkSettingsTest, SaveAsTakesTheWindowsSettingsToTheNewName) {
     EXPECT_EQ(storedFor(pathB, "Connect_SlaveID").toInt(), 21);
     EXPECT_FALSE(storedFor(pathA, "Connect_SlaveID").isValid());
 
-    TSchemaForm* b = main->openSchema(pathB);
-    TSchemaForm* a = main->openSchema(pathA);
+    SchemaWindow* b = main->openSchema(pathB);
+    SchemaWindow* a = main->openSchema(pathA);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(b->link()->settings().slaveAddress, 21);
     EXPECT_EQ(a->link()->settings().slaveAddress, 1);

@@ -1,7 +1,7 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
 #include "app/main_form.h"
-#include "app/schema_form.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "support/app_fixture.h"
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, WithoutASchemaWindowTheSchemaCommandsAreDisabled) {
     EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
 
     // Opening a schema enables them; closing the last one disables them again.
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 1, 2));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 1, 2));
     ASSERT_NE(form, nullptr);
     for (QAction* a : {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
                        main->ShowOscilloscopeAction, main->ExportToExcelAction,
@@ -90,8 +90,8 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы:"));
     EXPECT_EQ(panels->text(4), QStringLiteral("Активный набор параметров: "));
 
-    TSchemaForm* vic = main->openSchema(folder.writeSchema(QStringLiteral("vic.xml"), 2, 4));
-    TSchemaForm* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
+    SchemaWindow* vic = main->openSchema(folder.writeSchema(QStringLiteral("vic.xml"), 2, 4));
+    SchemaWindow* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
     ASSERT_TRUE(vic && vsc);
     vsc->SetCurrParamSet(3);
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VSC-10 А"));
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
     recorder.answers = {MessageSink::Cancel};
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(main->schemaForms().size(), 1);
+    EXPECT_EQ(main->schemaWindows().size(), 1);
     recorder.answers = {MessageSink::No};
 }
 
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, WindowMenuListsTheSchemaWindowsAndMarksTheActiveOne) {
     auto main = makeMainForm();
     const QString a = folder.writeSchema(QStringLiteral("a.xml"), 1, 1);
     const QString b = folder.writeSchema(QStringLiteral("b.xml"), 2, 1);
-    TSchemaForm* first = main->openSchema(a);
+    SchemaWindow* first = main->openSchema(a);
     ASSERT_NE(main->openSchema(b), nullptr);
     emit main->windowMenu()->aboutToShow();
     QStringList entries;
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, WindowMenuListsTheSchemaWindowsAndMarksTheActiveOne) {
         if (action->text() == "&1 " + a)
             action->trigger();
     }
-    EXPECT_EQ(main->activeSchemaForm(), first);
+    EXPECT_EQ(main->activeSchemaWindow(), first);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
 // watches the monitored values and the status panel follow the drive.
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "live/status_panel.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
@@ -21,7 +21,7 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     folder.useDeliveredSysFiles();
     DriveSimProcess drive; // VIC-32 А
     auto main = makeMainForm();
-    TSchemaForm* form = newSchemaThroughDialog(*main, 2, 4);
+    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
     ASSERT_NE(form, nullptr);
     // The status panel heads the room beside the monitored values.
     ASSERT_NE(form->statusPanel(), nullptr);
@@ -31,7 +31,7 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
 
     ASSERT_TRUE(connectThroughDialog(*main, drive));
 
-    form->setCurrentPage(TSchemaForm::ModesPage);
+    form->setCurrentPage(SchemaWindow::ModesPage);
     ASSERT_TRUE(form->MonitoringAction->isEnabled());
     drive.ok("hold Udc 5555");
     drive.ok("status 1 2");

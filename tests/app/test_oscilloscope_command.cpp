@@ -1,7 +1,7 @@
 // "Осциллограф" in the main window: one oscilloscope window for the active schema window,
 // shown again rather than made twice, and closed before any schema window closes.
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
 #include "scope/oscilloscope_window.h"
@@ -24,7 +24,7 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
     EXPECT_EQ(main->oscilloscope(), nullptr) << "no schema window, no oscilloscope";
     EXPECT_FALSE(main->isOscilloscopeOpen());
 
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     main->ShowOscilloscopeAction->trigger();
     QPointer<OscilloscopeWindow> scope = main->oscilloscope();
@@ -62,8 +62,8 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
 
 TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) {
     auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     main->ShowOscilloscopeAction->trigger();

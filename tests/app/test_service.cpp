@@ -9,8 +9,8 @@
 #include "app/message_box_sink.h"
 #include "app/navigation_bar.h"
 #include "app/password_dialog.h"
-#include "app/schema_form.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 
@@ -114,7 +114,7 @@ TEST_F(ServiceTest, HelpShowsTheTopicOfItsContextNumber) {
 
 TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     struct Case {
         QWidget* widget;
@@ -204,7 +204,7 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
     EXPECT_NE(QGuiApplication::applicationDisplayName(), AppInfo::title());
     auto main = makeMainForm();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1"));
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     // A maximised schema window shows its path in the frame's caption, as MDI frames do, and
     // nothing else is appended.

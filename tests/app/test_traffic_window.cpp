@@ -1,6 +1,6 @@
 // "Журнал обмена": the frames of the active window's line, paused, filtered, saved, bounded.
 #include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "app/traffic_window.h"
 #include "link/drive_link.h"
 #include "link/modbus/rtu_frame.h"
@@ -101,8 +101,8 @@ TEST_F(TrafficWindowTest, ListNeverHoldsMoreThanTheRing) {
 
 TEST_F(TrafficWindowTest, ServiceCommandFollowsTheActiveWindow) {
     auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_TRUE(first && second);
     main->mdiArea()->setActiveSubWindow(first->subWindow());
     ASSERT_TRUE(main->ShowTrafficLogAction->isEnabled());

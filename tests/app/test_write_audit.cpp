@@ -11,8 +11,8 @@
 #include "app/help_viewer.h"
 #include "app/main_form.h"
 #include "app/password_dialog.h"
-#include "app/schema_form.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "app/traffic_window.h"
 #include "core/process_flags.h"
@@ -260,7 +260,7 @@ public:
 
     // The parameter tree's value cell of that row, its editor opened as by the user.
     QWidget* openEditor(const QString& name) {
-        form->setCurrentPage(TSchemaForm::ParamsPage);
+        form->setCurrentPage(SchemaWindow::ParamsPage);
         ParameterRow* row = form->editor()->findRow(TreeKind::Main, name);
         EXPECT_NE(row, nullptr) << name.toStdString();
         if (!row)
@@ -302,7 +302,7 @@ public:
     }
 
     void typeReference(const QString& text) {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QLineEdit* edit = panel->referenceEdit();
         edit->setFocus();
         edit->selectAll();
@@ -354,7 +354,7 @@ public:
     }
 
     void clickSwitch(TwoPositionSwitch* sw) {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(sw, Qt::LeftButton);
     }
 
@@ -411,7 +411,7 @@ public:
         EXPECT_FALSE(ProcessFlags::compatibility());
     }
     void monitor() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         Monitoring* monitoring = form->liveMonitors()->monitoring();
         QSignalSpy decoded(monitoring, &Monitoring::decoded);
         form->MonitoringAction->trigger();
@@ -457,8 +457,9 @@ public:
     }
     QVector<ExpectedWrite> unitWrite() { return {check->word(QStringLiteral("Units_Nr"), 0)}; }
     void switchPages() {
-        for (int page : {TSchemaForm::ParamsPage, TSchemaForm::SchemaPage, TSchemaForm::ModesPage,
-                         TSchemaForm::ParamsPage, TSchemaForm::ModesPage}) {
+        for (int page :
+             {SchemaWindow::ParamsPage, SchemaWindow::SchemaPage, SchemaWindow::ModesPage,
+              SchemaWindow::ParamsPage, SchemaWindow::ModesPage}) {
             form->pages()->setCurrentIndex(page);
             QCoreApplication::processEvents();
         }
@@ -467,26 +468,26 @@ public:
         const QString path = folder.dataFile(QStringLiteral("Другая.xml"));
         ASSERT_TRUE(QFile::copy(folder.sysFile(QStringLiteral("def_VIC.stp")), path));
         files.openAnswers << path;
-        const int before = int(main->schemaForms().size());
+        const int before = int(main->schemaWindows().size());
         main->FileOpenAction->trigger();
-        EXPECT_EQ(main->schemaForms().size(), before + 1)
+        EXPECT_EQ(main->schemaWindows().size(), before + 1)
             << recorder.texts().join('|').toStdString();
     }
     void switchWindows() {
         QMdiArea* mdi = main->mdiArea();
-        for (TSchemaForm* other : main->schemaForms()) {
+        for (SchemaWindow* other : main->schemaWindows()) {
             mdi->setActiveSubWindow(other->subWindow());
             QCoreApplication::processEvents();
         }
         mdi->setActiveSubWindow(form->subWindow());
-        EXPECT_EQ(main->activeSchemaForm(), form);
+        EXPECT_EQ(main->activeSchemaWindow(), form);
     }
     void cancelAccess() { cancelDialog<PasswordDialog>(main->PasswordDlgAction); }
     void cancelSchemaParams() { cancelDialog<SchemaParamsDialog>(main->FileSchemaParamsAction); }
     void cancelNewSchema() {
-        const int before = int(main->schemaForms().size());
+        const int before = int(main->schemaWindows().size());
         cancelDialog<SchemaParamsDialog>(main->FileNewAction);
-        EXPECT_EQ(main->schemaForms().size(), before);
+        EXPECT_EQ(main->schemaWindows().size(), before);
     }
     void closeAbout() { cancelDialog<AboutDialog>(main->HelpAboutAction); }
     void cancelActiveSet() {
@@ -541,7 +542,7 @@ public:
         // The drive's maximum speed changes on the drive itself while the user watches it.
         drive->set(QStringLiteral("Nrmax1"), changedNrmaxWord);
         const int nrmax = addressOf(QStringLiteral("Nrmax1"));
-        form->setCurrentPage(TSchemaForm::ParamsPage);
+        form->setCurrentPage(SchemaWindow::ParamsPage);
         ParameterRow* row = form->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
         ASSERT_NE(row, nullptr);
         tree()->setCurrentRow(row, clnValue);
@@ -573,7 +574,7 @@ public:
     void typeReference600() { typeReference(QStringLiteral("600")); }
     QVector<ExpectedWrite> reference600() { return {referenceWrite(600)}; }
     void stepReferenceUp() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         ReferenceTrackBar* bar = panel->trackBar();
         shownBefore = panel->referenceValue();
         bar->setFocus();
@@ -586,7 +587,7 @@ public:
         return {referenceWrite(shownBefore + 3 * panel->trackBar()->singleStep())};
     }
     void dragReferenceUp() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         ReferenceTrackBar* bar = panel->trackBar();
         shownBefore = panel->referenceValue();
         QStyleOptionSlider opt;
@@ -624,7 +625,7 @@ public:
     void blcOffSwitch() { clickSwitch(panel->blcOffSwitch()); }
     void enableSwitch() { clickSwitch(panel->enableSwitch()); }
     void pressReset() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
     }
     QVector<ExpectedWrite> directBit1() { return {check->coil(QStringLiteral("Direct"), 1)}; }
@@ -682,7 +683,7 @@ public:
     }
     QVector<ExpectedWrite> transmitted();
     void playProfile() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         Cyclogram* cyclogram = form->workspace()->cyclogram();
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
         EXPECT_TRUE(cyclogram->isRunning());
@@ -696,7 +697,7 @@ public:
     }
     void startLongProfile() {
         writeProfile(stoppedProfile);
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
         EXPECT_TRUE(form->workspace()->cyclogram()->isRunning());
         EXPECT_TRUE(waitUntil([&] { return referenceWrites() > 0; }, 5000));
@@ -747,7 +748,7 @@ public:
 
     std::unique_ptr<DriveSimProcess> drive;
     std::unique_ptr<TMainForm> main;
-    TSchemaForm* form = nullptr;
+    SchemaWindow* form = nullptr;
     ControlPanel* panel = nullptr;
     FrameAudit audit;
     std::unique_ptr<WriteCheck> check;

@@ -4,8 +4,8 @@
 
 #include "app/connection_dialog.h"
 #include "app/main_form.h"
-#include "app/schema_form.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/schema_types.h"
 #include "support/drive_sim_process.h"
@@ -26,8 +26,8 @@ int typeOf(const DriveSimProcess& drive) {
 
 } // namespace
 
-TSchemaForm* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
-                                             const QString& name) {
+SchemaWindow* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
+                                              const QString& name) {
     onDialog<SchemaParamsDialog>([type, powerSize, name](SchemaParamsDialog& d) {
         d.setName(name);
         d.setTypeIndex(type - 1);
@@ -35,7 +35,7 @@ TSchemaForm* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powe
         d.confirm();
         return d.result();
     });
-    TSchemaForm* form = main.newSchema();
+    SchemaWindow* form = main.newSchema();
     clearDialogHook();
     if (!form)
         ADD_FAILURE() << "no new schema: " << recorder.texts().join('|').toStdString();
@@ -70,12 +70,12 @@ bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
     return true;
 }
 
-TSchemaForm* AppTest::onlineNewSchema(TMainForm& main, DriveSimProcess& drive) {
+SchemaWindow* AppTest::onlineNewSchema(TMainForm& main, DriveSimProcess& drive) {
     const int type = typeOf(drive);
     if (type == 0) {
         ADD_FAILURE() << "no schema type for a " << drive.config().type.toStdString();
         return nullptr;
     }
-    TSchemaForm* form = newSchemaThroughDialog(main, type, drive.config().size);
+    SchemaWindow* form = newSchemaThroughDialog(main, type, drive.config().size);
     return form && connectThroughDialog(main, drive) ? form : nullptr;
 }

@@ -1,6 +1,6 @@
 // The schema window's part of running the drive: the control panel and its cyclogram on the
 // "Режимы" page, the commissioning procedures and the choice of the active parameter set.
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 
 #include "app/dialog_runner.h"
 
@@ -17,7 +17,7 @@
 #include <QAction>
 #include <QVBoxLayout>
 
-void TSchemaForm::attachControl() {
+void SchemaWindow::attachControl() {
     RequestEngine* engine = link()->engine();
     m_controlPanel = new ControlPanel(engine, editor(), m_workspace->cyclogram(), m_modesSide);
     // Below the status panel; the stretch keeps both at the top.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/schema_form_host.h"
+#include "app/schema_window_host.h"
 #include "live/schema_workspace.h"
 
 #include <QMdiSubWindow>
@@ -23,21 +23,21 @@ class QAction;
 class QTabWidget;
 class QVBoxLayout;
 class SchemaEditor;
-class SchemaFormHost;
+class SchemaWindowHost;
 class StatusPanel;
 
 // The window of one open schema: it shows the schema's workspace (document, register map,
 // trees, drive link, transfers) on its pages, draws the diagram and carries the task commands.
 // It sits in a sub-window of the main window; the caption is the schema's path.
-class TSchemaForm : public QWidget {
+class SchemaWindow : public QWidget {
     Q_OBJECT
 public:
     enum Page { ModesPage = 0, ParamsPage = 1, SchemaPage = 2 };
 
     // A schema file to open (the window starts in the opening state) or a new schema made
     // from a template.
-    TSchemaForm(SchemaFormHost* host, SchemaOrigin origin, QWidget* parent = nullptr);
-    ~TSchemaForm() override;
+    SchemaWindow(SchemaWindowHost* host, SchemaOrigin origin, QWidget* parent = nullptr);
+    ~SchemaWindow() override;
 
     // --- document ---------------------------------------------------------------------
     // Load steps: NodesMaxList, the document, recent files, register map, access level,
@@ -186,7 +186,7 @@ private:
     // The control panel with its cyclogram, the procedures and the active-set command.
     void attachControl();
 
-    SchemaFormHost* m_host;
+    SchemaWindowHost* m_host;
     std::unique_ptr<SchemaWorkspace> m_workspace;
     StatusPanel* m_statusPanel = nullptr;
     ControlPanel* m_controlPanel = nullptr;

@@ -1,8 +1,8 @@
 // The schema window: load steps, pages and navigation, and its parameters dialog.
 #include "app/main_form.h"
 #include "app/navigation_bar.h"
-#include "app/schema_form.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-class SchemaFormTest : public AppTest {
+class SchemaWindowTest : public AppTest {
 protected:
     QStringList visibleLinks(NavigationGroup* group) {
         QStringList out;
@@ -28,12 +28,12 @@ protected:
 };
 
 // Once, for every type: VR schemas used to read the map twice and report it twice.
-TEST_F(SchemaFormTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
+TEST_F(SchemaWindowTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
     folder.removeSysFile(QStringLiteral("Com_Param_Table.xml"));
     auto main = makeMainForm();
     for (int type : {2, 6}) {
         recorder.clear();
-        TSchemaForm* form =
+        SchemaWindow* form =
             main->openSchema(folder.writeSchema(QStringLiteral("a%1.xml").arg(type), type, 4));
         ASSERT_NE(form, nullptr) << type;
         EXPECT_EQ(recorder.texts(),
@@ -44,7 +44,7 @@ TEST_F(SchemaFormTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
     }
 }
 
-TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
+TEST_F(SchemaWindowTest, SchemaTypeDecidesChartAndTrees) {
     struct Case {
         int type;
         QString chart;
@@ -58,7 +58,7 @@ TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
     };
     auto main = makeMainForm();
     for (const Case& c : cases) {
-        TSchemaForm* form =
+        SchemaWindow* form =
             main->openSchema(folder.writeSchema(QStringLiteral("t%1.xml").arg(c.type), c.type, 1));
         ASSERT_NE(form, nullptr) << c.type;
         EXPECT_EQ(QFileInfo(form->chartFile()).fileName(), c.chart);
@@ -69,7 +69,7 @@ TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
-TEST_F(SchemaFormTest, MissingPowerSizeLimitsMakeLoadingFail) {
+TEST_F(SchemaWindowTest, MissingPowerSizeLimitsMakeLoadingFail) {
     folder.removeSysFile(QStringLiteral("NodesMaxList.xml"));
     auto main = makeMainForm();
     const QString path = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
@@ -83,18 +83,18 @@ TEST_F(SchemaFormTest, MissingPowerSizeLimitsMakeLoadingFail) {
               (QStringList{QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(path),
                            QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !")
                                .arg(folder.sysFile(QStringLiteral("def_SIO.stp")))}));
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
-TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
+TEST_F(SchemaWindowTest, PagesAndNavigationGroups) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     QStringList pages;
     for (int i = 0; i < form->pages()->count(); ++i)
         pages << form->pages()->tabText(i);
     EXPECT_EQ(pages, (QStringList{"Режимы", "Параметры", "Схема"}));
-    EXPECT_EQ(form->currentPage(), TSchemaForm::ModesPage);
+    EXPECT_EQ(form->currentPage(), SchemaWindow::ModesPage);
 
     NavigationBar* nav = form->navigationBar();
     NavigationGroup* tasks = nav->group(QStringLiteral("Задачи"));
@@ -106,10 +106,10 @@ TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
                            "Набор параметров 4", "История отключений", "Инициализация",
                            "Специальные режимы", "Раскрыть все", "Свернуть все"}));
     // The parameter groups are offered exactly while the parameter page is shown.
-    for (int page : {TSchemaForm::ParamsPage, TSchemaForm::SchemaPage, TSchemaForm::ModesPage,
-                     TSchemaForm::ParamsPage}) {
+    for (int page : {SchemaWindow::ParamsPage, SchemaWindow::SchemaPage, SchemaWindow::ModesPage,
+                     SchemaWindow::ParamsPage}) {
         form->setCurrentPage(page);
-        EXPECT_EQ(groups->isVisibleTo(nav), page == TSchemaForm::ParamsPage) << page;
+        EXPECT_EQ(groups->isVisibleTo(nav), page == SchemaWindow::ParamsPage) << page;
     }
     // A section link opens its group in the parameter tree.
     ParamTree* tree = form->editor()->tree(TreeKind::Main);
@@ -126,10 +126,10 @@ TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
     EXPECT_FALSE(form->ReceiveAllAction->isEnabled());
 }
 
-TEST_F(SchemaFormTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
+TEST_F(SchemaWindowTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
     auto main = makeMainForm();
     const QString path = folder.writeSchema(QStringLiteral("old.xml"), 3, 2);
-    TSchemaForm* form = main->openSchema(path);
+    SchemaWindow* form = main->openSchema(path);
     ASSERT_NE(form, nullptr);
     form->document().body().removeChild(form->document().element(QStringLiteral("Description")));
     form->document().loadData(form->document().dom().toByteArray());
@@ -156,9 +156,9 @@ TEST_F(SchemaFormTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
     EXPECT_TRUE(form->isModified()); // so that closing offers to save the change
 }
 
-TEST_F(SchemaFormTest, SavingStampsTheModifyDateAndTakesThePath) {
+TEST_F(SchemaWindowTest, SavingStampsTheModifyDateAndTakesThePath) {
     auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
     const QString target = folder.dataFile(QStringLiteral("b.xml"));

@@ -1,12 +1,12 @@
-#include "schema_form.h"
+#include "schema_window.h"
 
 #include "app/app_icons.h"
 #include "app/compare_commands.h"
 #include "app/dialog_runner.h"
 #include "app/link_settings_store.h"
 #include "app/navigation_bar.h"
-#include "app/schema_form_host.h"
 #include "app/schema_params_dialog.h"
+#include "app/schema_window_host.h"
 #include "app/transfer_progress_view.h"
 #include "core/message_sink.h"
 #include "core/process_flags.h"
@@ -51,44 +51,44 @@ bool isTemplatePath(const QString& path) {
 }
 
 struct TaskInfo {
-    QAction* TSchemaForm::*action;
+    QAction* SchemaWindow::*action;
     const char* caption;
     const char* hint;
     bool enabledOffline;
 };
 
 const TaskInfo tasks[] = {
-    {&TSchemaForm::ConnectAction, "Соединиться с ПЧ", "Установить связь с преобразователем частоты",
-     true},
-    {&TSchemaForm::DisconnectAction, "Разъединиться с ПЧ", "Разорвать связь с преобразователем",
+    {&SchemaWindow::ConnectAction, "Соединиться с ПЧ",
+     "Установить связь с преобразователем частоты", true},
+    {&SchemaWindow::DisconnectAction, "Разъединиться с ПЧ", "Разорвать связь с преобразователем",
      false},
-    {&TSchemaForm::ReceiveAllAction, "Параметры ПЧ в схему",
+    {&SchemaWindow::ReceiveAllAction, "Параметры ПЧ в схему",
      "Прочитать все параметры преобразователя в схему", false},
-    {&TSchemaForm::TransmitAllAction, "Параметры схемы в ПЧ",
+    {&SchemaWindow::TransmitAllAction, "Параметры схемы в ПЧ",
      "Записать все параметры схемы в преобразователь", false},
-    {&TSchemaForm::TransmitEditedAction, "Записать изменения в ПЧ",
+    {&SchemaWindow::TransmitEditedAction, "Записать изменения в ПЧ",
      "Записать в преобразователь измененные параметры", false},
-    {&TSchemaForm::CompareWithDriveAction, "Сравнить с ПЧ",
+    {&SchemaWindow::CompareWithDriveAction, "Сравнить с ПЧ",
      "Прочитать параметры преобразователя и сравнить их со схемой", false},
-    {&TSchemaForm::StopTransferAction, "Прервать передачу", "Остановить передачу параметров",
+    {&SchemaWindow::StopTransferAction, "Прервать передачу", "Остановить передачу параметров",
      false},
-    {&TSchemaForm::MonitoringAction, "Запустить мониторинг",
+    {&SchemaWindow::MonitoringAction, "Запустить мониторинг",
      "Опрашивать контролируемые величины преобразователя", false},
-    {&TSchemaForm::StatusLineAction, "Строка состояния", "Прочитать строку состояния привода",
+    {&SchemaWindow::StatusLineAction, "Строка состояния", "Прочитать строку состояния привода",
      false},
-    {&TSchemaForm::SelectParamSetAction, "Выбрать активный набор параметров",
+    {&SchemaWindow::SelectParamSetAction, "Выбрать активный набор параметров",
      "Выбрать, какой из четырех наборов параметров активен", true},
-    {&TSchemaForm::AngleCorrectionAction, "Определение угла коррекции датчика скорости",
+    {&SchemaWindow::AngleCorrectionAction, "Определение угла коррекции датчика скорости",
      "Перевести привод в режим определения угла коррекции датчика", false},
-    {&TSchemaForm::ResetSettingsAction, "Сброс настроек", "Сбросить настройки преобразователя",
+    {&SchemaWindow::ResetSettingsAction, "Сброс настроек", "Сбросить настройки преобразователя",
      false},
-    {&TSchemaForm::AutoSetupAction, "Запуск Автонастройки ПЧ",
+    {&SchemaWindow::AutoSetupAction, "Запуск Автонастройки ПЧ",
      "Перевести привод в режим автонастройки", false},
 };
 
 } // namespace
 
-TSchemaForm::TSchemaForm(SchemaFormHost* host, SchemaOrigin origin, QWidget* parent)
+SchemaWindow::SchemaWindow(SchemaWindowHost* host, SchemaOrigin origin, QWidget* parent)
     : QWidget(parent), m_host(host), m_workspace(std::make_unique<SchemaWorkspace>()),
       m_openedFromFile(origin == SchemaOrigin::File), m_opening(origin == SchemaOrigin::File) {
     setProperty("helpContext", 5);
@@ -113,7 +113,7 @@ TSchemaForm::TSchemaForm(SchemaFormHost* host, SchemaOrigin origin, QWidget* par
     resize(1100, 700);
 }
 
-TSchemaForm::~TSchemaForm() {
+SchemaWindow::~SchemaWindow() {
     // The window's views go first: they use the workspace's editor, link and transfers. The
     // trees live on the pages but belong to the workspace's editor: let the workspace go while
     // the pages still stand, so that nothing is deleted twice.
@@ -122,7 +122,7 @@ TSchemaForm::~TSchemaForm() {
     m_workspace->release();
 }
 
-void TSchemaForm::wireLink() {
+void SchemaWindow::wireLink() {
     DriveLink* link = m_workspace->link();
     SectionTransfer* transfer = m_workspace->transfer();
     new TransferProgressView(transfer, this);
@@ -140,9 +140,9 @@ void TSchemaForm::wireLink() {
         setOnline(link->isOnline());
         emit linkStateChanged();
     });
-    connect(link, &DriveLink::lampsChanged, this, &TSchemaForm::lampsChanged);
+    connect(link, &DriveLink::lampsChanged, this, &SchemaWindow::lampsChanged);
     connect(m_workspace->commandState(), &LinkCommandState::changed, this,
-            &TSchemaForm::syncLinkActions);
+            &SchemaWindow::syncLinkActions);
     connect(link, &DriveLink::closeProgressRequested, transfer, &SectionTransfer::abandon);
     connect(transfer, &SectionTransfer::documentModified, this, [this] { SetModified(true); });
     // The diagram's refresh of the tree also takes display units the drive sent.
@@ -162,7 +162,7 @@ void TSchemaForm::wireLink() {
     attachMonitoring();
 }
 
-void TSchemaForm::attachMonitoring() {
+void SchemaWindow::attachMonitoring() {
     LiveMonitors* live = liveMonitors();
     live->setPages([this] { return currentPage() == ModesPage; },
                    [this] { return currentPage() == ParamsPage; });
@@ -183,14 +183,14 @@ void TSchemaForm::attachMonitoring() {
             [this, statusLine] { m_statusPanel->showLook(statusLine->look()); });
 }
 
-void TSchemaForm::attachCompare() {
+void SchemaWindow::attachCompare() {
     m_compare = std::make_unique<CompareCommands>(editor(), transfer(), this);
     m_compare->setTitleA([this] { return QFileInfo(m_path).fileName(); });
     connect(CompareWithDriveAction, &QAction::triggered, m_compare.get(),
             &CompareCommands::compareWithDrive);
 }
 
-void TSchemaForm::syncLinkActions() {
+void SchemaWindow::syncLinkActions() {
     const LinkCommands& c = m_workspace->commandState()->enabled();
     ConnectAction->setEnabled(c.connect);
     DisconnectAction->setEnabled(c.disconnect);
@@ -207,7 +207,7 @@ void TSchemaForm::syncLinkActions() {
     emit linkCommandsChanged();
 }
 
-void TSchemaForm::showEvent(QShowEvent* event) {
+void SchemaWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!link())
         return;
@@ -224,7 +224,7 @@ void TSchemaForm::showEvent(QShowEvent* event) {
         live->parameterMonitor()->windowShown();
 }
 
-void TSchemaForm::buildActions() {
+void SchemaWindow::buildActions() {
     for (const TaskInfo& t : tasks) {
         auto* action = new QAction(QString::fromUtf8(t.caption), this);
         action->setStatusTip(QString::fromUtf8(t.hint));
@@ -253,7 +253,7 @@ void TSchemaForm::buildActions() {
     });
 }
 
-void TSchemaForm::buildPages() {
+void SchemaWindow::buildPages() {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("cxPageControl1"));
     m_pages->setDocumentMode(true);
@@ -280,10 +280,10 @@ void TSchemaForm::buildPages() {
     m_pages->addTab(m_modesPage, QStringLiteral("Режимы"));
     m_pages->addTab(m_paramsPage, QStringLiteral("Параметры"));
     m_pages->addTab(m_diagramHolder, QStringLiteral("Схема"));
-    connect(m_pages, &QTabWidget::currentChanged, this, &TSchemaForm::onPageChanged);
+    connect(m_pages, &QTabWidget::currentChanged, this, &SchemaWindow::onPageChanged);
 }
 
-void TSchemaForm::buildNavigation() {
+void SchemaWindow::buildNavigation() {
     m_nav = new NavigationBar(this);
     m_nav->setProperty("helpContext", 9);
     NavigationGroup* taskGroup = m_nav->addGroup(QStringLiteral("Задачи"));
@@ -309,7 +309,7 @@ void TSchemaForm::buildNavigation() {
     m_paramGroups->addLink(FullCollapseAction);
 }
 
-void TSchemaForm::placeTrees() {
+void SchemaWindow::placeTrees() {
     ParamTree* monitor = editor()->tree(TreeKind::Monitor);
     ParamTree* main = editor()->tree(TreeKind::Main);
     for (ParamTree* tree : {monitor, main}) {
@@ -335,14 +335,14 @@ void TSchemaForm::placeTrees() {
     m_paramsPage->layout()->addWidget(main);
 }
 
-int TSchemaForm::currentPage() const {
+int SchemaWindow::currentPage() const {
     return m_pages->currentIndex();
 }
-void TSchemaForm::setCurrentPage(int page) {
+void SchemaWindow::setCurrentPage(int page) {
     m_pages->setCurrentIndex(page);
 }
 
-void TSchemaForm::onPageChanged(int page) {
+void SchemaWindow::onPageChanged(int page) {
     m_paramGroups->setVisible(page == ParamsPage);
     if (m_outOfDate && editor()) {
         if (m_lastPage == SchemaPage && page == ParamsPage) {
@@ -364,21 +364,21 @@ void TSchemaForm::onPageChanged(int page) {
     emit pageChanged(page);
 }
 
-bool TSchemaForm::buildDiagram(bool withTrees) {
+bool SchemaWindow::buildDiagram(bool withTrees) {
     m_diagram =
         new DiagramPage(&document(), withTrees ? editor() : nullptr, m_schemaType, m_diagramHolder);
     m_diagramHolder->layout()->addWidget(m_diagram);
     m_diagram->setAccessLevel(m_accessLevel);
     connect(m_diagram, &DiagramPage::modified, this, [this] { SetModified(true); });
-    connect(this, &TSchemaForm::accessLevelApplied, m_diagram, &DiagramPage::setAccessLevel);
+    connect(this, &SchemaWindow::accessLevelApplied, m_diagram, &DiagramPage::setAccessLevel);
     return m_diagram->isChartLoaded();
 }
 
-QString TSchemaForm::chartFile() const {
+QString SchemaWindow::chartFile() const {
     return m_diagram ? m_diagram->chartPath() : QString();
 }
 
-bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
+bool SchemaWindow::LoadSchema(const QString& path, QString* error) {
     // Rows are read-only or not by the level the program runs at now.
     m_accessLevel = m_host ? m_host->accessLevel() : 0;
     SchemaWorkspace::LoadRequest request;
@@ -409,9 +409,9 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
             editor->setMainColumnWidths(m_host->mainColumnWidths());
         connect(editor, &SchemaEditor::modified, this, [this] { SetModified(true); });
         connect(editor, &SchemaEditor::diagramOutOfDate, this, [this] { m_outOfDate = true; });
-        connect(editor, &SchemaEditor::focusedPathChanged, this, &TSchemaForm::focusedPathChanged);
+        connect(editor, &SchemaEditor::focusedPathChanged, this, &SchemaWindow::focusedPathChanged);
         connect(editor, &SchemaEditor::activeParamSetChanged, this,
-                &TSchemaForm::activeParamSetChanged);
+                &SchemaWindow::activeParamSetChanged);
         if (!buildDiagram(loaded.knownType && ok)) {
             ok = false;
             why = QStringLiteral("не прочитан ") + chartFile();
@@ -434,8 +434,8 @@ bool TSchemaForm::LoadSchema(const QString& path, QString* error) {
     return ok;
 }
 
-bool TSchemaForm::createFromTemplate(int typeIndex, int powerSize, const QString& name,
-                                     QString* error) {
+bool SchemaWindow::createFromTemplate(int typeIndex, int powerSize, const QString& name,
+                                      QString* error) {
     m_newPowerSize = powerSize;
     const int code = typeIndex >= 0 && typeIndex < SchemaTypes::LastCreatable ? typeIndex + 1 : 2;
     const bool ok = LoadSchema(ProgramFolder::sysFile(SchemaTypes::templateFile(code)), error);
@@ -443,7 +443,7 @@ bool TSchemaForm::createFromTemplate(int typeIndex, int powerSize, const QString
     return ok;
 }
 
-bool TSchemaForm::SaveSchema(const QString& path, QString* error) {
+bool SchemaWindow::SaveSchema(const QString& path, QString* error) {
     const bool ok = document().save(path, error);
     SetSchemaFileName(path);
     if (ok) {
@@ -453,12 +453,12 @@ bool TSchemaForm::SaveSchema(const QString& path, QString* error) {
     return ok;
 }
 
-bool TSchemaForm::holdsFile(const QString& path) const {
+bool SchemaWindow::holdsFile(const QString& path) const {
     const QString file = QFileInfo(path).canonicalFilePath();
     return !file.isEmpty() && file == m_heldFile;
 }
 
-bool TSchemaForm::confirmReplace(const QString& path, bool evenOwnFile) {
+bool SchemaWindow::confirmReplace(const QString& path, bool evenOwnFile) {
     const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty())
         return true; // nothing there to lose
@@ -473,12 +473,12 @@ bool TSchemaForm::confirmReplace(const QString& path, bool evenOwnFile) {
     return true;
 }
 
-QString TSchemaForm::replaceQuestion(const QString& path) {
+QString SchemaWindow::replaceQuestion(const QString& path) {
     return QStringLiteral("Файл \"%1\" уже существует. Заменить его?")
         .arg(QDir::toNativeSeparators(path));
 }
 
-void TSchemaForm::SetSchemaFileName(const QString& path) {
+void SchemaWindow::SetSchemaFileName(const QString& path) {
     m_path = path;
     setWindowTitle(path);
     if (!document().isNull())
@@ -486,26 +486,26 @@ void TSchemaForm::SetSchemaFileName(const QString& path) {
     emit pathChanged(path);
 }
 
-void TSchemaForm::SetModified(bool modified) {
+void SchemaWindow::SetModified(bool modified) {
     if (m_modified == modified)
         return;
     m_modified = modified;
     emit modifiedChanged(modified);
 }
 
-std::pair<QString, QString> TSchemaForm::GetSchemaTypeNames(int code) {
+std::pair<QString, QString> SchemaWindow::GetSchemaTypeNames(int code) {
     return {SchemaTypes::shortName(code), SchemaTypes::description(code)};
 }
 
-QString TSchemaForm::GetPowerSizeText(int n) const {
+QString SchemaWindow::GetPowerSizeText(int n) const {
     return SchemaTypes::powerSizeText(m_schemaType, n);
 }
 
-void TSchemaForm::updateTypeLabel() {
+void SchemaWindow::updateTypeLabel() {
     m_typeLabel = SchemaTypes::typeLabel(document().schemaType(), document().powerSize());
 }
 
-bool TSchemaForm::EditSchemaParams() {
+bool SchemaWindow::EditSchemaParams() {
     SchemaParamsDialog dialog(this);
     dialog.setName(document().value(QStringLiteral("Name")));
     dialog.showFixedType(document().schemaType(), document().powerSize());
@@ -549,7 +549,7 @@ bool TSchemaForm::EditSchemaParams() {
     return true;
 }
 
-void TSchemaForm::applyAccessLevel(int level) {
+void SchemaWindow::applyAccessLevel(int level) {
     m_accessLevel = level;
     m_workspace->setAccessLevel(level);
     // The command state has followed the level; the actions are brought back to it even
@@ -559,14 +559,14 @@ void TSchemaForm::applyAccessLevel(int level) {
     emit accessLevelApplied(level);
 }
 
-void TSchemaForm::setOnline(bool online) {
+void SchemaWindow::setOnline(bool online) {
     if (m_online == online)
         return;
     m_online = online;
     emit onlineChanged(online);
 }
 
-bool TSchemaForm::queryClose() {
+bool SchemaWindow::queryClose() {
     if (m_host && m_host->isOscilloscopeOpen())
         m_host->closeOscilloscope();
     if (m_modified) {
@@ -602,12 +602,12 @@ bool TSchemaForm::queryClose() {
     return true;
 }
 
-void TSchemaForm::attachSubWindow(QMdiSubWindow* window) {
+void SchemaWindow::attachSubWindow(QMdiSubWindow* window) {
     m_subWindow = window;
     window->installEventFilter(this);
 }
 
-bool TSchemaForm::eventFilter(QObject* watched, QEvent* event) {
+bool SchemaWindow::eventFilter(QObject* watched, QEvent* event) {
     // The type first: while the frame is being destroyed other events pass here, and looking
     // at the guarded pointer then would cast a half-destroyed object.
     if (event->type() == QEvent::Close && watched == m_subWindow) {
