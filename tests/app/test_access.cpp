@@ -2,7 +2,7 @@
 // windows, and what each level may edit.
 #include "app/access_levels.h"
 #include "app/direct_address_dialog.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/password_dialog.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
@@ -29,7 +29,7 @@ class AccessTest : public AppTest {
 protected:
     // Runs "Доступ" with the choice and password; returns whether the dialog was accepted.
     // A refused password is followed by cancelling the dialog.
-    bool login(TMainForm& main, int choice, const QString& password) {
+    bool login(MainWindow& main, int choice, const QString& password) {
         bool accepted = false;
         onDialog<PasswordDialog>([&](PasswordDialog& d) {
             EXPECT_EQ(d.levelChoice()->currentIndex(), AccessLevels::Setup); // as it opens
@@ -71,7 +71,7 @@ TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
         {AccessLevels::User, setupPassword, false, 0, QString()},
     };
     for (const Case& c : cases) {
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         recorder.clear();
         EXPECT_EQ(login(*main, c.choice, c.password), c.accepted) << c.password.toStdString();
         EXPECT_EQ(main->accessLevel(), c.level);
@@ -90,7 +90,7 @@ TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
 }
 
 TEST_F(AccessTest, AWrongPasswordThenCancelKeepsThePreviousLevel) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     ASSERT_TRUE(login(*main, AccessLevels::User, userPassword));
     EXPECT_FALSE(login(*main, AccessLevels::Setup, QStringLiteral("000")));
     EXPECT_EQ(main->accessLevel(), AccessLevels::User);
@@ -98,7 +98,7 @@ TEST_F(AccessTest, AWrongPasswordThenCancelKeepsThePreviousLevel) {
 }
 
 TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     onDialog<PasswordDialog>([](PasswordDialog& d) {
         d.passwordField()->setText(QStringLiteral("999"));
         d.confirm();
@@ -112,7 +112,7 @@ TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
 }
 
 TEST_F(AccessTest, EditingRightsFollowTheLevel) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     SchemaEditor* editor = form->editor();
@@ -144,7 +144,7 @@ TEST_F(AccessTest, EditingRightsFollowTheLevel) {
 }
 
 TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     QSignalSpy applied(form, &SchemaWindow::accessLevelApplied);
@@ -168,7 +168,7 @@ TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
 }
 
 TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
@@ -186,7 +186,7 @@ TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
 }
 
 TEST_F(AccessTest, DirectAddressDialogFollowsTheActiveWindowAndForgetsAClosedOne) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_TRUE(first && second);

@@ -1,6 +1,6 @@
 // The schema window's control part: the active-set command through its dialog, the status
 // bar, and the control panel on the "Режимы" page.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "live/active_set_dialog.h"
@@ -17,7 +17,7 @@ namespace {
 class ActiveSetWindowTest : public AppTest {};
 
 TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->GetCurrParamSet(), 1);
@@ -47,7 +47,7 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
 }
 
 TEST_F(ActiveSetWindowTest, ControlPanelSitsOnTheModesPageDisabledOffline) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     auto* panel = form->findChild<ControlPanel*>();

@@ -3,7 +3,7 @@
 #include "app/compare_command.h"
 #include "app/compare_commands.h"
 #include "app/compare_window.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/schema_window.h"
 #include "core/process_flags.h"
@@ -214,7 +214,7 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
                              {{"RS_Kp2", "7.5"}, {"Nrmax1", "100"}, {"AS_RegSpeed2", "1"}}));
     ASSERT_TRUE(writeVariant("def_VIC.stp", pathVic, {}));
 
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     EXPECT_FALSE(main->FileCompareAction->isEnabled());
     SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
@@ -300,7 +300,7 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     const QString pathB = folder.dataFile("b.xml");
     ASSERT_TRUE(writeVariant("def_VIO.stp", pathA, {{"Units_Nr", "0"}}));
     ASSERT_TRUE(writeVariant("def_VIO.stp", pathB, {{"Units_Nr", "1"}, {"Nrmax1", "100"}}));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     main->applyAccessLevel(2);
@@ -342,7 +342,7 @@ TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     f.write("<Schema><Body><Monitor/>");
     f.close();
 
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     files.openAnswers << damaged;
@@ -358,7 +358,7 @@ class CompareDriveTest : public CompareWindowTest {
 protected:
     // A new VIC-32 А schema, connected to the drive at level 1 and received from it, so that
     // schema and drive start equal.
-    SchemaWindow* connectedSchema(TMainForm* main) {
+    SchemaWindow* connectedSchema(MainWindow* main) {
         SchemaWindow* form = onlineNewSchema(*main, drive);
         if (!form)
             return nullptr;
@@ -376,7 +376,7 @@ protected:
 
 TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWritesIt) {
     ProcessFlags::setImmediateWrite(true);
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
     ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
@@ -423,7 +423,7 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
 }
 
 TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
     recorder.clear();

@@ -1,5 +1,5 @@
 // New, Open, recent files, Save, Save As and closing schema windows.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/schema_params_dialog.h"
 #include "app/schema_window.h"
@@ -27,7 +27,7 @@ class DocumentsTest : public AppTest {
 protected:
     // Runs New; the dialog gets the name, type position and power-size position given (-1
     // keeps the preselection) and is confirmed.
-    SchemaWindow* createNew(TMainForm& main, const QString& name, int typeIndex = -1,
+    SchemaWindow* createNew(MainWindow& main, const QString& name, int typeIndex = -1,
                             int powerIndex = -1) {
         onDialog<SchemaParamsDialog>([=](SchemaParamsDialog& d) {
             d.setName(name);
@@ -50,7 +50,7 @@ protected:
         QStringList powerEntries;
         QString name;
     };
-    Preselection preselection(TMainForm& main) {
+    Preselection preselection(MainWindow& main) {
         Preselection seen;
         onDialog<SchemaParamsDialog>([&seen](SchemaParamsDialog& d) {
             seen = {d.typeIndex(), d.powerIndex(), d.powerEntries(), d.name()};
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(DocumentsTest, NewPreselectsDefaultsThenTheActiveWindowsTypeAndSize) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     // First run: nothing remembered, no window.
     Preselection first = preselection(*main);
     EXPECT_EQ(first.typeIndex, 0);
@@ -99,7 +99,7 @@ TEST_F(DocumentsTest, NewFallsBackWhenRememberedValuesAreOutOfRange) {
             settings.setValue(QStringLiteral("TMainForm/LastSchemaType"), c.type);
             settings.setValue(QStringLiteral("TMainForm/LastSchemaPowerSize"), c.size);
         }
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         Preselection seen = preselection(*main);
         EXPECT_EQ(seen.typeIndex, c.expectedType) << c.type << "/" << c.size;
         EXPECT_EQ(seen.powerIndex, c.expectedPower) << c.type << "/" << c.size;
@@ -107,7 +107,7 @@ TEST_F(DocumentsTest, NewFallsBackWhenRememberedValuesAreOutOfRange) {
 }
 
 TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3); // VIC, 32 А
     ASSERT_NE(form, nullptr);
     const QString expected = folder.dataFile(QStringLiteral("Моя схема.xml"));
@@ -144,7 +144,7 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
 }
 
 TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     int attempts = 0;
     onDialog<SchemaParamsDialog>([&attempts](SchemaParamsDialog& d) {
         d.setName(QString());
@@ -178,7 +178,7 @@ TEST_F(DocumentsTest, DialogPowerSizeListFollowsTheType) {
 }
 
 TEST_F(DocumentsTest, OpeningXmlAddsToRecentFilesAndTemplatesDoNot) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString xml = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     const QString stp = folder.writeSchema(QStringLiteral("b.stp"), 2, 4);
     files.openAnswers << xml;
@@ -198,7 +198,7 @@ TEST_F(DocumentsTest, OpeningXmlAddsToRecentFilesAndTemplatesDoNot) {
 }
 
 TEST_F(DocumentsTest, AFileThatDoesNotLoadLeavesNoWindowAndSaysSo) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString broken = folder.dataFile(QStringLiteral("broken.xml"));
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -229,7 +229,7 @@ TEST_F(DocumentsTest, RecentFilesKeepFiveNewestFirstIgnoringCase) {
 }
 
 TEST_F(DocumentsTest, DeletedRecentFileShowsTheOpenBoxAndStaysListed) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("gone.xml"), 1, 1);
     main->addRecentFile(path);
     QFile::remove(path);
@@ -243,7 +243,7 @@ TEST_F(DocumentsTest, DeletedRecentFileShowsTheOpenBoxAndStaysListed) {
 }
 
 TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = createNew(*main, QStringLiteral("x"));
     ASSERT_NE(form, nullptr);
     const QString nowhere = folder.dataFile(QStringLiteral("no such folder/x.xml"));
@@ -277,7 +277,7 @@ TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
 TEST_F(DocumentsTest, NewSkipsNamesThatFilesAndOpenWindowsHave) {
     // A file saved in an earlier run has the first name.
     folder.writeSchema(QStringLiteral("Новая схема 1.xml"), 1, 4);
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     EXPECT_EQ(preselection(*main).name, QStringLiteral("Новая схема 2"));
 
     // The preselected name taken as it is: an open window now has it.
@@ -297,7 +297,7 @@ TEST_F(DocumentsTest, NewSkipsNamesThatFilesAndOpenWindowsHave) {
 // Save, Save As and a new name in "Параметры схемы" never replace a schema file that the
 // window did not load without asking; its own file it saves without a question.
 TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString other = folder.writeSchema(QStringLiteral("Моя схема.xml"), 1, 4);
     const QByteArray original = [&] {
         QFile f(other);
@@ -394,7 +394,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
 }
 
 TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString a = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     SchemaWindow* first = main->openSchema(a);
     SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 4));
@@ -451,7 +451,7 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
         {MessageSink::Cancel, false, false},
     };
     for (const Case& c : cases) {
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         const QString name = QStringLiteral("close%1").arg(int(c.answer));
         SchemaWindow* form = createNew(*main, name);
         ASSERT_NE(form, nullptr);
@@ -480,7 +480,7 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
 }
 
 TEST_F(DocumentsTest, AFailedSaveWhenClosingKeepsTheWindow) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = createNew(*main, QStringLiteral("y"));
     ASSERT_NE(form, nullptr);
     form->SetSchemaFileName(folder.dataFile(QStringLiteral("missing dir/y.xml")));
@@ -492,7 +492,7 @@ TEST_F(DocumentsTest, AFailedSaveWhenClosingKeepsTheWindow) {
 }
 
 TEST_F(DocumentsTest, CloseAllClosesTheLastCreatedFirstAndStopsAtARefusal) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("1.xml"), 1, 1));
     SchemaWindow* second = createNew(*main, QStringLiteral("2"));
     ASSERT_TRUE(first && second);
@@ -515,7 +515,7 @@ namespace {
 // different speed unit.
 TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     folder.useDeliveredSysFiles();
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();

@@ -1,6 +1,6 @@
 // A session with the simulated drive through the program's own windows and commands: connect
 // from the connection settings, change a parameter, lose the drive.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
@@ -23,7 +23,7 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     folder.useDeliveredSysFiles();
     ProcessFlags::setImmediateWrite(true);
     DriveSimProcess drive; // VIC-32 А
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = onlineNewSchema(*main, drive);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->ReceiveAllAction->isEnabled());

@@ -3,7 +3,7 @@
 // two drives keep them apart and a schema reopened later finds its own again.
 #include "app/connection_dialog.h"
 #include "app/link_settings_store.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "core/settings_store.h"
 #include "link/drive_link.h"
@@ -45,7 +45,7 @@ class LinkSettingsTest : public AppTest {
 protected:
     // "Настройка соединения" on the window, made active; edit fills the dialog and closes it.
     // Gives what the dialog showed when it opened.
-    ConnectionSettings throughDialog(TMainForm& main, SchemaWindow* form,
+    ConnectionSettings throughDialog(MainWindow& main, SchemaWindow* form,
                                      const std::function<void(ConnectionDialog&)>& edit) {
         main.mdiArea()->setActiveSubWindow(form->subWindow());
         ConnectionSettings shown;
@@ -73,7 +73,7 @@ protected:
     }
     // Closes the window, saving its schema first when it changed (the drive's identification
     // is written into it).
-    void close(TMainForm& main, SchemaWindow* form) {
+    void close(MainWindow& main, SchemaWindow* form) {
         main.mdiArea()->setActiveSubWindow(form->subWindow());
         if (form->isModified()) {
             ASSERT_TRUE(main.save());
@@ -114,7 +114,7 @@ TEST(LinkSettingsStore, OneGroupPerSchemaFileHoweverItsPathIsWritten) {
 // Ok, Отмена and the refresh period, window by window; then the store after closing and the
 // windows of the reopened schemas.
 TEST_F(LinkSettingsTest, TwoWindowsKeepTheirOwnSettingsThroughTheDialog) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString pathA = folder.writeSchema("a.xml", 2, 4);
     const QString pathB = folder.writeSchema("b.xml", 2, 4);
     SchemaWindow* a = main->openSchema(pathA);
@@ -180,7 +180,7 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
     driveA.usePort(1);
     driveB.usePort(2);
 
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const auto online = [&](SchemaWindow* form) {
         return waitUntil([form] { return form->isOnline(); }, 10000);
     };
@@ -243,7 +243,7 @@ TEST_F(LinkSettingsTest, ASchemaWithoutItsOwnGroupStartsFromTheSharedOne) {
         {"its own group only", false, true, 5, 40},
         {"both: its own", true, true, 5, 40},
     };
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema("a.xml", 2, 4);
     const QString shared = LinkSettingsStore::sharedGroup();
     const QString own = LinkSettingsStore::groupOf(path);
@@ -276,7 +276,7 @@ TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSav
         settings->setValue(LinkSettingsStore::sharedGroup() + "/Mbaxp1.Connection", 3);
         settings->setValue(LinkSettingsStore::sharedGroup() + "/Connect_SlaveID", 12);
     }
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4, "Новый привод");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(describe(throughDialog(*main, form, store(4, 20))), describe(3, 12, 500));
@@ -291,7 +291,7 @@ TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSav
 }
 
 TEST_F(LinkSettingsTest, SaveAsTakesTheWindowsSettingsToTheNewName) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString pathA = folder.writeSchema("a.xml", 2, 4);
     const QString pathB = folder.dataFile("b.xml");
     SchemaWindow* form = main->openSchema(pathA);

@@ -1,5 +1,5 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_params_dialog.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
@@ -28,7 +28,7 @@ QStringList texts(const QList<QAction*>& actions) {
 class MainWindowTest : public AppTest {};
 
 TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     QStringList menus;
     for (QAction* a : main->menuBar()->actions())
         menus << a->text();
@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
 }
 
 TEST_F(MainWindowTest, WithoutASchemaWindowTheSchemaCommandsAreDisabled) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     for (QAction* a :
          {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
           main->ShowOscilloscopeAction, main->ExportToExcelAction, main->ConnectSetupAction,
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, WithoutASchemaWindowTheSchemaCommandsAreDisabled) {
 }
 
 TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     StatusPanels* panels = main->statusPanels();
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE"));
     EXPECT_TRUE(panels->panel(0)->styleSheet().contains(QStringLiteral("bold")));
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
 }
 
 TEST_F(MainWindowTest, CommandHintsGoToTheLastPanel) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     QStatusTipEvent tip(main->PasswordDlgAction->statusTip());
     QApplication::sendEvent(main.get(), &tip);
     EXPECT_EQ(main->statusPanels()->text(5), QStringLiteral("Установка уровня доступа"));
@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
         settings.setValue(QStringLiteral("TMainForm/DeferredWrite"), true);
     }
     ProcessFlags::setImmediateWrite(true);
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     EXPECT_TRUE(main->ToggleSingleModeAction->isChecked());
     EXPECT_FALSE(ProcessFlags::immediateWrite());
     main->ToggleSingleModeAction->trigger(); // switch off: writing is immediate again
@@ -135,12 +135,12 @@ TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
 
 TEST_F(MainWindowTest, CompatibilitySwitchIsOffAtEveryStart) {
     {
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         main->CompatibilityModeAction->trigger();
         EXPECT_TRUE(ProcessFlags::compatibility());
         main->close();
     }
-    auto next = makeMainForm();
+    auto next = makeMainWindow();
     EXPECT_FALSE(next->CompatibilityModeAction->isChecked());
     EXPECT_FALSE(ProcessFlags::compatibility());
 }
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
     const QString b = folder.writeSchema(QStringLiteral("b.xml"), 1, 1);
     {
         // A run without New saves 0 for both remembered values.
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         main->addRecentFile(a);
         main->addRecentFile(b);
         EXPECT_TRUE(main->close());
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
               QStringLiteral("c:\\"));
 
     {
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         EXPECT_EQ(main->recentFiles().list(), (QStringList{b, a}));
         onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
             d.setTypeIndex(3);
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
 }
 
 TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.confirm();
         return d.result();
@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
 }
 
 TEST_F(MainWindowTest, WindowMenuListsTheSchemaWindowsAndMarksTheActiveOne) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString a = folder.writeSchema(QStringLiteral("a.xml"), 1, 1);
     const QString b = folder.writeSchema(QStringLiteral("b.xml"), 2, 1);
     SchemaWindow* first = main->openSchema(a);

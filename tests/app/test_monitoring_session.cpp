@@ -1,6 +1,6 @@
 // A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
 // watches the monitored values and the status panel follow the drive.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "live/status_panel.h"
 #include "schema/schema_editor.h"
@@ -20,7 +20,7 @@ class MonitoringSessionTest : public AppTest {};
 TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     folder.useDeliveredSysFiles();
     DriveSimProcess drive; // VIC-32 А
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
     ASSERT_NE(form, nullptr);
     // The status panel heads the room beside the monitored values.

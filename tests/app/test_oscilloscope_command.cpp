@@ -1,6 +1,6 @@
 // "Осциллограф" in the main window: one oscilloscope window for the active schema window,
 // shown again rather than made twice, and closed before any schema window closes.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
@@ -19,7 +19,7 @@ namespace {
 class OscilloscopeCommandTest : public AppTest {};
 
 TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     main->ShowOscilloscopeAction->trigger();
     EXPECT_EQ(main->oscilloscope(), nullptr) << "no schema window, no oscilloscope";
     EXPECT_FALSE(main->isOscilloscopeOpen());
@@ -61,7 +61,7 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
 }
 
 TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_NE(first, nullptr);
@@ -79,7 +79,7 @@ TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) 
 }
 
 TEST_F(OscilloscopeCommandTest, TheMainWindowTakesTheOscilloscopeWithIt) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
     main->ShowOscilloscopeAction->trigger();
     QPointer<OscilloscopeWindow> scope = main->oscilloscope();

@@ -1,5 +1,5 @@
 // The schema window: load steps, pages and navigation, and its parameters dialog.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/navigation_bar.h"
 #include "app/schema_params_dialog.h"
 #include "app/schema_window.h"
@@ -30,7 +30,7 @@ protected:
 // Once, for every type: VR schemas used to read the map twice and report it twice.
 TEST_F(SchemaWindowTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
     folder.removeSysFile(QStringLiteral("Com_Param_Table.xml"));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     for (int type : {2, 6}) {
         recorder.clear();
         SchemaWindow* form =
@@ -56,7 +56,7 @@ TEST_F(SchemaWindowTest, SchemaTypeDecidesChartAndTrees) {
         {5, QStringLiteral("Chart_Empty.flc"), false},
         {6, QStringLiteral("Chart_VR.flc"), true},
     };
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     for (const Case& c : cases) {
         SchemaWindow* form =
             main->openSchema(folder.writeSchema(QStringLiteral("t%1.xml").arg(c.type), c.type, 1));
@@ -71,7 +71,7 @@ TEST_F(SchemaWindowTest, SchemaTypeDecidesChartAndTrees) {
 
 TEST_F(SchemaWindowTest, MissingPowerSizeLimitsMakeLoadingFail) {
     folder.removeSysFile(QStringLiteral("NodesMaxList.xml"));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     EXPECT_EQ(main->openSchema(path), nullptr);
     onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
@@ -87,7 +87,7 @@ TEST_F(SchemaWindowTest, MissingPowerSizeLimitsMakeLoadingFail) {
 }
 
 TEST_F(SchemaWindowTest, PagesAndNavigationGroups) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     QStringList pages;
@@ -127,7 +127,7 @@ TEST_F(SchemaWindowTest, PagesAndNavigationGroups) {
 }
 
 TEST_F(SchemaWindowTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("old.xml"), 3, 2);
     SchemaWindow* form = main->openSchema(path);
     ASSERT_NE(form, nullptr);
@@ -157,7 +157,7 @@ TEST_F(SchemaWindowTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
 }
 
 TEST_F(SchemaWindowTest, SavingStampsTheModifyDateAndTakesThePath) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());

@@ -5,7 +5,7 @@
 #include "app/dialog_runner.h"
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/message_box_sink.h"
 #include "app/navigation_bar.h"
 #include "app/password_dialog.h"
@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutAsking) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString programmer = writeProgrammer(QStringLiteral("flash"));
     files.openAnswers << programmer;
     main->ProgrammingInverterAction->trigger();
@@ -87,7 +87,7 @@ TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutA
 }
 
 TEST_F(ServiceTest, CancelledFirmwareChoiceFailsSilentlyAndKeepsThePath) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     main->ProgrammingInverterAction->trigger();
     EXPECT_EQ(files.openRequests.size(), 1);
     EXPECT_EQ(storedFlasherPath(), QStringLiteral("c:\\"));
@@ -95,7 +95,7 @@ TEST_F(ServiceTest, CancelledFirmwareChoiceFailsSilentlyAndKeepsThePath) {
 }
 
 TEST_F(ServiceTest, HelpShowsTheTopicOfItsContextNumber) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     HelpViewer* help = main->helpViewer();
     EXPECT_EQ(help->helpFile(), folder.sysFile(QStringLiteral("TORVANE.HLP")));
     ASSERT_TRUE(help->showContents());
@@ -113,7 +113,7 @@ TEST_F(ServiceTest, HelpShowsTheTopicOfItsContextNumber) {
 }
 
 TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     struct Case {
@@ -141,7 +141,7 @@ TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
 
 TEST_F(ServiceTest, MissingHelpFileIsReported) {
     folder.removeSysFile(QStringLiteral("TORVANE.HLP"));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     main->HelpContentsAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Не найден файл справки ") +
                                             folder.sysFile(QStringLiteral("TORVANE.HLP"))});
@@ -154,7 +154,7 @@ bool recordUrl(const QUrl& url) {
 }
 
 TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     AboutDialog::setUrlOpener(recordUrl);
     openedUrl.clear();
     QStringList labels;
@@ -175,7 +175,7 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
 }
 
 TEST_F(ServiceTest, F1InTheConnectionSettingsOpensTheConnectionTopic) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
     int shownContext = -1;
     onDialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
@@ -202,7 +202,7 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
     AppInfo::setUpApplication();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     EXPECT_NE(QGuiApplication::applicationDisplayName(), AppInfo::title());
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1"));
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);

@@ -1,6 +1,6 @@
 // "Экспорт в MS Excel": the summary workbook of the active schema, read back with an
 // independent reader.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "app/spreadsheet_export.h"
 #include "core/number_text.h"
@@ -35,7 +35,7 @@ protected:
     }
 
     // A VIC schema of power size 3 outside the data folder, open in the main window.
-    SchemaWindow* openSchema(TMainForm& main, const QString& fileName) {
+    SchemaWindow* openSchema(MainWindow& main, const QString& fileName) {
         QDir().mkpath(elsewhere.path());
         SchemaWindow* form =
             main.openSchema(folder.writeSchema(QDir(elsewhere.path()).filePath(fileName), 2, 3));
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = openSchema(*main, QStringLiteral("Моя схема.xml"));
     ASSERT_NE(form, nullptr);
     // A value with a decimal part, stored as text in the running (comma) locale.
@@ -153,7 +153,7 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
 }
 
 TEST_F(SpreadsheetExportTest, SecondExportOverwritesTheFile) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = openSchema(*main, QStringLiteral("a.xml"));
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(SpreadsheetExport::run(*form));
@@ -195,7 +195,7 @@ TEST_F(SpreadsheetExportTest, WriteFailuresAreReportedAndLeaveTheMarkColumnVisib
     int index = 0;
     for (const Case& c : cases) {
         const QString fileName = QStringLiteral("s%1.xml").arg(index++);
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         SchemaWindow* form = openSchema(*main, fileName);
         ASSERT_NE(form, nullptr) << c.what;
         const QString target = SpreadsheetExport::outputPath(form->path());
@@ -221,7 +221,7 @@ TEST_F(SpreadsheetExportTest, WriteFailuresAreReportedAndLeaveTheMarkColumnVisib
 
 TEST_F(SpreadsheetExportTest, NoApplicationIsToldAfterTheFileIsWritten) {
     applicationFound = false;
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* form = openSchema(*main, QStringLiteral("b.xml"));
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(SpreadsheetExport::run(*form));

@@ -1,5 +1,5 @@
 // "Журнал обмена": the frames of the active window's line, paused, filtered, saved, bounded.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "app/traffic_window.h"
 #include "link/drive_link.h"
@@ -100,7 +100,7 @@ TEST_F(TrafficWindowTest, ListNeverHoldsMoreThanTheRing) {
 }
 
 TEST_F(TrafficWindowTest, ServiceCommandFollowsTheActiveWindow) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_TRUE(first && second);

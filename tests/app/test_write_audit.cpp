@@ -9,7 +9,7 @@
 #include "app/connection_dialog.h"
 #include "app/direct_address_dialog.h"
 #include "app/help_viewer.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/password_dialog.h"
 #include "app/schema_params_dialog.h"
 #include "app/schema_window.h"
@@ -124,7 +124,7 @@ public:
         ASSERT_TRUE(drive->start(&error)) << error.toStdString();
         drive->usePort(1);
 
-        main = makeMainForm();
+        main = makeMainWindow();
         onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
             d.setName(QStringLiteral("Привод"));
             d.setTypeIndex(1);  // VIC
@@ -747,7 +747,7 @@ public:
     }
 
     std::unique_ptr<DriveSimProcess> drive;
-    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<MainWindow> main;
     SchemaWindow* form = nullptr;
     ControlPanel* panel = nullptr;
     FrameAudit audit;

@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/dialog_runner.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/schema_types.h"
@@ -137,8 +137,8 @@ AppTest::~AppTest() {
     clearDialogHook();
 }
 
-std::unique_ptr<TMainForm> AppTest::makeMainForm() {
-    auto form = std::make_unique<TMainForm>();
+std::unique_ptr<MainWindow> AppTest::makeMainWindow() {
+    auto form = std::make_unique<MainWindow>();
     form->show();
     return form;
 }

@@ -3,7 +3,7 @@
 #include "app_fixture.h"
 
 #include "app/connection_dialog.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_params_dialog.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
@@ -26,7 +26,7 @@ int typeOf(const DriveSimProcess& drive) {
 
 } // namespace
 
-SchemaWindow* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
+SchemaWindow* AppTest::newSchemaThroughDialog(MainWindow& main, int type, int powerSize,
                                               const QString& name) {
     onDialog<SchemaParamsDialog>([type, powerSize, name](SchemaParamsDialog& d) {
         d.setName(name);
@@ -42,7 +42,7 @@ SchemaWindow* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int pow
     return form;
 }
 
-bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
+bool AppTest::connectThroughDialog(MainWindow& main, DriveSimProcess& drive) {
     if (!drive.isRunning()) {
         QString error;
         if (!drive.start(&error)) {
@@ -70,7 +70,7 @@ bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
     return true;
 }
 
-SchemaWindow* AppTest::onlineNewSchema(TMainForm& main, DriveSimProcess& drive) {
+SchemaWindow* AppTest::onlineNewSchema(MainWindow& main, DriveSimProcess& drive) {
     const int type = typeOf(drive);
     if (type == 0) {
         ADD_FAILURE() << "no schema type for a " << drive.config().type.toStdString();

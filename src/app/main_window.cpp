@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "main_window.h"
 
 #include "app/about_dialog.h"
 #include "app/access_levels.h"
@@ -36,7 +36,7 @@ namespace {
 using Picture = AppIcons::Picture;
 
 struct ActionInfo {
-    QAction* TMainForm::*member;
+    QAction* MainWindow::*member;
     const char* caption;
     const char* shortcut;
     const char* hint;
@@ -47,58 +47,59 @@ struct ActionInfo {
 constexpr int noPicture = -1;
 
 const ActionInfo actionTable[] = {
-    {&TMainForm::FileNewAction, "Создать схему", "Ctrl+N", "Создать новую схему", int(Picture::New),
+    {&MainWindow::FileNewAction, "Создать схему", "Ctrl+N", "Создать новую схему",
+     int(Picture::New), false},
+    {&MainWindow::FileOpenAction, "&Открыть", "Ctrl+O", "Открыть схему из файла",
+     int(Picture::Open), false},
+    {&MainWindow::FileSaveAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
      false},
-    {&TMainForm::FileOpenAction, "&Открыть", "Ctrl+O", "Открыть схему из файла", int(Picture::Open),
-     false},
-    {&TMainForm::FileSaveAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
-     false},
-    {&TMainForm::FileSaveAsAction, "Сохранить как...", "",
+    {&MainWindow::FileSaveAsAction, "Сохранить как...", "",
      "Сохранить схему в файл под другим именем", noPicture, false},
-    {&TMainForm::FileSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
+    {&MainWindow::FileSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
      noPicture, false},
-    {&TMainForm::FileCompareAction, "Сравнить со схемой…", "",
+    {&MainWindow::FileCompareAction, "Сравнить со схемой…", "",
      "Сравнить параметры схемы с параметрами другой схемы того же типа", noPicture, false},
-    {&TMainForm::FileExitAction, "Выход", "", "Завершить работу программы", noPicture, false},
-    {&TMainForm::ViewMainToolBarAction, "Стандартная", "",
+    {&MainWindow::FileExitAction, "Выход", "", "Завершить работу программы", noPicture, false},
+    {&MainWindow::ViewMainToolBarAction, "Стандартная", "",
      "Показать или скрыть панель инструментов \"Стандартная\"", noPicture, true},
-    {&TMainForm::ViewReportToolBarAction, "Отчет", "",
+    {&MainWindow::ViewReportToolBarAction, "Отчет", "",
      "Показать или скрыть панель инструментов \"Отчет\"", noPicture, true},
-    {&TMainForm::ConnectSetupAction, "Настройка соединения", "",
+    {&MainWindow::ConnectSetupAction, "Настройка соединения", "",
      "Настройки последовательного порта и соединение с ПЧ", int(Picture::Connection), false},
-    {&TMainForm::ShowDirectSendAction, "Прямая установка адреса", "",
+    {&MainWindow::ShowDirectSendAction, "Прямая установка адреса", "",
      "Чтение и запись регистра ПЧ по его адресу", noPicture, false},
-    {&TMainForm::ShowTrafficLogAction, "Журнал обмена", "",
+    {&MainWindow::ShowTrafficLogAction, "Журнал обмена", "",
      "Кадры, которыми окно схемы обменивается с ПЧ", noPicture, false},
-    {&TMainForm::ShowOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
+    {&MainWindow::ShowOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
      int(Picture::Oscilloscope), false},
-    {&TMainForm::CloseOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
+    {&MainWindow::CloseOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
      noPicture, false},
-    {&TMainForm::ProgrammingInverterAction, "Прошивка ПО", "",
+    {&MainWindow::ProgrammingInverterAction, "Прошивка ПО", "",
      "Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)", int(Picture::Firmware),
      false},
-    {&TMainForm::PasswordDlgAction, "Доступ", "", "Установка уровня доступа", int(Picture::Access),
+    {&MainWindow::PasswordDlgAction, "Доступ", "", "Установка уровня доступа", int(Picture::Access),
      false},
-    {&TMainForm::ToggleSingleModeAction, "Отложенная запись параметров", "",
+    {&MainWindow::ToggleSingleModeAction, "Отложенная запись параметров", "",
      "Записывать измененные параметры в ПЧ не сразу, а командой \"Записать изменения в ПЧ\"",
      noPicture, true},
-    {&TMainForm::CompatibilityModeAction, "Режим совместимости (медленно)", "",
+    {&MainWindow::CompatibilityModeAction, "Режим совместимости (медленно)", "",
      "Включить режим отложенно передачи параметров в ПЧ", noPicture, true},
-    {&TMainForm::ExportToExcelAction, "Экспорт в MS Excel", "",
+    {&MainWindow::ExportToExcelAction, "Экспорт в MS Excel", "",
      "Сводка параметров схемы в электронную таблицу", noPicture, false},
-    {&TMainForm::WindowCascadeAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
+    {&MainWindow::WindowCascadeAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
      false},
-    {&TMainForm::WindowArrangeAction, "&Упорядочить все", "", "Упорядочить окна", noPicture, false},
-    {&TMainForm::WindowMinimizeAllAction, "&Свернуть все", "", "Свернуть все окна", noPicture,
+    {&MainWindow::WindowArrangeAction, "&Упорядочить все", "", "Упорядочить окна", noPicture,
      false},
-    {&TMainForm::WindowTileVerticalAction, "Разделить &вертикально", "",
+    {&MainWindow::WindowMinimizeAllAction, "&Свернуть все", "", "Свернуть все окна", noPicture,
+     false},
+    {&MainWindow::WindowTileVerticalAction, "Разделить &вертикально", "",
      "Расположить окна рядом слева направо", noPicture, false},
-    {&TMainForm::WindowTileHorizontalAction, "Разделить &горизонтально", "",
+    {&MainWindow::WindowTileHorizontalAction, "Разделить &горизонтально", "",
      "Расположить окна друг под другом", noPicture, false},
-    {&TMainForm::WindowCloseAllAction, "&Закрыть все", "", "Закрыть все окна схем", noPicture,
+    {&MainWindow::WindowCloseAllAction, "&Закрыть все", "", "Закрыть все окна схем", noPicture,
      false},
-    {&TMainForm::HelpContentsAction, "&Содержание", "", "Содержание справки", noPicture, false},
-    {&TMainForm::HelpAboutAction, "&О программе", "", "Сведения о программе", noPicture, false},
+    {&MainWindow::HelpContentsAction, "&Содержание", "", "Содержание справки", noPicture, false},
+    {&MainWindow::HelpAboutAction, "&О программе", "", "Сведения о программе", noPicture, false},
 };
 
 // Settings keys.
@@ -122,7 +123,7 @@ QString helpFilePath() {
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcons::icon(Picture::Program));
     setProperty("helpContext", 1);
@@ -134,7 +135,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_mdi->setBackground(background);
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
 
     m_panels = new StatusPanels(statusBar());
     m_panels->setAccessText(AccessLevels::statusText(AccessLevels::Basic));
@@ -152,7 +153,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     resize(1280, 860);
 }
 
-TMainForm::~TMainForm() {
+MainWindow::~MainWindow() {
     // Owned without being a child (see openOscilloscope); it goes before the schema windows
     // whose link it borrows.
     delete m_oscilloscope.data();
@@ -163,7 +164,7 @@ TMainForm::~TMainForm() {
     disconnect(m_mdi, nullptr, this, nullptr);
 }
 
-void TMainForm::createActions() {
+void MainWindow::createActions() {
     for (const ActionInfo& info : actionTable) {
         auto* action = new QAction(QString::fromUtf8(info.caption), this);
         if (*info.shortcut)
@@ -201,7 +202,7 @@ void TMainForm::createActions() {
             showDirectAddress(form);
         }
     });
-    connect(ShowTrafficLogAction, &QAction::triggered, this, &TMainForm::showTrafficLog);
+    connect(ShowTrafficLogAction, &QAction::triggered, this, &MainWindow::showTrafficLog);
     connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
         SchemaWindow* form = activeSchemaWindow();
         if (m_oscilloscopeOpen) {
@@ -216,9 +217,9 @@ void TMainForm::createActions() {
             openOscilloscope(form);
         }
     });
-    connect(CloseOscilloscopeAction, &QAction::triggered, this, &TMainForm::closeOscilloscope);
-    connect(ProgrammingInverterAction, &QAction::triggered, this, &TMainForm::launchFlasher);
-    connect(PasswordDlgAction, &QAction::triggered, this, &TMainForm::showAccessDialog);
+    connect(CloseOscilloscopeAction, &QAction::triggered, this, &MainWindow::closeOscilloscope);
+    connect(ProgrammingInverterAction, &QAction::triggered, this, &MainWindow::launchFlasher);
+    connect(PasswordDlgAction, &QAction::triggered, this, &MainWindow::showAccessDialog);
     connect(ToggleSingleModeAction, &QAction::triggered, this,
             [](bool deferred) { ProcessFlags::setImmediateWrite(!deferred); });
     connect(CompatibilityModeAction, &QAction::triggered, this,
@@ -238,11 +239,11 @@ void TMainForm::createActions() {
     connect(WindowTileHorizontalAction, &QAction::triggered, this,
             [this] { tileWindows(Qt::Vertical); });
     connect(WindowCloseAllAction, &QAction::triggered, this, [this] { closeAll(); });
-    connect(HelpContentsAction, &QAction::triggered, this, &TMainForm::showHelpContents);
-    connect(HelpAboutAction, &QAction::triggered, this, &TMainForm::showAbout);
+    connect(HelpContentsAction, &QAction::triggered, this, &MainWindow::showHelpContents);
+    connect(HelpAboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void TMainForm::createMenus() {
+void MainWindow::createMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
     m_fileMenu->addAction(FileNewAction);
     m_fileMenu->addAction(FileOpenAction);
@@ -262,7 +263,7 @@ void TMainForm::createMenus() {
     }
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(FileExitAction);
-    connect(m_fileMenu, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
     QMenu* toolbars = view->addMenu(QStringLiteral("Панели инструментов"));
@@ -280,14 +281,14 @@ void TMainForm::createMenus() {
     service->addSeparator();
     service->addAction(ToggleSingleModeAction);
     service->addAction(CompatibilityModeAction);
-    connect(service, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+    connect(service, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     QMenu* report = menuBar()->addMenu(QStringLiteral("Отчет"));
     report->addAction(ExportToExcelAction);
-    connect(report, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+    connect(report, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("Окно"));
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::rebuildWindowMenu);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
     rebuildWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
@@ -295,7 +296,7 @@ void TMainForm::createMenus() {
     help->addAction(HelpAboutAction);
 }
 
-void TMainForm::createToolBar() {
+void MainWindow::createToolBar() {
     m_toolBar = addToolBar(QStringLiteral("Стандартная"));
     m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
     m_toolBar->setIconSize(QSize(24, 24));
@@ -313,7 +314,7 @@ void TMainForm::createToolBar() {
     connect(m_toolBar, &QToolBar::visibilityChanged, ViewMainToolBarAction, &QAction::setChecked);
 }
 
-void TMainForm::rebuildRecentMenu() {
+void MainWindow::rebuildRecentMenu() {
     const QStringList& paths = m_recent.list();
     for (int i = 0; i < m_recentActions.size(); ++i) {
         QAction* action = m_recentActions.at(i);
@@ -329,7 +330,7 @@ void TMainForm::rebuildRecentMenu() {
     m_recentSeparator->setVisible(!paths.isEmpty());
 }
 
-void TMainForm::rebuildWindowMenu() {
+void MainWindow::rebuildWindowMenu() {
     updateActions();
     m_windowMenu->clear();
     m_windowMenu->addAction(WindowCascadeAction);
@@ -357,7 +358,7 @@ void TMainForm::rebuildWindowMenu() {
     }
 }
 
-void TMainForm::tileWindows(Qt::Orientation orientation) {
+void MainWindow::tileWindows(Qt::Orientation orientation) {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
         if (w->isVisible())
@@ -382,7 +383,7 @@ void TMainForm::tileWindows(Qt::Orientation orientation) {
     }
 }
 
-SchemaWindow* TMainForm::activeSchemaWindow() const {
+SchemaWindow* MainWindow::activeSchemaWindow() const {
     QMdiSubWindow* current = m_mdi->currentSubWindow();
     if (!current)
         return nullptr;
@@ -390,7 +391,7 @@ SchemaWindow* TMainForm::activeSchemaWindow() const {
     return form && m_forms.contains(form) ? form : nullptr;
 }
 
-QList<SchemaWindow*> TMainForm::schemaWindows() const {
+QList<SchemaWindow*> MainWindow::schemaWindows() const {
     QList<SchemaWindow*> out;
     for (const QPointer<SchemaWindow>& form : m_forms) {
         if (form)
@@ -399,7 +400,7 @@ QList<SchemaWindow*> TMainForm::schemaWindows() const {
     return out;
 }
 
-void TMainForm::updateActions() {
+void MainWindow::updateActions() {
     SchemaWindow* form = activeSchemaWindow();
     const bool schema = form != nullptr;
     for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction, FileCompareAction,
@@ -413,7 +414,7 @@ void TMainForm::updateActions() {
         a->setEnabled(anyWindow);
 }
 
-void TMainForm::showActiveParamSet() {
+void MainWindow::showActiveParamSet() {
     SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return;
@@ -422,14 +423,14 @@ void TMainForm::showActiveParamSet() {
     form->setShownParamSet(set);
 }
 
-void TMainForm::refreshSchemaPanels(SchemaWindow* form) {
+void MainWindow::refreshSchemaPanels(SchemaWindow* form) {
     showActiveParamSet();
     m_panels->setSchemaType(form->typeLabel());
     m_panels->setLinkState(form->isOnline() ? StatusPanels::LinkState::Online
                                             : StatusPanels::LinkState::Offline);
 }
 
-void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
+void MainWindow::onSubWindowActivated(QMdiSubWindow* window) {
     auto* form = window ? qobject_cast<SchemaWindow*>(window->widget()) : nullptr;
     if (form && m_forms.contains(form) && !form->isOpening())
         refreshSchemaPanels(form);
@@ -440,7 +441,7 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     updateActions();
 }
 
-void TMainForm::applyAccessLevel(int level) {
+void MainWindow::applyAccessLevel(int level) {
     m_accessLevel = level;
     m_panels->setAccessText(AccessLevels::statusText(level));
     // The command follows the level even when no schema window is open.
@@ -456,40 +457,40 @@ void TMainForm::applyAccessLevel(int level) {
     updateActions();
 }
 
-void TMainForm::showAccessDialog() {
+void MainWindow::showAccessDialog() {
     m_passwordDialog->prepare();
     if (DialogRunner::exec(*m_passwordDialog) == QDialog::Accepted)
         applyAccessLevel(m_passwordDialog->grantedLevel());
 }
 
-void TMainForm::showAbout() {
+void MainWindow::showAbout() {
     AboutDialog about(this);
     DialogRunner::exec(about);
 }
 
-void TMainForm::showHelpContents() {
+void MainWindow::showHelpContents() {
     m_help->showContents();
 }
 
-void TMainForm::launchFlasher() {
+void MainWindow::launchFlasher() {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
     FlasherLauncher::launch(this, *settings);
 }
 
-void TMainForm::addRecentFile(const QString& path) {
+void MainWindow::addRecentFile(const QString& path) {
     m_recent.add(path);
     rebuildRecentMenu();
 }
 
-void TMainForm::closeOscilloscope() {
+void MainWindow::closeOscilloscope() {
     emit oscilloscopeCloseRequested();
     if (m_oscilloscope)
         m_oscilloscope->close();
     m_oscilloscopeOpen = false;
 }
 
-void TMainForm::restoreSettings() {
+void MainWindow::restoreSettings() {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
     m_rememberedType = settings->value(keyType, 0).toInt();
@@ -502,7 +503,7 @@ void TMainForm::restoreSettings() {
     rebuildRecentMenu();
 }
 
-void TMainForm::saveSettings() const {
+void MainWindow::saveSettings() const {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
     // What this run's New chose: 0 when it was not used.
@@ -519,7 +520,7 @@ void TMainForm::saveSettings() const {
     settings->sync();
 }
 
-void TMainForm::firstShow() {
+void MainWindow::firstShow() {
     restoreSettings();
     m_accessLevel = AccessLevels::Basic;
     m_panels->setAccessText(AccessLevels::statusText(AccessLevels::Basic));
@@ -533,7 +534,7 @@ void TMainForm::firstShow() {
     m_panels->setRxLamp(Lamp::GreenOff);
 }
 
-bool TMainForm::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         m_panels->setHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
@@ -541,7 +542,7 @@ bool TMainForm::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         firstShow();
@@ -549,7 +550,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closeAll()) {
         event->ignore();
         return;

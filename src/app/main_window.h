@@ -23,11 +23,11 @@ class SchemaWindow;
 // The main window: the schema windows in a multiple-document area, the menus, the toolbar,
 // the status line, recent files and the per-user settings. Commands that act on a schema go to
 // the active schema window.
-class TMainForm : public QMainWindow, public SchemaWindowHost {
+class MainWindow : public QMainWindow, public SchemaWindowHost {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // --- commands (names as the program calls them) -----------------------------------------
     QAction* FileNewAction;
@@ -140,6 +140,7 @@ public:
     // Settings: restored when the window is first shown, saved when it closes.
     void restoreSettings();
     void saveSettings() const;
+    // The group earlier versions stored these settings under, kept for their users.
     static QString settingsGroup() { return QStringLiteral("TMainForm"); }
 
 signals:

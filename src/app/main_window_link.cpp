@@ -3,7 +3,7 @@
 #include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
 #include "app/direct_address_dialog.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "app/traffic_window.h"
@@ -30,7 +30,7 @@ StatusPanels::LinkState panelState(DriveLink::State state) {
 
 } // namespace
 
-void TMainForm::showConnectionSettings(SchemaWindow* form) {
+void MainWindow::showConnectionSettings(SchemaWindow* form) {
     if (!form || !form->link())
         return;
     // The dialog edits this window's settings only (guarded: a modal dialog may outlive it).
@@ -45,7 +45,7 @@ void TMainForm::showConnectionSettings(SchemaWindow* form) {
         target->link()->connectDrive();
 }
 
-void TMainForm::showDirectAddress(SchemaWindow* form) {
+void MainWindow::showDirectAddress(SchemaWindow* form) {
     if (!form || !form->link())
         return;
     m_directAddress->setEngine(form->link()->engine());
@@ -54,7 +54,7 @@ void TMainForm::showDirectAddress(SchemaWindow* form) {
     m_directAddress->raise();
 }
 
-void TMainForm::showTrafficLog() {
+void MainWindow::showTrafficLog() {
     if (!m_trafficWindow)
         m_trafficWindow = new TrafficWindow(this);
     followTrafficLog();
@@ -62,7 +62,7 @@ void TMainForm::showTrafficLog() {
     m_trafficWindow->raise();
 }
 
-void TMainForm::followTrafficLog() {
+void MainWindow::followTrafficLog() {
     if (!m_trafficWindow)
         return;
     SchemaWindow* form = activeSchemaWindow();
@@ -72,7 +72,7 @@ void TMainForm::followTrafficLog() {
         m_trafficWindow->setLog(nullptr);
 }
 
-void TMainForm::wireLink(SchemaWindow* form) {
+void MainWindow::wireLink(SchemaWindow* form) {
     if (!form->link())
         return;
     auto isActive = [this, form] { return activeSchemaWindow() == form; };
@@ -87,7 +87,7 @@ void TMainForm::wireLink(SchemaWindow* form) {
         m_panels->setTxLamp(static_cast<Lamp>(form->link()->txLamp()));
         m_panels->setRxLamp(static_cast<Lamp>(form->link()->rxLamp()));
     });
-    connect(form, &SchemaWindow::linkCommandsChanged, this, &TMainForm::updateActions);
+    connect(form, &SchemaWindow::linkCommandsChanged, this, &MainWindow::updateActions);
     connect(form, &SchemaWindow::closing, this, [this, form] {
         // The dialog must not write to a window that is going away.
         if (m_directAddress->isVisible() && activeSchemaWindow() == form)
@@ -95,7 +95,7 @@ void TMainForm::wireLink(SchemaWindow* form) {
     });
 }
 
-void TMainForm::showLinkState(SchemaWindow* form) {
+void MainWindow::showLinkState(SchemaWindow* form) {
     if (form && form->link())
         m_panels->setLinkState(panelState(form->link()->state()));
 }

@@ -1,6 +1,6 @@
 // The document commands of the main window: New, Open, recent files, Save, Save As, the
 // schema parameters and closing the schema windows.
-#include "main_form.h"
+#include "main_window.h"
 
 #include "app/compare_commands.h"
 #include "app/dialog_runner.h"
@@ -35,7 +35,7 @@ QString saveFailureText(const QString& path) {
 
 } // namespace
 
-SchemaWindow* TMainForm::createSchemaWindow(SchemaOrigin origin) {
+SchemaWindow* MainWindow::createSchemaWindow(SchemaOrigin origin) {
     auto* form = new SchemaWindow(this, origin);
     connect(form, &SchemaWindow::pathChanged, this, [this] { rebuildWindowMenu(); });
     connect(form, &SchemaWindow::onlineChanged, this, [this, form] {
@@ -56,7 +56,7 @@ SchemaWindow* TMainForm::createSchemaWindow(SchemaOrigin origin) {
     return form;
 }
 
-void TMainForm::showSchemaWindow(SchemaWindow* form) {
+void MainWindow::showSchemaWindow(SchemaWindow* form) {
     // A schema window needs room for its trees: it opens maximised unless the user is
     // looking at several windows side by side.
     QMdiSubWindow* active = m_mdi->currentSubWindow();
@@ -77,7 +77,7 @@ void TMainForm::showSchemaWindow(SchemaWindow* form) {
     updateActions();
 }
 
-void TMainForm::forgetSchemaWindow(SchemaWindow* form) {
+void MainWindow::forgetSchemaWindow(SchemaWindow* form) {
     // A window being destroyed is already a null entry by the time it says so.
     const bool known = m_forms.removeAll(form) > 0;
     const bool gone = m_forms.removeAll(QPointer<SchemaWindow>()) > 0;
@@ -88,11 +88,11 @@ void TMainForm::forgetSchemaWindow(SchemaWindow* form) {
     updateActions();
 }
 
-void TMainForm::reportLoadFailure(const QString& path) {
+void MainWindow::reportLoadFailure(const QString& path) {
     messages().error(loadFailureText(path));
 }
 
-QString TMainForm::freeNewSchemaName() const {
+QString MainWindow::freeNewSchemaName() const {
     // The count restarts with every run: a name a file in DataFiles or an open window already
     // has is skipped, so that saving the new schema replaces nothing.
     const auto taken = [this](const QString& name) {
@@ -113,7 +113,7 @@ QString TMainForm::freeNewSchemaName() const {
     }
 }
 
-SchemaWindow* TMainForm::newSchema() {
+SchemaWindow* MainWindow::newSchema() {
     SchemaParamsDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Параметры новой схемы"));
     dialog.setName(freeNewSchemaName());
@@ -175,7 +175,7 @@ SchemaWindow* TMainForm::newSchema() {
     return form;
 }
 
-SchemaWindow* TMainForm::openFile() {
+SchemaWindow* MainWindow::openFile() {
     FileDialogs::Request request;
     request.caption = QStringLiteral("Открыть");
     request.folder = ProgramFolder::dataFolder();
@@ -187,7 +187,7 @@ SchemaWindow* TMainForm::openFile() {
     return openSchema(path);
 }
 
-void TMainForm::compareWithSchema() {
+void MainWindow::compareWithSchema() {
     SchemaWindow* form = activeSchemaWindow();
     if (!form || !form->compare())
         return;
@@ -202,7 +202,7 @@ void TMainForm::compareWithSchema() {
         form->compare()->compareWithFile(path);
 }
 
-SchemaWindow* TMainForm::windowHoldingFile(const QString& path) const {
+SchemaWindow* MainWindow::windowHoldingFile(const QString& path) const {
     for (SchemaWindow* form : schemaWindows()) {
         if (form->holdsFile(path))
             return form;
@@ -210,7 +210,7 @@ SchemaWindow* TMainForm::windowHoldingFile(const QString& path) const {
     return nullptr;
 }
 
-SchemaWindow* TMainForm::openSchema(const QString& path) {
+SchemaWindow* MainWindow::openSchema(const QString& path) {
     // One file, one window: two windows would each save over the other's edits.
     if (SchemaWindow* open = windowHoldingFile(path)) {
         if (QMdiSubWindow* window = open->subWindow()) {
@@ -239,14 +239,14 @@ SchemaWindow* TMainForm::openSchema(const QString& path) {
     return form;
 }
 
-SchemaWindow* TMainForm::openRecentFile(const QString& path) {
+SchemaWindow* MainWindow::openRecentFile(const QString& path) {
     if (QFileInfo::exists(path))
         return openSchema(path);
     messages().error(path + QStringLiteral("\n\rFile not found."), QStringLiteral("Open"));
     return nullptr;
 }
 
-bool TMainForm::saveSchema(SchemaWindow* form) {
+bool MainWindow::saveSchema(SchemaWindow* form) {
     const QString path = form->path();
     if (!form->confirmReplace(path))
         return false;
@@ -259,12 +259,12 @@ bool TMainForm::saveSchema(SchemaWindow* form) {
     return true;
 }
 
-bool TMainForm::save() {
+bool MainWindow::save() {
     SchemaWindow* form = activeSchemaWindow();
     return form && saveSchema(form);
 }
 
-bool TMainForm::saveAs() {
+bool MainWindow::saveAs() {
     SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return false;
@@ -290,12 +290,12 @@ bool TMainForm::saveAs() {
     return true;
 }
 
-bool TMainForm::editSchemaParams() {
+bool MainWindow::editSchemaParams() {
     SchemaWindow* form = activeSchemaWindow();
     return form && form->EditSchemaParams();
 }
 
-bool TMainForm::closeAll() {
+bool MainWindow::closeAll() {
     const QList<SchemaWindow*> forms = schemaWindows();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
         QMdiSubWindow* window = (*it)->subWindow();

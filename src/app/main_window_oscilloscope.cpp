@@ -1,6 +1,6 @@
 // The main window's one oscilloscope window, borrowing the link of the schema window it was
 // opened for.
-#include "main_form.h"
+#include "main_window.h"
 
 #include "app/file_dialogs.h"
 #include "app/schema_window.h"
@@ -41,7 +41,7 @@ OscilloscopeLinks linksOf(SchemaWindow* form) {
 
 } // namespace
 
-void TMainForm::openOscilloscope(SchemaWindow* form) {
+void MainWindow::openOscilloscope(SchemaWindow* form) {
     if (m_oscilloscope || !form)
         return;
     OscilloscopeLinks links = linksOf(form);
@@ -53,6 +53,6 @@ void TMainForm::openOscilloscope(SchemaWindow* form) {
     m_oscilloscope->show();
 }
 
-OscilloscopeWindow* TMainForm::oscilloscope() const {
+OscilloscopeWindow* MainWindow::oscilloscope() const {
     return m_oscilloscope;
 }
