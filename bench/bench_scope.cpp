@@ -1,5 +1,5 @@
 // Display panel figures: median time of one paint of a 600 x 400 panel showing a sweep of
-// 100 000 or 1 000 samples of a slowly varying signal, with AutoReducing on and off.
+// 100 000 or 1 000 samples of a slowly varying signal, with autoReducing on and off.
 #include "bench_support.h"
 #include "scope/oscilloscope_panel.h"
 
@@ -30,14 +30,14 @@ void measure(int samples, int channels, bool autoReducing) {
     const OscilloscopePanelData data = sweep(samples, channels);
     OscilloscopePanel panel;
     panel.resize(600, 400);
-    panel.SetData(&data);
+    panel.setData(&data);
     for (int c = 0; c < channels; ++c) {
-        panel.SetChannelVisible(c, true);
-        panel.SetChannelColor(c, QColor::fromHsv(60 + 90 * c, 255, 255));
+        panel.setChannelVisible(c, true);
+        panel.setChannelColor(c, QColor::fromHsv(60 + 90 * c, 255, 255));
     }
-    panel.SetXTimeScale(samples * panel.XDataDt()); // the whole sweep on the screen
-    panel.SetAutoReducing(autoReducing);
-    panel.DataChanged();
+    panel.setXTimeScale(samples * panel.xDataDt()); // the whole sweep on the screen
+    panel.setAutoReducing(autoReducing);
+    panel.dataChanged();
     std::vector<double> times;
     for (int i = 0; i < 25; ++i) {
         QElapsedTimer timer;

@@ -125,7 +125,7 @@ void OscKnob::SetHCursor(int value) {
     Refresh();
 }
 
-void OscKnob::SetColor(const QColor& value) {
+void OscKnob::setColor(const QColor& value) {
     m_color = value;
     Rebuild();
     Refresh();

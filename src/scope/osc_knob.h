@@ -58,8 +58,8 @@ public:
     int HCursor() const { return m_hCursor; }
     void SetHCursor(int value);
 
-    QColor Color() const { return m_color; }
-    void SetColor(const QColor& value);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& value);
     QColor ColorSelect() const { return m_colorSelect; }
     void SetColorSelect(const QColor& value);
     QColor Color1CirDown() const { return m_color1CirDown; }

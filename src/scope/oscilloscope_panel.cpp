@@ -73,7 +73,7 @@ OscilloscopePanel::OscilloscopePanel(QWidget* parent) : QWidget(parent) {
 
 OscilloscopePanel::~OscilloscopePanel() = default;
 
-void OscilloscopePanel::SetData(const OscilloscopePanelData* data) {
+void OscilloscopePanel::setData(const OscilloscopePanelData* data) {
     m_data = data;
     const size_t channels = data ? data->size() : 0;
     m_channelVisible.assign(channels, false);
@@ -81,161 +81,161 @@ void OscilloscopePanel::SetData(const OscilloscopePanelData* data) {
     update();
 }
 
-void OscilloscopePanel::SetChannelVisible(int channel, bool visible) {
-    if (channel < 0 || channel >= ChannelsNumber())
+void OscilloscopePanel::setChannelVisible(int channel, bool visible) {
+    if (channel < 0 || channel >= channelCount())
         return;
     m_channelVisible[channel] = visible;
     update();
 }
 
-void OscilloscopePanel::SetChannelColor(int channel, const QColor& color) {
-    if (channel < 0 || channel >= ChannelsNumber())
+void OscilloscopePanel::setChannelColor(int channel, const QColor& color) {
+    if (channel < 0 || channel >= channelCount())
         return;
     m_channelColor[channel] = color;
     update();
 }
 
-bool OscilloscopePanel::ChannelVisible(int channel) const {
-    return channel >= 0 && channel < ChannelsNumber() && m_channelVisible[channel];
+bool OscilloscopePanel::channelVisible(int channel) const {
+    return channel >= 0 && channel < channelCount() && m_channelVisible[channel];
 }
 
-QColor OscilloscopePanel::ChannelColor(int channel) const {
-    return channel >= 0 && channel < ChannelsNumber() ? m_channelColor[channel] : QColor();
+QColor OscilloscopePanel::channelColor(int channel) const {
+    return channel >= 0 && channel < channelCount() ? m_channelColor[channel] : QColor();
 }
 
-void OscilloscopePanel::SetDataHidden(bool hidden) {
+void OscilloscopePanel::setDataHidden(bool hidden) {
     m_dataShown = !hidden;
     update();
 }
 
-void OscilloscopePanel::DataChanged() {
+void OscilloscopePanel::dataChanged() {
     m_dataShown = true;
     update();
 }
 
-void OscilloscopePanel::SetColor(const QColor& value) {
+void OscilloscopePanel::setColor(const QColor& value) {
     assign(m_color, value, true);
 }
 
-void OscilloscopePanel::SetColorOfGrid(const QColor& value) {
+void OscilloscopePanel::setColorOfGrid(const QColor& value) {
     assign(m_colorOfGrid, value, true);
 }
 
-void OscilloscopePanel::SetBevelColor(const QColor& value) {
+void OscilloscopePanel::setBevelColor(const QColor& value) {
     assign(m_bevelColor, value, true);
 }
 
-void OscilloscopePanel::SetOuterBevel(OscilloscopePanelBevel value) {
+void OscilloscopePanel::setOuterBevel(OscilloscopePanelBevel value) {
     assign(m_outerBevel, value, true);
 }
 
-void OscilloscopePanel::SetInnerBevel(OscilloscopePanelBevel value) {
+void OscilloscopePanel::setInnerBevel(OscilloscopePanelBevel value) {
     assign(m_innerBevel, value, true);
 }
 
-void OscilloscopePanel::SetOuterBevelDepth(int value) {
+void OscilloscopePanel::setOuterBevelDepth(int value) {
     assign(m_outerBevelDepth, value, value >= 0);
 }
 
-void OscilloscopePanel::SetInnerBevelDepth(int value) {
+void OscilloscopePanel::setInnerBevelDepth(int value) {
     assign(m_innerBevelDepth, value, value >= 0);
 }
 
-void OscilloscopePanel::SetBorderDepth(int value) {
+void OscilloscopePanel::setBorderDepth(int value) {
     assign(m_borderDepth, value, value >= 0);
 }
 
-void OscilloscopePanel::SetShowGrid(bool value) {
+void OscilloscopePanel::setShowGrid(bool value) {
     assign(m_showGrid, value, true);
 }
 
-void OscilloscopePanel::SetShowFocusRect(bool value) {
+void OscilloscopePanel::setShowFocusRect(bool value) {
     assign(m_showFocusRect, value, true);
 }
 
-void OscilloscopePanel::SetShowMainTicks(bool value) {
+void OscilloscopePanel::setShowMainTicks(bool value) {
     assign(m_showMainTicks, value, true);
 }
 
-void OscilloscopePanel::SetGridHParts(int value) {
+void OscilloscopePanel::setGridHParts(int value) {
     assign(m_gridHParts, value, value >= 1 && value <= 1000);
 }
 
-void OscilloscopePanel::SetGridVParts(int value) {
+void OscilloscopePanel::setGridVParts(int value) {
     assign(m_gridVParts, value, value >= 1 && value <= 1000);
 }
 
-void OscilloscopePanel::SetFocusRectPercent(int value) {
+void OscilloscopePanel::setFocusRectPercent(int value) {
     assign(m_focusRectPercent, value, value >= 0 && value <= 100);
 }
 
-void OscilloscopePanel::SetBevelSkinMode(OscilloscopePanelBevelMode value) {
+void OscilloscopePanel::setBevelSkinMode(OscilloscopePanelBevelMode value) {
     assign(m_bevelSkinMode, value, true);
 }
 
-void OscilloscopePanel::SetSkinMode(OscilloscopePanelBevelMode value) {
+void OscilloscopePanel::setSkinMode(OscilloscopePanelBevelMode value) {
     assign(m_skinMode, value, true);
 }
 
-void OscilloscopePanel::SetYScale(double value) {
+void OscilloscopePanel::setYScale(double value) {
     assign(m_yScale, value, value > 0);
 }
 
-void OscilloscopePanel::SetXTimeScale(double value) {
+void OscilloscopePanel::setXTimeScale(double value) {
     assign(m_xTimeScale, value, value > 0);
 }
 
-void OscilloscopePanel::SetXDataDt(double value) {
+void OscilloscopePanel::setXDataDt(double value) {
     assign(m_xDataDt, value, value > 0);
 }
 
-void OscilloscopePanel::SetXScale(double value) {
+void OscilloscopePanel::setXScale(double value) {
     assign(m_xScale, value, value > 0);
 }
 
-void OscilloscopePanel::SetShiftX(double value) {
+void OscilloscopePanel::setShiftX(double value) {
     assign(m_shiftX, value, value >= -2 && value <= 2);
 }
 
-void OscilloscopePanel::SetShiftY(double value) {
+void OscilloscopePanel::setShiftY(double value) {
     assign(m_shiftY, value, value >= -2 && value <= 2);
 }
 
-void OscilloscopePanel::SetLightCoeff(double value) {
+void OscilloscopePanel::setLightCoeff(double value) {
     assign(m_lightCoeff, value, value > 0 && value <= 3);
 }
 
-void OscilloscopePanel::SetSensitivity(double value) {
+void OscilloscopePanel::setSensitivity(double value) {
     assign(m_sensitivity, value, value > 0 && value <= 1);
 }
 
-void OscilloscopePanel::SetSyncronizingChannel(int value) {
-    assign(m_syncChannel, value, value >= 0 && value < ChannelsNumber());
+void OscilloscopePanel::setSyncChannel(int value) {
+    assign(m_syncChannel, value, value >= 0 && value < channelCount());
 }
 
-void OscilloscopePanel::SetAutoReducing(bool value) {
+void OscilloscopePanel::setAutoReducing(bool value) {
     assign(m_autoReducing, value, true);
 }
 
 // These two repaint even when the value does not change: the owner uses them to redraw.
-void OscilloscopePanel::SetXYMode(bool on) {
+void OscilloscopePanel::setXyMode(bool on) {
     m_xyMode = on;
     update();
 }
 
-void OscilloscopePanel::SetSyncronizingMode(OscilloscopePanelSyncMode mode) {
+void OscilloscopePanel::setSyncMode(OscilloscopePanelSyncMode mode) {
     m_syncMode = mode;
     update();
 }
 
-void OscilloscopePanel::SetBevelSkin(const QImage& skin) {
+void OscilloscopePanel::setBevelSkin(const QImage& skin) {
     m_bevelSkin = skin.isNull() ? QImage() : skin.convertToFormat(QImage::Format_RGB32);
     m_bevelSkinLight = shiftedImage(m_bevelSkin, 64);
     m_bevelSkinDark = shiftedImage(m_bevelSkin, -64);
     update();
 }
 
-void OscilloscopePanel::SetSkin(const QImage& skin) {
+void OscilloscopePanel::setSkin(const QImage& skin) {
     m_skin = skin.isNull() ? QImage() : skin.convertToFormat(QImage::Format_RGB32);
     update();
 }
@@ -249,7 +249,7 @@ int OscilloscopePanel::totalBorder() const {
     return g;
 }
 
-QImage OscilloscopePanel::Render() {
+QImage OscilloscopePanel::renderPicture() {
     const int w = width();
     const int h = height();
     if (m_picture.size() != QSize(w, h))
@@ -268,7 +268,7 @@ QImage OscilloscopePanel::Render() {
     }
     if (m_dataShown && m_data) {
         renderTraces(painter, w, h, g);
-        emit OnDataDone();
+        emit tracesDrawn();
     }
     renderGridAndFocus(painter, w, h, g);
     painter.restore();
@@ -336,7 +336,7 @@ void OscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
 void OscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) {
     OscilloscopeTraceSetup setup;
     setup.data = m_data;
-    setup.channels = ChannelsNumber();
+    setup.channels = channelCount();
     setup.visible = m_channelVisible;
     setup.colors = m_channelColor;
     setup.screenColor = m_color;
@@ -389,7 +389,7 @@ void OscilloscopePanel::renderGridAndFocus(QPainter& painter, int w, int h, int 
 }
 
 void OscilloscopePanel::paintEvent(QPaintEvent*) {
-    const QImage picture = Render();
+    const QImage picture = renderPicture();
     QPainter painter(this);
     painter.drawImage(0, 0, picture);
 }

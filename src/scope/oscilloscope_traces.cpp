@@ -138,7 +138,7 @@ void drawXYMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
                 break;
             size_t last = 0;
             for (size_t j = 0; j + 1 < n; ++j) {
-                // The X channel's movement is measured against YScale, as the panel always did.
+                // The X channel's movement is measured against yScale, as the panel always did.
                 if (side * std::fabs(xs[j + 1] - xs[last]) * 0.5 / s.yScale < 2.0)
                     continue;
                 batch.add(px(last), py(ch[last]), px(j + 1), py(ch[j + 1]));

@@ -39,7 +39,7 @@ namespace OscilloscopeTraces {
 // flat or falling segment triggers). 0 when no segment does.
 int TriggerIndex(const std::vector<double>& sync, double threshold, double dt,
                  OscilloscopePanelSyncMode mode);
-// Beam width for a segment of absolute slope s; kk = 2 * YScale / XTimeScale. May come out
+// Beam width for a segment of absolute slope s; kk = 2 * yScale / xTimeScale. May come out
 // below 1 for steep segments; the painter draws those one pixel wide.
 int BeamWidth(double slope, double kk, double lightCoeff);
 // Beam brightness 1..200 for a segment of absolute slope s.

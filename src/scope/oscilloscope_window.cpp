@@ -160,7 +160,7 @@ OscilloscopeWindow::OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& 
     }
 
     // The buffer is the panel's by reference from now on; it has 4 hidden white channels.
-    m_panel->SetData(&m_capture.data());
+    m_panel->setData(&m_capture.data());
     m_deltaT = 0.1;
 
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -180,24 +180,24 @@ void OscilloscopeWindow::createControls() {
 
     m_panel = new OscilloscopePanel;
     m_panel->setObjectName(QStringLiteral("Oscilloscope"));
-    m_panel->SetColor(QColor(0x36, 0x36, 0x36));
-    m_panel->SetOuterBevel(OscilloscopePanelBevel::None);
-    m_panel->SetInnerBevel(OscilloscopePanelBevel::None);
-    m_panel->SetYScale(1);
-    m_panel->SetXTimeScale(1);
-    m_panel->SetXDataDt(0.01);
-    m_panel->SetSyncronizingChannel(0);
-    m_panel->SetSensitivity(0.05);
-    m_panel->SetXScale(1);
-    m_panel->SetLightCoeff(2);
-    m_panel->SetAutoReducing(false);
+    m_panel->setColor(QColor(0x36, 0x36, 0x36));
+    m_panel->setOuterBevel(OscilloscopePanelBevel::None);
+    m_panel->setInnerBevel(OscilloscopePanelBevel::None);
+    m_panel->setYScale(1);
+    m_panel->setXTimeScale(1);
+    m_panel->setXDataDt(0.01);
+    m_panel->setSyncChannel(0);
+    m_panel->setSensitivity(0.05);
+    m_panel->setXScale(1);
+    m_panel->setLightCoeff(2);
+    m_panel->setAutoReducing(false);
     m_panel->setMinimumSize(200, 200);
 
     m_knob1 = makeKnob(QStringLiteral("OscKnob1"), timeBaseCode, QPoint(41, 39));
     m_knob2 = makeKnob(QStringLiteral("OscKnob2"), verticalCode, QPoint(40, 39));
     connect(m_knob1, &OscKnob::OnChange, this, &OscilloscopeWindow::applyTimeBase);
     connect(m_knob2, &OscKnob::OnChange, this,
-            [this] { m_panel->SetYScale(m_knob2->CurValueReal()); });
+            [this] { m_panel->setYScale(m_knob2->CurValueReal()); });
 
     m_trackBar = new QSlider(Qt::Horizontal);
     m_trackBar->setObjectName(QStringLiteral("cxTrackBar1"));
@@ -244,9 +244,9 @@ void OscilloscopeWindow::createControls() {
     connect(m_comboB, &QComboBox::currentIndexChanged, this,
             [this] { variableChanged(m_comboB, m_unitB); });
     connect(m_colourA, &QComboBox::currentIndexChanged, this,
-            [this] { m_panel->SetChannelColor(0, colourOf(m_colourA)); });
+            [this] { m_panel->setChannelColor(0, colourOf(m_colourA)); });
     connect(m_colourB, &QComboBox::currentIndexChanged, this,
-            [this] { m_panel->SetChannelColor(1, colourOf(m_colourB)); });
+            [this] { m_panel->setChannelColor(1, colourOf(m_colourB)); });
 
     m_startStop = new QToolButton;
     m_startStop->setObjectName(QStringLiteral("StartStopButton"));
@@ -302,7 +302,7 @@ void OscilloscopeWindow::variableChanged(QComboBox* box, QLabel* unitLabel) {
 
 void OscilloscopeWindow::applyTimeBase() {
     const double timeBase = m_knob1->CurValueReal() * m_multiplier;
-    m_panel->SetXTimeScale(timeBase);
+    m_panel->setXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepOnChange(timeBase, m_deltaT));
 }
 
@@ -355,16 +355,16 @@ void OscilloscopeWindow::start() {
 
     m_capture.restart();
     m_runDeltaT = m_deltaT;
-    m_panel->SetDataHidden(false);
-    m_panel->SetXDataDt(m_deltaT);
+    m_panel->setDataHidden(false);
+    m_panel->setXDataDt(m_deltaT);
     applyTrackBar();
     const double timeBase = m_knob1->CurValueReal() * m_multiplier;
-    m_panel->SetXTimeScale(timeBase);
+    m_panel->setXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepAtStart(timeBase, m_deltaT));
-    m_panel->SetYScale(m_knob2->CurValueReal());
-    m_panel->SetChannelVisible(0, true);
-    m_panel->SetChannelColor(0, colourOf(m_colourA));
-    m_panel->SetChannelColor(1, colourOf(m_colourB));
+    m_panel->setYScale(m_knob2->CurValueReal());
+    m_panel->setChannelVisible(0, true);
+    m_panel->setChannelColor(0, colourOf(m_colourA));
+    m_panel->setChannelColor(1, colourOf(m_colourB));
 
     m_lastValue = 0.0;
     m_request->setCapture(name, m_deltaT, true);
@@ -397,7 +397,7 @@ void OscilloscopeWindow::tick() {
     if (m_editor && m_editor->displayNumber(TreeKind::Monitor, m_selected.first(), &v))
         m_lastValue = v;
     m_capture.append(m_lastValue, channelScale());
-    m_panel->DataChanged();
+    m_panel->dataChanged();
     updateExportActions();
 }
 
@@ -413,62 +413,61 @@ void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& 
     const int integer = NumberText::saturatedInt(number);
     const QColor colour(text);
     if (name == QLatin1String("AutoReducing"))
-        m_panel->SetAutoReducing(on);
+        m_panel->setAutoReducing(on);
     else if (name == QLatin1String("BevelColor") && colour.isValid())
-        m_panel->SetBevelColor(colour);
+        m_panel->setBevelColor(colour);
     else if (name == QLatin1String("BorderDepth"))
-        m_panel->SetBorderDepth(integer);
+        m_panel->setBorderDepth(integer);
     else if (name == QLatin1String("Color") && colour.isValid())
-        m_panel->SetColor(colour);
+        m_panel->setColor(colour);
     else if (name == QLatin1String("ColorOfGrid") && colour.isValid())
-        m_panel->SetColorOfGrid(colour);
+        m_panel->setColorOfGrid(colour);
     else if (name == QLatin1String("FocusRectPercent"))
-        m_panel->SetFocusRectPercent(integer);
+        m_panel->setFocusRectPercent(integer);
     else if (name == QLatin1String("GridHParts"))
-        m_panel->SetGridHParts(integer);
+        m_panel->setGridHParts(integer);
     else if (name == QLatin1String("GridVParts"))
-        m_panel->SetGridVParts(integer);
+        m_panel->setGridVParts(integer);
     else if (name == QLatin1String("LightCoeff"))
-        m_panel->SetLightCoeff(number);
+        m_panel->setLightCoeff(number);
     else if (name == QLatin1String("Sensitivity"))
-        m_panel->SetSensitivity(number);
+        m_panel->setSensitivity(number);
     else if (name == QLatin1String("ShowFocusRect"))
-        m_panel->SetShowFocusRect(on);
+        m_panel->setShowFocusRect(on);
     else if (name == QLatin1String("ShowGrid"))
-        m_panel->SetShowGrid(on);
+        m_panel->setShowGrid(on);
     else if (name == QLatin1String("ShowMainTicks"))
-        m_panel->SetShowMainTicks(on);
+        m_panel->setShowMainTicks(on);
     else if (name == QLatin1String("SyncronizingChannel"))
-        m_panel->SetSyncronizingChannel(integer);
+        m_panel->setSyncChannel(integer);
     else if (name == QLatin1String("SyncronizingMode"))
-        m_panel->SetSyncronizingMode(text == QLatin1String("По переднему фронту")
-                                         ? OscilloscopePanelSyncMode::Rising
-                                         : OscilloscopePanelSyncMode::Falling);
+        m_panel->setSyncMode(text == QLatin1String("По переднему фронту")
+                                 ? OscilloscopePanelSyncMode::Rising
+                                 : OscilloscopePanelSyncMode::Falling);
     else if (name == QLatin1String("DeltaT") && number > 0)
         m_deltaT = number / 1000.0; // in effect from the next Start
 }
 
 void OscilloscopeWindow::fillInspector() {
     auto& in = *m_inspector;
-    in.setText(QStringLiteral("ColorOfGrid"), OscSettingsTable::colourText(m_panel->ColorOfGrid()));
-    in.setText(QStringLiteral("BevelColor"), OscSettingsTable::colourText(m_panel->BevelColor()));
-    in.setText(QStringLiteral("Color"), OscSettingsTable::colourText(m_panel->Color()));
-    in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->BorderDepth()));
-    in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->GridHParts()));
-    in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->GridVParts()));
-    in.setText(QStringLiteral("FocusRectPercent"), QString::number(m_panel->FocusRectPercent()));
-    in.setText(QStringLiteral("SyncronizingChannel"),
-               QString::number(m_panel->SyncronizingChannel()));
-    in.setText(QStringLiteral("Sensitivity"), NumberText::fromNumber(m_panel->Sensitivity()));
-    in.setText(QStringLiteral("LightCoeff"), NumberText::fromNumber(m_panel->LightCoeff()));
-    in.setText(QStringLiteral("ShowGrid"), OscSettingsTable::boolText(m_panel->ShowGrid()));
+    in.setText(QStringLiteral("ColorOfGrid"), OscSettingsTable::colourText(m_panel->colorOfGrid()));
+    in.setText(QStringLiteral("BevelColor"), OscSettingsTable::colourText(m_panel->bevelColor()));
+    in.setText(QStringLiteral("Color"), OscSettingsTable::colourText(m_panel->color()));
+    in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->borderDepth()));
+    in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->gridHParts()));
+    in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->gridVParts()));
+    in.setText(QStringLiteral("FocusRectPercent"), QString::number(m_panel->focusRectPercent()));
+    in.setText(QStringLiteral("SyncronizingChannel"), QString::number(m_panel->syncChannel()));
+    in.setText(QStringLiteral("Sensitivity"), NumberText::fromNumber(m_panel->sensitivity()));
+    in.setText(QStringLiteral("LightCoeff"), NumberText::fromNumber(m_panel->lightCoeff()));
+    in.setText(QStringLiteral("ShowGrid"), OscSettingsTable::boolText(m_panel->showGrid()));
     in.setText(QStringLiteral("ShowFocusRect"),
-               OscSettingsTable::boolText(m_panel->ShowFocusRect()));
+               OscSettingsTable::boolText(m_panel->showFocusRect()));
     in.setText(QStringLiteral("ShowMainTicks"),
-               OscSettingsTable::boolText(m_panel->ShowMainTicks()));
-    in.setText(QStringLiteral("AutoReducing"), OscSettingsTable::boolText(m_panel->AutoReducing()));
+               OscSettingsTable::boolText(m_panel->showMainTicks()));
+    in.setText(QStringLiteral("AutoReducing"), OscSettingsTable::boolText(m_panel->autoReducing()));
     in.setText(QStringLiteral("SyncronizingMode"),
-               m_panel->SyncronizingMode() == OscilloscopePanelSyncMode::Rising
+               m_panel->syncMode() == OscilloscopePanelSyncMode::Rising
                    ? QStringLiteral("По переднему фронту")
                    : QStringLiteral("По заднему фронту"));
     in.setText(QStringLiteral("DeltaT"), NumberText::fromNumber(m_deltaT * 1000.0));
@@ -482,8 +481,8 @@ void OscilloscopeWindow::showEvent(QShowEvent* event) {
             move(screen->availableGeometry().center() - rect().center());
         m_inspector->setFixedWidth(0);
         fillInspector();
-        m_panel->SetChannelColor(0, colourOf(m_colourA));
-        m_panel->SetChannelColor(1, colourOf(m_colourB));
+        m_panel->setChannelColor(0, colourOf(m_colourA));
+        m_panel->setChannelColor(1, colourOf(m_colourB));
     }
     QWidget::showEvent(event);
 }
@@ -515,7 +514,7 @@ bool OscilloscopeWindow::saveData(const QString& path, QString* error) const {
 }
 
 bool OscilloscopeWindow::saveImage(const QString& path, QString* error) {
-    if (m_panel->Render().save(path, "PNG"))
+    if (m_panel->renderPicture().save(path, "PNG"))
         return true;
     if (error)
         *error = QStringLiteral("не удалось записать файл");

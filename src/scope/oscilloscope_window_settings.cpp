@@ -27,43 +27,43 @@ QColor colourFrom(const QVariant& v) {
 }
 
 const PanelSetting panelSettings[] = {
-    {"Oscilloscope.AutoReducing", [](const Panel& p) { return QVariant(p.AutoReducing()); },
-     [](Panel& p, const QVariant& v) { p.SetAutoReducing(v.toBool()); }},
-    {"Oscilloscope.BevelColor", [](const Panel& p) { return QVariant(p.BevelColor().name()); },
+    {"Oscilloscope.AutoReducing", [](const Panel& p) { return QVariant(p.autoReducing()); },
+     [](Panel& p, const QVariant& v) { p.setAutoReducing(v.toBool()); }},
+    {"Oscilloscope.BevelColor", [](const Panel& p) { return QVariant(p.bevelColor().name()); },
      [](Panel& p, const QVariant& v) {
          if (colourFrom(v).isValid())
-             p.SetBevelColor(colourFrom(v));
+             p.setBevelColor(colourFrom(v));
      }},
-    {"Oscilloscope.Color", [](const Panel& p) { return QVariant(p.Color().name()); },
+    {"Oscilloscope.Color", [](const Panel& p) { return QVariant(p.color().name()); },
      [](Panel& p, const QVariant& v) {
          if (colourFrom(v).isValid())
-             p.SetColor(colourFrom(v));
+             p.setColor(colourFrom(v));
      }},
-    {"Oscilloscope.ColorOfGrid", [](const Panel& p) { return QVariant(p.ColorOfGrid().name()); },
+    {"Oscilloscope.ColorOfGrid", [](const Panel& p) { return QVariant(p.colorOfGrid().name()); },
      [](Panel& p, const QVariant& v) {
          if (colourFrom(v).isValid())
-             p.SetColorOfGrid(colourFrom(v));
+             p.setColorOfGrid(colourFrom(v));
      }},
-    {"Oscilloscope.FocusRectPercent", [](const Panel& p) { return QVariant(p.FocusRectPercent()); },
-     [](Panel& p, const QVariant& v) { p.SetFocusRectPercent(v.toInt()); }},
-    {"Oscilloscope.GridHParts", [](const Panel& p) { return QVariant(p.GridHParts()); },
-     [](Panel& p, const QVariant& v) { p.SetGridHParts(v.toInt()); }},
-    {"Oscilloscope.GridVParts", [](const Panel& p) { return QVariant(p.GridVParts()); },
-     [](Panel& p, const QVariant& v) { p.SetGridVParts(v.toInt()); }},
-    {"Oscilloscope.LightCoeff", [](const Panel& p) { return QVariant(p.LightCoeff()); },
-     [](Panel& p, const QVariant& v) { p.SetLightCoeff(v.toDouble()); }},
-    {"Oscilloscope.Sensitivity", [](const Panel& p) { return QVariant(p.Sensitivity()); },
-     [](Panel& p, const QVariant& v) { p.SetSensitivity(v.toDouble()); }},
-    {"Oscilloscope.ShowFocusRect", [](const Panel& p) { return QVariant(p.ShowFocusRect()); },
-     [](Panel& p, const QVariant& v) { p.SetShowFocusRect(v.toBool()); }},
-    {"Oscilloscope.ShowGrid", [](const Panel& p) { return QVariant(p.ShowGrid()); },
-     [](Panel& p, const QVariant& v) { p.SetShowGrid(v.toBool()); }},
-    {"Oscilloscope.ShowMainTicks", [](const Panel& p) { return QVariant(p.ShowMainTicks()); },
-     [](Panel& p, const QVariant& v) { p.SetShowMainTicks(v.toBool()); }},
+    {"Oscilloscope.FocusRectPercent", [](const Panel& p) { return QVariant(p.focusRectPercent()); },
+     [](Panel& p, const QVariant& v) { p.setFocusRectPercent(v.toInt()); }},
+    {"Oscilloscope.GridHParts", [](const Panel& p) { return QVariant(p.gridHParts()); },
+     [](Panel& p, const QVariant& v) { p.setGridHParts(v.toInt()); }},
+    {"Oscilloscope.GridVParts", [](const Panel& p) { return QVariant(p.gridVParts()); },
+     [](Panel& p, const QVariant& v) { p.setGridVParts(v.toInt()); }},
+    {"Oscilloscope.LightCoeff", [](const Panel& p) { return QVariant(p.lightCoeff()); },
+     [](Panel& p, const QVariant& v) { p.setLightCoeff(v.toDouble()); }},
+    {"Oscilloscope.Sensitivity", [](const Panel& p) { return QVariant(p.sensitivity()); },
+     [](Panel& p, const QVariant& v) { p.setSensitivity(v.toDouble()); }},
+    {"Oscilloscope.ShowFocusRect", [](const Panel& p) { return QVariant(p.showFocusRect()); },
+     [](Panel& p, const QVariant& v) { p.setShowFocusRect(v.toBool()); }},
+    {"Oscilloscope.ShowGrid", [](const Panel& p) { return QVariant(p.showGrid()); },
+     [](Panel& p, const QVariant& v) { p.setShowGrid(v.toBool()); }},
+    {"Oscilloscope.ShowMainTicks", [](const Panel& p) { return QVariant(p.showMainTicks()); },
+     [](Panel& p, const QVariant& v) { p.setShowMainTicks(v.toBool()); }},
     {"Oscilloscope.SyncronizingMode",
-     [](const Panel& p) { return QVariant(p.SyncronizingMode() == SyncMode::Rising ? 0 : 1); },
+     [](const Panel& p) { return QVariant(p.syncMode() == SyncMode::Rising ? 0 : 1); },
      [](Panel& p, const QVariant& v) {
-         p.SetSyncronizingMode(v.toInt() == 0 ? SyncMode::Rising : SyncMode::Falling);
+         p.setSyncMode(v.toInt() == 0 ? SyncMode::Rising : SyncMode::Falling);
      }},
 };
 
@@ -126,7 +126,7 @@ void OscilloscopeWindow::restoreSettings(const QSettings& settings) {
     // Channel 1 unless the store says otherwise: that channel holds only zeros, so the trace
     // is not synchronised until the user picks channel 0 in the inspector.
     const QVariant sync = value(keySyncChannel);
-    m_panel->SetSyncronizingChannel(sync.isValid() ? sync.toInt() : 1);
+    m_panel->setSyncChannel(sync.isValid() ? sync.toInt() : 1);
 }
 
 void OscilloscopeWindow::saveSettings(QSettings& settings) const {
@@ -145,6 +145,6 @@ void OscilloscopeWindow::saveSettings(QSettings& settings) const {
     for (const QComboBox* box : {m_colourA, m_colourB})
         settings.setValue(key(box, "ColorValue"), box->currentData().value<QColor>().name());
     settings.setValue(keyDeltaT, m_deltaT);
-    settings.setValue(keySyncChannel, m_panel->SyncronizingChannel());
+    settings.setValue(keySyncChannel, m_panel->syncChannel());
     settings.endGroup();
 }

@@ -401,12 +401,12 @@ TEST(OscKnobPicture, PointerRingAndShadedBody) {
     QApplication::sendEvent(&knob, &leave);
     ASSERT_FALSE(knob.hasFocus());
     image = picture(knob);
-    EXPECT_EQ(QColor(image.pixel(ring)), knob.Color());
+    EXPECT_EQ(QColor(image.pixel(ring)), knob.color());
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), knob.mapToGlobal(QPointF(1, 1)));
     QApplication::sendEvent(&knob, &enter);
     EXPECT_EQ(QColor(picture(knob).pixel(ring)), knob.ColorSelect());
     QApplication::sendEvent(&knob, &leave);
-    EXPECT_EQ(QColor(picture(knob).pixel(ring)), knob.Color());
+    EXPECT_EQ(QColor(picture(knob).pixel(ring)), knob.color());
     knob.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return knob.hasFocus(); }, 1000));
     image = picture(knob);

@@ -262,8 +262,8 @@ TEST_F(OscilloscopeWindowTest, StartAndStopSwapTheButtonAndTheBusyMark) {
     EXPECT_TRUE(engine().busy().has(BusyMark::OscilloscopeActive));
     EXPECT_TRUE(engine().master()->isDefined(Request::Oscilloscope));
     EXPECT_EQ(monitoringStops, 0) << "monitoring was not running";
-    EXPECT_TRUE(f.panel()->ChannelVisible(0));
-    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.1);
+    EXPECT_TRUE(f.panel()->channelVisible(0));
+    EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.1);
 
     showInMonitor(QStringLiteral("Nr"), 250);
     f.tick();
@@ -298,7 +298,7 @@ TEST_F(OscilloscopeWindowTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
         child<QSlider>("cxTrackBar1")->setValue(c.trackBar);
         f.start();
         EXPECT_EQ(f.capture().sweepLength(), c.atStart);
-        EXPECT_DOUBLE_EQ(f.panel()->XTimeScale(), c.xTimeScale);
+        EXPECT_DOUBLE_EQ(f.panel()->xTimeScale(), c.xTimeScale);
         const int multipliers[] = {1, 10, 100, 1000};
         EXPECT_EQ(f.multiplier(), multipliers[c.trackBar]);
         f.stop();
@@ -361,11 +361,11 @@ TEST_F(OscilloscopeWindowTest, TheTimerSamplesAtTheIntervalWhileRunning) {
 TEST_F(OscilloscopeWindowTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
     OscilloscopeWindow& f = open();
     f.scaleKnob()->SetIndexSelectData(knob1V);
-    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 1.0);
+    EXPECT_DOUBLE_EQ(f.panel()->yScale(), 1.0);
     f.scaleKnob()->SetIndexSelectData(knob1V + 1);
-    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 5.0);
+    EXPECT_DOUBLE_EQ(f.panel()->yScale(), 5.0);
     f.scaleKnob()->SetIndexSelectData(knob0mV);
-    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 5.0);
+    EXPECT_DOUBLE_EQ(f.panel()->yScale(), 5.0);
 }
 
 TEST_F(OscilloscopeWindowTest, TheScaleFieldRefusesEmptyAndZero) {
@@ -437,20 +437,20 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
     };
 
     type("GridHParts", QStringLiteral("4"));
-    EXPECT_EQ(f.panel()->GridHParts(), 4);
+    EXPECT_EQ(f.panel()->gridHParts(), 4);
     type("SyncronizingChannel", QStringLiteral("0"));
-    EXPECT_EQ(f.panel()->SyncronizingChannel(), 0);
+    EXPECT_EQ(f.panel()->syncChannel(), 0);
     type("Sensitivity", QStringLiteral("0,25"));
-    EXPECT_DOUBLE_EQ(f.panel()->Sensitivity(), 0.25);
+    EXPECT_DOUBLE_EQ(f.panel()->sensitivity(), 0.25);
     pick("ShowGrid", QStringLiteral("False"));
-    EXPECT_FALSE(f.panel()->ShowGrid());
+    EXPECT_FALSE(f.panel()->showGrid());
     pick("SyncronizingMode", QStringLiteral("По заднему фронту"));
-    EXPECT_EQ(f.panel()->SyncronizingMode(), OscilloscopePanelSyncMode::Falling);
+    EXPECT_EQ(f.panel()->syncMode(), OscilloscopePanelSyncMode::Falling);
     pick("ColorOfGrid", QStringLiteral("red"));
-    EXPECT_EQ(f.panel()->ColorOfGrid(), QColor(Qt::red));
+    EXPECT_EQ(f.panel()->colorOfGrid(), QColor(Qt::red));
     type("LightCoeff", QStringLiteral("5")); // above its maximum of 3: refused in the row
     EXPECT_EQ(in->text(QStringLiteral("LightCoeff")), QStringLiteral("2"));
-    EXPECT_DOUBLE_EQ(f.panel()->LightCoeff(), 2.0);
+    EXPECT_DOUBLE_EQ(f.panel()->lightCoeff(), 2.0);
 
     type("DeltaT", QStringLiteral("20")); // below 50 ms: refused
     EXPECT_EQ(in->text(QStringLiteral("DeltaT")), QStringLiteral("100"));
@@ -459,10 +459,10 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
     f.start();
     type("DeltaT", QStringLiteral("200"));
     EXPECT_DOUBLE_EQ(f.deltaT(), 0.2);
-    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.1) << "the running capture keeps its interval";
+    EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.1) << "the running capture keeps its interval";
     f.stop();
     f.start();
-    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.2);
+    EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.2);
 }
 
 TEST_F(OscilloscopeWindowTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatVariable) {
@@ -486,7 +486,7 @@ TEST_F(OscilloscopeWindowTest, TheSynchronisingChannelDefaultsToOneAndIsRestored
         if (c.stored.isValid())
             writeSettings({{"SyncChanel", c.stored}});
         OscilloscopeWindow& f = open();
-        EXPECT_EQ(f.panel()->SyncronizingChannel(), c.channel);
+        EXPECT_EQ(f.panel()->syncChannel(), c.channel);
         EXPECT_EQ(f.inspector()->text(QStringLiteral("SyncronizingChannel")),
                   QString::number(c.channel));
         form.reset();
@@ -502,8 +502,8 @@ TEST_F(OscilloscopeWindowTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     f.timeKnob()->SetIndexSelectData(knobHalfSecond);
     f.scaleKnob()->SetIndexSelectData(knob1V);
     choose("ColorChA", "red");
-    f.panel()->SetGridVParts(6);
-    f.panel()->SetAutoReducing(true);
+    f.panel()->setGridVParts(6);
+    f.panel()->setAutoReducing(true);
     auto* deltaT = qobject_cast<QLineEdit*>(f.inspector()->editor(QStringLiteral("DeltaT")));
     deltaT->setText(QStringLiteral("250"));
     emit deltaT->editingFinished();
@@ -549,9 +549,9 @@ TEST_F(OscilloscopeWindowTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     EXPECT_EQ(g.timeKnob()->IndexSelectData(), knobHalfSecond);
     EXPECT_EQ(g.scaleKnob()->IndexSelectData(), knob1V);
     EXPECT_EQ(child<QComboBox>("ColorChA")->currentData().value<QColor>(), QColor(Qt::red));
-    EXPECT_EQ(g.panel()->ChannelColor(0), QColor(Qt::red));
-    EXPECT_EQ(g.panel()->GridVParts(), 6);
-    EXPECT_TRUE(g.panel()->AutoReducing());
+    EXPECT_EQ(g.panel()->channelColor(0), QColor(Qt::red));
+    EXPECT_EQ(g.panel()->gridVParts(), 6);
+    EXPECT_TRUE(g.panel()->autoReducing());
     EXPECT_DOUBLE_EQ(g.deltaT(), 0.25);
     EXPECT_EQ(g.inspector()->text(QStringLiteral("DeltaT")), QStringLiteral("250"));
 }

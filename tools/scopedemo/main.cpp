@@ -54,24 +54,24 @@ int main(int argc, char** argv) {
     const OscilloscopePanelData data = sweep(2000, 0.00002);
     OscilloscopePanel panel;
     panel.resize(400, 300);
-    panel.SetData(&data);
+    panel.setData(&data);
     const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 80, 255)};
     for (int c = 0; c < 3; ++c) {
-        panel.SetChannelVisible(c, true);
-        panel.SetChannelColor(c, colors[c]);
+        panel.setChannelVisible(c, true);
+        panel.setChannelColor(c, colors[c]);
     }
-    panel.SetXTimeScale(0.04);
-    panel.SetLightCoeff(1.5);
-    panel.DataChanged();
-    save(panel.Render(), folder + QStringLiteral("/scope_time.png"));
-    panel.SetAutoReducing(false);
-    save(panel.Render(), folder + QStringLiteral("/scope_time_full.png"));
-    panel.SetXYMode(true);
-    panel.SetXScale(0.8);
-    save(panel.Render(), folder + QStringLiteral("/scope_xy.png"));
+    panel.setXTimeScale(0.04);
+    panel.setLightCoeff(1.5);
+    panel.dataChanged();
+    save(panel.renderPicture(), folder + QStringLiteral("/scope_time.png"));
+    panel.setAutoReducing(false);
+    save(panel.renderPicture(), folder + QStringLiteral("/scope_time_full.png"));
+    panel.setXyMode(true);
+    panel.setXScale(0.8);
+    save(panel.renderPicture(), folder + QStringLiteral("/scope_xy.png"));
 
     OscilloscopePanel small;
-    save(small.Render().scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+    save(small.renderPicture().scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation),
          folder + QStringLiteral("/scope_default_x4.png"));
 
     OscKnob knob;
