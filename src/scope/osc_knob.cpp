@@ -63,8 +63,8 @@ OscKnob::OscKnob(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     m_caption = new OscKnobLabel(this);
     resize(90, 60);
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
 OscKnob::~OscKnob() = default;
@@ -72,176 +72,176 @@ OscKnob::~OscKnob() = default;
 // Geometry, colour, fill and font changes redraw the prepared background; the pointer and
 // caption settings only repaint.
 
-void OscKnob::SetX(int value) {
+void OscKnob::setCenterX(int value) {
     m_x = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetY(int value) {
+void OscKnob::setCenterY(int value) {
     m_y = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetRCirDown(int value) {
+void OscKnob::setRCirDown(int value) {
     m_rCirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetRCirUp(int value) {
+void OscKnob::setRCirUp(int value) {
     m_rCirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetRScaleIn(int value) {
+void OscKnob::setRScaleIn(int value) {
     m_rScaleIn = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetRScaleOut(int value) {
+void OscKnob::setRScaleOut(int value) {
     m_rScaleOut = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetRScaleOutSm(int value) {
+void OscKnob::setRScaleOutSm(int value) {
     m_rScaleOutSm = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetRCursorIn(int value) {
+void OscKnob::setRCursorIn(int value) {
     m_rCursorIn = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetHCursor(int value) {
+void OscKnob::setHCursor(int value) {
     m_hCursor = value;
-    Refresh();
+    refresh();
 }
 
 void OscKnob::setColor(const QColor& value) {
     m_color = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetColorSelect(const QColor& value) {
+void OscKnob::setColorSelect(const QColor& value) {
     m_colorSelect = value;
-    Refresh();
+    refresh();
 }
 
-void OscKnob::SetColor1CirDown(const QColor& value) {
+void OscKnob::setColor1CirDown(const QColor& value) {
     m_color1CirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetColor2CirDown(const QColor& value) {
+void OscKnob::setColor2CirDown(const QColor& value) {
     m_color2CirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetColor1CirUp(const QColor& value) {
+void OscKnob::setColor1CirUp(const QColor& value) {
     m_color1CirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetColor2CirUp(const QColor& value) {
+void OscKnob::setColor2CirUp(const QColor& value) {
     m_color2CirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetColorScale(const QColor& value) {
+void OscKnob::setColorScale(const QColor& value) {
     m_colorScale = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetColorScaleSm(const QColor& value) {
+void OscKnob::setColorScaleSm(const QColor& value) {
     m_colorScaleSm = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetColorCursor(const QColor& value) {
+void OscKnob::setColorCursor(const QColor& value) {
     m_colorCursor = value;
-    Refresh();
+    refresh();
 }
 
-void OscKnob::SetColorCursorMove(const QColor& value) {
+void OscKnob::setColorCursorMove(const QColor& value) {
     m_colorCursorMove = value;
-    Refresh();
+    refresh();
 }
 
-void OscKnob::SetAngleStartScale(double value) {
+void OscKnob::setAngleStartScale(double value) {
     m_angleStartScale = value;
-    Rebuild();
+    rebuild();
 }
 
-void OscKnob::SetAngleStopScale(double value) {
+void OscKnob::setAngleStopScale(double value) {
     m_angleStopScale = value;
-    Rebuild();
+    rebuild();
 }
 
-void OscKnob::SetAngleCursor(double value) {
+void OscKnob::setAngleCursor(double value) {
     m_angleCursor = value;
-    Refresh();
+    refresh();
 }
 
-void OscKnob::SetAngleFillCirDown(double value) {
+void OscKnob::setAngleFillCirDown(double value) {
     m_angleFillCirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetAngleFillCirUp(double value) {
+void OscKnob::setAngleFillCirUp(double value) {
     m_angleFillCirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetCaptionDimHide(bool value) {
+void OscKnob::setCaptionDimHide(bool value) {
     m_captionDimHide = value;
-    Refresh();
+    refresh();
 }
 
-void OscKnob::SetCaptionAvtoCenter(bool value) {
-    m_captionAvtoCenter = value;
-    Refresh();
+void OscKnob::setCaptionAutoCenter(bool value) {
+    m_captionAutoCenter = value;
+    refresh();
 }
 
-void OscKnob::SetHintAvtoSet(bool value) {
-    m_hintAvtoSet = value;
-    Refresh();
+void OscKnob::setHintAutoSet(bool value) {
+    m_hintAutoSet = value;
+    refresh();
 }
 
-void OscKnob::SetFont(const QFont& value) {
+void OscKnob::setScaleFont(const QFont& value) {
     m_font = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void OscKnob::SetAngle(double value) {
-    SelectByAngle(std::max(m_angleStopScale, std::min(m_angleStartScale, value)));
+void OscKnob::setAngle(double value) {
+    selectByAngle(std::max(m_angleStopScale, std::min(m_angleStartScale, value)));
 }
 
-void OscKnob::SetScaleCode(const QStringList& lines) {
+void OscKnob::setScaleCode(const QStringList& lines) {
     m_scaleCode = lines;
-    Rebuild();
-    SelectByAngle(m_angle);
-    Refresh();
+    rebuild();
+    selectByAngle(m_angle);
+    refresh();
 }
 
-void OscKnob::SetComboBoxSelect(QComboBox* box) {
+void OscKnob::setComboBoxSelect(QComboBox* box) {
     if (m_combo)
         disconnect(m_combo, nullptr, this, nullptr);
     m_combo = box;
@@ -252,20 +252,20 @@ void OscKnob::SetComboBoxSelect(QComboBox* box) {
     box->setEnabled(isEnabled());
     box->setVisible(!isHidden());
     fillComboBox();
-    Refresh();
+    refresh();
 }
 
-void OscKnob::SetIndexSelectData(int index) {
+void OscKnob::setSelectedIndex(int index) {
     if (index < 0 || index >= m_positions.size() || index == m_index)
         return;
-    Select(index);
+    select(index);
 }
 
-void OscKnob::SetIndexMaxEnable(int index) {
+void OscKnob::setIndexMaxEnable(int index) {
     m_indexMaxEnable = index >= 1 && index <= m_positions.size() - 1 ? index : -1;
-    Rebuild();
-    SelectByAngle(m_angle);
-    Refresh();
+    rebuild();
+    selectByAngle(m_angle);
+    refresh();
 }
 
 const OscKnobPosition& OscKnob::current() const {
@@ -277,7 +277,7 @@ int OscKnob::enabledCount() const {
     return m_indexMaxEnable == -1 ? static_cast<int>(m_positions.size()) : m_indexMaxEnable;
 }
 
-void OscKnob::Rebuild() {
+void OscKnob::rebuild() {
     m_background = QImage(size(), QImage::Format_RGB32);
     if (m_background.isNull())
         m_background = QImage(1, 1, QImage::Format_RGB32);
@@ -353,7 +353,7 @@ void OscKnob::fillComboBox() {
     m_combo->setCurrentIndex(m_index);
 }
 
-void OscKnob::Refresh() {
+void OscKnob::refresh() {
     const OscKnobPosition& p = current();
     QString text = OscKnobScale::ValueText(p.value);
     if (!m_captionDimHide)
@@ -361,9 +361,9 @@ void OscKnob::Refresh() {
     m_caption->setText(text);
     const int w = m_caption->fontMetrics().horizontalAdvance(text) + 1;
     m_caption->resize(w, m_caption->height());
-    if (m_captionAvtoCenter)
+    if (m_captionAutoCenter)
         m_caption->move(m_x - w / 2 + 1, m_y - m_caption->height() / 2);
-    if (m_hintAvtoSet) {
+    if (m_hintAutoSet) {
         setToolTip(p.hint);
         m_caption->setToolTip(p.hint);
         if (m_combo)
@@ -376,14 +376,14 @@ void OscKnob::Refresh() {
     update();
 }
 
-void OscKnob::Select(int index) {
+void OscKnob::select(int index) {
     m_index = index;
     m_angle = m_positions[index].angle;
-    Refresh();
-    emit OnChange();
+    refresh();
+    emit changed();
 }
 
-void OscKnob::SelectByAngle(double angle) {
+void OscKnob::selectByAngle(double angle) {
     const int n = static_cast<int>(m_positions.size());
     if (n == 0)
         return;
@@ -400,10 +400,10 @@ void OscKnob::SelectByAngle(double angle) {
         i = m_indexMaxEnable - 1;
     if (i == m_index && angle == m_positions[i].angle)
         return;
-    Select(i);
+    select(i);
 }
 
-void OscKnob::SelectByPointer(const QPoint& pos) {
+void OscKnob::selectByPointer(const QPoint& pos) {
     const double dx = m_x - pos.x();
     const double dy = m_y - pos.y();
     const double d = std::sqrt(dx * dx + dy * dy);
@@ -424,16 +424,16 @@ void OscKnob::SelectByPointer(const QPoint& pos) {
         // Straight below: the end of the scale with the longer reach.
         a = std::fabs(m_angleStopScale) > m_angleStartScale ? m_angleStopScale : m_angleStartScale;
     }
-    SelectByAngle(a);
+    selectByAngle(a);
 }
 
-void OscKnob::StepTo(int index) {
+void OscKnob::stepTo(int index) {
     const int limit = enabledCount();
     if (limit <= 0)
         return;
     index = std::clamp(index, 0, limit - 1);
     if (index != m_index)
-        Select(index);
+        select(index);
 }
 
 void OscKnob::comboActivated(int index) {
@@ -441,7 +441,7 @@ void OscKnob::comboActivated(int index) {
         return;
     if (m_indexMaxEnable != -1 && index >= m_indexMaxEnable)
         index = m_indexMaxEnable - 1;
-    Select(index);
+    select(index);
 }
 
 void OscKnob::paintEvent(QPaintEvent*) {
@@ -470,13 +470,13 @@ void OscKnob::mousePressEvent(QMouseEvent* event) {
     if (!m_dragging)
         setFocus(Qt::MouseFocusReason);
     m_dragging = true;
-    SelectByPointer(event->position().toPoint());
+    selectByPointer(event->position().toPoint());
     update();
 }
 
 void OscKnob::mouseMoveEvent(QMouseEvent* event) {
     if (m_dragging)
-        SelectByPointer(event->position().toPoint());
+        selectByPointer(event->position().toPoint());
 }
 
 void OscKnob::mouseReleaseEvent(QMouseEvent* event) {
@@ -486,8 +486,8 @@ void OscKnob::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (!rect().contains(pos))
         m_hovered = false;
-    SelectByPointer(pos);
-    Refresh();
+    selectByPointer(pos);
+    refresh();
 }
 
 void OscKnob::enterEvent(QEnterEvent*) {
@@ -504,7 +504,7 @@ void OscKnob::leaveEvent(QEvent*) {
 
 void OscKnob::wheelEvent(QWheelEvent* event) {
     const int notches = static_cast<int>(std::nearbyint(event->angleDelta().y() / 120.0));
-    StepTo(m_index + notches);
+    stepTo(m_index + notches);
     event->accept();
 }
 
@@ -531,7 +531,7 @@ void OscKnob::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    StepTo(index);
+    stepTo(index);
     // The key goes on to whoever else listens for it.
     QWidget::keyPressEvent(event);
 }
@@ -558,7 +558,7 @@ void OscKnob::changeEvent(QEvent* event) {
 
 void OscKnob::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Rebuild();
+    rebuild();
 }
 
 bool OscKnob::event(QEvent* event) {

@@ -70,22 +70,22 @@ OscKnob* makeKnob(const QString& name, const QStringList& code, const QPoint& ca
     auto* knob = new OscKnob;
     knob->setObjectName(name);
     knob->setFixedSize(100, 80);
-    knob->SetX(50);
-    knob->SetY(45);
-    knob->SetAngleStartScale(130);
-    knob->SetAngleStopScale(-130);
-    knob->SetAngleCursor(10);
-    knob->SetAngleFillCirDown(45);
-    knob->SetAngleFillCirUp(225);
+    knob->setCenterX(50);
+    knob->setCenterY(45);
+    knob->setAngleStartScale(130);
+    knob->setAngleStopScale(-130);
+    knob->setAngleCursor(10);
+    knob->setAngleFillCirDown(45);
+    knob->setAngleFillCirUp(225);
     QFont scaleFont(QStringLiteral("Arial"));
     scaleFont.setPixelSize(16);
-    knob->SetFont(scaleFont);
-    knob->SetScaleCode(code);
-    QFont captionFont = knob->Caption()->font();
+    knob->setScaleFont(scaleFont);
+    knob->setScaleCode(code);
+    QFont captionFont = knob->caption()->font();
     captionFont.setPixelSize(9);
-    knob->Caption()->setFont(captionFont);
-    knob->SetCaptionAvtoCenter(false);
-    knob->Caption()->move(captionAt);
+    knob->caption()->setFont(captionFont);
+    knob->setCaptionAutoCenter(false);
+    knob->caption()->move(captionAt);
     return knob;
 }
 
@@ -195,9 +195,9 @@ void OscilloscopeWindow::createControls() {
 
     m_knob1 = makeKnob(QStringLiteral("OscKnob1"), timeBaseCode, QPoint(41, 39));
     m_knob2 = makeKnob(QStringLiteral("OscKnob2"), verticalCode, QPoint(40, 39));
-    connect(m_knob1, &OscKnob::OnChange, this, &OscilloscopeWindow::applyTimeBase);
-    connect(m_knob2, &OscKnob::OnChange, this,
-            [this] { m_panel->setYScale(m_knob2->CurValueReal()); });
+    connect(m_knob1, &OscKnob::changed, this, &OscilloscopeWindow::applyTimeBase);
+    connect(m_knob2, &OscKnob::changed, this,
+            [this] { m_panel->setYScale(m_knob2->curValueReal()); });
 
     m_trackBar = new QSlider(Qt::Horizontal);
     m_trackBar->setObjectName(QStringLiteral("cxTrackBar1"));
@@ -301,7 +301,7 @@ void OscilloscopeWindow::variableChanged(QComboBox* box, QLabel* unitLabel) {
 }
 
 void OscilloscopeWindow::applyTimeBase() {
-    const double timeBase = m_knob1->CurValueReal() * m_multiplier;
+    const double timeBase = m_knob1->curValueReal() * m_multiplier;
     m_panel->setXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepOnChange(timeBase, m_deltaT));
 }
@@ -358,10 +358,10 @@ void OscilloscopeWindow::start() {
     m_panel->setDataHidden(false);
     m_panel->setXDataDt(m_deltaT);
     applyTrackBar();
-    const double timeBase = m_knob1->CurValueReal() * m_multiplier;
+    const double timeBase = m_knob1->curValueReal() * m_multiplier;
     m_panel->setXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepAtStart(timeBase, m_deltaT));
-    m_panel->setYScale(m_knob2->CurValueReal());
+    m_panel->setYScale(m_knob2->curValueReal());
     m_panel->setChannelVisible(0, true);
     m_panel->setChannelColor(0, colourOf(m_colourA));
     m_panel->setChannelColor(1, colourOf(m_colourB));

@@ -111,9 +111,9 @@ void OscilloscopeWindow::restoreSettings(const QSettings& settings) {
     if (const QVariant v = value(key(m_unitB, "Caption")); v.isValid())
         m_unitB->setText(v.toString());
     if (const QVariant v = value(key(m_knob1, "IndexSelectData")); v.isValid())
-        m_knob1->SetIndexSelectData(v.toInt());
+        m_knob1->setSelectedIndex(v.toInt());
     if (const QVariant v = value(key(m_knob2, "IndexSelectData")); v.isValid())
-        m_knob2->SetIndexSelectData(v.toInt());
+        m_knob2->setSelectedIndex(v.toInt());
     for (const PanelSetting& p : panelSettings) {
         if (const QVariant v = value(QLatin1String(p.key)); v.isValid())
             p.set(*m_panel, v);
@@ -138,8 +138,8 @@ void OscilloscopeWindow::saveSettings(QSettings& settings) const {
     settings.setValue(key(m_trackBar, "Position"), m_trackBar->value());
     settings.setValue(key(m_unitA, "Caption"), m_unitA->text());
     settings.setValue(key(m_unitB, "Caption"), m_unitB->text());
-    settings.setValue(key(m_knob1, "IndexSelectData"), m_knob1->IndexSelectData());
-    settings.setValue(key(m_knob2, "IndexSelectData"), m_knob2->IndexSelectData());
+    settings.setValue(key(m_knob1, "IndexSelectData"), m_knob1->selectedIndex());
+    settings.setValue(key(m_knob2, "IndexSelectData"), m_knob2->selectedIndex());
     for (const PanelSetting& p : panelSettings)
         settings.setValue(QLatin1String(p.key), p.get(*m_panel));
     for (const QComboBox* box : {m_colourA, m_colourB})

@@ -45,7 +45,7 @@ protected:
         auto* box = form->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
         ASSERT_NE(box, nullptr);
         box->setCurrentIndex(box->findText(QStringLiteral("Скорость Nr")));
-        form->timeKnob()->SetIndexSelectData(knobTenSeconds); // no wrap during the test
+        form->timeKnob()->setSelectedIndex(knobTenSeconds); // no wrap during the test
     }
     void TearDown() override {
         form.reset();

@@ -162,8 +162,8 @@ TEST_F(OscilloscopeWindowTest, WindowShowsTheControlsOfChannelAAndHidesChannelB)
     EXPECT_EQ(child<QLineEdit>("cxMaskEdit1")->text(), QStringLiteral("1000"));
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[] в 1 В"));
     EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
-    EXPECT_EQ(f.timeKnob()->OscKnobData().size(), 13);
-    EXPECT_EQ(f.scaleKnob()->OscKnobData().size(), 9);
+    EXPECT_EQ(f.timeKnob()->positions().size(), 13);
+    EXPECT_EQ(f.scaleKnob()->positions().size(), 9);
     EXPECT_EQ(f.timeKnob()->size(), QSize(100, 80));
     EXPECT_EQ(child<QSlider>("cxTrackBar1")->maximum(), 3);
 
@@ -294,7 +294,7 @@ TEST_F(OscilloscopeWindowTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
         SCOPED_TRACE(c.label);
         OscilloscopeWindow& f = open();
         choose("cxComboBox1", "Скорость Nr");
-        f.timeKnob()->SetIndexSelectData(c.knob);
+        f.timeKnob()->setSelectedIndex(c.knob);
         child<QSlider>("cxTrackBar1")->setValue(c.trackBar);
         f.start();
         EXPECT_EQ(f.capture().sweepLength(), c.atStart);
@@ -309,12 +309,12 @@ TEST_F(OscilloscopeWindowTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
 TEST_F(OscilloscopeWindowTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
     OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
     f.start();
     EXPECT_EQ(f.capture().sweepLength(), 5);
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond + 1);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond + 1);
     EXPECT_EQ(f.capture().sweepLength(), 10 - 1) << "1 s over 0.1 s, truncated";
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
     EXPECT_EQ(f.capture().sweepLength(), 4);
 }
 
@@ -324,7 +324,7 @@ TEST_F(OscilloscopeWindowTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
     QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
     scale->selectAll();
     QTest::keyClicks(scale, QStringLiteral("100"));
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
     f.start(); // N = 5: six samples a sweep
     std::vector<int> lengths;
     for (int i = 0; i < 7; ++i) {
@@ -347,7 +347,7 @@ TEST_F(OscilloscopeWindowTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
 TEST_F(OscilloscopeWindowTest, TheTimerSamplesAtTheIntervalWhileRunning) {
     OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
-    f.timeKnob()->SetIndexSelectData(knobTenSeconds);
+    f.timeKnob()->setSelectedIndex(knobTenSeconds);
     showInMonitor(QStringLiteral("Nr"), 300);
     f.start();
     QTRY_VERIFY_WITH_TIMEOUT(f.capture().length() >= 3, 5000);
@@ -360,11 +360,11 @@ TEST_F(OscilloscopeWindowTest, TheTimerSamplesAtTheIntervalWhileRunning) {
 
 TEST_F(OscilloscopeWindowTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
     OscilloscopeWindow& f = open();
-    f.scaleKnob()->SetIndexSelectData(knob1V);
+    f.scaleKnob()->setSelectedIndex(knob1V);
     EXPECT_DOUBLE_EQ(f.panel()->yScale(), 1.0);
-    f.scaleKnob()->SetIndexSelectData(knob1V + 1);
+    f.scaleKnob()->setSelectedIndex(knob1V + 1);
     EXPECT_DOUBLE_EQ(f.panel()->yScale(), 5.0);
-    f.scaleKnob()->SetIndexSelectData(knob0mV);
+    f.scaleKnob()->setSelectedIndex(knob0mV);
     EXPECT_DOUBLE_EQ(f.panel()->yScale(), 5.0);
 }
 
@@ -499,8 +499,8 @@ TEST_F(OscilloscopeWindowTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     child<QLineEdit>("cxMaskEdit1")->setText(QStringLiteral("250"));
     emit child<QLineEdit>("cxMaskEdit1")->textEdited(QStringLiteral("250"));
     child<QSlider>("cxTrackBar1")->setValue(2);
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
-    f.scaleKnob()->SetIndexSelectData(knob1V);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
+    f.scaleKnob()->setSelectedIndex(knob1V);
     choose("ColorChA", "red");
     f.panel()->setGridVParts(6);
     f.panel()->setAutoReducing(true);
@@ -546,8 +546,8 @@ TEST_F(OscilloscopeWindowTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[Нм] в 1 В"));
     EXPECT_EQ(g.channelScale(), 250.0);
     EXPECT_EQ(g.multiplier(), 100);
-    EXPECT_EQ(g.timeKnob()->IndexSelectData(), knobHalfSecond);
-    EXPECT_EQ(g.scaleKnob()->IndexSelectData(), knob1V);
+    EXPECT_EQ(g.timeKnob()->selectedIndex(), knobHalfSecond);
+    EXPECT_EQ(g.scaleKnob()->selectedIndex(), knob1V);
     EXPECT_EQ(child<QComboBox>("ColorChA")->currentData().value<QColor>(), QColor(Qt::red));
     EXPECT_EQ(g.panel()->channelColor(0), QColor(Qt::red));
     EXPECT_EQ(g.panel()->gridVParts(), 6);
@@ -577,7 +577,7 @@ TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
     OscilloscopeWindow& f = open();
     EXPECT_FALSE(f.SaveDataAction->isEnabled()) << "nothing captured yet";
     choose("cxComboBox1", "Скорость Nr");
-    f.timeKnob()->SetIndexSelectData(knobTenSeconds);
+    f.timeKnob()->setSelectedIndex(knobTenSeconds);
     f.start();
     const double shown[] = {0, 150.5, 301, 451.5};
     for (double v : shown) {

@@ -75,23 +75,23 @@ int main(int argc, char** argv) {
          folder + QStringLiteral("/scope_default_x4.png"));
 
     OscKnob knob;
-    knob.SetIndexSelectData(3);
+    knob.setSelectedIndex(3);
     save(knobPicture(knob, false), folder + QStringLiteral("/knob_default_x4.png"));
-    knob.SetIndexMaxEnable(5);
+    knob.setIndexMaxEnable(5);
     save(knobPicture(knob, true), folder + QStringLiteral("/knob_limited_hover_x4.png"));
 
     OscKnob timeBase;
     timeBase.resize(120, 90);
-    timeBase.SetX(60);
-    timeBase.SetY(48);
-    timeBase.SetFont(QFont(QStringLiteral("Arial"), 8));
-    timeBase.SetScaleCode({QStringLiteral("#v=0,1 #d=с #r"), QStringLiteral("#v=0,2 #d=с #s #p"),
+    timeBase.setCenterX(60);
+    timeBase.setCenterY(48);
+    timeBase.setScaleFont(QFont(QStringLiteral("Arial"), 8));
+    timeBase.setScaleCode({QStringLiteral("#v=0,1 #d=с #r"), QStringLiteral("#v=0,2 #d=с #s #p"),
                            QStringLiteral("#v=0,5 #d=с #r"), QStringLiteral("#v=1 #d=с #s #p"),
                            QStringLiteral("#v=2 #d=с #r"), QStringLiteral("#v=5 #d=с #s #p"),
                            QStringLiteral("#v=10 #d=с #r #f=+1")});
-    timeBase.SetColor1CirUp(QColor(0xD0, 0xD0, 0xD0));
-    timeBase.SetColor2CirUp(QColor(0x90, 0x90, 0x90));
-    timeBase.SetIndexSelectData(4);
+    timeBase.setColor1CirUp(QColor(0xD0, 0xD0, 0xD0));
+    timeBase.setColor2CirUp(QColor(0x90, 0x90, 0x90));
+    timeBase.setSelectedIndex(4);
     save(knobPicture(timeBase, false), folder + QStringLiteral("/knob_rotated_x4.png"));
     return 0;
 }
