@@ -282,13 +282,13 @@ void OscKnob::rebuild() {
     if (m_background.isNull())
         m_background = QImage(1, 1, QImage::Format_RGB32);
     m_background.fill(m_color);
-    OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirDown, m_color1CirDown,
+    OscKnobDrawing::gradientDisc(m_background, m_x, m_y, m_rCirDown, m_color1CirDown,
                                  m_color2CirDown, m_angleFillCirDown);
     // Equal colours make a plain disc; the gradient is written pixel by pixel before any
     // painter holds the picture.
     const bool plainInnerDisc = m_color1CirUp == m_color2CirUp;
     if (!plainInnerDisc)
-        OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirUp, m_color1CirUp, m_color2CirUp,
+        OscKnobDrawing::gradientDisc(m_background, m_x, m_y, m_rCirUp, m_color1CirUp, m_color2CirUp,
                                      m_angleFillCirUp);
     QPainter painter(&m_background);
     if (plainInnerDisc) {
@@ -303,15 +303,15 @@ void OscKnob::rebuild() {
     const int baseSize = fontSizeOf(m_font);
     m_positions.clear();
     for (int i = 0; i < n; ++i) {
-        OscKnobScaleLine line = OscKnobScale::Parse(m_scaleCode[i], baseSize);
+        OscKnobScaleLine line = OscKnobScale::parse(m_scaleCode[i], baseSize);
         const double angle = m_angleStartScale - i * step;
         const int radius = line.shortMark ? m_rScaleOutSm : m_rScaleOut;
         QColor color = line.shortMark ? m_colorScaleSm : m_colorScale;
         if (m_indexMaxEnable != -1 && i >= m_indexMaxEnable)
             color = disabledMarkColor;
         painter.setPen(color);
-        painter.drawLine(OscKnobDrawing::PolarPixel(m_x, m_y, angle, m_rScaleIn),
-                         OscKnobDrawing::PolarPixel(m_x, m_y, angle, radius));
+        painter.drawLine(OscKnobDrawing::polarPixel(m_x, m_y, angle, m_rScaleIn),
+                         OscKnobDrawing::polarPixel(m_x, m_y, angle, radius));
         line.record.angle = angle;
         m_positions.push_back(line.record);
         if (line.noLabel)
@@ -321,13 +321,13 @@ void OscKnob::rebuild() {
         font.setPixelSize(std::max(line.fontSize, 1));
         painter.setFont(font);
         const QFontMetrics metrics(font);
-        const QString text = OscKnobScale::ValueText(line.record.value) + line.record.dimension;
+        const QString text = OscKnobScale::valueText(line.record.value) + line.record.dimension;
         const QSize textSize(metrics.horizontalAdvance(text), metrics.height());
         const QPoint offset(line.offsetX, line.offsetY);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
         if (line.rotated) {
             const QPoint corner =
-                OscKnobDrawing::RotatedLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
+                OscKnobDrawing::rotatedLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
             painter.save();
             painter.translate(corner);
             painter.rotate(-angle);
@@ -335,7 +335,7 @@ void OscKnob::rebuild() {
             painter.restore();
         } else {
             const QPoint corner =
-                OscKnobDrawing::UprightLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
+                OscKnobDrawing::uprightLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
             painter.drawText(QRect(corner, textSize), flags, text);
         }
     }
@@ -349,13 +349,13 @@ void OscKnob::fillComboBox() {
     const QSignalBlocker block(m_combo);
     m_combo->clear();
     for (const OscKnobPosition& p : m_positions)
-        m_combo->addItem(OscKnobScale::ValueText(p.value) + p.dimension);
+        m_combo->addItem(OscKnobScale::valueText(p.value) + p.dimension);
     m_combo->setCurrentIndex(m_index);
 }
 
 void OscKnob::refresh() {
     const OscKnobPosition& p = current();
-    QString text = OscKnobScale::ValueText(p.value);
+    QString text = OscKnobScale::valueText(p.value);
     if (!m_captionDimHide)
         text += p.dimension;
     m_caption->setText(text);
@@ -452,9 +452,9 @@ void OscKnob::paintEvent(QPaintEvent*) {
     if (m_dragging)
         pointer = m_colorCursorMove;
     const QPoint corners[] = {
-        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle + m_angleCursor, m_rCursorIn),
-        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle, m_rCursorIn + m_hCursor),
-        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle - m_angleCursor, m_rCursorIn),
+        OscKnobDrawing::polarPixel(m_x, m_y, m_angle + m_angleCursor, m_rCursorIn),
+        OscKnobDrawing::polarPixel(m_x, m_y, m_angle, m_rCursorIn + m_hCursor),
+        OscKnobDrawing::polarPixel(m_x, m_y, m_angle - m_angleCursor, m_rCursorIn),
     };
     painter.setPen(pointer);
     painter.setBrush(pointer);

@@ -33,9 +33,9 @@ namespace OscKnobScale {
 // optional '=', and a value up to the next '#', trimmed. Numbers are read in the running
 // locale and accept either decimal separator; a number that does not read leaves its tag
 // without effect. A signed `#f` value changes fontSize, an unsigned one replaces it.
-OscKnobScaleLine Parse(const QString& line, int fontSize);
+OscKnobScaleLine parse(const QString& line, int fontSize);
 
 // The shortest decimal text of a scale value in the running locale ("0,1", "10").
-QString ValueText(double value);
+QString valueText(double value);
 
 } // namespace OscKnobScale

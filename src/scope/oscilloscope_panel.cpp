@@ -355,7 +355,7 @@ void OscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) {
     setup.width = w;
     setup.height = h;
     setup.border = g;
-    OscilloscopeTraces::Draw(painter, setup);
+    OscilloscopeTraces::draw(painter, setup);
     painter.setPen(QPen(m_colorOfGrid, 1));
 }
 

@@ -36,7 +36,7 @@ struct ShownKnob {
     }
     // A point at the given angle and radius from the knob's centre, in knob coordinates.
     QPoint at(double angle, double radius = 15) const {
-        return OscKnobDrawing::PolarPixel(knob->centerX(), knob->centerY(), angle, radius);
+        return OscKnobDrawing::polarPixel(knob->centerX(), knob->centerY(), angle, radius);
     }
 };
 
@@ -276,7 +276,7 @@ TEST(OscKnobLimit, DisabledPositionsHaveGreyMarks) {
     OscKnob knob;
     // Even positions are long black marks; read each one where it starts.
     auto markPixel = [&](int index) {
-        const QPoint p = OscKnobDrawing::PolarPixel(knob.centerX(), knob.centerY(),
+        const QPoint p = OscKnobDrawing::polarPixel(knob.centerX(), knob.centerY(),
                                                     knob.positions()[index].angle, knob.rScaleIn());
         return QColor(knob.background().pixel(p));
     };
@@ -388,7 +388,7 @@ TEST(OscKnobPicture, PointerRingAndShadedBody) {
     ShownKnob shown;
     OscKnob& knob = *shown.knob;
     // The pointer of position 0 at 130 degrees, its tip at radius 17.
-    const QPoint inside = OscKnobDrawing::PolarPixel(knob.centerX(), knob.centerY(), 130, 15);
+    const QPoint inside = OscKnobDrawing::polarPixel(knob.centerX(), knob.centerY(), 130, 15);
     QImage image = picture(knob);
     EXPECT_EQ(QColor(image.pixel(inside)), QColor(Qt::red));
     const QRect tipArea(inside - QPoint(4, 4), QSize(9, 9));
@@ -414,7 +414,7 @@ TEST(OscKnobPicture, PointerRingAndShadedBody) {
 
     // Outer disc shaded from light upper left to dark lower right, the inner disc plain.
     auto grey = [&](double angle, double radius) {
-        return QColor(image.pixel(OscKnobDrawing::PolarPixel(knob.centerX(), knob.centerY(), angle,
+        return QColor(image.pixel(OscKnobDrawing::polarPixel(knob.centerX(), knob.centerY(), angle,
                                                              radius)))
             .red();
     };
@@ -494,7 +494,7 @@ TEST(OscKnobPicture, GradientDiscStepsAlongItsDiameter) {
     // Black at the rim point at 90 degrees (the left), white at the right, 40 steps between.
     QImage image(41, 41, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 255));
-    OscKnobDrawing::GradientDisc(image, 20, 20, 20, Qt::black, Qt::white, 90);
+    OscKnobDrawing::gradientDisc(image, 20, 20, 20, Qt::black, Qt::white, 90);
     auto level = [&](int x, int y) { return QColor(image.pixel(x, y)).red(); };
     EXPECT_EQ(level(0, 20), 0);
     EXPECT_EQ(level(40, 20), 255);

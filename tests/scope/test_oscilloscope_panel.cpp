@@ -212,7 +212,7 @@ TEST(OscilloscopePanelTraces, FlatBeamWidthFollowsLightCoeff) {
 TEST(OscilloscopePanelTraces, SteepSegmentIsDrawnOnePixelWide) {
     // One segment from 0 to the top within one sample: its computed width is far below 1.
     const double kk = 2.0 * 1.0 / 0.01;
-    EXPECT_LT(OscilloscopeTraces::BeamWidth(1.0 / 0.00002, kk, 1.0), 1);
+    EXPECT_LT(OscilloscopeTraces::beamWidth(1.0 / 0.00002, kk, 1.0), 1);
     OscilloscopePanelData data = {{0.0, 1.0}};
     OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
@@ -239,7 +239,7 @@ TEST(OscilloscopePanelTraces, AutoReducingFadesTheBeamWithSlope) {
     showChannel(panel, 0, red);
     panel.setXTimeScale(0.02);
     panel.dataChanged();
-    EXPECT_EQ(OscilloscopeTraces::Brightness(100.0, 100.0, 1.0), 160);
+    EXPECT_EQ(OscilloscopeTraces::brightness(100.0, 100.0, 1.0), 160);
     const QColor faded(214, 11, 11);
     const QImage reduced = panel.renderPicture();
     int fadedPixels = 0, fullPixels = 0;
@@ -258,11 +258,11 @@ TEST(OscilloscopePanelTraces, AutoReducingFadesTheBeamWithSlope) {
 
 TEST(OscilloscopePanelTraces, BeamColorMixTruncatesTowardZero) {
     const QColor screen(0x36, 0x36, 0x36);
-    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 180), QColor(234, 6, 6));
-    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 200), red);
-    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 1), QColor(55, 54, 54));
+    EXPECT_EQ(OscilloscopeTraces::beamColor(screen, red, 180), QColor(234, 6, 6));
+    EXPECT_EQ(OscilloscopeTraces::beamColor(screen, red, 200), red);
+    EXPECT_EQ(OscilloscopeTraces::beamColor(screen, red, 1), QColor(55, 54, 54));
     // Brightness never drops below 1, however steep the segment.
-    EXPECT_EQ(OscilloscopeTraces::Brightness(1.0e9, 200.0, 1.0), 1);
+    EXPECT_EQ(OscilloscopeTraces::brightness(1.0e9, 200.0, 1.0), 1);
 }
 
 TEST(OscilloscopePanelTraces, TriggerIndexCases) {
@@ -286,7 +286,7 @@ TEST(OscilloscopePanelTraces, TriggerIndexCases) {
         {"no samples", {}, Mode::Falling, 0.5, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OscilloscopeTraces::TriggerIndex(c.sync, c.threshold, dt, c.mode), c.expected)
+        EXPECT_EQ(OscilloscopeTraces::triggerIndex(c.sync, c.threshold, dt, c.mode), c.expected)
             << c.name;
 }
 
