@@ -135,21 +135,22 @@ OscilloscopeWindow::OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& 
     setAttribute(Qt::WA_DeleteOnClose);
     resize(528, 473);
 
-    StartOscAction = new QAction(QStringLiteral("Старт"), this);
-    StopOscAction = new QAction(QStringLiteral("Стоп"), this);
-    StartOscMonitorAction = new QAction(this);
-    SaveDataAction = new QAction(QStringLiteral("Сохранить данные…"), this);
-    SaveImageAction = new QAction(QStringLiteral("Сохранить изображение…"), this);
-    connect(StartOscAction, &QAction::triggered, this, &OscilloscopeWindow::start);
-    connect(StopOscAction, &QAction::triggered, this, &OscilloscopeWindow::stop);
-    connect(SaveDataAction, &QAction::triggered, this, [this] { chooseAndSave(false); });
-    connect(SaveImageAction, &QAction::triggered, this, [this] { chooseAndSave(true); });
+    startRecordingAction = new QAction(QStringLiteral("Старт"), this);
+    stopRecordingAction = new QAction(QStringLiteral("Стоп"), this);
+    activateDriveRequestAction = new QAction(this);
+    saveDataAction = new QAction(QStringLiteral("Сохранить данные…"), this);
+    saveImageAction = new QAction(QStringLiteral("Сохранить изображение…"), this);
+    connect(startRecordingAction, &QAction::triggered, this, &OscilloscopeWindow::start);
+    connect(stopRecordingAction, &QAction::triggered, this, &OscilloscopeWindow::stop);
+    connect(saveDataAction, &QAction::triggered, this, [this] { chooseAndSave(false); });
+    connect(saveImageAction, &QAction::triggered, this, [this] { chooseAndSave(true); });
 
     createControls();
 
     m_request =
         std::make_unique<OscDriveRequest>(links.engine, links.map, links.document, links.editor);
-    connect(StartOscMonitorAction, &QAction::triggered, this, [this] { m_request->activate(); });
+    connect(activateDriveRequestAction, &QAction::triggered, this,
+            [this] { m_request->activate(); });
     // A failure that dropped the busy marks ended the polling: the recording stops with what
     // it has instead of drawing the last value on.
     if (m_engine) {
@@ -250,16 +251,16 @@ void OscilloscopeWindow::createControls() {
 
     m_startStop = new QToolButton;
     m_startStop->setObjectName(QStringLiteral("StartStopButton"));
-    m_startStop->setDefaultAction(StartOscAction);
+    m_startStop->setDefaultAction(startRecordingAction);
     m_settingsButton = new QPushButton(QStringLiteral("Настройка"));
     connect(m_settingsButton, &QPushButton::clicked, this,
             [this] { m_inspector->setFixedWidth(m_inspector->width() > 0 ? 0 : 250); });
     m_closeButton = new QPushButton(QStringLiteral("Закрыть"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto* saveData = new QToolButton;
-    saveData->setDefaultAction(SaveDataAction);
+    saveData->setDefaultAction(saveDataAction);
     auto* saveImage = new QToolButton;
-    saveImage->setDefaultAction(SaveImageAction);
+    saveImage->setDefaultAction(saveImageAction);
 
     auto* channelGroup = new QGroupBox(QStringLiteral(" Настройка канала "));
     auto* grid = new QGridLayout(channelGroup);
@@ -349,7 +350,7 @@ void OscilloscopeWindow::start() {
     }
 
     m_running = true;
-    m_startStop->setDefaultAction(StopOscAction);
+    m_startStop->setDefaultAction(stopRecordingAction);
     m_comboA->setEnabled(false);
     m_comboB->setEnabled(false);
 
@@ -368,7 +369,7 @@ void OscilloscopeWindow::start() {
 
     m_lastValue = 0.0;
     m_request->setCapture(name, m_deltaT, true);
-    StartOscMonitorAction->trigger();
+    activateDriveRequestAction->trigger();
 
     m_timer.setInterval(static_cast<int>(std::lround(m_deltaT * 1000.0)));
     m_timer.start();
@@ -382,7 +383,7 @@ void OscilloscopeWindow::stop() {
     m_request->stop();
     m_request->setCapture(QString(), m_deltaT, false);
     m_running = false;
-    m_startStop->setDefaultAction(StartOscAction);
+    m_startStop->setDefaultAction(startRecordingAction);
     m_comboA->setEnabled(true);
     m_comboB->setEnabled(true);
     updateExportActions();
@@ -403,8 +404,8 @@ void OscilloscopeWindow::tick() {
 
 void OscilloscopeWindow::updateExportActions() {
     const bool any = m_capture.length() > 0;
-    SaveDataAction->setEnabled(any);
-    SaveImageAction->setEnabled(any);
+    saveDataAction->setEnabled(any);
+    saveImageAction->setEnabled(any);
 }
 
 void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& text) {

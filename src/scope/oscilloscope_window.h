@@ -57,11 +57,11 @@ public:
     // The group earlier versions stored the window's settings under, kept for their users.
     static QString settingsGroup() { return QStringLiteral("TOscillographForm"); }
 
-    QAction* StartOscAction;
-    QAction* StopOscAction;
-    QAction* StartOscMonitorAction; // request activation; no control of its own
-    QAction* SaveDataAction;
-    QAction* SaveImageAction;
+    QAction* startRecordingAction;
+    QAction* stopRecordingAction;
+    QAction* activateDriveRequestAction; // request activation; no control of its own
+    QAction* saveDataAction;
+    QAction* saveImageAction;
 
     bool isRunning() const { return m_running; }
     double deltaT() const { return m_deltaT; }

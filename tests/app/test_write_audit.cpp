@@ -434,11 +434,11 @@ public:
         auto* box = scope->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
         ASSERT_NE(box, nullptr);
         box->setCurrentIndex(box->findText(QStringLiteral("Скорость Nr")));
-        scope->StartOscAction->trigger();
+        scope->startRecordingAction->trigger();
         ASSERT_TRUE(scope->isRunning()) << recorder.texts().join('|').toStdString();
         const int variable = addressOf(scope->selectedNames().value(0));
         EXPECT_TRUE(waitUntil([&] { return readsOf(variable) >= 3; }, 10000));
-        scope->StopOscAction->trigger();
+        scope->stopRecordingAction->trigger();
         EXPECT_FALSE(scope->isRunning());
         scope->close();
         EXPECT_TRUE(waitUntil([&] { return scope.isNull(); }, 3000));

@@ -116,7 +116,7 @@ TEST_F(OscilloscopeCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailur
     // A transfer holds the link: activation stops the polling instead of defining it; the
     // timer keeps sampling the last value.
     engine().busy().set(BusyMark::ReadPending);
-    form->StartOscMonitorAction->trigger();
+    form->activateDriveRequestAction->trigger();
     EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
     const int before = form->capture().length();
     ASSERT_TRUE(waitUntil([&] { return form->capture().length() > before + 1; }, 5000));

@@ -575,7 +575,7 @@ TEST_F(OscilloscopeWindowTest, ClosingStopsTheCapture) {
 
 TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
     OscilloscopeWindow& f = open();
-    EXPECT_FALSE(f.SaveDataAction->isEnabled()) << "nothing captured yet";
+    EXPECT_FALSE(f.saveDataAction->isEnabled()) << "nothing captured yet";
     choose("cxComboBox1", "Скорость Nr");
     f.timeKnob()->setSelectedIndex(knobTenSeconds);
     f.start();
@@ -584,11 +584,11 @@ TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
         showInMonitor(QStringLiteral("Nr"), v);
         f.tick();
     }
-    ASSERT_TRUE(f.SaveDataAction->isEnabled());
+    ASSERT_TRUE(f.saveDataAction->isEnabled());
 
     // While running: the current sweep.
     saveAnswer = dir.filePath(QStringLiteral("capture")); // the suffix is added
-    f.SaveDataAction->trigger();
+    f.saveDataAction->trigger();
     OscCsvCapture read;
     QString error;
     ASSERT_TRUE(OscCsv::read(saveAnswer + QStringLiteral(".csv"), &read, &error))
@@ -603,7 +603,7 @@ TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
 
     f.stop();
     saveAnswer = dir.filePath(QStringLiteral("screen.png"));
-    f.SaveImageAction->trigger();
+    f.saveImageAction->trigger();
     const QImage picture(saveAnswer);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), f.panel()->size());
@@ -611,7 +611,7 @@ TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
 
     // Cancelled: nothing written, nothing said.
     saveAnswer.clear();
-    f.SaveDataAction->trigger();
+    f.saveDataAction->trigger();
     EXPECT_TRUE(recorder.entries.isEmpty());
 }
 
