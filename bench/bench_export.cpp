@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     LoneHost host;
     SchemaWindow form(&host, SchemaOrigin::File);
     QString error;
-    if (!form.LoadSchema(schemaPath, &error)) {
+    if (!form.loadSchema(schemaPath, &error)) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
         return 1;
     }

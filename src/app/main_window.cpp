@@ -418,7 +418,7 @@ void MainWindow::showActiveParamSet() {
     SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return;
-    const int set = form->GetCurrParamSet();
+    const int set = form->currParamSet();
     m_panels->setActiveParamSet(QString::number(set));
     form->setShownParamSet(set);
 }

@@ -121,8 +121,8 @@ SchemaWindow* MainWindow::newSchema() {
     int type;
     int powerSize;
     if (SchemaWindow* active = activeSchemaWindow()) {
-        type = active->GetSchemaType();
-        powerSize = active->GetPowerSize();
+        type = active->schemaType();
+        powerSize = active->powerSize();
     } else {
         // This run's own choice first, then what the last run remembered.
         type = m_lastNewType ? m_lastNewType : m_rememberedType;
@@ -170,7 +170,7 @@ SchemaWindow* MainWindow::newSchema() {
 
     form->updateTypeLabel();
     m_panels->setSchemaType(form->typeLabel());
-    form->SetModified(true);
+    form->setModified(true);
     ++m_newSchemaCount;
     return form;
 }
@@ -223,12 +223,12 @@ SchemaWindow* MainWindow::openSchema(const QString& path) {
         return open;
     }
     SchemaWindow* form = createSchemaWindow(SchemaOrigin::File);
-    if (!form->LoadSchema(path)) {
+    if (!form->loadSchema(path)) {
         delete form;
         reportLoadFailure(path);
         return nullptr;
     }
-    form->SetSchemaFileName(path);
+    form->setSchemaFileName(path);
     SchemaDocument& doc = form->document();
     doc.setPowerSize(doc.powerSize());
     showSchemaWindow(form);
@@ -250,11 +250,11 @@ bool MainWindow::saveSchema(SchemaWindow* form) {
     const QString path = form->path();
     if (!form->confirmReplace(path))
         return false;
-    if (!form->SaveSchema(path)) {
+    if (!form->saveSchema(path)) {
         messages().error(saveFailureText(path));
         return false;
     }
-    form->SetModified(false);
+    form->setModified(false);
     addRecentFile(path);
     return true;
 }
@@ -281,18 +281,18 @@ bool MainWindow::saveAs() {
         return false;
     if (!form->confirmReplace(path, true))
         return false;
-    if (!form->SaveSchema(path)) {
+    if (!form->saveSchema(path)) {
         messages().error(saveFailureText(path));
         return false;
     }
-    form->SetModified(false);
+    form->setModified(false);
     addRecentFile(path);
     return true;
 }
 
 bool MainWindow::editSchemaParams() {
     SchemaWindow* form = activeSchemaWindow();
-    return form && form->EditSchemaParams();
+    return form && form->editSchemaParams();
 }
 
 bool MainWindow::closeAll() {

@@ -144,7 +144,7 @@ void SchemaWindow::wireLink() {
     connect(m_workspace->commandState(), &LinkCommandState::changed, this,
             &SchemaWindow::syncLinkActions);
     connect(link, &DriveLink::closeProgressRequested, transfer, &SectionTransfer::abandon);
-    connect(transfer, &SectionTransfer::documentModified, this, [this] { SetModified(true); });
+    connect(transfer, &SectionTransfer::documentModified, this, [this] { setModified(true); });
     // The diagram's refresh of the tree also takes display units the drive sent.
     transfer->setTreeRefresh([this] {
         if (m_diagram)
@@ -369,7 +369,7 @@ bool SchemaWindow::buildDiagram(bool withTrees) {
         new DiagramPage(&document(), withTrees ? editor() : nullptr, m_schemaType, m_diagramHolder);
     m_diagramHolder->layout()->addWidget(m_diagram);
     m_diagram->setAccessLevel(m_accessLevel);
-    connect(m_diagram, &DiagramPage::modified, this, [this] { SetModified(true); });
+    connect(m_diagram, &DiagramPage::modified, this, [this] { setModified(true); });
     connect(this, &SchemaWindow::accessLevelApplied, m_diagram, &DiagramPage::setAccessLevel);
     return m_diagram->isChartLoaded();
 }
@@ -378,7 +378,7 @@ QString SchemaWindow::chartFile() const {
     return m_diagram ? m_diagram->chartPath() : QString();
 }
 
-bool SchemaWindow::LoadSchema(const QString& path, QString* error) {
+bool SchemaWindow::loadSchema(const QString& path, QString* error) {
     // Rows are read-only or not by the level the program runs at now.
     m_accessLevel = m_host ? m_host->accessLevel() : 0;
     SchemaWorkspace::LoadRequest request;
@@ -407,7 +407,7 @@ bool SchemaWindow::LoadSchema(const QString& path, QString* error) {
         placeTrees();
         if (m_host && !m_host->mainColumnWidths().isEmpty())
             editor->setMainColumnWidths(m_host->mainColumnWidths());
-        connect(editor, &SchemaEditor::modified, this, [this] { SetModified(true); });
+        connect(editor, &SchemaEditor::modified, this, [this] { setModified(true); });
         connect(editor, &SchemaEditor::diagramOutOfDate, this, [this] { m_outOfDate = true; });
         connect(editor, &SchemaEditor::focusedPathChanged, this, &SchemaWindow::focusedPathChanged);
         connect(editor, &SchemaEditor::activeParamSetChanged, this,
@@ -425,7 +425,7 @@ bool SchemaWindow::LoadSchema(const QString& path, QString* error) {
     // A file that was opened is this window's file (and the one it may replace on Save); a
     // template keeps the new schema's name.
     if (m_openedFromFile) {
-        SetSchemaFileName(path);
+        setSchemaFileName(path);
         m_heldFile = QFileInfo(path).canonicalFilePath();
     }
     m_opening = false;
@@ -438,14 +438,14 @@ bool SchemaWindow::createFromTemplate(int typeIndex, int powerSize, const QStrin
                                       QString* error) {
     m_newPowerSize = powerSize;
     const int code = typeIndex >= 0 && typeIndex < SchemaTypes::LastCreatable ? typeIndex + 1 : 2;
-    const bool ok = LoadSchema(ProgramFolder::sysFile(SchemaTypes::templateFile(code)), error);
-    SetSchemaFileName(ProgramFolder::dataFile(name + QStringLiteral(".xml")));
+    const bool ok = loadSchema(ProgramFolder::sysFile(SchemaTypes::templateFile(code)), error);
+    setSchemaFileName(ProgramFolder::dataFile(name + QStringLiteral(".xml")));
     return ok;
 }
 
-bool SchemaWindow::SaveSchema(const QString& path, QString* error) {
+bool SchemaWindow::saveSchema(const QString& path, QString* error) {
     const bool ok = document().save(path, error);
-    SetSchemaFileName(path);
+    setSchemaFileName(path);
     if (ok) {
         m_heldFile = QFileInfo(path).canonicalFilePath();
         m_replaceAgreed.clear();
@@ -478,7 +478,7 @@ QString SchemaWindow::replaceQuestion(const QString& path) {
         .arg(QDir::toNativeSeparators(path));
 }
 
-void SchemaWindow::SetSchemaFileName(const QString& path) {
+void SchemaWindow::setSchemaFileName(const QString& path) {
     m_path = path;
     setWindowTitle(path);
     if (!document().isNull())
@@ -486,18 +486,18 @@ void SchemaWindow::SetSchemaFileName(const QString& path) {
     emit pathChanged(path);
 }
 
-void SchemaWindow::SetModified(bool modified) {
+void SchemaWindow::setModified(bool modified) {
     if (m_modified == modified)
         return;
     m_modified = modified;
     emit modifiedChanged(modified);
 }
 
-std::pair<QString, QString> SchemaWindow::GetSchemaTypeNames(int code) {
+std::pair<QString, QString> SchemaWindow::schemaTypeNames(int code) {
     return {SchemaTypes::shortName(code), SchemaTypes::description(code)};
 }
 
-QString SchemaWindow::GetPowerSizeText(int n) const {
+QString SchemaWindow::powerSizeText(int n) const {
     return SchemaTypes::powerSizeText(m_schemaType, n);
 }
 
@@ -505,7 +505,7 @@ void SchemaWindow::updateTypeLabel() {
     m_typeLabel = SchemaTypes::typeLabel(document().schemaType(), document().powerSize());
 }
 
-bool SchemaWindow::EditSchemaParams() {
+bool SchemaWindow::editSchemaParams() {
     SchemaParamsDialog dialog(this);
     dialog.setName(document().value(QStringLiteral("Name")));
     dialog.showFixedType(document().schemaType(), document().powerSize());
@@ -537,7 +537,7 @@ bool SchemaWindow::EditSchemaParams() {
         document().setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());
     // The name carries its extension; the schema stays in its folder under the new name.
     const QString name = document().value(QStringLiteral("Name"));
-    SetSchemaFileName(QDir::cleanPath(folder + QLatin1Char('/') + name));
+    setSchemaFileName(QDir::cleanPath(folder + QLatin1Char('/') + name));
     m_schemaType = document().schemaType();
     const QString after = document().value(QStringLiteral("Name")) + QLatin1Char('\n') +
                           document().value(QStringLiteral("Description")) + QLatin1Char('\n') +
@@ -545,7 +545,7 @@ bool SchemaWindow::EditSchemaParams() {
                           document().value(QStringLiteral("ModifyDate"));
     // Changes made here must not be lost silently on closing.
     if (after != before)
-        SetModified(true);
+        setModified(true);
     return true;
 }
 
@@ -577,7 +577,7 @@ bool SchemaWindow::queryClose() {
             return false;
         if (answer == MessageSink::Yes) {
             // A save that failed has been reported; closing now would lose the changes.
-            const bool saved = m_host ? m_host->saveSchema(this) : SaveSchema(m_path);
+            const bool saved = m_host ? m_host->saveSchema(this) : saveSchema(m_path);
             if (!saved)
                 return false;
         }

@@ -43,10 +43,10 @@ public:
     // Load steps: NodesMaxList, the document, recent files, register map, access level,
     // power-size limits for a new schema, diagram and trees. False when the schema cannot be
     // used; *error then says why.
-    bool LoadSchema(const QString& path, QString* error = nullptr);
+    bool loadSchema(const QString& path, QString* error = nullptr);
     // ModifyDate, Name, write; the path becomes the window's path either way.
-    bool SaveSchema(const QString& path, QString* error = nullptr);
-    void SetSchemaFileName(const QString& path);
+    bool saveSchema(const QString& path, QString* error = nullptr);
+    void setSchemaFileName(const QString& path);
     // True when path names the file this window loaded or last saved (links and relative
     // paths resolved).
     bool holdsFile(const QString& path) const;
@@ -54,26 +54,26 @@ public:
     // own file (unless evenOwnFile) or when the user agreed before; otherwise the user is asked.
     bool confirmReplace(const QString& path, bool evenOwnFile = false);
     static QString replaceQuestion(const QString& path);
-    void SetModified(bool modified);
+    void setModified(bool modified);
     // "Параметры схемы" of this window. True when the dialog was confirmed.
-    bool EditSchemaParams();
+    bool editSchemaParams();
 
     // A new schema: the chosen template type (dialog position 0..3) and power size (1-based).
     bool createFromTemplate(int typeIndex, int powerSize, const QString& name,
                             QString* error = nullptr);
 
-    QString GetSchemaValue(const QString& name) const { return document().value(name); }
-    void SetSchemaValue(const QString& name, const QString& value) {
+    QString schemaValue(const QString& name) const { return document().value(name); }
+    void setSchemaValue(const QString& name, const QString& value) {
         document().setValue(name, value);
     }
-    int GetSchemaType() const { return document().schemaType(); }
-    int GetPowerSize() const { return document().powerSize(); }
-    int GetCurrParamSet() const { return document().currParamSet(); }
-    void SetPowerSize(int size) { document().setPowerSize(size); }
-    void SetCurrParamSet(int set) { document().setCurrParamSet(set); }
+    int schemaType() const { return document().schemaType(); }
+    int powerSize() const { return document().powerSize(); }
+    int currParamSet() const { return document().currParamSet(); }
+    void setPowerSize(int size) { document().setPowerSize(size); }
+    void setCurrParamSet(int set) { document().setCurrParamSet(set); }
     // Short name and description of a type code; two empty texts for unknown codes.
-    static std::pair<QString, QString> GetSchemaTypeNames(int code);
-    QString GetPowerSizeText(int n) const;
+    static std::pair<QString, QString> schemaTypeNames(int code);
+    QString powerSizeText(int n) const;
 
     SchemaWorkspace* workspace() const { return m_workspace.get(); }
     SchemaDocument& document() { return m_workspace->document(); }

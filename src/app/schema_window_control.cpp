@@ -42,7 +42,7 @@ void SchemaWindow::attachControl() {
     });
     connect(SelectParamSetAction, &QAction::triggered, m_activeSet, &ActiveSetCommand::run);
     connect(m_activeSet, &ActiveSetCommand::activeSetChanged, this, [this](int set) {
-        SetModified(true);
+        setModified(true);
         if (m_diagram)
             m_diagram->activeParamSetChanged(set);
         emit activeParamSetChanged(set);

@@ -63,10 +63,10 @@ XlsWorkbook summary(SchemaWindow& form, const QDateTime& when) {
     } heading[] = {
         {1, QStringLiteral("Сводная таблица параметров")},
         {2, QStringLiteral("Файл схемы: ") + form.path()},
-        {3, QStringLiteral("Исполнение ") +
-                SchemaWindow::GetSchemaTypeNames(form.GetSchemaType()).second},
-        {4, QStringLiteral("Типоразмер: ") + form.GetPowerSizeText(form.GetPowerSize())},
-        {5, QStringLiteral("Версия ПО: ") + form.GetSchemaValue(QStringLiteral("HardRelease"))},
+        {3,
+         QStringLiteral("Исполнение ") + SchemaWindow::schemaTypeNames(form.schemaType()).second},
+        {4, QStringLiteral("Типоразмер: ") + form.powerSizeText(form.powerSize())},
+        {5, QStringLiteral("Версия ПО: ") + form.schemaValue(QStringLiteral("HardRelease"))},
         {6, QStringLiteral("Дата экспорта: ") + exportDateText(when)},
     };
     for (const auto& line : heading)

@@ -196,7 +196,7 @@ TEST_F(AccessTest, DirectAddressDialogFollowsTheActiveWindowAndForgetsAClosedOne
     EXPECT_EQ(dialog->engine(), first->link()->engine());
     main->mdiArea()->setActiveSubWindow(second->subWindow());
     EXPECT_EQ(dialog->engine(), second->link()->engine()) << "writes went to the other window";
-    second->SetModified(false);
+    second->setModified(false);
     ASSERT_TRUE(second->subWindow()->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(dialog->engine(), nullptr) << "the remaining window is active again";

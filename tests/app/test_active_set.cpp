@@ -20,7 +20,7 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
     auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    ASSERT_EQ(form->GetCurrParamSet(), 1);
+    ASSERT_EQ(form->currParamSet(), 1);
     EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
     EXPECT_FALSE(form->isModified());
 
@@ -37,7 +37,7 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
             return dialog.result();
         });
         form->SelectParamSetAction->trigger();
-        EXPECT_EQ(form->GetCurrParamSet(), c.expected) << c.chosen;
+        EXPECT_EQ(form->currParamSet(), c.expected) << c.chosen;
         EXPECT_EQ(main->statusPanels()->text(4),
                   QStringLiteral("Активный набор параметров: %1").arg(c.expected))
             << c.chosen;

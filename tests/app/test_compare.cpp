@@ -380,7 +380,7 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     SchemaWindow* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
     ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
-    schema->SetModified(false);
+    schema->setModified(false);
 
     // Three changes on the drive's side: two registers (sets 1 and 2) and a bit.
     const int kp1 = drive.get("RS_Kp1");

@@ -113,11 +113,11 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
     const QString expected = folder.dataFile(QStringLiteral("Моя схема.xml"));
     EXPECT_EQ(form->path(), expected);
     EXPECT_EQ(form->windowTitle(), expected);
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
     EXPECT_TRUE(form->isModified());
     EXPECT_FALSE(QFileInfo::exists(expected)); // nothing on disk before saving
-    EXPECT_EQ(form->GetSchemaType(), 2);
-    EXPECT_EQ(form->GetPowerSize(), 4);
+    EXPECT_EQ(form->schemaType(), 2);
+    EXPECT_EQ(form->powerSize(), 4);
     // The power-size limits of VIC 32 А reached every parameter set.
     for (int set = 1; set <= 4; ++set) {
         const QString name = QStringLiteral("Isnom%1").arg(set);
@@ -126,7 +126,7 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
     }
     EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
     EXPECT_EQ(main->statusPanels()->text(4), QStringLiteral("Активный набор параметров: 1"));
-    EXPECT_FALSE(form->GetSchemaValue(QStringLiteral("CreateDate")).isEmpty());
+    EXPECT_FALSE(form->schemaValue(QStringLiteral("CreateDate")).isEmpty());
 
     ASSERT_TRUE(main->save());
     EXPECT_FALSE(form->isModified());
@@ -248,7 +248,7 @@ TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
     ASSERT_NE(form, nullptr);
     const QString nowhere = folder.dataFile(QStringLiteral("no such folder/x.xml"));
 
-    form->SetSchemaFileName(nowhere);
+    form->setSchemaFileName(nowhere);
     EXPECT_FALSE(main->save());
     EXPECT_TRUE(form->isModified());
 
@@ -328,7 +328,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     EXPECT_NE(contents(), original);
     EXPECT_EQ(recorder.texts(), QStringList{question});
     recorder.clear();
-    fresh->SetModified(true);
+    fresh->setModified(true);
     EXPECT_TRUE(main->save());
     EXPECT_TRUE(recorder.texts().isEmpty());
 
@@ -388,7 +388,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     SchemaWindow* opened = main->openSchema(folder.writeSchema(QStringLiteral("own.xml"), 1, 2));
     ASSERT_NE(opened, nullptr);
     recorder.clear();
-    opened->SetModified(true);
+    opened->setModified(true);
     EXPECT_TRUE(main->save());
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
@@ -483,7 +483,7 @@ TEST_F(DocumentsTest, AFailedSaveWhenClosingKeepsTheWindow) {
     auto main = makeMainWindow();
     SchemaWindow* form = createNew(*main, QStringLiteral("y"));
     ASSERT_NE(form, nullptr);
-    form->SetSchemaFileName(folder.dataFile(QStringLiteral("missing dir/y.xml")));
+    form->setSchemaFileName(folder.dataFile(QStringLiteral("missing dir/y.xml")));
     recorder.answers = {MessageSink::Yes};
     EXPECT_FALSE(form->subWindow()->close());
     EXPECT_EQ(main->schemaWindows().size(), 1);
@@ -539,7 +539,7 @@ TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     EXPECT_DOUBLE_EQ(reopened->document().number(QStringLiteral("TR_Kp1")), 2.5);
     EXPECT_EQ(reopened->editor()->findRow(TreeKind::Main, QStringLiteral("TR_Kp1"))->text(clnValue),
               QStringLiteral("2.5"));
-    EXPECT_EQ(reopened->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
+    EXPECT_EQ(reopened->schemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
 
     // Speeds follow the unit.
     ParameterRow* speed = reopened->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));

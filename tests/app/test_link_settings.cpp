@@ -202,8 +202,8 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
     throughDialog(*main, b, connectTo(2, 7));
     ASSERT_TRUE(online(b)) << recorder.texts().join('|').toStdString();
     EXPECT_TRUE(a->isOnline());
-    EXPECT_TRUE(a->GetSchemaValue("HardRelease").startsWith("VIC-032"));
-    EXPECT_TRUE(b->GetSchemaValue("HardRelease").startsWith("SIO-016"));
+    EXPECT_TRUE(a->schemaValue("HardRelease").startsWith("VIC-032"));
+    EXPECT_TRUE(b->schemaValue("HardRelease").startsWith("SIO-016"));
 
     const QString pathA = a->path();
     const QString pathB = b->path();
@@ -224,7 +224,7 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
             throughDialog(*main, form, [](ConnectionDialog& d) { d.connectPressed(); });
         EXPECT_EQ(describe(shown), describe(r.port, r.slave, 500, 0)) << r.release;
         ASSERT_TRUE(online(form)) << r.release << recorder.texts().join('|').toStdString();
-        EXPECT_TRUE(form->GetSchemaValue("HardRelease").startsWith(r.release));
+        EXPECT_TRUE(form->schemaValue("HardRelease").startsWith(r.release));
     }
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }

@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
     SchemaWindow* vic = main->openSchema(folder.writeSchema(QStringLiteral("vic.xml"), 2, 4));
     SchemaWindow* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
     ASSERT_TRUE(vic && vsc);
-    vsc->SetCurrParamSet(3);
+    vsc->setCurrParamSet(3);
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VSC-10 А"));
     vic->setOnline(true);
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE")); // not the active window

@@ -149,10 +149,10 @@ TEST_F(SchemaWindowTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
     ASSERT_TRUE(main->editSchemaParams());
     EXPECT_EQ(form->path(), folder.dataFile(QStringLiteral("new.xml")));
     EXPECT_EQ(form->windowTitle(), form->path());
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("new.xml"));
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Description")), QStringLiteral("Насос 2"));
-    EXPECT_EQ(form->GetSchemaType(), 3);
-    EXPECT_EQ(form->GetPowerSize(), 2);
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("new.xml"));
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Description")), QStringLiteral("Насос 2"));
+    EXPECT_EQ(form->schemaType(), 3);
+    EXPECT_EQ(form->powerSize(), 2);
     EXPECT_TRUE(form->isModified()); // so that closing offers to save the change
 }
 
@@ -160,18 +160,17 @@ TEST_F(SchemaWindowTest, SavingStampsTheModifyDateAndTakesThePath) {
     auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
+    EXPECT_TRUE(form->schemaValue(QStringLiteral("ModifyDate")).isEmpty());
     const QString target = folder.dataFile(QStringLiteral("b.xml"));
-    ASSERT_TRUE(form->SaveSchema(target));
-    EXPECT_FALSE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
-    EXPECT_TRUE(
-        SchemaParamsDialog::parseDateTime(form->GetSchemaValue(QStringLiteral("ModifyDate")))
-            .isValid());
+    ASSERT_TRUE(form->saveSchema(target));
+    EXPECT_FALSE(form->schemaValue(QStringLiteral("ModifyDate")).isEmpty());
+    EXPECT_TRUE(SchemaParamsDialog::parseDateTime(form->schemaValue(QStringLiteral("ModifyDate")))
+                    .isValid());
     EXPECT_EQ(form->path(), target);
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("b.xml"));
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("b.xml"));
     // A failed write still leaves the window on the path it was given.
     const QString bad = folder.dataFile(QStringLiteral("none/c.xml"));
-    EXPECT_FALSE(form->SaveSchema(bad));
+    EXPECT_FALSE(form->saveSchema(bad));
     EXPECT_EQ(form->path(), bad);
 }
 

@@ -40,7 +40,7 @@ protected:
         SchemaWindow* form =
             main.openSchema(folder.writeSchema(QDir(elsewhere.path()).filePath(fileName), 2, 3));
         if (form)
-            form->SetSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-310-261215"));
+            form->setSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-310-261215"));
         return form;
     }
 
@@ -56,7 +56,7 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     SchemaWindow* form = openSchema(*main, QStringLiteral("Моя схема.xml"));
     ASSERT_NE(form, nullptr);
     // A value with a decimal part, stored as text in the running (comma) locale.
-    form->SetSchemaValue(QStringLiteral("Isnom1"), NumberText::fromNumber(12.5));
+    form->setSchemaValue(QStringLiteral("Isnom1"), NumberText::fromNumber(12.5));
     ASSERT_TRUE(form->editor()->syncRowFromXml(TreeKind::Main, QStringLiteral("Isnom1")));
     ParamTree* tree = mainTree(form);
     tree->collapseAll(); // the export opens every group all the same
@@ -83,7 +83,7 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     EXPECT_EQ(sheet.text(3, 1),
               QStringLiteral("Исполнение 2 - Векторный асинхронный электропривод с датчиком "
                              "обратной связи по скорости"));
-    EXPECT_EQ(sheet.text(4, 1), QStringLiteral("Типоразмер: ") + form->GetPowerSizeText(3));
+    EXPECT_EQ(sheet.text(4, 1), QStringLiteral("Типоразмер: ") + form->powerSizeText(3));
     EXPECT_TRUE(sheet.text(4, 1).endsWith(QStringLiteral(" А"))) << sheet.text(4, 1).toStdString();
     EXPECT_EQ(sheet.text(5, 1), QStringLiteral("Версия ПО: VIC-310-261215"));
     const QString date = sheet.text(6, 1);
@@ -157,7 +157,7 @@ TEST_F(SpreadsheetExportTest, SecondExportOverwritesTheFile) {
     SchemaWindow* form = openSchema(*main, QStringLiteral("a.xml"));
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(SpreadsheetExport::run(*form));
-    form->SetSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-311-270101"));
+    form->setSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-311-270101"));
     ASSERT_TRUE(SpreadsheetExport::run(*form));
 
     const QString out = folder.dataFile(QStringLiteral("a.xls"));

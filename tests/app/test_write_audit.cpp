@@ -369,7 +369,7 @@ public:
         form->SelectParamSetAction->trigger();
         refuseOtherDialogs();
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(form->GetCurrParamSet(), set);
+        EXPECT_EQ(form->currParamSet(), set);
     }
 
     // The reference write the panel owes for a value shown in its field.
@@ -501,7 +501,7 @@ public:
         form->SelectParamSetAction->trigger();
         refuseOtherDialogs();
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(form->GetCurrParamSet(), 1);
+        EXPECT_EQ(form->currParamSet(), 1);
     }
     // File choosers answered with nothing: the user cancelled them.
     void cancelFileChoosers() {
