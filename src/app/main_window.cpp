@@ -47,59 +47,59 @@ struct ActionInfo {
 constexpr int noPicture = -1;
 
 const ActionInfo actionTable[] = {
-    {&MainWindow::FileNewAction, "Создать схему", "Ctrl+N", "Создать новую схему",
+    {&MainWindow::newSchemaAction, "Создать схему", "Ctrl+N", "Создать новую схему",
      int(Picture::New), false},
-    {&MainWindow::FileOpenAction, "&Открыть", "Ctrl+O", "Открыть схему из файла",
+    {&MainWindow::openSchemaAction, "&Открыть", "Ctrl+O", "Открыть схему из файла",
      int(Picture::Open), false},
-    {&MainWindow::FileSaveAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
+    {&MainWindow::saveSchemaAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
      false},
-    {&MainWindow::FileSaveAsAction, "Сохранить как...", "",
+    {&MainWindow::saveSchemaAsAction, "Сохранить как...", "",
      "Сохранить схему в файл под другим именем", noPicture, false},
-    {&MainWindow::FileSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
+    {&MainWindow::editSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
      noPicture, false},
-    {&MainWindow::FileCompareAction, "Сравнить со схемой…", "",
+    {&MainWindow::compareWithSchemaAction, "Сравнить со схемой…", "",
      "Сравнить параметры схемы с параметрами другой схемы того же типа", noPicture, false},
-    {&MainWindow::FileExitAction, "Выход", "", "Завершить работу программы", noPicture, false},
-    {&MainWindow::ViewMainToolBarAction, "Стандартная", "",
+    {&MainWindow::exitAction, "Выход", "", "Завершить работу программы", noPicture, false},
+    {&MainWindow::showMainToolBarAction, "Стандартная", "",
      "Показать или скрыть панель инструментов \"Стандартная\"", noPicture, true},
-    {&MainWindow::ViewReportToolBarAction, "Отчет", "",
+    {&MainWindow::showReportToolBarAction, "Отчет", "",
      "Показать или скрыть панель инструментов \"Отчет\"", noPicture, true},
-    {&MainWindow::ConnectSetupAction, "Настройка соединения", "",
+    {&MainWindow::connectionSettingsAction, "Настройка соединения", "",
      "Настройки последовательного порта и соединение с ПЧ", int(Picture::Connection), false},
-    {&MainWindow::ShowDirectSendAction, "Прямая установка адреса", "",
+    {&MainWindow::showDirectAddressAction, "Прямая установка адреса", "",
      "Чтение и запись регистра ПЧ по его адресу", noPicture, false},
-    {&MainWindow::ShowTrafficLogAction, "Журнал обмена", "",
+    {&MainWindow::showTrafficLogAction, "Журнал обмена", "",
      "Кадры, которыми окно схемы обменивается с ПЧ", noPicture, false},
-    {&MainWindow::ShowOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
+    {&MainWindow::openOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
      int(Picture::Oscilloscope), false},
-    {&MainWindow::CloseOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
+    {&MainWindow::closeOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
      noPicture, false},
-    {&MainWindow::ProgrammingInverterAction, "Прошивка ПО", "",
+    {&MainWindow::startFlasherAction, "Прошивка ПО", "",
      "Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)", int(Picture::Firmware),
      false},
-    {&MainWindow::PasswordDlgAction, "Доступ", "", "Установка уровня доступа", int(Picture::Access),
-     false},
-    {&MainWindow::ToggleSingleModeAction, "Отложенная запись параметров", "",
+    {&MainWindow::showAccessDialogAction, "Доступ", "", "Установка уровня доступа",
+     int(Picture::Access), false},
+    {&MainWindow::deferredWriteAction, "Отложенная запись параметров", "",
      "Записывать измененные параметры в ПЧ не сразу, а командой \"Записать изменения в ПЧ\"",
      noPicture, true},
-    {&MainWindow::CompatibilityModeAction, "Режим совместимости (медленно)", "",
+    {&MainWindow::compatibilityModeAction, "Режим совместимости (медленно)", "",
      "Включить режим отложенно передачи параметров в ПЧ", noPicture, true},
-    {&MainWindow::ExportToExcelAction, "Экспорт в MS Excel", "",
+    {&MainWindow::exportToExcelAction, "Экспорт в MS Excel", "",
      "Сводка параметров схемы в электронную таблицу", noPicture, false},
-    {&MainWindow::WindowCascadeAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
+    {&MainWindow::cascadeWindowsAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
      false},
-    {&MainWindow::WindowArrangeAction, "&Упорядочить все", "", "Упорядочить окна", noPicture,
+    {&MainWindow::arrangeWindowsAction, "&Упорядочить все", "", "Упорядочить окна", noPicture,
      false},
-    {&MainWindow::WindowMinimizeAllAction, "&Свернуть все", "", "Свернуть все окна", noPicture,
+    {&MainWindow::minimizeAllWindowsAction, "&Свернуть все", "", "Свернуть все окна", noPicture,
      false},
-    {&MainWindow::WindowTileVerticalAction, "Разделить &вертикально", "",
+    {&MainWindow::tileVerticallyAction, "Разделить &вертикально", "",
      "Расположить окна рядом слева направо", noPicture, false},
-    {&MainWindow::WindowTileHorizontalAction, "Разделить &горизонтально", "",
+    {&MainWindow::tileHorizontallyAction, "Разделить &горизонтально", "",
      "Расположить окна друг под другом", noPicture, false},
-    {&MainWindow::WindowCloseAllAction, "&Закрыть все", "", "Закрыть все окна схем", noPicture,
+    {&MainWindow::closeAllWindowsAction, "&Закрыть все", "", "Закрыть все окна схем", noPicture,
      false},
-    {&MainWindow::HelpContentsAction, "&Содержание", "", "Содержание справки", noPicture, false},
-    {&MainWindow::HelpAboutAction, "&О программе", "", "Сведения о программе", noPicture, false},
+    {&MainWindow::helpContentsAction, "&Содержание", "", "Содержание справки", noPicture, false},
+    {&MainWindow::aboutAction, "&О программе", "", "Сведения о программе", noPicture, false},
 };
 
 // Settings keys.
@@ -176,34 +176,34 @@ void MainWindow::createActions() {
         action->setCheckable(info.checkable);
         this->*(info.member) = action;
     }
-    ViewMainToolBarAction->setChecked(true);
-    ViewReportToolBarAction->setChecked(true);
-    ShowDirectSendAction->setVisible(false);
+    showMainToolBarAction->setChecked(true);
+    showReportToolBarAction->setChecked(true);
+    showDirectAddressAction->setVisible(false);
     // Commands without a menu still answer their shortcuts when they have any.
-    addAction(WindowCloseAllAction);
-    addAction(CloseOscilloscopeAction);
+    addAction(closeAllWindowsAction);
+    addAction(closeOscilloscopeAction);
 
-    connect(FileNewAction, &QAction::triggered, this, [this] { newSchema(); });
-    connect(FileOpenAction, &QAction::triggered, this, [this] { openFile(); });
-    connect(FileSaveAction, &QAction::triggered, this, [this] { save(); });
-    connect(FileSaveAsAction, &QAction::triggered, this, [this] { saveAs(); });
-    connect(FileSchemaParamsAction, &QAction::triggered, this, [this] { editSchemaParams(); });
-    connect(FileCompareAction, &QAction::triggered, this, [this] { compareWithSchema(); });
-    connect(FileExitAction, &QAction::triggered, this, &QWidget::close);
-    connect(ConnectSetupAction, &QAction::triggered, this, [this] {
+    connect(newSchemaAction, &QAction::triggered, this, [this] { newSchema(); });
+    connect(openSchemaAction, &QAction::triggered, this, [this] { openFile(); });
+    connect(saveSchemaAction, &QAction::triggered, this, [this] { save(); });
+    connect(saveSchemaAsAction, &QAction::triggered, this, [this] { saveAs(); });
+    connect(editSchemaParamsAction, &QAction::triggered, this, [this] { editSchemaParams(); });
+    connect(compareWithSchemaAction, &QAction::triggered, this, [this] { compareWithSchema(); });
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(connectionSettingsAction, &QAction::triggered, this, [this] {
         if (SchemaWindow* form = activeSchemaWindow()) {
             emit connectSetupRequested(form);
             showConnectionSettings(form);
         }
     });
-    connect(ShowDirectSendAction, &QAction::triggered, this, [this] {
+    connect(showDirectAddressAction, &QAction::triggered, this, [this] {
         if (SchemaWindow* form = activeSchemaWindow()) {
             emit directSendRequested(form);
             showDirectAddress(form);
         }
     });
-    connect(ShowTrafficLogAction, &QAction::triggered, this, &MainWindow::showTrafficLog);
-    connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
+    connect(showTrafficLogAction, &QAction::triggered, this, &MainWindow::showTrafficLog);
+    connect(openOscilloscopeAction, &QAction::triggered, this, [this] {
         SchemaWindow* form = activeSchemaWindow();
         if (m_oscilloscopeOpen) {
             emit oscilloscopeRaiseRequested();
@@ -217,41 +217,41 @@ void MainWindow::createActions() {
             openOscilloscope(form);
         }
     });
-    connect(CloseOscilloscopeAction, &QAction::triggered, this, &MainWindow::closeOscilloscope);
-    connect(ProgrammingInverterAction, &QAction::triggered, this, &MainWindow::launchFlasher);
-    connect(PasswordDlgAction, &QAction::triggered, this, &MainWindow::showAccessDialog);
-    connect(ToggleSingleModeAction, &QAction::triggered, this,
+    connect(closeOscilloscopeAction, &QAction::triggered, this, &MainWindow::closeOscilloscope);
+    connect(startFlasherAction, &QAction::triggered, this, &MainWindow::launchFlasher);
+    connect(showAccessDialogAction, &QAction::triggered, this, &MainWindow::showAccessDialog);
+    connect(deferredWriteAction, &QAction::triggered, this,
             [](bool deferred) { ProcessFlags::setImmediateWrite(!deferred); });
-    connect(CompatibilityModeAction, &QAction::triggered, this,
+    connect(compatibilityModeAction, &QAction::triggered, this,
             [](bool on) { ProcessFlags::setCompatibility(on); });
-    connect(ExportToExcelAction, &QAction::triggered, this, [this] {
+    connect(exportToExcelAction, &QAction::triggered, this, [this] {
         if (SchemaWindow* form = activeSchemaWindow())
             SpreadsheetExport::run(*form);
     });
-    connect(WindowCascadeAction, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
-    connect(WindowArrangeAction, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    connect(WindowMinimizeAllAction, &QAction::triggered, this, [this] {
+    connect(cascadeWindowsAction, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(arrangeWindowsAction, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    connect(minimizeAllWindowsAction, &QAction::triggered, this, [this] {
         for (QMdiSubWindow* w : m_mdi->subWindowList())
             w->showMinimized();
     });
-    connect(WindowTileVerticalAction, &QAction::triggered, this,
+    connect(tileVerticallyAction, &QAction::triggered, this,
             [this] { tileWindows(Qt::Horizontal); });
-    connect(WindowTileHorizontalAction, &QAction::triggered, this,
+    connect(tileHorizontallyAction, &QAction::triggered, this,
             [this] { tileWindows(Qt::Vertical); });
-    connect(WindowCloseAllAction, &QAction::triggered, this, [this] { closeAll(); });
-    connect(HelpContentsAction, &QAction::triggered, this, &MainWindow::showHelpContents);
-    connect(HelpAboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(closeAllWindowsAction, &QAction::triggered, this, [this] { closeAll(); });
+    connect(helpContentsAction, &QAction::triggered, this, &MainWindow::showHelpContents);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
 void MainWindow::createMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
-    m_fileMenu->addAction(FileNewAction);
-    m_fileMenu->addAction(FileOpenAction);
-    m_fileMenu->addAction(FileSaveAction);
-    m_fileMenu->addAction(FileSaveAsAction);
+    m_fileMenu->addAction(newSchemaAction);
+    m_fileMenu->addAction(openSchemaAction);
+    m_fileMenu->addAction(saveSchemaAction);
+    m_fileMenu->addAction(saveSchemaAsAction);
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(FileSchemaParamsAction);
-    m_fileMenu->addAction(FileCompareAction);
+    m_fileMenu->addAction(editSchemaParamsAction);
+    m_fileMenu->addAction(compareWithSchemaAction);
     m_recentSeparator = m_fileMenu->addSeparator();
     for (int i = 0; i < RecentFiles::Capacity; ++i) {
         auto* action = new QAction(this);
@@ -262,29 +262,29 @@ void MainWindow::createMenus() {
         m_fileMenu->addAction(action);
     }
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(FileExitAction);
+    m_fileMenu->addAction(exitAction);
     connect(m_fileMenu, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
     QMenu* toolbars = view->addMenu(QStringLiteral("Панели инструментов"));
-    toolbars->addAction(ViewMainToolBarAction);
-    toolbars->addAction(ViewReportToolBarAction);
+    toolbars->addAction(showMainToolBarAction);
+    toolbars->addAction(showReportToolBarAction);
 
     QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
-    service->addAction(ConnectSetupAction);
-    service->addAction(ShowDirectSendAction);
-    service->addAction(ShowTrafficLogAction);
-    service->addAction(ShowOscilloscopeAction);
+    service->addAction(connectionSettingsAction);
+    service->addAction(showDirectAddressAction);
+    service->addAction(showTrafficLogAction);
+    service->addAction(openOscilloscopeAction);
     service->addSeparator();
-    service->addAction(ProgrammingInverterAction);
-    service->addAction(PasswordDlgAction);
+    service->addAction(startFlasherAction);
+    service->addAction(showAccessDialogAction);
     service->addSeparator();
-    service->addAction(ToggleSingleModeAction);
-    service->addAction(CompatibilityModeAction);
+    service->addAction(deferredWriteAction);
+    service->addAction(compatibilityModeAction);
     connect(service, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     QMenu* report = menuBar()->addMenu(QStringLiteral("Отчет"));
-    report->addAction(ExportToExcelAction);
+    report->addAction(exportToExcelAction);
     connect(report, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("Окно"));
@@ -292,8 +292,8 @@ void MainWindow::createMenus() {
     rebuildWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
-    help->addAction(HelpContentsAction);
-    help->addAction(HelpAboutAction);
+    help->addAction(helpContentsAction);
+    help->addAction(aboutAction);
 }
 
 void MainWindow::createToolBar() {
@@ -301,17 +301,17 @@ void MainWindow::createToolBar() {
     m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->addAction(FileNewAction);
-    m_toolBar->addAction(FileOpenAction);
-    m_toolBar->addAction(FileSaveAction);
+    m_toolBar->addAction(newSchemaAction);
+    m_toolBar->addAction(openSchemaAction);
+    m_toolBar->addAction(saveSchemaAction);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(PasswordDlgAction);
-    m_toolBar->addAction(ConnectSetupAction);
-    m_toolBar->addAction(ShowOscilloscopeAction);
+    m_toolBar->addAction(showAccessDialogAction);
+    m_toolBar->addAction(connectionSettingsAction);
+    m_toolBar->addAction(openOscilloscopeAction);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(ProgrammingInverterAction);
-    connect(ViewMainToolBarAction, &QAction::triggered, m_toolBar, &QToolBar::setVisible);
-    connect(m_toolBar, &QToolBar::visibilityChanged, ViewMainToolBarAction, &QAction::setChecked);
+    m_toolBar->addAction(startFlasherAction);
+    connect(showMainToolBarAction, &QAction::triggered, m_toolBar, &QToolBar::setVisible);
+    connect(m_toolBar, &QToolBar::visibilityChanged, showMainToolBarAction, &QAction::setChecked);
 }
 
 void MainWindow::rebuildRecentMenu() {
@@ -333,11 +333,11 @@ void MainWindow::rebuildRecentMenu() {
 void MainWindow::rebuildWindowMenu() {
     updateActions();
     m_windowMenu->clear();
-    m_windowMenu->addAction(WindowCascadeAction);
-    m_windowMenu->addAction(WindowArrangeAction);
-    m_windowMenu->addAction(WindowMinimizeAllAction);
-    m_windowMenu->addAction(WindowTileVerticalAction);
-    m_windowMenu->addAction(WindowTileHorizontalAction);
+    m_windowMenu->addAction(cascadeWindowsAction);
+    m_windowMenu->addAction(arrangeWindowsAction);
+    m_windowMenu->addAction(minimizeAllWindowsAction);
+    m_windowMenu->addAction(tileVerticallyAction);
+    m_windowMenu->addAction(tileHorizontallyAction);
     const QList<SchemaWindow*> forms = schemaWindows();
     if (!forms.isEmpty())
         m_windowMenu->addSeparator();
@@ -403,14 +403,15 @@ QList<SchemaWindow*> MainWindow::schemaWindows() const {
 void MainWindow::updateActions() {
     SchemaWindow* form = activeSchemaWindow();
     const bool schema = form != nullptr;
-    for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction, FileCompareAction,
-                       ShowOscilloscopeAction, ExportToExcelAction, ShowTrafficLogAction})
+    for (QAction* a :
+         {saveSchemaAction, saveSchemaAsAction, editSchemaParamsAction, compareWithSchemaAction,
+          openOscilloscopeAction, exportToExcelAction, showTrafficLogAction})
         a->setEnabled(schema);
-    ConnectSetupAction->setEnabled(schema && !form->isOnline());
-    ShowDirectSendAction->setEnabled(schema && form->isOnline());
+    connectionSettingsAction->setEnabled(schema && !form->isOnline());
+    showDirectAddressAction->setEnabled(schema && form->isOnline());
     const bool anyWindow = !m_mdi->subWindowList().isEmpty();
-    for (QAction* a : {WindowCascadeAction, WindowArrangeAction, WindowMinimizeAllAction,
-                       WindowTileVerticalAction, WindowTileHorizontalAction})
+    for (QAction* a : {cascadeWindowsAction, arrangeWindowsAction, minimizeAllWindowsAction,
+                       tileVerticallyAction, tileHorizontallyAction})
         a->setEnabled(anyWindow);
 }
 
@@ -445,7 +446,7 @@ void MainWindow::applyAccessLevel(int level) {
     m_accessLevel = level;
     m_panels->setAccessText(AccessLevels::statusText(level));
     // The command follows the level even when no schema window is open.
-    ShowDirectSendAction->setVisible(level == AccessLevels::Hidden);
+    showDirectAddressAction->setVisible(level == AccessLevels::Hidden);
     const QList<SchemaWindow*> forms = schemaWindows();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
         SchemaWindow* form = *it;
@@ -496,7 +497,7 @@ void MainWindow::restoreSettings() {
     m_rememberedType = settings->value(keyType, 0).toInt();
     m_rememberedPowerSize = settings->value(keyPowerSize, 0).toInt();
     m_recent.setList(settings->value(keyRecent).toStringList());
-    ToggleSingleModeAction->setChecked(settings->value(keyDeferred, false).toBool());
+    deferredWriteAction->setChecked(settings->value(keyDeferred, false).toBool());
     m_columnWidths.clear();
     for (const QVariant& v : settings->value(keyColumns).toList())
         m_columnWidths.append(v.toInt());
@@ -510,7 +511,7 @@ void MainWindow::saveSettings() const {
     settings->setValue(keyType, m_lastNewType);
     settings->setValue(keyPowerSize, m_lastNewPowerSize);
     settings->setValue(keyRecent, m_recent.list());
-    settings->setValue(keyDeferred, ToggleSingleModeAction->isChecked());
+    settings->setValue(keyDeferred, deferredWriteAction->isChecked());
     QVariantList widths;
     for (int w : m_columnWidths)
         widths.append(w);
@@ -524,10 +525,10 @@ void MainWindow::firstShow() {
     restoreSettings();
     m_accessLevel = AccessLevels::Basic;
     m_panels->setAccessText(AccessLevels::statusText(AccessLevels::Basic));
-    ShowDirectSendAction->setVisible(false);
+    showDirectAddressAction->setVisible(false);
     // The restored switch decides the write mode once; the switch itself is not flipped.
-    ProcessFlags::setImmediateWrite(!ToggleSingleModeAction->isChecked());
-    CompatibilityModeAction->setChecked(false);
+    ProcessFlags::setImmediateWrite(!deferredWriteAction->isChecked());
+    compatibilityModeAction->setChecked(false);
     ProcessFlags::setCompatibility(false);
     m_oscilloscopeOpen = false;
     m_panels->setTxLamp(Lamp::GreenOff);

@@ -29,34 +29,34 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // --- commands (names as the program calls them) -----------------------------------------
-    QAction* FileNewAction;
-    QAction* FileOpenAction;
-    QAction* FileSaveAction;
-    QAction* FileSaveAsAction;
-    QAction* FileSchemaParamsAction;
-    QAction* FileCompareAction;
-    QAction* FileExitAction;
-    QAction* ViewMainToolBarAction;
-    QAction* ViewReportToolBarAction;
-    QAction* ConnectSetupAction;
-    QAction* ShowDirectSendAction;
-    QAction* ShowTrafficLogAction;
-    QAction* ShowOscilloscopeAction;
-    QAction* CloseOscilloscopeAction;
-    QAction* ProgrammingInverterAction;
-    QAction* PasswordDlgAction;
-    QAction* ToggleSingleModeAction;
-    QAction* CompatibilityModeAction;
-    QAction* ExportToExcelAction;
-    QAction* WindowCascadeAction;
-    QAction* WindowArrangeAction;
-    QAction* WindowMinimizeAllAction;
-    QAction* WindowTileVerticalAction;
-    QAction* WindowTileHorizontalAction;
-    QAction* WindowCloseAllAction;
-    QAction* HelpContentsAction;
-    QAction* HelpAboutAction;
+    // --- commands ---------------------------------------------------------------------------
+    QAction* newSchemaAction;
+    QAction* openSchemaAction;
+    QAction* saveSchemaAction;
+    QAction* saveSchemaAsAction;
+    QAction* editSchemaParamsAction;
+    QAction* compareWithSchemaAction;
+    QAction* exitAction;
+    QAction* showMainToolBarAction;
+    QAction* showReportToolBarAction;
+    QAction* connectionSettingsAction;
+    QAction* showDirectAddressAction;
+    QAction* showTrafficLogAction;
+    QAction* openOscilloscopeAction;
+    QAction* closeOscilloscopeAction;
+    QAction* startFlasherAction;
+    QAction* showAccessDialogAction;
+    QAction* deferredWriteAction;
+    QAction* compatibilityModeAction;
+    QAction* exportToExcelAction;
+    QAction* cascadeWindowsAction;
+    QAction* arrangeWindowsAction;
+    QAction* minimizeAllWindowsAction;
+    QAction* tileVerticallyAction;
+    QAction* tileHorizontallyAction;
+    QAction* closeAllWindowsAction;
+    QAction* helpContentsAction;
+    QAction* aboutAction;
 
     // --- document commands ------------------------------------------------------------------
     // New: the "Параметры новой схемы" dialog, then a window from the chosen template.

@@ -44,7 +44,7 @@ protected:
             }
             return d.result();
         });
-        main.PasswordDlgAction->trigger();
+        main.showAccessDialogAction->trigger();
         clearDialogHook();
         return accepted;
     }
@@ -77,7 +77,7 @@ TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
         EXPECT_EQ(main->accessLevel(), c.level);
         EXPECT_EQ(main->statusPanels()->text(2),
                   c.accepted ? c.status : QStringLiteral("Уровень доступа: базовый"));
-        EXPECT_EQ(main->ShowDirectSendAction->isVisible(), c.level == AccessLevels::Hidden);
+        EXPECT_EQ(main->showDirectAddressAction->isVisible(), c.level == AccessLevels::Hidden);
         if (!c.accepted) {
             EXPECT_EQ(recorder.texts(),
                       QStringList{c.choice == AccessLevels::User
@@ -107,7 +107,7 @@ TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
         d.confirm();
         return d.result();
     });
-    main->PasswordDlgAction->trigger();
+    main->showAccessDialogAction->trigger();
     EXPECT_EQ(main->accessLevel(), AccessLevels::Setup);
 }
 
@@ -171,18 +171,18 @@ TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
     auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+    EXPECT_FALSE(main->showDirectAddressAction->isVisible());
     ASSERT_TRUE(login(*main, AccessLevels::Setup, hiddenPassword));
-    EXPECT_TRUE(main->ShowDirectSendAction->isVisible());
-    EXPECT_EQ(main->ShowDirectSendAction->text(), QStringLiteral("Прямая установка адреса"));
+    EXPECT_TRUE(main->showDirectAddressAction->isVisible());
+    EXPECT_EQ(main->showDirectAddressAction->text(), QStringLiteral("Прямая установка адреса"));
     // Enabled only while the window is connected.
-    EXPECT_FALSE(main->ShowDirectSendAction->isEnabled());
+    EXPECT_FALSE(main->showDirectAddressAction->isEnabled());
     form->setOnline(true);
-    EXPECT_TRUE(main->ShowDirectSendAction->isEnabled());
-    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+    EXPECT_TRUE(main->showDirectAddressAction->isEnabled());
+    EXPECT_FALSE(main->connectionSettingsAction->isEnabled());
     EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("ONLINE"));
     ASSERT_TRUE(login(*main, AccessLevels::Setup, setupPassword));
-    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+    EXPECT_FALSE(main->showDirectAddressAction->isVisible());
 }
 
 TEST_F(AccessTest, DirectAddressDialogFollowsTheActiveWindowAndForgetsAClosedOne) {

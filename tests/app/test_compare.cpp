@@ -215,22 +215,22 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
     ASSERT_TRUE(writeVariant("def_VIC.stp", pathVic, {}));
 
     auto main = makeMainWindow();
-    EXPECT_FALSE(main->FileCompareAction->isEnabled());
+    EXPECT_FALSE(main->compareWithSchemaAction->isEnabled());
     SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     main->updateActions();
-    EXPECT_TRUE(main->FileCompareAction->isEnabled());
+    EXPECT_TRUE(main->compareWithSchemaAction->isEnabled());
     ASSERT_FALSE(schema->isModified());
 
     // Another type: a message, no window.
     files.openAnswers << pathVic;
-    main->FileCompareAction->trigger();
+    main->compareWithSchemaAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::otherTypeText(pathVic, 2, 4)});
     EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     recorder.clear();
 
     files.openAnswers << pathB;
-    main->FileCompareAction->trigger();
+    main->compareWithSchemaAction->trigger();
     CompareWindow* form = schema->compare()->lastWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(recorder.texts().isEmpty());
@@ -305,7 +305,7 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     ASSERT_NE(schema, nullptr);
     main->applyAccessLevel(2);
     files.openAnswers << pathB;
-    main->FileCompareAction->trigger();
+    main->compareWithSchemaAction->trigger();
     CompareWindow* form = schema->compare()->lastWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->headerText(), "Различий: 2");
@@ -346,7 +346,7 @@ TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     files.openAnswers << damaged;
-    main->FileCompareAction->trigger();
+    main->compareWithSchemaAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::loadFailedText(damaged)});
     EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     EXPECT_FALSE(schema->isModified());

@@ -28,7 +28,7 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->ReceiveAllAction->isEnabled());
     EXPECT_FALSE(form->ConnectAction->isEnabled());
-    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+    EXPECT_FALSE(main->connectionSettingsAction->isEnabled());
 
     // The access level decides the transmit commands of a connected window at once.
     main->applyAccessLevel(0);
@@ -71,7 +71,7 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     EXPECT_EQ(recorder.texts(), QStringList{"Не удалось установить связь с устройством!"});
     EXPECT_TRUE(form->ConnectAction->isEnabled());
     EXPECT_FALSE(form->ReceiveAllAction->isEnabled());
-    EXPECT_TRUE(main->ConnectSetupAction->isEnabled());
+    EXPECT_TRUE(main->connectionSettingsAction->isEnabled());
 }
 
 } // namespace

@@ -57,7 +57,7 @@ protected:
             return d.outcome() == ConnectionDialog::Cancelled ? int(QDialog::Rejected)
                                                               : int(QDialog::Accepted);
         });
-        main.ConnectSetupAction->trigger();
+        main.connectionSettingsAction->trigger();
         clearDialogHook();
         EXPECT_EQ(opened, 1);
         return shown;

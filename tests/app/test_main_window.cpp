@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
     EXPECT_EQ(texts(main->mainToolBar()->actions()),
               (QStringList{"Создать схему", "&Открыть", "&Сохранить", "|", "Доступ",
                            "Настройка соединения", "Осциллограф", "|", "Прошивка ПО"}));
-    EXPECT_EQ(main->FileNewAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-    EXPECT_EQ(main->FileOpenAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(main->newSchemaAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(main->openSchemaAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
 
     QMenu* view = main->menuBar()->actions().at(1)->menu();
     ASSERT_NE(view, nullptr);
@@ -46,37 +46,38 @@ TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
     ASSERT_NE(toolbars, nullptr);
     EXPECT_EQ(view->actions().value(0)->text(), QStringLiteral("Панели инструментов"));
     EXPECT_EQ(texts(toolbars->actions()), (QStringList{"Стандартная", "Отчет"}));
-    EXPECT_TRUE(main->ViewMainToolBarAction->isChecked());
-    EXPECT_TRUE(main->ViewReportToolBarAction->isChecked());
-    main->ViewMainToolBarAction->trigger();
+    EXPECT_TRUE(main->showMainToolBarAction->isChecked());
+    EXPECT_TRUE(main->showReportToolBarAction->isChecked());
+    main->showMainToolBarAction->trigger();
     EXPECT_FALSE(main->mainToolBar()->isVisible());
 }
 
 TEST_F(MainWindowTest, WithoutASchemaWindowTheSchemaCommandsAreDisabled) {
     auto main = makeMainWindow();
     for (QAction* a :
-         {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
-          main->ShowOscilloscopeAction, main->ExportToExcelAction, main->ConnectSetupAction,
-          main->ShowDirectSendAction, main->WindowCascadeAction, main->WindowTileVerticalAction})
+         {main->saveSchemaAction, main->saveSchemaAsAction, main->editSchemaParamsAction,
+          main->openOscilloscopeAction, main->exportToExcelAction, main->connectionSettingsAction,
+          main->showDirectAddressAction, main->cascadeWindowsAction, main->tileVerticallyAction})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a :
-         {main->FileNewAction, main->FileOpenAction, main->FileExitAction, main->PasswordDlgAction,
-          main->ProgrammingInverterAction, main->ToggleSingleModeAction,
-          main->CompatibilityModeAction, main->HelpContentsAction, main->HelpAboutAction})
+         {main->newSchemaAction, main->openSchemaAction, main->exitAction,
+          main->showAccessDialogAction, main->startFlasherAction, main->deferredWriteAction,
+          main->compatibilityModeAction, main->helpContentsAction, main->aboutAction})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+    EXPECT_FALSE(main->showDirectAddressAction->isVisible());
 
     // Opening a schema enables them; closing the last one disables them again.
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 1, 2));
     ASSERT_NE(form, nullptr);
-    for (QAction* a : {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
-                       main->ShowOscilloscopeAction, main->ExportToExcelAction,
-                       main->ConnectSetupAction, main->WindowCascadeAction})
+    for (QAction* a :
+         {main->saveSchemaAction, main->saveSchemaAsAction, main->editSchemaParamsAction,
+          main->openOscilloscopeAction, main->exportToExcelAction, main->connectionSettingsAction,
+          main->cascadeWindowsAction})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_FALSE(main->ShowDirectSendAction->isEnabled());
+    EXPECT_FALSE(main->showDirectAddressAction->isEnabled());
     ASSERT_TRUE(main->closeAll());
-    EXPECT_FALSE(main->FileSaveAction->isEnabled());
-    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+    EXPECT_FALSE(main->saveSchemaAction->isEnabled());
+    EXPECT_FALSE(main->connectionSettingsAction->isEnabled());
 }
 
 TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
@@ -108,12 +109,12 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
 
 TEST_F(MainWindowTest, CommandHintsGoToTheLastPanel) {
     auto main = makeMainWindow();
-    QStatusTipEvent tip(main->PasswordDlgAction->statusTip());
+    QStatusTipEvent tip(main->showAccessDialogAction->statusTip());
     QApplication::sendEvent(main.get(), &tip);
     EXPECT_EQ(main->statusPanels()->text(5), QStringLiteral("Установка уровня доступа"));
-    EXPECT_EQ(main->ProgrammingInverterAction->statusTip(),
+    EXPECT_EQ(main->startFlasherAction->statusTip(),
               QStringLiteral("Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)"));
-    EXPECT_EQ(main->CompatibilityModeAction->statusTip(),
+    EXPECT_EQ(main->compatibilityModeAction->statusTip(),
               QStringLiteral("Включить режим отложенно передачи параметров в ПЧ"));
 }
 
@@ -124,9 +125,9 @@ TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
     }
     ProcessFlags::setImmediateWrite(true);
     auto main = makeMainWindow();
-    EXPECT_TRUE(main->ToggleSingleModeAction->isChecked());
+    EXPECT_TRUE(main->deferredWriteAction->isChecked());
     EXPECT_FALSE(ProcessFlags::immediateWrite());
-    main->ToggleSingleModeAction->trigger(); // switch off: writing is immediate again
+    main->deferredWriteAction->trigger(); // switch off: writing is immediate again
     EXPECT_TRUE(ProcessFlags::immediateWrite());
     main->close();
     QSettings settings(folder.settingsFile(), QSettings::IniFormat);
@@ -136,12 +137,12 @@ TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
 TEST_F(MainWindowTest, CompatibilitySwitchIsOffAtEveryStart) {
     {
         auto main = makeMainWindow();
-        main->CompatibilityModeAction->trigger();
+        main->compatibilityModeAction->trigger();
         EXPECT_TRUE(ProcessFlags::compatibility());
         main->close();
     }
     auto next = makeMainWindow();
-    EXPECT_FALSE(next->CompatibilityModeAction->isChecked());
+    EXPECT_FALSE(next->compatibilityModeAction->isChecked());
     EXPECT_FALSE(ProcessFlags::compatibility());
 }
 

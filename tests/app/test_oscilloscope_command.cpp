@@ -20,13 +20,13 @@ class OscilloscopeCommandTest : public AppTest {};
 
 TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
     auto main = makeMainWindow();
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     EXPECT_EQ(main->oscilloscope(), nullptr) << "no schema window, no oscilloscope";
     EXPECT_FALSE(main->isOscilloscopeOpen());
 
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     EXPECT_TRUE(main->isOscilloscopeOpen());
@@ -37,7 +37,7 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
 
     // Again: the same window comes back.
     scope->hide();
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     EXPECT_EQ(main->oscilloscope(), scope.data());
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -56,7 +56,7 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
     QTRY_VERIFY_WITH_TIMEOUT(scope.isNull(), 2000);
     EXPECT_FALSE(main->isOscilloscopeOpen());
     EXPECT_FALSE(form->link()->engine()->busy().has(BusyMark::OscilloscopeActive));
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     EXPECT_NE(main->oscilloscope(), nullptr);
 }
 
@@ -66,7 +66,7 @@ TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) 
     SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     scope->start();
@@ -81,7 +81,7 @@ TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) 
 TEST_F(OscilloscopeCommandTest, TheMainWindowTakesTheOscilloscopeWithIt) {
     auto main = makeMainWindow();
     ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     scope->start();

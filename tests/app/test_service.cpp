@@ -71,7 +71,7 @@ TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutA
     auto main = makeMainWindow();
     const QString programmer = writeProgrammer(QStringLiteral("flash"));
     files.openAnswers << programmer;
-    main->ProgrammingInverterAction->trigger();
+    main->startFlasherAction->trigger();
     ASSERT_EQ(files.openRequests.size(), 1);
     EXPECT_EQ(QDir(files.openRequests[0].folder), QDir(folder.path()));
     EXPECT_EQ(files.openRequests[0].filters, FlasherLauncher::fileFilters());
@@ -80,7 +80,7 @@ TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutA
     EXPECT_EQ(waitForStart(), QStringLiteral("0")); // no arguments
     EXPECT_EQ(storedFlasherPath(), programmer);
 
-    main->ProgrammingInverterAction->trigger();
+    main->startFlasherAction->trigger();
     EXPECT_EQ(files.openRequests.size(), 1); // not asked again
     EXPECT_EQ(waitForStart(), QStringLiteral("0"));
     EXPECT_TRUE(recorder.texts().isEmpty());
@@ -88,7 +88,7 @@ TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutA
 
 TEST_F(ServiceTest, CancelledFirmwareChoiceFailsSilentlyAndKeepsThePath) {
     auto main = makeMainWindow();
-    main->ProgrammingInverterAction->trigger();
+    main->startFlasherAction->trigger();
     EXPECT_EQ(files.openRequests.size(), 1);
     EXPECT_EQ(storedFlasherPath(), QStringLiteral("c:\\"));
     EXPECT_TRUE(recorder.texts().isEmpty());
@@ -142,7 +142,7 @@ TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
 TEST_F(ServiceTest, MissingHelpFileIsReported) {
     folder.removeSysFile(QStringLiteral("TORVANE.HLP"));
     auto main = makeMainWindow();
-    main->HelpContentsAction->trigger();
+    main->helpContentsAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Не найден файл справки ") +
                                             folder.sysFile(QStringLiteral("TORVANE.HLP"))});
 }
@@ -165,7 +165,7 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
         emit about.linkLabel()->linkActivated(AppInfo::makerWebAddress());
         return int(QDialog::Accepted);
     });
-    main->HelpAboutAction->trigger();
+    main->aboutAction->trigger();
     AboutDialog::setUrlOpener(nullptr);
     for (const char* text : {"Управляющий интерфейс Torvane v1.1", "Версия ядра: 1.1",
                              "Версия схем: 1.1", "Версия ПО ПЧ: 060315"})
@@ -190,7 +190,7 @@ TEST_F(ServiceTest, F1InTheConnectionSettingsOpensTheConnectionTopic) {
         shownContext = main->helpViewer()->shownContext();
         return int(QDialog::Rejected);
     });
-    main->ConnectSetupAction->trigger();
+    main->connectionSettingsAction->trigger();
     clearDialogHook();
     EXPECT_EQ(shownContext, 9);
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
@@ -214,9 +214,9 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
         captions << dialog.windowTitle();
         return int(QDialog::Rejected);
     });
-    main->PasswordDlgAction->trigger();
-    main->FileSchemaParamsAction->trigger();
-    main->ConnectSetupAction->trigger();
+    main->showAccessDialogAction->trigger();
+    main->editSchemaParamsAction->trigger();
+    main->connectionSettingsAction->trigger();
     DialogRunner::setHook({});
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("Авторизация"), QStringLiteral("Параметры схемы"),

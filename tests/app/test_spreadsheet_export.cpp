@@ -63,7 +63,7 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     form->setCurrentPage(SchemaWindow::ModesPage);
     const QString schemaPath = form->path();
 
-    main->ExportToExcelAction->trigger();
+    main->exportToExcelAction->trigger();
 
     const QString out = folder.dataFile(QStringLiteral("Моя схема.xls"));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
@@ -206,7 +206,7 @@ TEST_F(SpreadsheetExportTest, WriteFailuresAreReportedAndLeaveTheMarkColumnVisib
         recorder.clear();
         opened.clear();
 
-        main->ExportToExcelAction->trigger();
+        main->exportToExcelAction->trigger();
 
         ASSERT_EQ(recorder.entries.size(), 1) << c.what;
         EXPECT_EQ(recorder.entries.front().kind, MessageSink::Kind::Error) << c.what;

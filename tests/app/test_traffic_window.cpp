@@ -105,9 +105,9 @@ TEST_F(TrafficWindowTest, ServiceCommandFollowsTheActiveWindow) {
     SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_TRUE(first && second);
     main->mdiArea()->setActiveSubWindow(first->subWindow());
-    ASSERT_TRUE(main->ShowTrafficLogAction->isEnabled());
-    EXPECT_EQ(main->ShowTrafficLogAction->text(), "Журнал обмена");
-    main->ShowTrafficLogAction->trigger();
+    ASSERT_TRUE(main->showTrafficLogAction->isEnabled());
+    EXPECT_EQ(main->showTrafficLogAction->text(), "Журнал обмена");
+    main->showTrafficLogAction->trigger();
     TrafficWindow* window = main->trafficWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

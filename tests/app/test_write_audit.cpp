@@ -330,7 +330,7 @@ public:
                 d.reject();
             return d.result();
         });
-        main->PasswordDlgAction->trigger();
+        main->showAccessDialogAction->trigger();
         refuseOtherDialogs();
         return accepted;
     }
@@ -390,7 +390,7 @@ public:
             d.connectPressed();
             return int(QDialog::Accepted);
         });
-        main->ConnectSetupAction->trigger();
+        main->connectionSettingsAction->trigger();
         refuseOtherDialogs();
         ASSERT_TRUE(waitUntil([&] { return form->isOnline(); }, 10000))
             << recorder.texts().join('|').toStdString();
@@ -404,10 +404,10 @@ public:
     void receiveAll() { waitForTransfer(form->ReceiveAllAction); }
     // One parameter at a time: every value comes back through the tree's commit.
     void receiveAllCompatible() {
-        main->CompatibilityModeAction->trigger();
+        main->compatibilityModeAction->trigger();
         ASSERT_TRUE(ProcessFlags::compatibility());
         waitForTransfer(form->ReceiveAllAction);
-        main->CompatibilityModeAction->trigger();
+        main->compatibilityModeAction->trigger();
         EXPECT_FALSE(ProcessFlags::compatibility());
     }
     void monitor() {
@@ -421,14 +421,14 @@ public:
         EXPECT_FALSE(monitoring->isRunning());
     }
     void openAndCloseOscilloscope() {
-        main->ShowOscilloscopeAction->trigger();
+        main->openOscilloscopeAction->trigger();
         QPointer<OscilloscopeWindow> scope = main->oscilloscope();
         ASSERT_NE(scope, nullptr);
         scope->close();
         EXPECT_TRUE(waitUntil([&] { return scope.isNull(); }, 3000));
     }
     void recordOscilloscope() {
-        main->ShowOscilloscopeAction->trigger();
+        main->openOscilloscopeAction->trigger();
         QPointer<OscilloscopeWindow> scope = main->oscilloscope();
         ASSERT_NE(scope, nullptr);
         auto* box = scope->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
@@ -444,12 +444,12 @@ public:
         EXPECT_TRUE(waitUntil([&] { return scope.isNull(); }, 3000));
     }
     void changeUnitDeferred() {
-        main->ToggleSingleModeAction->trigger();
-        ASSERT_TRUE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        ASSERT_TRUE(main->deferredWriteAction->isChecked());
         stepChoiceInTree(QStringLiteral("Units_Nr"), Qt::Key_Down); // об/мин -> Гц
         EXPECT_EQ(form->editor()->displayUnits().speedIndex, 1);
-        main->ToggleSingleModeAction->trigger();
-        EXPECT_FALSE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        EXPECT_FALSE(main->deferredWriteAction->isChecked());
     }
     void changeUnitImmediate() {
         stepChoiceInTree(QStringLiteral("Units_Nr"), Qt::Key_Up); // Гц -> об/мин
@@ -469,7 +469,7 @@ public:
         ASSERT_TRUE(QFile::copy(folder.sysFile(QStringLiteral("def_VIC.stp")), path));
         files.openAnswers << path;
         const int before = int(main->schemaWindows().size());
-        main->FileOpenAction->trigger();
+        main->openSchemaAction->trigger();
         EXPECT_EQ(main->schemaWindows().size(), before + 1)
             << recorder.texts().join('|').toStdString();
     }
@@ -482,14 +482,14 @@ public:
         mdi->setActiveSubWindow(form->subWindow());
         EXPECT_EQ(main->activeSchemaWindow(), form);
     }
-    void cancelAccess() { cancelDialog<PasswordDialog>(main->PasswordDlgAction); }
-    void cancelSchemaParams() { cancelDialog<SchemaParamsDialog>(main->FileSchemaParamsAction); }
+    void cancelAccess() { cancelDialog<PasswordDialog>(main->showAccessDialogAction); }
+    void cancelSchemaParams() { cancelDialog<SchemaParamsDialog>(main->editSchemaParamsAction); }
     void cancelNewSchema() {
         const int before = int(main->schemaWindows().size());
-        cancelDialog<SchemaParamsDialog>(main->FileNewAction);
+        cancelDialog<SchemaParamsDialog>(main->newSchemaAction);
         EXPECT_EQ(main->schemaWindows().size(), before);
     }
-    void closeAbout() { cancelDialog<AboutDialog>(main->HelpAboutAction); }
+    void closeAbout() { cancelDialog<AboutDialog>(main->aboutAction); }
     void cancelActiveSet() {
         int shown = 0;
         onDialog<ActiveSetDialog>([&](ActiveSetDialog& d) {
@@ -507,21 +507,21 @@ public:
     void cancelFileChoosers() {
         const int opens = int(files.openRequests.size());
         const int saves = int(files.saveRequests.size());
-        main->FileOpenAction->trigger();
-        main->FileSaveAsAction->trigger();
-        main->FileCompareAction->trigger();
-        main->ProgrammingInverterAction->trigger();
+        main->openSchemaAction->trigger();
+        main->saveSchemaAsAction->trigger();
+        main->compareWithSchemaAction->trigger();
+        main->startFlasherAction->trigger();
         EXPECT_EQ(files.openRequests.size(), opens + 3);
         EXPECT_EQ(files.saveRequests.size(), saves + 1);
     }
     void openAndCloseTrafficLog() {
-        main->ShowTrafficLogAction->trigger();
+        main->showTrafficLogAction->trigger();
         ASSERT_NE(main->trafficWindow(), nullptr);
         EXPECT_TRUE(main->trafficWindow()->isVisible());
         main->trafficWindow()->close();
     }
     void openAndCloseHelp() {
-        main->HelpContentsAction->trigger();
+        main->helpContentsAction->trigger();
         ASSERT_NE(main->helpViewer()->window(), nullptr);
         main->helpViewer()->window()->close();
     }
@@ -564,7 +564,7 @@ public:
             waitUntil([&] { return readsOf(status) >= 1; }, StatusLine::BackgroundPeriodMs + 5000));
     }
     void typeInTreeImmediately() {
-        ASSERT_FALSE(main->ToggleSingleModeAction->isChecked());
+        ASSERT_FALSE(main->deferredWriteAction->isChecked());
         typeInTree(QString::fromLatin1(immediateEntry.name),
                    QString::fromLatin1(immediateEntry.typed));
     }
@@ -641,8 +641,8 @@ public:
     QVector<ExpectedWrite> set2() { return {check->word(QStringLiteral("CurrParamSet"), 1)}; }
     QVector<ExpectedWrite> set1() { return {check->word(QStringLiteral("CurrParamSet"), 0)}; }
     void editDeferred() {
-        main->ToggleSingleModeAction->trigger();
-        ASSERT_TRUE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        ASSERT_TRUE(main->deferredWriteAction->isChecked());
         for (const TreeEntry& e : deferredEntries)
             typeInTree(QString::fromLatin1(e.name), QString::fromLatin1(e.typed));
         QStringList names;
@@ -662,8 +662,8 @@ public:
         return out;
     }
     void immediateAgain() {
-        main->ToggleSingleModeAction->trigger();
-        EXPECT_FALSE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        EXPECT_FALSE(main->deferredWriteAction->isChecked());
     }
     void transmitAll() {
         // What the drive holds now; the schema was read from it and every change since went to
@@ -725,8 +725,8 @@ public:
     void directAddressCancelled() {
         EXPECT_TRUE(login(AccessLevels::Setup, QStringLiteral("torq")));
         ASSERT_EQ(main->accessLevel(), AccessLevels::Hidden);
-        ASSERT_TRUE(main->ShowDirectSendAction->isEnabled());
-        main->ShowDirectSendAction->trigger();
+        ASSERT_TRUE(main->showDirectAddressAction->isEnabled());
+        main->showDirectAddressAction->trigger();
         DirectAddressDialog* dialog = main->directAddressDialog();
         ASSERT_TRUE(dialog->isVisible());
         for (QPushButton* b : dialog->findChildren<QPushButton*>()) {

@@ -60,7 +60,7 @@ bool AppTest::connectThroughDialog(MainWindow& main, DriveSimProcess& drive) {
         d.connectPressed();
         return int(QDialog::Accepted);
     });
-    main.ConnectSetupAction->trigger();
+    main.connectionSettingsAction->trigger();
     clearDialogHook();
     if (!waitUntil([&] { return main.statusPanels()->text(0) == QLatin1String("ONLINE"); },
                    10000)) {
