@@ -58,31 +58,31 @@ struct TaskInfo {
 };
 
 const TaskInfo tasks[] = {
-    {&SchemaWindow::ConnectAction, "Соединиться с ПЧ",
+    {&SchemaWindow::connectAction, "Соединиться с ПЧ",
      "Установить связь с преобразователем частоты", true},
-    {&SchemaWindow::DisconnectAction, "Разъединиться с ПЧ", "Разорвать связь с преобразователем",
+    {&SchemaWindow::disconnectAction, "Разъединиться с ПЧ", "Разорвать связь с преобразователем",
      false},
-    {&SchemaWindow::ReceiveAllAction, "Параметры ПЧ в схему",
+    {&SchemaWindow::receiveAllAction, "Параметры ПЧ в схему",
      "Прочитать все параметры преобразователя в схему", false},
-    {&SchemaWindow::TransmitAllAction, "Параметры схемы в ПЧ",
+    {&SchemaWindow::transmitAllAction, "Параметры схемы в ПЧ",
      "Записать все параметры схемы в преобразователь", false},
-    {&SchemaWindow::TransmitEditedAction, "Записать изменения в ПЧ",
+    {&SchemaWindow::transmitEditedAction, "Записать изменения в ПЧ",
      "Записать в преобразователь измененные параметры", false},
-    {&SchemaWindow::CompareWithDriveAction, "Сравнить с ПЧ",
+    {&SchemaWindow::compareWithDriveAction, "Сравнить с ПЧ",
      "Прочитать параметры преобразователя и сравнить их со схемой", false},
-    {&SchemaWindow::StopTransferAction, "Прервать передачу", "Остановить передачу параметров",
+    {&SchemaWindow::stopTransferAction, "Прервать передачу", "Остановить передачу параметров",
      false},
-    {&SchemaWindow::MonitoringAction, "Запустить мониторинг",
+    {&SchemaWindow::toggleMonitoringAction, "Запустить мониторинг",
      "Опрашивать контролируемые величины преобразователя", false},
-    {&SchemaWindow::StatusLineAction, "Строка состояния", "Прочитать строку состояния привода",
+    {&SchemaWindow::readStatusLineAction, "Строка состояния", "Прочитать строку состояния привода",
      false},
-    {&SchemaWindow::SelectParamSetAction, "Выбрать активный набор параметров",
+    {&SchemaWindow::selectParamSetAction, "Выбрать активный набор параметров",
      "Выбрать, какой из четырех наборов параметров активен", true},
-    {&SchemaWindow::AngleCorrectionAction, "Определение угла коррекции датчика скорости",
+    {&SchemaWindow::determineSensorAngleAction, "Определение угла коррекции датчика скорости",
      "Перевести привод в режим определения угла коррекции датчика", false},
-    {&SchemaWindow::ResetSettingsAction, "Сброс настроек", "Сбросить настройки преобразователя",
+    {&SchemaWindow::resetSettingsAction, "Сброс настроек", "Сбросить настройки преобразователя",
      false},
-    {&SchemaWindow::AutoSetupAction, "Запуск Автонастройки ПЧ",
+    {&SchemaWindow::startAutoSetupAction, "Запуск Автонастройки ПЧ",
      "Перевести привод в режим автонастройки", false},
 };
 
@@ -127,14 +127,14 @@ void SchemaWindow::wireLink() {
     SectionTransfer* transfer = m_workspace->transfer();
     new TransferProgressView(transfer, this);
 
-    connect(ConnectAction, &QAction::triggered, link, &DriveLink::connectDrive);
-    connect(DisconnectAction, &QAction::triggered, link, &DriveLink::disconnectDrive);
-    connect(ReceiveAllAction, &QAction::triggered, transfer,
+    connect(connectAction, &QAction::triggered, link, &DriveLink::connectDrive);
+    connect(disconnectAction, &QAction::triggered, link, &DriveLink::disconnectDrive);
+    connect(receiveAllAction, &QAction::triggered, transfer,
             [transfer] { transfer->receiveAll(ProcessFlags::compatibility()); });
-    connect(TransmitAllAction, &QAction::triggered, transfer,
+    connect(transmitAllAction, &QAction::triggered, transfer,
             [transfer] { transfer->transmitAll(ProcessFlags::compatibility()); });
-    connect(TransmitEditedAction, &QAction::triggered, transfer, &SectionTransfer::writeEdited);
-    connect(StopTransferAction, &QAction::triggered, transfer, &SectionTransfer::stop);
+    connect(transmitEditedAction, &QAction::triggered, transfer, &SectionTransfer::writeEdited);
+    connect(stopTransferAction, &QAction::triggered, transfer, &SectionTransfer::stop);
 
     connect(link, &DriveLink::stateChanged, this, [this, link] {
         setOnline(link->isOnline());
@@ -167,13 +167,13 @@ void SchemaWindow::attachMonitoring() {
     live->setPages([this] { return currentPage() == ModesPage; },
                    [this] { return currentPage() == ParamsPage; });
     Monitoring* monitoring = live->monitoring();
-    connect(MonitoringAction, &QAction::triggered, monitoring, &Monitoring::toggle);
+    connect(toggleMonitoringAction, &QAction::triggered, monitoring, &Monitoring::toggle);
     connect(monitoring, &Monitoring::runningChanged, this, [this](bool running) {
-        MonitoringAction->setText(running ? QStringLiteral("Остановить мониторинг")
-                                          : QStringLiteral("Запустить мониторинг"));
+        toggleMonitoringAction->setText(running ? QStringLiteral("Остановить мониторинг")
+                                                : QStringLiteral("Запустить мониторинг"));
     });
     StatusLine* statusLine = live->statusLine();
-    connect(StatusLineAction, &QAction::triggered, statusLine, &StatusLine::read);
+    connect(readStatusLineAction, &QAction::triggered, statusLine, &StatusLine::read);
 
     // The status panel heads the room beside the monitored values.
     m_statusPanel = new StatusPanel(m_modesSide);
@@ -186,24 +186,24 @@ void SchemaWindow::attachMonitoring() {
 void SchemaWindow::attachCompare() {
     m_compare = std::make_unique<CompareCommands>(editor(), transfer(), this);
     m_compare->setTitleA([this] { return QFileInfo(m_path).fileName(); });
-    connect(CompareWithDriveAction, &QAction::triggered, m_compare.get(),
+    connect(compareWithDriveAction, &QAction::triggered, m_compare.get(),
             &CompareCommands::compareWithDrive);
 }
 
 void SchemaWindow::syncLinkActions() {
     const LinkCommands& c = m_workspace->commandState()->enabled();
-    ConnectAction->setEnabled(c.connect);
-    DisconnectAction->setEnabled(c.disconnect);
-    ReceiveAllAction->setEnabled(c.receiveAll);
-    TransmitAllAction->setEnabled(c.transmitAll);
-    TransmitEditedAction->setEnabled(c.writeEdited);
-    CompareWithDriveAction->setEnabled(c.compareWithDrive);
-    StopTransferAction->setEnabled(c.stopTransfer);
-    MonitoringAction->setEnabled(c.monitoring);
-    StatusLineAction->setEnabled(c.statusLine);
-    AngleCorrectionAction->setEnabled(c.sensorAngle);
-    ResetSettingsAction->setEnabled(c.settingsReset);
-    AutoSetupAction->setEnabled(c.autoSetup);
+    connectAction->setEnabled(c.connect);
+    disconnectAction->setEnabled(c.disconnect);
+    receiveAllAction->setEnabled(c.receiveAll);
+    transmitAllAction->setEnabled(c.transmitAll);
+    transmitEditedAction->setEnabled(c.writeEdited);
+    compareWithDriveAction->setEnabled(c.compareWithDrive);
+    stopTransferAction->setEnabled(c.stopTransfer);
+    toggleMonitoringAction->setEnabled(c.monitoring);
+    readStatusLineAction->setEnabled(c.statusLine);
+    determineSensorAngleAction->setEnabled(c.sensorAngle);
+    resetSettingsAction->setEnabled(c.settingsReset);
+    startAutoSetupAction->setEnabled(c.autoSetup);
     emit linkCommandsChanged();
 }
 
@@ -231,19 +231,19 @@ void SchemaWindow::buildActions() {
         action->setEnabled(t.enabledOffline);
         this->*(t.action) = action;
     }
-    FullExpandAction = new QAction(QStringLiteral("Раскрыть все"), this);
-    FullCollapseAction = new QAction(QStringLiteral("Свернуть все"), this);
-    RefreshInspectorAction = new QAction(QStringLiteral("Обновить список"), this);
-    RefreshInspectorAction->setVisible(false);
-    connect(FullExpandAction, &QAction::triggered, this, [this] {
+    expandAllAction = new QAction(QStringLiteral("Раскрыть все"), this);
+    collapseAllAction = new QAction(QStringLiteral("Свернуть все"), this);
+    refreshShownValuesAction = new QAction(QStringLiteral("Обновить список"), this);
+    refreshShownValuesAction->setVisible(false);
+    connect(expandAllAction, &QAction::triggered, this, [this] {
         if (editor())
             editor()->expandAll();
     });
-    connect(FullCollapseAction, &QAction::triggered, this, [this] {
+    connect(collapseAllAction, &QAction::triggered, this, [this] {
         if (editor())
             editor()->collapseAll();
     });
-    connect(RefreshInspectorAction, &QAction::triggered, this, [this] {
+    connect(refreshShownValuesAction, &QAction::triggered, this, [this] {
         if (!editor())
             return;
         if (currentPage() == ParamsPage)
@@ -305,8 +305,8 @@ void SchemaWindow::buildNavigation() {
         });
         m_paramGroups->addLink(action);
     }
-    m_paramGroups->addLink(FullExpandAction);
-    m_paramGroups->addLink(FullCollapseAction);
+    m_paramGroups->addLink(expandAllAction);
+    m_paramGroups->addLink(collapseAllAction);
 }
 
 void SchemaWindow::placeTrees() {
@@ -403,7 +403,7 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
     if (SchemaEditor* editor = m_workspace->editor()) {
         wireLink();
         if (!loaded.knownType)
-            AngleCorrectionAction->setVisible(false);
+            determineSensorAngleAction->setVisible(false);
         placeTrees();
         if (m_host && !m_host->mainColumnWidths().isEmpty())
             editor->setMainColumnWidths(m_host->mainColumnWidths());

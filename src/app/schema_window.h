@@ -129,23 +129,23 @@ public:
     QString chartFile() const;
 
     // Task commands; their drive work is wired by the link and live layers.
-    QAction* ConnectAction;
-    QAction* DisconnectAction;
-    QAction* ReceiveAllAction;
-    QAction* TransmitAllAction;
-    QAction* TransmitEditedAction;
-    QAction* CompareWithDriveAction;
-    QAction* StopTransferAction;
-    QAction* MonitoringAction;
-    QAction* StatusLineAction;
-    QAction* AngleCorrectionAction;
-    QAction* ResetSettingsAction;
-    QAction* AutoSetupAction;
-    QAction* SelectParamSetAction;
+    QAction* connectAction;
+    QAction* disconnectAction;
+    QAction* receiveAllAction;
+    QAction* transmitAllAction;
+    QAction* transmitEditedAction;
+    QAction* compareWithDriveAction;
+    QAction* stopTransferAction;
+    QAction* toggleMonitoringAction;
+    QAction* readStatusLineAction;
+    QAction* determineSensorAngleAction;
+    QAction* resetSettingsAction;
+    QAction* startAutoSetupAction;
+    QAction* selectParamSetAction;
     // Parameter group navigation.
-    QAction* FullExpandAction;
-    QAction* FullCollapseAction;
-    QAction* RefreshInspectorAction;
+    QAction* expandAllAction;
+    QAction* collapseAllAction;
+    QAction* refreshShownValuesAction;
 
 signals:
     void pathChanged(const QString& path);

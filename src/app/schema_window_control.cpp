@@ -29,10 +29,11 @@ void SchemaWindow::attachControl() {
             [this, commands] { m_controlPanel->setOnline(commands->enabled().controlPanel); });
 
     CommissioningProcedures* procedures = m_workspace->procedures();
-    connect(AngleCorrectionAction, &QAction::triggered, this,
+    connect(determineSensorAngleAction, &QAction::triggered, this,
             [procedures] { procedures->angleCorrection(); });
-    connect(AutoSetupAction, &QAction::triggered, this, [procedures] { procedures->autoSetup(); });
-    connect(ResetSettingsAction, &QAction::triggered, this,
+    connect(startAutoSetupAction, &QAction::triggered, this,
+            [procedures] { procedures->autoSetup(); });
+    connect(resetSettingsAction, &QAction::triggered, this,
             [procedures] { procedures->resetSettings(); });
 
     m_activeSet = new ActiveSetCommand(&document(), editor(), engine, this, this);
@@ -40,7 +41,7 @@ void SchemaWindow::attachControl() {
         ActiveSetDialog dialog(current, this);
         return DialogRunner::exec(dialog) == QDialog::Accepted ? dialog.chosenSet() : 0;
     });
-    connect(SelectParamSetAction, &QAction::triggered, m_activeSet, &ActiveSetCommand::run);
+    connect(selectParamSetAction, &QAction::triggered, m_activeSet, &ActiveSetCommand::run);
     connect(m_activeSet, &ActiveSetCommand::activeSetChanged, this, [this](int set) {
         setModified(true);
         if (m_diagram)

@@ -158,13 +158,13 @@ TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
 
     // Applying a level brings the actions back to the link's command state; a raised level
     // gives nothing to a window that is not connected (a connected one: the drive session).
-    form->TransmitEditedAction->setEnabled(true);
+    form->transmitEditedAction->setEnabled(true);
     main->applyAccessLevel(0);
-    EXPECT_FALSE(form->TransmitEditedAction->isEnabled());
+    EXPECT_FALSE(form->transmitEditedAction->isEnabled());
     main->applyAccessLevel(1);
-    EXPECT_FALSE(form->TransmitAllAction->isEnabled());
-    EXPECT_FALSE(form->ResetSettingsAction->isEnabled());
-    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->transmitAllAction->isEnabled());
+    EXPECT_FALSE(form->resetSettingsAction->isEnabled());
+    EXPECT_FALSE(form->startAutoSetupAction->isEnabled());
 }
 
 TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {

@@ -21,7 +21,7 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->currParamSet(), 1);
-    EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
+    EXPECT_TRUE(form->selectParamSetAction->isEnabled());
     EXPECT_FALSE(form->isModified());
 
     struct Case {
@@ -36,7 +36,7 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
                               Qt::LeftButton);
             return dialog.result();
         });
-        form->SelectParamSetAction->trigger();
+        form->selectParamSetAction->trigger();
         EXPECT_EQ(form->currParamSet(), c.expected) << c.chosen;
         EXPECT_EQ(main->statusPanels()->text(4),
                   QStringLiteral("Активный набор параметров: %1").arg(c.expected))
@@ -54,9 +54,9 @@ TEST_F(ActiveSetWindowTest, ControlPanelSitsOnTheModesPageDisabledOffline) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(form->pages()->widget(SchemaWindow::ModesPage)->isAncestorOf(panel));
     EXPECT_FALSE(panel->isEnabled());
-    EXPECT_FALSE(form->AngleCorrectionAction->isEnabled());
-    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
-    EXPECT_FALSE(form->ResetSettingsAction->isEnabled());
+    EXPECT_FALSE(form->determineSensorAngleAction->isEnabled());
+    EXPECT_FALSE(form->startAutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->resetSettingsAction->isEnabled());
 }
 
 } // namespace

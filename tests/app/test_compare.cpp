@@ -362,11 +362,11 @@ protected:
         SchemaWindow* form = onlineNewSchema(*main, drive);
         if (!form)
             return nullptr;
-        EXPECT_FALSE(form->CompareWithDriveAction->isEnabled()); // basic level
+        EXPECT_FALSE(form->compareWithDriveAction->isEnabled()); // basic level
         main->applyAccessLevel(1);
-        EXPECT_TRUE(form->CompareWithDriveAction->isEnabled());
-        form->ReceiveAllAction->trigger();
-        if (!waitUntil([&] { return form->ReceiveAllAction->isEnabled(); }, 20000))
+        EXPECT_TRUE(form->compareWithDriveAction->isEnabled());
+        form->receiveAllAction->trigger();
+        if (!waitUntil([&] { return form->receiveAllAction->isEnabled(); }, 20000))
             return nullptr;
         return form;
     }
@@ -391,9 +391,9 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     drive.set("TR_Ena1", 1 - tr);
     const QByteArray before = schema->document().toBytes();
 
-    schema->CompareWithDriveAction->trigger();
-    EXPECT_FALSE(schema->CompareWithDriveAction->isEnabled());
-    EXPECT_TRUE(schema->StopTransferAction->isEnabled());
+    schema->compareWithDriveAction->trigger();
+    EXPECT_FALSE(schema->compareWithDriveAction->isEnabled());
+    EXPECT_TRUE(schema->stopTransferAction->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return schema->compare()->lastWindow() != nullptr; }, 20000))
         << recorder.texts().join('|').toStdString();
     CompareWindow* form = schema->compare()->lastWindow();
@@ -403,7 +403,7 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     // The window's document, views and modified flag are as they were.
     EXPECT_EQ(schema->document().toBytes(), before);
     EXPECT_FALSE(schema->isModified());
-    EXPECT_TRUE(schema->CompareWithDriveAction->isEnabled());
+    EXPECT_TRUE(schema->compareWithDriveAction->isEnabled());
 
     // Taking the drive's RS_Kp1 into the schema, online with immediate writing, writes it:
     // the drive, changed once more meanwhile, gets the value back.
@@ -438,9 +438,9 @@ TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
         recorder.clear();
         recorder.answers << c.answer;
         CompareWindow* previous = schema->compare()->lastWindow();
-        schema->CompareWithDriveAction->trigger();
-        ASSERT_TRUE(schema->StopTransferAction->isEnabled());
-        schema->StopTransferAction->trigger();
+        schema->compareWithDriveAction->trigger();
+        ASSERT_TRUE(schema->stopTransferAction->isEnabled());
+        schema->stopTransferAction->trigger();
         ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
         EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::partialReadQuestion()});
         EXPECT_EQ(schema->compare()->lastWindow() != previous, c.windowOpens);
@@ -451,7 +451,7 @@ TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
     recorder.clear();
     recorder.answers << MessageSink::No;
     CompareWindow* previous = schema->compare()->lastWindow();
-    schema->CompareWithDriveAction->trigger();
+    schema->compareWithDriveAction->trigger();
     drive.kill();
     ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
     ASSERT_TRUE(waitUntil([&] { return recorder.texts().size() >= 2; }, 5000));

@@ -64,7 +64,7 @@ TEST_F(SchemaWindowTest, SchemaTypeDecidesChartAndTrees) {
         EXPECT_EQ(QFileInfo(form->chartFile()).fileName(), c.chart);
         EXPECT_EQ(form->diagramPage()->widget()->size(), QSize(1600, 850));
         EXPECT_EQ(form->editor()->tree(TreeKind::Main)->rowCount() > 0, c.trees) << c.type;
-        EXPECT_EQ(form->AngleCorrectionAction->isVisible(), c.trees) << c.type;
+        EXPECT_EQ(form->determineSensorAngleAction->isVisible(), c.trees) << c.type;
     }
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
@@ -120,10 +120,10 @@ TEST_F(SchemaWindowTest, PagesAndNavigationGroups) {
     EXPECT_TRUE(tree->isRowExpanded(tree->findRow(QStringLiteral("ParamSet3"))));
     EXPECT_FALSE(tree->isRowExpanded(tree->findRow(QStringLiteral("ParamSet1"))));
     // Offline, only connecting and choosing the active set are possible.
-    EXPECT_TRUE(form->ConnectAction->isEnabled());
-    EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
-    EXPECT_FALSE(form->DisconnectAction->isEnabled());
-    EXPECT_FALSE(form->ReceiveAllAction->isEnabled());
+    EXPECT_TRUE(form->connectAction->isEnabled());
+    EXPECT_TRUE(form->selectParamSetAction->isEnabled());
+    EXPECT_FALSE(form->disconnectAction->isEnabled());
+    EXPECT_FALSE(form->receiveAllAction->isEnabled());
 }
 
 TEST_F(SchemaWindowTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {

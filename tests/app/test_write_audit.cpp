@@ -366,7 +366,7 @@ public:
             QTest::mouseClick(d.applyButton(), Qt::LeftButton);
             return d.result();
         });
-        form->SelectParamSetAction->trigger();
+        form->selectParamSetAction->trigger();
         refuseOtherDialogs();
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(form->currParamSet(), set);
@@ -398,15 +398,15 @@ public:
     }
     void readStatusLine() {
         QSignalSpy looked(form->liveMonitors()->statusLine(), &StatusLine::lookChanged);
-        form->StatusLineAction->trigger();
+        form->readStatusLineAction->trigger();
         EXPECT_TRUE(looked.count() > 0 || looked.wait(5000));
     }
-    void receiveAll() { waitForTransfer(form->ReceiveAllAction); }
+    void receiveAll() { waitForTransfer(form->receiveAllAction); }
     // One parameter at a time: every value comes back through the tree's commit.
     void receiveAllCompatible() {
         main->compatibilityModeAction->trigger();
         ASSERT_TRUE(ProcessFlags::compatibility());
-        waitForTransfer(form->ReceiveAllAction);
+        waitForTransfer(form->receiveAllAction);
         main->compatibilityModeAction->trigger();
         EXPECT_FALSE(ProcessFlags::compatibility());
     }
@@ -414,10 +414,10 @@ public:
         form->setCurrentPage(SchemaWindow::ModesPage);
         Monitoring* monitoring = form->liveMonitors()->monitoring();
         QSignalSpy decoded(monitoring, &Monitoring::decoded);
-        form->MonitoringAction->trigger();
+        form->toggleMonitoringAction->trigger();
         EXPECT_TRUE(monitoring->isRunning());
         EXPECT_TRUE(waitUntil([&] { return decoded.count() >= 3; }, 10000));
-        form->MonitoringAction->trigger();
+        form->toggleMonitoringAction->trigger();
         EXPECT_FALSE(monitoring->isRunning());
     }
     void openAndCloseOscilloscope() {
@@ -498,7 +498,7 @@ public:
             QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
             return d.result();
         });
-        form->SelectParamSetAction->trigger();
+        form->selectParamSetAction->trigger();
         refuseOtherDialogs();
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(form->currParamSet(), 1);
@@ -531,7 +531,7 @@ public:
     }
     void compareWithDrive() {
         ASSERT_EQ(form->compare()->lastWindow(), nullptr);
-        form->CompareWithDriveAction->trigger();
+        form->compareWithDriveAction->trigger();
         ASSERT_TRUE(waitUntil([&] { return form->compare()->lastWindow() != nullptr; }, 60000))
             << recorder.texts().join('|').toStdString();
         QPointer<CompareWindow> compare = form->compare()->lastWindow();
@@ -651,8 +651,8 @@ public:
         EXPECT_EQ(form->editor()->editedRows(), names);
     }
     void writeEdited() {
-        ASSERT_TRUE(form->TransmitEditedAction->isEnabled());
-        waitForTransfer(form->TransmitEditedAction);
+        ASSERT_TRUE(form->transmitEditedAction->isEnabled());
+        waitForTransfer(form->transmitEditedAction);
         EXPECT_TRUE(form->editor()->editedRows().isEmpty());
     }
     QVector<ExpectedWrite> editedWrites() {
@@ -678,7 +678,7 @@ public:
                 driveCoils.insert(w[1].toInt(), w[2].toInt());
         }
         ASSERT_FALSE(driveRegisters.isEmpty());
-        waitForTransfer(form->TransmitAllAction);
+        waitForTransfer(form->transmitAllAction);
         EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
     }
     QVector<ExpectedWrite> transmitted();
@@ -714,9 +714,9 @@ public:
     QVector<ExpectedWrite> zeroReference() {
         return {check->pair(QStringLiteral("Step0Nr"), 0.0, referenceTolerance)};
     }
-    void angleCorrection() { form->AngleCorrectionAction->trigger(); }
-    void autoSetup() { form->AutoSetupAction->trigger(); }
-    void resetSettings() { form->ResetSettingsAction->trigger(); }
+    void angleCorrection() { form->determineSensorAngleAction->trigger(); }
+    void autoSetup() { form->startAutoSetupAction->trigger(); }
+    void resetSettings() { form->resetSettingsAction->trigger(); }
     QVector<ExpectedWrite> angleBit() {
         return {check->coil(QStringLiteral("Enc_Eval_Acorr1"), 1)};
     }
@@ -741,7 +741,7 @@ public:
     }
     void disconnectDrive() {
         ASSERT_FALSE(form->workspace()->cyclogram()->isRunning());
-        form->DisconnectAction->trigger();
+        form->disconnectAction->trigger();
         EXPECT_TRUE(waitUntil([&] { return !form->isOnline(); }, 10000));
         EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("OFFLINE"));
     }
