@@ -148,13 +148,13 @@ void SchemaWindow::wireLink() {
     // The diagram's refresh of the tree also takes display units the drive sent.
     transfer->setTreeRefresh([this] {
         if (m_diagram)
-            m_diagram->RefreshMainTree();
+            m_diagram->refreshMainTree();
         else
             editor()->refreshMainTree();
     });
     connect(transfer, &SectionTransfer::diagramRefreshRequested, this, [this] {
         if (m_diagram)
-            m_diagram->RefreshDiagram();
+            m_diagram->refreshDiagram();
     });
     attachCompare();
     attachControl();
@@ -249,7 +249,7 @@ void SchemaWindow::buildActions() {
         if (currentPage() == ParamsPage)
             editor()->refreshMonitorValues();
         else if (currentPage() == SchemaPage && m_diagram)
-            m_diagram->RefreshMainTree();
+            m_diagram->refreshMainTree();
     });
 }
 
@@ -347,13 +347,13 @@ void SchemaWindow::onPageChanged(int page) {
     if (m_outOfDate && editor()) {
         if (m_lastPage == SchemaPage && page == ParamsPage) {
             if (m_diagram)
-                m_diagram->RefreshMainTree();
+                m_diagram->refreshMainTree();
             else
                 editor()->refreshMainTree();
             m_outOfDate = false;
         } else if (m_lastPage == ParamsPage && page == SchemaPage) {
             if (m_diagram)
-                m_diagram->RefreshDiagram();
+                m_diagram->refreshDiagram();
             emit diagramRefreshRequested();
             m_outOfDate = false;
         }
@@ -419,7 +419,7 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
         connect(editor, &SchemaEditor::activeParamSetChanged, m_diagram,
                 &DiagramPage::activeParamSetChanged);
         if (ok && loaded.knownType)
-            m_diagram->RefreshDiagram();
+            m_diagram->refreshDiagram();
     }
 
     // A file that was opened is this window's file (and the one it may replace on Save); a

@@ -58,7 +58,7 @@ std::unique_ptr<Window> open(int type, const QList<std::pair<const char*, const 
         return nullptr;
     }
     w->page = std::make_unique<DiagramPage>(&w->doc, w->editor.get(), type);
-    w->page->RefreshDiagram();
+    w->page->refreshDiagram();
     w->page->resize(1000, 700);
     w->page->show();
     return w;
