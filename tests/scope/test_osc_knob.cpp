@@ -290,7 +290,7 @@ TEST(OscKnobLimit, DisabledPositionsHaveGreyMarks) {
     EXPECT_EQ(markPixel(6), QColor(Qt::black));
 }
 
-TEST(OscKnobSelection, IndexSelectDataIgnoresOutOfRangeAndUnchanged) {
+TEST(OscKnobSelection, SelectedIndexIgnoresOutOfRangeAndUnchanged) {
     OscKnob knob;
     QSignalSpy changed(&knob, &OscKnob::changed);
     for (int v : {-1, 11, 0})

@@ -344,7 +344,7 @@ TEST(OscilloscopePanelTraces, XYModePlotsChannelsAgainstTheSynchronisingChannel)
     EXPECT_EQ(countInColumn(panel.renderPicture(), 100, red), 0);
 }
 
-TEST(OscilloscopePanelData, OnDataDoneOnlyWhenDataIsAttachedAndShown) {
+TEST(OscilloscopePanelData, TracesDrawnOnlyWhenDataIsAttachedAndShown) {
     OscilloscopePanelData none;
     OscilloscopePanelData one = {{0.0, 0.0}};
     const struct {
