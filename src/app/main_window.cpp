@@ -114,8 +114,8 @@ QString escapeAmpersands(QString text) {
 }
 
 QString helpFilePath() {
-    const QString inSysFiles = ProgramFolder::sysFile(QStringLiteral("TORVANE.HLP"));
-    const QString beside = ProgramFolder::path() + QStringLiteral("TORVANE.HLP");
+    QString inSysFiles = ProgramFolder::sysFile(QStringLiteral("TORVANE.HLP"));
+    QString beside = ProgramFolder::path() + QStringLiteral("TORVANE.HLP");
     if (!QFileInfo::exists(inSysFiles) && QFileInfo::exists(beside))
         return beside;
     return inSysFiles;

@@ -107,7 +107,7 @@ QString MainWindow::freeNewSchemaName() const {
         return false;
     };
     for (int number = m_newSchemaCount + 1;; ++number) {
-        const QString name = QStringLiteral("Новая схема ") + QString::number(number);
+        QString name = QStringLiteral("Новая схема ") + QString::number(number);
         if (!taken(name))
             return name;
     }

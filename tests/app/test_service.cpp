@@ -35,7 +35,7 @@ class ServiceTest : public AppTest {
 protected:
     // A stand-in programmer: records how many arguments it was started with.
     QString writeProgrammer(const QString& name) {
-        const QString path = folder.path() + name;
+        QString path = folder.path() + name;
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\necho \"$#\" > \"" + marker().toUtf8() + "\"\n");
@@ -56,7 +56,7 @@ protected:
         EXPECT_TRUE(started);
         QFile f(marker());
         f.open(QIODevice::ReadOnly);
-        const QString text = QString::fromUtf8(f.readAll()).trimmed();
+        QString text = QString::fromUtf8(f.readAll()).trimmed();
         f.close();
         QFile::remove(marker());
         return text;

@@ -70,7 +70,7 @@ QString valueTooltip(DiagramPropertyList* list, const QString& row) {
     const QRect cell = list->visualRect(list->indexFromItem(list->rowItem(row), 1));
     QHelpEvent event(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
     QCoreApplication::sendEvent(list->viewport(), &event);
-    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return text;
 }

@@ -420,7 +420,7 @@ TEST(OscKnobPicture, PointerRingAndShadedBody) {
     };
     EXPECT_GE(grey(45, 18), 225);
     EXPECT_LE(grey(225, 18), 142);
-    EXPECT_NEAR(grey(135, 16), (0xEB + 0x84) / 2, 4);
+    EXPECT_NEAR(grey(135, 16), (0xEB + 0x84) / 2.0, 4);
     EXPECT_LT(grey(225, 16), grey(270, 16));
     EXPECT_EQ(QColor(image.pixel(knob.centerX() + 5, knob.centerY() - 8)), knob.color1CirUp());
 

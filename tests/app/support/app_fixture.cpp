@@ -119,7 +119,7 @@ double TestProgramFolder::isnomMax(int type, int powerSize) {
 }
 
 QString TestProgramFolder::writeSchema(const QString& fileName, int type, int powerSize) const {
-    const QString path = QDir::isAbsolutePath(fileName) ? fileName : dataFile(fileName);
+    QString path = QDir::isAbsolutePath(fileName) ? fileName : dataFile(fileName);
     QByteArray stp = readFixture(QStringLiteral("template.stp"));
     stp.replace("@TYPE@", QByteArray::number(type));
     stp.replace("<PowerSize>1</PowerSize>",
@@ -143,7 +143,7 @@ std::unique_ptr<MainWindow> AppTest::makeMainWindow() {
     return form;
 }
 
-void AppTest::installHook(std::function<int(QDialog&)> hook) {
+void AppTest::installHook(const std::function<int(QDialog&)>& hook) {
     DialogRunner::setHook([this, hook](QDialog& dialog) {
         ++m_dialogsRun;
         return hook(dialog);

@@ -98,7 +98,7 @@ protected:
     FakeFileDialogs files;
 
 private:
-    void installHook(std::function<int(QDialog&)> hook);
+    void installHook(const std::function<int(QDialog&)>& hook);
     int m_dialogsRun = 0;
 };
 
