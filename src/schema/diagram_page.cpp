@@ -237,6 +237,8 @@ void DiagramPage::refreshBlock(int blockNumber) {
     applyRowRights(blockNumber);
 }
 
+// Over the complexity bound; to be split (check, store, follow-ups) when it next changes.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool DiagramPage::commitBlockRow(int blockNumber, const QString& row) {
     const BlockDef* def = block(blockNumber);
     DiagramPropertyList* list = blockList(blockNumber);
@@ -271,7 +273,8 @@ bool DiagramPage::commitBlockRow(int blockNumber, const QString& row) {
 
     if (def->store == StoreRule::CommonNumbers) {
         m_doc->setNumber(element, number);
-    } else if (def->store == StoreRule::CommonTexts) {
+    } else if (def->store == StoreRule::CommonTexts) { // NOLINT(bugprone-branch-clone)
+        // As typed, whatever the row's kind: ahead of the rules below, like the last branch.
         m_doc->setValue(element, text);
     } else if (r->kind == RowKind::IndexListPerSet) {
         m_doc->setInteger(element, itemsOf(*r).indexOf(text));

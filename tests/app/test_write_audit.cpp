@@ -761,6 +761,8 @@ public:
 // "Параметры схемы в ПЧ": the blocks of the transfer tables in their order (the one-by-one list
 // in its place), each holding the values the drive already had wherever the schema has the
 // parameter; nothing besides.
+// One walk over the tables, as the transfer makes it: over the complexity bound on purpose.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 QVector<ExpectedWrite> WriteAuditTest::transmitted() {
     const RegisterMap& map = form->registerMap();
     const SchemaDocument& doc = form->document();

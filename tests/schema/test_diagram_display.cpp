@@ -295,6 +295,8 @@ class DiagramChartLayoutTest : public ::testing::TestWithParam<int> {};
 
 // The page as it loads a schema of the type: each block the type uses sits inside the unit it
 // parameterises and covers nothing else, so every title, label and wire stays readable.
+// The checks of one layout read best in a row: over the complexity bound on purpose.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TEST_P(DiagramChartLayoutTest, BlocksSitInsideTheirUnitsAndCoverNothingElse) {
     const int type = GetParam();
     SchemaDocument doc;
