@@ -204,7 +204,7 @@ TEST(OscilloscopePanelTraces, FlatBeamWidthFollowsLightCoeff) {
         const QImage image = panel.renderPicture();
         // A flat trace in the channel's own colour, c.width rows thick around the centre.
         for (int x : {20, 100, 180})
-            EXPECT_EQ(countInColumn(image, x, red), c.width) << "LightCoeff " << c.lightCoeff;
+            EXPECT_EQ(countInColumn(image, x, red), c.width) << "lightCoeff " << c.lightCoeff;
         EXPECT_TRUE(isColor(image, 100, 50, red));
     }
 }
@@ -434,31 +434,26 @@ TEST(OscilloscopePanelProperties, SettersRefuseValuesOutsideTheirRange) {
     };
     auto d = [](void (P::*set)(double)) { return [set](P& p, double v) { (p.*set)(v); }; };
     const Case cases[] = {
-        {"OuterBevelDepth", &P::outerBevelDepth, i(&P::setOuterBevelDepth), 2, {-1}, {0, 7}},
-        {"InnerBevelDepth", &P::innerBevelDepth, i(&P::setInnerBevelDepth), 2, {-1}, {0, 7}},
-        {"BorderDepth", &P::borderDepth, i(&P::setBorderDepth), 2, {-1}, {0, 9}},
-        {"GridHParts", &P::gridHParts, i(&P::setGridHParts), 10, {0, 1001}, {1, 1000}},
-        {"GridVParts", &P::gridVParts, i(&P::setGridVParts), 10, {0, -4, 1001}, {1, 1000}},
-        {"FocusRectPercent",
+        {"outerBevelDepth", &P::outerBevelDepth, i(&P::setOuterBevelDepth), 2, {-1}, {0, 7}},
+        {"innerBevelDepth", &P::innerBevelDepth, i(&P::setInnerBevelDepth), 2, {-1}, {0, 7}},
+        {"borderDepth", &P::borderDepth, i(&P::setBorderDepth), 2, {-1}, {0, 9}},
+        {"gridHParts", &P::gridHParts, i(&P::setGridHParts), 10, {0, 1001}, {1, 1000}},
+        {"gridVParts", &P::gridVParts, i(&P::setGridVParts), 10, {0, -4, 1001}, {1, 1000}},
+        {"focusRectPercent",
          &P::focusRectPercent,
          i(&P::setFocusRectPercent),
          67,
          {-1, 101},
          {0, 100}},
-        {"YScale", &P::yScale, d(&P::setYScale), 1, {0, -1}, {0.001, 50}},
-        {"XTimeScale", &P::xTimeScale, d(&P::setXTimeScale), 0.01, {0, -0.5}, {2}},
-        {"XDataDt", &P::xDataDt, d(&P::setXDataDt), 0.00002, {0, -1}, {0.001}},
-        {"XScale", &P::xScale, d(&P::setXScale), 1, {0, -2}, {3}},
-        {"ShiftX", &P::shiftX, d(&P::setShiftX), 0, {-2.01, 2.5}, {-2, 2}},
-        {"ShiftY", &P::shiftY, d(&P::setShiftY), 0, {-3, 2.01}, {-2, 1.5}},
-        {"LightCoeff", &P::lightCoeff, d(&P::setLightCoeff), 1, {0, 3.5, -1}, {0.1, 3}},
-        {"Sensitivity", &P::sensitivity, d(&P::setSensitivity), 0.05, {0, 1.5}, {1, 0.2}},
-        {"SyncronizingChannel without data",
-         &P::syncChannel,
-         i(&P::setSyncChannel),
-         0,
-         {0, 1, -1},
-         {}},
+        {"yScale", &P::yScale, d(&P::setYScale), 1, {0, -1}, {0.001, 50}},
+        {"xTimeScale", &P::xTimeScale, d(&P::setXTimeScale), 0.01, {0, -0.5}, {2}},
+        {"xDataDt", &P::xDataDt, d(&P::setXDataDt), 0.00002, {0, -1}, {0.001}},
+        {"xScale", &P::xScale, d(&P::setXScale), 1, {0, -2}, {3}},
+        {"shiftX", &P::shiftX, d(&P::setShiftX), 0, {-2.01, 2.5}, {-2, 2}},
+        {"shiftY", &P::shiftY, d(&P::setShiftY), 0, {-3, 2.01}, {-2, 1.5}},
+        {"lightCoeff", &P::lightCoeff, d(&P::setLightCoeff), 1, {0, 3.5, -1}, {0.1, 3}},
+        {"sensitivity", &P::sensitivity, d(&P::setSensitivity), 0.05, {0, 1.5}, {1, 0.2}},
+        {"syncChannel without data", &P::syncChannel, i(&P::setSyncChannel), 0, {0, 1, -1}, {}},
     };
     for (const Case& c : cases) {
         P panel;
