@@ -1,7 +1,7 @@
 // Oscilloscope capture figures: what one timer tick costs once a sweep is long. A tick appends
 // one sample (every channel grows by one) and has the panel repaint; the figures are the
 // cost of the appends of a whole 100 000-sample sweep (10 s x 1000 at 0.1 s), and
-// of the append and the repaint of a 600 x 400 panel at the sweep's end, AutoReducing on
+// of the append and the repaint of a 600 x 400 panel at the sweep's end, autoReducing on
 // and off.
 #include "bench_support.h"
 #include "scope/osc_capture.h"
@@ -45,20 +45,20 @@ void measureTick(bool autoReducing) {
     capture.setSweepLength(Sweep);
     for (int k = 0; k < Sweep - 30; ++k)
         capture.append(signal(k), 1000);
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     panel.resize(600, 400);
-    panel.SetData(&capture.data());
-    panel.SetChannelVisible(0, true);
-    panel.SetXDataDt(0.1);
-    panel.SetXTimeScale(Sweep * 0.1);
-    panel.SetYScale(2);
-    panel.SetAutoReducing(autoReducing);
+    panel.setData(&capture.data());
+    panel.setChannelVisible(0, true);
+    panel.setXDataDt(0.1);
+    panel.setXTimeScale(Sweep * 0.1);
+    panel.setYScale(2);
+    panel.setAutoReducing(autoReducing);
     Figures f;
     Stopwatch watch;
     for (int k = Sweep - 30; k < Sweep - 5; ++k) {
         watch.restart();
         capture.append(signal(k), 1000);
-        panel.DataChanged();
+        panel.dataChanged();
         const QPixmap shown = panel.grab();
         watch.stopInto(&f);
         if (shown.isNull())

@@ -5,7 +5,7 @@
 // baud RTU, against "Параметры ПЧ в схему" on the same link (target: within 1.1 x). Prints
 // medians; run from the build's bin/.
 #include "app/compare_commands.h"
-#include "app/compare_form.h"
+#include "app/compare_window.h"
 #include "bench_link.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
@@ -176,10 +176,10 @@ void schemaWithDrive() {
         return done;
     };
     const auto compareOnce = [&] {
-        TCompareForm* form = nullptr;
+        CompareWindow* form = nullptr;
         QElapsedTimer timer;
-        const auto o = QObject::connect(&compare, &CompareCommands::formOpened,
-                                        [&](TCompareForm* f) { form = f; });
+        const auto o = QObject::connect(&compare, &CompareCommands::windowOpened,
+                                        [&](CompareWindow* f) { form = f; });
         const auto r = QObject::connect(&transfer, &SectionTransfer::scratchReadFinished,
                                         [&] { read.push_back(timer.nsecsElapsed() / 1e6); });
         timer.start();

@@ -2,8 +2,8 @@
 // summary workbook (heading block and every tree row, as the export opens every group) built
 // from the window, encoded, and written to DataFiles. Prints medians; run from the build's bin/
 // (target: the whole write < 100 ms). The written file stays in DataFiles for a look.
-#include "app/schema_form.h"
-#include "app/schema_form_host.h"
+#include "app/schema_window.h"
+#include "app/schema_window_host.h"
 #include "app/spreadsheet_export.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
@@ -47,13 +47,13 @@ void report(const char* what, const Figures& f, double target) {
 using BenchSupport::parameterCount;
 
 // A schema window standing alone, without the main window.
-class LoneHost : public SchemaFormHost {
+class LoneHost : public SchemaWindowHost {
 public:
     AccessLevel accessLevel() const override { return AccessLevel::Basic; }
     void addRecentFile(const QString&) override {}
     bool isOscilloscopeOpen() const override { return false; }
     void closeOscilloscope() override {}
-    bool saveSchema(TSchemaForm*) override { return true; }
+    bool saveSchema(SchemaWindow*) override { return true; }
     QList<int> mainColumnWidths() const override { return {}; }
     void setMainColumnWidths(const QList<int>&) override {}
 };
@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
         }
     }
     LoneHost host;
-    TSchemaForm form(&host, SchemaOrigin::File);
+    SchemaWindow form(&host, SchemaOrigin::File);
     QString error;
-    if (!form.LoadSchema(schemaPath, &error)) {
+    if (!form.loadSchema(schemaPath, &error)) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
         return 1;
     }

@@ -1,5 +1,5 @@
 // Display panel figures: median time of one paint of a 600 x 400 panel showing a sweep of
-// 100 000 or 1 000 samples of a slowly varying signal, with AutoReducing on and off.
+// 100 000 or 1 000 samples of a slowly varying signal, with autoReducing on and off.
 #include "bench_support.h"
 #include "scope/oscilloscope_panel.h"
 
@@ -17,8 +17,8 @@ namespace {
 using BenchSupport::median;
 
 // Two periods of a sine across the sweep, per channel shifted in phase.
-TIAOscilloscopePanelData sweep(int samples, int channels) {
-    TIAOscilloscopePanelData data(channels, std::vector<double>(samples));
+OscilloscopePanelData sweep(int samples, int channels) {
+    OscilloscopePanelData data(channels, std::vector<double>(samples));
     for (int c = 0; c < channels; ++c) {
         for (int k = 0; k < samples; ++k)
             data[c][k] = 0.8 * std::sin(4 * 3.14159265358979 * k / samples + c * 0.7);
@@ -27,17 +27,17 @@ TIAOscilloscopePanelData sweep(int samples, int channels) {
 }
 
 void measure(int samples, int channels, bool autoReducing) {
-    const TIAOscilloscopePanelData data = sweep(samples, channels);
-    TIAOscilloscopePanel panel;
+    const OscilloscopePanelData data = sweep(samples, channels);
+    OscilloscopePanel panel;
     panel.resize(600, 400);
-    panel.SetData(&data);
+    panel.setData(&data);
     for (int c = 0; c < channels; ++c) {
-        panel.SetChannelVisible(c, true);
-        panel.SetChannelColor(c, QColor::fromHsv(60 + 90 * c, 255, 255));
+        panel.setChannelVisible(c, true);
+        panel.setChannelColor(c, QColor::fromHsv(60 + 90 * c, 255, 255));
     }
-    panel.SetXTimeScale(samples * panel.XDataDt()); // the whole sweep on the screen
-    panel.SetAutoReducing(autoReducing);
-    panel.DataChanged();
+    panel.setXTimeScale(samples * panel.xDataDt()); // the whole sweep on the screen
+    panel.setAutoReducing(autoReducing);
+    panel.dataChanged();
     std::vector<double> times;
     for (int i = 0; i < 25; ++i) {
         QElapsedTimer timer;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test headless: the everyday build, a formatting
-# check, then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# check, clang-tidy on the changed files, then the whole suite again under AddressSanitizer +
+# UndefinedBehaviorSanitizer.
 # TORVANE_SKIP_ASAN=1 leaves out the sanitizer stage for a quicker local loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,11 @@ stage_done "tests"
 stage "format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 stage_done "format"
+
+stage "lint"
+# clang-tidy on the C++ files of this change only, so the stage stays short.
+scripts/lint.sh --changed
+stage_done "lint"
 
 if [ "${TORVANE_SKIP_ASAN:-}" != "1" ]; then
     stage "sanitizer build"

@@ -1,6 +1,6 @@
 #include "compare_commands.h"
 
-#include "app/compare_form.h"
+#include "app/compare_window.h"
 #include "core/message_sink.h"
 #include "core/schema_document.h"
 #include "core/schema_types.h"
@@ -27,8 +27,8 @@ CompareCommands::~CompareCommands() {
         m_transfer->abandon();
 }
 
-TCompareForm* CompareCommands::lastForm() const {
-    return m_lastForm;
+CompareWindow* CompareCommands::lastWindow() const {
+    return m_lastWindow;
 }
 
 QString CompareCommands::otherTypeText(const QString& path, int typeB, int typeA) {
@@ -54,12 +54,12 @@ QString CompareCommands::driveTitle() {
     return QStringLiteral("ПЧ");
 }
 
-TCompareForm* CompareCommands::openForm(const std::shared_ptr<CompareSide>& sideB,
-                                        const QString& titleB) {
+CompareWindow* CompareCommands::openWindow(const std::shared_ptr<CompareSide>& sideB,
+                                           const QString& titleB) {
     const QString titleA = m_titleA ? m_titleA() : QStringLiteral("A");
     const QVector<CompareModel::Row> rows =
         CompareModel::compare(CompareSide::entriesOf(*m_editor), sideB->entries());
-    auto* form = new TCompareForm(rows, titleA, titleB, m_editor, m_windowParent);
+    auto* form = new CompareWindow(rows, titleA, titleB, m_editor, m_windowParent);
     // B stays with the window, to be shown again in A's units when a unit row is taken.
     form->setRecompare([editor = m_editor, sideB]() {
         const DisplayUnits& units = editor->displayUnits();
@@ -69,12 +69,12 @@ TCompareForm* CompareCommands::openForm(const std::shared_ptr<CompareSide>& side
     });
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
-    m_lastForm = form;
-    emit formOpened(form);
+    m_lastWindow = form;
+    emit windowOpened(form);
     return form;
 }
 
-TCompareForm* CompareCommands::compareWithFile(const QString& path) {
+CompareWindow* CompareCommands::compareWithFile(const QString& path) {
     if (!m_editor)
         return nullptr;
     const DisplayUnits& units = m_editor->displayUnits();
@@ -89,7 +89,7 @@ TCompareForm* CompareCommands::compareWithFile(const QString& path) {
         messages().error(loadFailedText(path));
         return nullptr;
     }
-    return openForm(other, QFileInfo(path).fileName());
+    return openWindow(other, QFileInfo(path).fileName());
 }
 
 void CompareCommands::compareWithDrive() {
@@ -118,5 +118,5 @@ void CompareCommands::driveReadFinished(bool complete) {
     if (drive->adopt(std::move(scratch), 0, units.speedIndex, units.angleIndex) !=
         CompareSide::Status::Ok)
         return;
-    openForm(drive, complete ? driveTitle() : driveTitle() + QStringLiteral(" (не полностью)"));
+    openWindow(drive, complete ? driveTitle() : driveTitle() + QStringLiteral(" (не полностью)"));
 }

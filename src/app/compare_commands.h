@@ -12,7 +12,7 @@ class CompareSide;
 class SchemaDocument;
 class SchemaEditor;
 class SectionTransfer;
-class TCompareForm;
+class CompareWindow;
 class QWidget;
 
 // "Сравнить со схемой…" and "Сравнить с ПЧ" of one schema window. Side A is always the
@@ -33,7 +33,7 @@ public:
 
     // Compares with a schema file; a file of another type or one that cannot be loaded is
     // reported and opens nothing. Returns the compare window (or nullptr).
-    TCompareForm* compareWithFile(const QString& path);
+    CompareWindow* compareWithFile(const QString& path);
     // Reads the drive as "Параметры ПЧ в схему" would, into a scratch copy, and opens the
     // compare window when the read is complete. A read that ended early opens it only when
     // the user asks for it.
@@ -41,7 +41,7 @@ public:
     bool driveReadRunning() const { return m_scratch != nullptr; }
 
     // The compare window opened last, while it is open.
-    TCompareForm* lastForm() const;
+    CompareWindow* lastWindow() const;
 
     static QString otherTypeText(const QString& path, int typeB, int typeA);
     static QString loadFailedText(const QString& path);
@@ -49,16 +49,16 @@ public:
     static QString driveTitle();
 
 signals:
-    void formOpened(TCompareForm* form);
+    void windowOpened(CompareWindow* form);
 
 private:
     void driveReadFinished(bool complete);
-    TCompareForm* openForm(const std::shared_ptr<CompareSide>& sideB, const QString& titleB);
+    CompareWindow* openWindow(const std::shared_ptr<CompareSide>& sideB, const QString& titleB);
 
     SchemaEditor* m_editor;
     QPointer<SectionTransfer> m_transfer;
     QPointer<QWidget> m_windowParent;
     std::function<QString()> m_titleA;
     std::unique_ptr<SchemaDocument> m_scratch;
-    QPointer<TCompareForm> m_lastForm;
+    QPointer<CompareWindow> m_lastWindow;
 };

@@ -33,8 +33,8 @@ QWidget* withUnit(QWidget* field, const QString& unit) {
 
 } // namespace
 
-TConnectionForm::TConnectionForm(const ConnectionSettings& settings, QWidget* parent,
-                                 std::function<QString(int)> describePort)
+ConnectionDialog::ConnectionDialog(const ConnectionSettings& settings, QWidget* parent,
+                                   std::function<QString(int)> describePort)
     : QDialog(parent), m_describePort(std::move(describePort)) {
     setWindowTitle(QStringLiteral("Настройки соединения"));
     // F1 anywhere in the dialog opens the connection topic of the help.
@@ -91,10 +91,10 @@ TConnectionForm::TConnectionForm(const ConnectionSettings& settings, QWidget* pa
     QPushButton* cancel =
         buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
-    connect(connectButton, &QPushButton::clicked, this, &TConnectionForm::connectPressed);
-    connect(ok, &QPushButton::clicked, this, &TConnectionForm::okPressed);
+    connect(connectButton, &QPushButton::clicked, this, &ConnectionDialog::connectPressed);
+    connect(ok, &QPushButton::clicked, this, &ConnectionDialog::okPressed);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_port, &QComboBox::currentIndexChanged, this, &TConnectionForm::updatePortDevice);
+    connect(m_port, &QComboBox::currentIndexChanged, this, &ConnectionDialog::updatePortDevice);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -103,7 +103,7 @@ TConnectionForm::TConnectionForm(const ConnectionSettings& settings, QWidget* pa
     load(settings);
 }
 
-void TConnectionForm::load(const ConnectionSettings& s) {
+void ConnectionDialog::load(const ConnectionSettings& s) {
     m_port->setCurrentIndex(s.port - 1);
     m_baud->setCurrentIndex(s.baudIndex);
     m_mode->setCurrentIndex(s.protocolMode);
@@ -116,7 +116,7 @@ void TConnectionForm::load(const ConnectionSettings& s) {
     updatePortDevice();
 }
 
-ConnectionSettings TConnectionForm::fields() const {
+ConnectionSettings ConnectionDialog::fields() const {
     ConnectionSettings s;
     s.port = m_port->currentIndex() + 1;
     s.baudIndex = m_baud->currentIndex();
@@ -131,17 +131,17 @@ ConnectionSettings TConnectionForm::fields() const {
     return s;
 }
 
-void TConnectionForm::connectPressed() {
+void ConnectionDialog::connectPressed() {
     m_outcome = StoredAndConnect;
     accept();
 }
 
-void TConnectionForm::okPressed() {
+void ConnectionDialog::okPressed() {
     m_outcome = Stored;
     accept();
 }
 
-void TConnectionForm::updatePortDevice() {
+void ConnectionDialog::updatePortDevice() {
     if (!m_describePort) {
         m_device->clear();
         return;

@@ -11,14 +11,14 @@ class QSpinBox;
 // "Настройки соединения" for one schema window: it opens on that window's settings and says
 // how it was closed; its owner stores fields() into the window on "Ok" and
 // "Соединиться с ПЧ", and nothing on "Отмена".
-class TConnectionForm : public QDialog {
+class ConnectionDialog : public QDialog {
     Q_OBJECT
 public:
     enum Outcome { Cancelled, Stored, StoredAndConnect };
 
     // describePort(n) gives the device that "Port n" stands for, shown beside the port list.
-    explicit TConnectionForm(const ConnectionSettings& settings, QWidget* parent = nullptr,
-                             std::function<QString(int)> describePort = {});
+    explicit ConnectionDialog(const ConnectionSettings& settings, QWidget* parent = nullptr,
+                              std::function<QString(int)> describePort = {});
 
     // Fills the fields from the settings.
     void load(const ConnectionSettings& settings);

@@ -18,7 +18,7 @@ constexpr int FirstBit = 16384;
 constexpr int LastBit = 24575;
 } // namespace
 
-TDirectAddressForm::TDirectAddressForm(QWidget* parent) : QDialog(parent) {
+DirectAddressDialog::DirectAddressDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Установить значение для адреса"));
     m_address = new QLineEdit(QStringLiteral("0"));
     m_address->setMaxLength(5);
@@ -46,7 +46,7 @@ TDirectAddressForm::TDirectAddressForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
 }
 
-bool TDirectAddressForm::applyPressed() {
+bool DirectAddressDialog::applyPressed() {
     if (!m_engine || !m_engine->isOnline()) {
         messages().error(QStringLiteral("Нет связи с ПЧ: значение не установлено."));
         return false;

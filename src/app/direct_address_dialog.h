@@ -9,10 +9,10 @@ class QLineEdit;
 
 // "Установить значение для адреса": writes one value to a raw drive address of the active,
 // online schema window. Stays open for further writes until "Отмена".
-class TDirectAddressForm : public QDialog {
+class DirectAddressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TDirectAddressForm(QWidget* parent = nullptr);
+    explicit DirectAddressDialog(QWidget* parent = nullptr);
 
     // The window whose drive receives the writes: the active one, followed while the dialog is
     // open. Not owned; a window that closes takes its engine with it and nothing is written.

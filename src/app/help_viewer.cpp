@@ -5,46 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QTextBrowser>
-#include <QTextDocument>
-#include <QVBoxLayout>
-
-THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle(QStringLiteral("Справка Torvane"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_browser = new QTextBrowser(this);
-    m_browser->setOpenExternalLinks(true);
-    m_browser->document()->setDocumentMargin(12);
-    layout->addWidget(m_browser);
-    resize(760, 620);
-}
-
-bool THelpForm::load(const QString& path) {
-    if (m_loaded == path)
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    m_browser->setSearchPaths({QFileInfo(path).absolutePath()});
-    m_browser->setHtml(QString::fromUtf8(file.readAll()));
-    m_loaded = path;
-    return true;
-}
-
-void THelpForm::showContext(int context) {
-    showContents();
-    m_browser->scrollToAnchor(QString::number(context));
-}
-
-void THelpForm::showContents() {
-    m_browser->verticalScrollBar()->setValue(0);
-    m_browser->scrollToAnchor(QStringLiteral("contents"));
-}
 
 HelpViewer::HelpViewer(QWidget* owner) : QObject(owner), m_owner(owner) {
     qApp->installEventFilter(this);
@@ -65,9 +26,9 @@ int HelpViewer::contextOf(const QWidget* widget) {
     return 0;
 }
 
-THelpForm* HelpViewer::prepareWindow() {
+HelpWindow* HelpViewer::prepareWindow() {
     if (!m_window) {
-        m_window = new THelpForm(m_owner);
+        m_window = new HelpWindow(m_owner);
         // Beside the middle of the program's window rather than in a corner of the screen.
         if (m_owner && m_owner->isVisible()) {
             const QRect area = m_owner->frameGeometry();
@@ -98,7 +59,7 @@ THelpForm* HelpViewer::prepareWindow() {
 }
 
 bool HelpViewer::showContext(int context) {
-    THelpForm* window = prepareWindow();
+    HelpWindow* window = prepareWindow();
     if (!window)
         return false;
     window->show();
@@ -109,7 +70,7 @@ bool HelpViewer::showContext(int context) {
 }
 
 bool HelpViewer::showContents() {
-    THelpForm* window = prepareWindow();
+    HelpWindow* window = prepareWindow();
     if (!window)
         return false;
     window->show();

@@ -1,29 +1,11 @@
 #pragma once
 
+#include "app/help_window.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-class QTextBrowser;
-
-// The help window: the help file (HTML with one anchor per context number) in a text browser.
-class THelpForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit THelpForm(QWidget* parent = nullptr);
-
-    bool load(const QString& path);
-    // Scrolls to the topic of the context number; the contents when it has none.
-    void showContext(int context);
-    void showContents();
-    QTextBrowser* browser() const { return m_browser; }
-    QString loadedFile() const { return m_loaded; }
-
-private:
-    QTextBrowser* m_browser;
-    QString m_loaded;
-};
 
 // Owns the help window and answers F1 anywhere in the program with the topic of the focused
 // control (its own "helpContext" or that of the nearest parent that has one).
@@ -43,7 +25,7 @@ public:
     // Closes the help window (the program is ending).
     void quit();
 
-    THelpForm* window() const { return m_window; }
+    HelpWindow* window() const { return m_window; }
     // The context of the topic last asked for (0: the contents).
     int shownContext() const { return m_shownContext; }
     // Context of a widget: its own or its nearest parent's; 0 when none has one.
@@ -53,10 +35,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    THelpForm* prepareWindow();
+    HelpWindow* prepareWindow();
 
     QWidget* m_owner;
     QString m_file;
-    QPointer<THelpForm> m_window;
+    QPointer<HelpWindow> m_window;
     int m_shownContext = 0;
 };

@@ -1,7 +1,7 @@
 // Program start: one copy per user, the main window maximised, then the message loop.
 #include "app/app_info.h"
 #include "app/compare_command.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/message_box_sink.h"
 #include "app/password_command.h"
 #include "app/single_instance.h"
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
 
     int result = 0;
     {
-        TMainForm mainForm;
-        mainForm.showMaximized();
+        MainWindow mainWindow;
+        mainWindow.showMaximized();
         result = app.exec();
     }
     MessageSink::install(nullptr);

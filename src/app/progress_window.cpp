@@ -4,7 +4,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-TProgressForm::TProgressForm(QWidget* parent)
+ProgressWindow::ProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("ProgressForm"));
@@ -24,18 +24,18 @@ TProgressForm::TProgressForm(QWidget* parent)
     layout->addWidget(m_bar);
 }
 
-QString TProgressForm::text() const {
+QString ProgressWindow::text() const {
     return m_label->text();
 }
 
-void TProgressForm::setText(const QString& text) {
+void ProgressWindow::setText(const QString& text) {
     m_label->setText(text);
     adjustSize();
     if (isVisible())
         m_label->repaint();
 }
 
-void TProgressForm::setProgress(int done, int total) {
+void ProgressWindow::setProgress(int done, int total) {
     m_bar->setRange(0, qMax(total, 1));
     m_bar->setValue(qBound(0, done, qMax(total, 1)));
 }

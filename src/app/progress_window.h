@@ -6,10 +6,10 @@ class QLabel;
 class QProgressBar;
 
 // The small modeless window a bulk transfer shows: one line of text and how far it has come.
-class TProgressForm : public QWidget {
+class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TProgressForm(QWidget* parent = nullptr);
+    explicit ProgressWindow(QWidget* parent = nullptr);
 
     QString text() const;
     // Shows the text at once, so the user sees it before the next request goes out.

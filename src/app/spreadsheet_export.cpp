@@ -1,6 +1,6 @@
 #include "app/spreadsheet_export.h"
 
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "app/tree_export.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
@@ -53,7 +53,7 @@ QString outputPath(const QString& schemaPath) {
                                    QStringLiteral(".xls"));
 }
 
-XlsWorkbook summary(TSchemaForm& form, const QDateTime& when) {
+XlsWorkbook summary(SchemaWindow& form, const QDateTime& when) {
     XlsWorkbook book;
     book.setSheetName(QFileInfo(form.path()).completeBaseName());
 
@@ -63,10 +63,10 @@ XlsWorkbook summary(TSchemaForm& form, const QDateTime& when) {
     } heading[] = {
         {1, QStringLiteral("Сводная таблица параметров")},
         {2, QStringLiteral("Файл схемы: ") + form.path()},
-        {3, QStringLiteral("Исполнение ") +
-                TSchemaForm::GetSchemaTypeNames(form.GetSchemaType()).second},
-        {4, QStringLiteral("Типоразмер: ") + form.GetPowerSizeText(form.GetPowerSize())},
-        {5, QStringLiteral("Версия ПО: ") + form.GetSchemaValue(QStringLiteral("HardRelease"))},
+        {3,
+         QStringLiteral("Исполнение ") + SchemaWindow::schemaTypeNames(form.schemaType()).second},
+        {4, QStringLiteral("Типоразмер: ") + form.powerSizeText(form.powerSize())},
+        {5, QStringLiteral("Версия ПО: ") + form.schemaValue(QStringLiteral("HardRelease"))},
         {6, QStringLiteral("Дата экспорта: ") + exportDateText(when)},
     };
     for (const auto& line : heading)
@@ -85,8 +85,8 @@ XlsWorkbook summary(TSchemaForm& form, const QDateTime& when) {
     return book;
 }
 
-bool run(TSchemaForm& form) {
-    form.setCurrentPage(TSchemaForm::ParamsPage);
+bool run(SchemaWindow& form) {
+    form.setCurrentPage(SchemaWindow::ParamsPage);
     const QString path = outputPath(form.path());
 
     ParamTree* tree = form.editor() ? form.editor()->tree(TreeKind::Main) : nullptr;

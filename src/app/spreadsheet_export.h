@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-class TSchemaForm;
+class SchemaWindow;
 class XlsWorkbook;
 
 // "Экспорт в MS Excel": the summary workbook of a schema window's parameter tree. No
@@ -24,12 +24,12 @@ QString outputPath(const QString& schemaPath);
 // The workbook: the sheet named after the schema, the heading block in rows 1 to 8 (B2 to B7,
 // C7 left aligned, a thin line around B2:J7), the tree from row 9 with the tree's visible
 // columns, cell A1 selected.
-XlsWorkbook summary(TSchemaForm& form, const QDateTime& when);
+XlsWorkbook summary(SchemaWindow& form, const QDateTime& when);
 
 // The command: the window's "Параметры" page first (the tree brought up to date), the tree
 // without its edited-mark column written to outputPath, then the file opened. A file that
 // cannot be written, or no application to open it, is told in an error message; false then.
 // The edited-mark column is shown again in every case.
-bool run(TSchemaForm& form);
+bool run(SchemaWindow& form);
 
 } // namespace SpreadsheetExport

@@ -31,8 +31,8 @@ QLabel* makePanel(QStatusBar* bar, int minimumWidth, int stretch = 0) {
 
 StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar) {
     bar->setSizeGripEnabled(true);
-    m_link_label = makePanel(bar, 90);
-    m_link_label->setAlignment(Qt::AlignCenter);
+    m_linkLabel = makePanel(bar, 90);
+    m_linkLabel->setAlignment(Qt::AlignCenter);
 
     m_lamps = makePanel(bar, 44);
     auto* lampLayout = new QHBoxLayout(m_lamps);
@@ -61,8 +61,8 @@ void StatusPanels::setLinkState(LinkState state) {
     m_link = state;
     for (const LinkLook& look : linkLooks) {
         if (look.state == state) {
-            m_link_label->setText(QString::fromLatin1(look.text));
-            m_link_label->setStyleSheet(QString::fromLatin1(look.style));
+            m_linkLabel->setText(QString::fromLatin1(look.text));
+            m_linkLabel->setStyleSheet(QString::fromLatin1(look.style));
         }
     }
 }
@@ -122,7 +122,7 @@ void StatusPanels::resetSchemaPanels() {
 }
 
 QLabel* StatusPanels::panel(int index) const {
-    QLabel* const panels[] = {m_link_label, m_lamps, m_access, m_type, m_paramSet, m_hint};
+    QLabel* const panels[] = {m_linkLabel, m_lamps, m_access, m_type, m_paramSet, m_hint};
     return index >= 0 && index < 6 ? panels[index] : nullptr;
 }
 

@@ -41,7 +41,7 @@ public:
 private:
     void showHintPanel();
 
-    QLabel* m_link_label;
+    QLabel* m_linkLabel;
     QLabel* m_lamps;
     QLabel* m_txLabel;
     QLabel* m_rxLabel;

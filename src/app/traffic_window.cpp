@@ -24,7 +24,7 @@ constexpr int RefreshMs = 250;
 
 } // namespace
 
-TTrafficForm::TTrafficForm(QWidget* parent)
+TrafficWindow::TrafficWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), m_model(new TrafficModel(this)),
       m_proxy(new QSortFilterProxyModel(this)), m_view(new QTableView), m_filter(new QLineEdit),
       m_pause(new QPushButton(QStringLiteral("Пауза"))),
@@ -66,13 +66,13 @@ TTrafficForm::TTrafficForm(QWidget* parent)
             l->clear();
         m_model->update();
     });
-    connect(m_save, &QPushButton::clicked, this, &TTrafficForm::save);
-    connect(m_timer, &QTimer::timeout, this, &TTrafficForm::refresh);
+    connect(m_save, &QPushButton::clicked, this, &TrafficWindow::save);
+    connect(m_timer, &QTimer::timeout, this, &TrafficWindow::refresh);
     m_timer->start(RefreshMs);
     resize(900, 480);
 }
 
-void TTrafficForm::setLog(TrafficLog* log, const QString& windowCaption) {
+void TrafficWindow::setLog(TrafficLog* log, const QString& windowCaption) {
     if (log == m_model->log())
         return;
     m_model->setLog(log);
@@ -80,11 +80,11 @@ void TTrafficForm::setLog(TrafficLog* log, const QString& windowCaption) {
     m_view->scrollToBottom();
 }
 
-TrafficLog* TTrafficForm::log() const {
+TrafficLog* TrafficWindow::log() const {
     return m_model->log();
 }
 
-void TTrafficForm::refresh() {
+void TrafficWindow::refresh() {
     if (isPaused())
         return;
     // The list follows the newest frame only while the user has not scrolled away from it.
@@ -95,26 +95,26 @@ void TTrafficForm::refresh() {
         m_view->scrollToBottom();
 }
 
-bool TTrafficForm::isPaused() const {
+bool TrafficWindow::isPaused() const {
     return m_pause->isChecked();
 }
 
-void TTrafficForm::setPaused(bool paused) {
+void TrafficWindow::setPaused(bool paused) {
     m_pause->setChecked(paused);
 }
 
-int TTrafficForm::shownRows() const {
+int TrafficWindow::shownRows() const {
     return m_proxy->rowCount();
 }
 
-QStringList TTrafficForm::shownRowTexts(int row) const {
+QStringList TrafficWindow::shownRowTexts(int row) const {
     QStringList texts;
     for (int c = 0; c < TrafficModel::ColumnCount; ++c)
         texts << m_proxy->index(row, c).data().toString();
     return texts;
 }
 
-void TTrafficForm::save() {
+void TrafficWindow::save() {
     FileDialogs::Request request;
     request.caption = QStringLiteral("Сохранить журнал обмена");
     request.fileName = QStringLiteral("exchange.txt");
@@ -129,7 +129,7 @@ void TTrafficForm::save() {
         messages().error(error);
 }
 
-bool TTrafficForm::saveTo(const QString& path, QString* error) const {
+bool TrafficWindow::saveTo(const QString& path, QString* error) const {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         if (error)

@@ -12,10 +12,10 @@ class TrafficModel;
 
 // "Журнал обмена": the frames of the active schema window's line as they go out and come in.
 // It can be paused to read, filtered by any text of a row, cleared and saved as text.
-class TTrafficForm : public QWidget {
+class TrafficWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TTrafficForm(QWidget* parent = nullptr);
+    explicit TrafficWindow(QWidget* parent = nullptr);
 
     // The log to show (not owned): the active window's, followed as the user switches windows;
     // nullptr when no window with a link is active. windowCaption names it in the title.

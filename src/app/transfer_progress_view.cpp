@@ -11,7 +11,7 @@ TransferProgressView::TransferProgressView(SectionTransfer* transfer, QWidget* w
 
 void TransferProgressView::show(const QString& text, int done, int total) {
     if (!m_form) {
-        m_form = new TProgressForm(m_window);
+        m_form = new ProgressWindow(m_window);
         m_form->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_form->setProgress(done, total);

@@ -16,12 +16,12 @@ public:
     // `window` is the schema window the progress window belongs to; it also owns this view.
     TransferProgressView(SectionTransfer* transfer, QWidget* window);
 
-    TProgressForm* progressWindow() const { return m_form; }
+    ProgressWindow* progressWindow() const { return m_form; }
 
 private:
     void show(const QString& text, int done, int total);
     void close();
 
     QPointer<QWidget> m_window;
-    QPointer<TProgressForm> m_form;
+    QPointer<ProgressWindow> m_form;
 };

@@ -15,24 +15,24 @@ namespace {
 
 // Record types used.
 enum : quint16 {
-    recBof = 0x0809,
-    recEof = 0x000A,
-    recCodePage = 0x0042,
-    recWindow1 = 0x003D,
-    recFont = 0x0031,
-    recXf = 0x00E0,
-    recStyle = 0x0293,
-    recBoundSheet = 0x0085,
-    recSst = 0x00FC,
-    recExtSst = 0x00FF,
-    recContinue = 0x003C,
-    recDimensions = 0x0200,
-    recColInfo = 0x007D,
-    recRow = 0x0208,
-    recLabelSst = 0x00FD,
-    recBlank = 0x0201,
-    recWindow2 = 0x023E,
-    recSelection = 0x001D,
+    RecordBof = 0x0809,
+    RecordEof = 0x000A,
+    RecordCodePage = 0x0042,
+    RecordWindow1 = 0x003D,
+    RecordFont = 0x0031,
+    RecordXf = 0x00E0,
+    RecordStyle = 0x0293,
+    RecordBoundSheet = 0x0085,
+    RecordSst = 0x00FC,
+    RecordExtSst = 0x00FF,
+    RecordContinue = 0x003C,
+    RecordDimensions = 0x0200,
+    RecordColInfo = 0x007D,
+    RecordRow = 0x0208,
+    RecordLabelSst = 0x00FD,
+    RecordBlank = 0x0201,
+    RecordWindow2 = 0x023E,
+    RecordSelection = 0x001D,
 };
 
 // The longest record body; longer data goes on in CONTINUE records.
@@ -137,11 +137,11 @@ void writeSst(QByteArray& stream, const std::vector<QString>& strings, int total
     QByteArray body;
     put32(body, quint32(totalRefs));
     put32(body, quint32(strings.size()));
-    quint16 type = recSst;
+    quint16 type = RecordSst;
     const auto flush = [&] {
         record(stream, type, body);
         body.clear();
-        type = recContinue;
+        type = RecordContinue;
     };
     for (size_t i = 0; i < strings.size(); ++i) {
         const QString& s = strings[i];
@@ -169,7 +169,7 @@ void writeSst(QByteArray& stream, const std::vector<QString>& strings, int total
         }
     }
     flush();
-    record(stream, recExtSst, extsst);
+    record(stream, RecordExtSst, extsst);
 }
 
 } // namespace
@@ -288,10 +288,10 @@ XlsWorkbook::Catalogue XlsWorkbook::catalogue() const {
 
 // Workbook globals; returns where the sheet's stream position goes.
 qsizetype XlsWorkbook::writeGlobals(QByteArray& out, const Catalogue& c) const {
-    record(out, recBof, bof(0x0005));
+    record(out, RecordBof, bof(0x0005));
     QByteArray codePage;
     put16(codePage, 1200); // UTF-16
-    record(out, recCodePage, codePage);
+    record(out, RecordCodePage, codePage);
 
     QByteArray window;
     put16(window, 0);
@@ -303,26 +303,26 @@ qsizetype XlsWorkbook::writeGlobals(QByteArray& out, const Catalogue& c) const {
     put16(window, 0);      // first tab shown
     put16(window, 1);      // sheets selected
     put16(window, 600);    // tab bar width ratio
-    record(out, recWindow1, window);
+    record(out, RecordWindow1, window);
 
     for (int i = 0; i < defaultFontRecords; ++i)
-        record(out, recFont, fontRecord(c.fonts.front()));
+        record(out, RecordFont, fontRecord(c.fonts.front()));
     for (size_t i = 1; i < c.fonts.size(); ++i)
-        record(out, recFont, fontRecord(c.fonts[i]));
+        record(out, RecordFont, fontRecord(c.fonts[i]));
     for (int i = 0; i < styleXfCount; ++i) {
         QByteArray b = styleXf();
         if (i > 0)
             b[9] = char(0xF4); // only the Normal style defines every attribute group
-        record(out, recXf, b);
+        record(out, RecordXf, b);
     }
     for (const auto& [format, font] : c.xfs)
-        record(out, recXf, cellXf(format, font));
+        record(out, RecordXf, cellXf(format, font));
 
     QByteArray style;
     put16(style, 0x8000); // built-in style on format 0
     put8(style, 0);       // Normal
     put8(style, 0xFF);
-    record(out, recStyle, style);
+    record(out, RecordStyle, style);
 
     QByteArray sheet;
     put32(sheet, 0); // sheet position, patched by the caller
@@ -332,16 +332,16 @@ qsizetype XlsWorkbook::writeGlobals(QByteArray& out, const Catalogue& c) const {
     put8(sheet, 0x01);
     putUtf16(sheet, m_sheetName);
     const qsizetype sheetOffsetAt = out.size() + 4;
-    record(out, recBoundSheet, sheet);
+    record(out, RecordBoundSheet, sheet);
 
     writeSst(out, c.strings, c.stringRefs);
-    record(out, recEof, QByteArray());
+    record(out, RecordEof, QByteArray());
     return sheetOffsetAt;
 }
 
 // Column widths and the used range.
 void XlsWorkbook::writeSheetHead(QByteArray& out) const {
-    record(out, recBof, bof(0x0010));
+    record(out, RecordBof, bof(0x0010));
     for (const auto& [column, width] : m_columnWidths) {
         QByteArray b;
         put16(b, quint16(column));
@@ -350,7 +350,7 @@ void XlsWorkbook::writeSheetHead(QByteArray& out) const {
         put16(b, styleXfCount);
         put16(b, 0);
         put16(b, 0);
-        record(out, recColInfo, b);
+        record(out, RecordColInfo, b);
     }
     int lastRow = -1;
     int firstCol = maxColumns;
@@ -367,7 +367,7 @@ void XlsWorkbook::writeSheetHead(QByteArray& out) const {
     put16(b, quint16(m_cells.empty() ? 0 : firstCol));
     put16(b, quint16(lastCol + 1));
     put16(b, 0);
-    record(out, recDimensions, b);
+    record(out, RecordDimensions, b);
 }
 
 // Cells in blocks of 32 rows, each block led by its row records.
@@ -400,7 +400,7 @@ void XlsWorkbook::writeCells(QByteArray& out, const Catalogue& c) const {
             // Bit 8 is always set; bit 6: the height is not the default one.
             put32(b, 0x0100u | (height != defaultRowHeight ? 0x40u : 0u) |
                          quint32(styleXfCount) << 16);
-            record(out, recRow, b);
+            record(out, RecordRow, b);
         }
         for (; cellIt != m_cells.end() && cellIt->first.first < blockEnd; ++cellIt, ++placedAt) {
             const Catalogue::Placed& p = c.placed[placedAt];
@@ -410,7 +410,7 @@ void XlsWorkbook::writeCells(QByteArray& out, const Catalogue& c) const {
             put16(b, quint16(p.xf));
             if (p.sst >= 0)
                 put32(b, quint32(p.sst));
-            record(out, p.sst >= 0 ? recLabelSst : recBlank, b);
+            record(out, p.sst >= 0 ? RecordLabelSst : RecordBlank, b);
         }
         first = last;
     }
@@ -427,7 +427,7 @@ void XlsWorkbook::writeSheetTail(QByteArray& out) const {
     put16(window, 0);
     put16(window, 0);
     put32(window, 0);
-    record(out, recWindow2, window);
+    record(out, RecordWindow2, window);
 
     QByteArray selection;
     put8(selection, 3); // the one pane
@@ -439,8 +439,8 @@ void XlsWorkbook::writeSheetTail(QByteArray& out) const {
     put16(selection, quint16(m_selectedRow));
     put8(selection, quint8(m_selectedColumn));
     put8(selection, quint8(m_selectedColumn));
-    record(out, recSelection, selection);
-    record(out, recEof, QByteArray());
+    record(out, RecordSelection, selection);
+    record(out, RecordEof, QByteArray());
 }
 
 QByteArray XlsWorkbook::workbookStream() const {

@@ -88,7 +88,7 @@ DiagramPage::DiagramPage(SchemaDocument* document, SchemaEditor* editor, int sch
                   ProgramFolder::sysFile(DiagramLayout::chartFile(0)));
     setWidget(m_chart);
     buildBlocks();
-    LayoutDiagram(schemaType);
+    layoutDiagram(schemaType);
     setAccessLevel(editor ? editor->accessLevel() : AccessLevel::Basic);
     m_shownSet = m_doc ? m_doc->currParamSet() : 0;
     if (editor) {
@@ -150,13 +150,13 @@ void DiagramPage::buildBlocks() {
         m_panels[n - 1] = panel;
         m_lists[n - 1] = list;
 
-        connect(list, &DiagramPropertyList::headerToggled, this, [this, n] { ToggleBlock(n); });
+        connect(list, &DiagramPropertyList::headerToggled, this, [this, n] { toggleBlock(n); });
         connect(list, &DiagramPropertyList::rowEdited, this,
-                [this, n](const QString& row) { CommitBlockRow(n, row); });
+                [this, n](const QString& row) { commitBlockRow(n, row); });
     }
 }
 
-void DiagramPage::LayoutDiagram(int schemaType) {
+void DiagramPage::layoutDiagram(int schemaType) {
     const DiagramLayout::TypeLayout* layout = DiagramLayout::typeLayout(schemaType);
     if (!layout)
         return;
@@ -184,15 +184,15 @@ void DiagramPage::LayoutDiagram(int schemaType) {
     }
 }
 
-void DiagramPage::RefreshDiagram() {
+void DiagramPage::refreshDiagram() {
     m_refreshPending = false;
     for (int n : refreshedBlocks(m_schemaType))
-        RefreshBlock(n);
+        refreshBlock(n);
     m_shownSet = m_doc ? m_doc->currParamSet() : 0;
     emit diagramRefreshed();
 }
 
-void DiagramPage::RefreshBlock(int blockNumber) {
+void DiagramPage::refreshBlock(int blockNumber) {
     const BlockDef* def = block(blockNumber);
     if (!def || !m_doc)
         return;
@@ -237,7 +237,9 @@ void DiagramPage::RefreshBlock(int blockNumber) {
     applyRowRights(blockNumber);
 }
 
-bool DiagramPage::CommitBlockRow(int blockNumber, const QString& row) {
+// Over the complexity bound; to be split (check, store, follow-ups) when it next changes.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+bool DiagramPage::commitBlockRow(int blockNumber, const QString& row) {
     const BlockDef* def = block(blockNumber);
     DiagramPropertyList* list = blockList(blockNumber);
     const RowDef* r = def ? rowDef(*def, row) : nullptr;
@@ -271,7 +273,8 @@ bool DiagramPage::CommitBlockRow(int blockNumber, const QString& row) {
 
     if (def->store == StoreRule::CommonNumbers) {
         m_doc->setNumber(element, number);
-    } else if (def->store == StoreRule::CommonTexts) {
+    } else if (def->store == StoreRule::CommonTexts) { // NOLINT(bugprone-branch-clone)
+        // As typed, whatever the row's kind: ahead of the rules below, like the last branch.
         m_doc->setValue(element, text);
     } else if (r->kind == RowKind::IndexListPerSet) {
         m_doc->setInteger(element, itemsOf(*r).indexOf(text));
@@ -345,7 +348,7 @@ void DiagramPage::toDrive(const QString& element) {
         m_editor->setEditedMark(element, true);
 }
 
-void DiagramPage::ToggleBlock(int blockNumber) {
+void DiagramPage::toggleBlock(int blockNumber) {
     QFrame* panel = blockPanel(blockNumber);
     DiagramPropertyList* list = blockList(blockNumber);
     if (!panel)
@@ -358,7 +361,7 @@ void DiagramPage::ToggleBlock(int blockNumber) {
     list->clearSelection();
 }
 
-void DiagramPage::RefreshMainTree() {
+void DiagramPage::refreshMainTree() {
     if (!m_editor)
         return;
     DiagramTreeRefresh::refreshMainTree(*m_editor);
@@ -400,7 +403,7 @@ void DiagramPage::activeParamSetChanged(int set) {
     if (set == m_shownSet)
         return;
     if (isVisible())
-        RefreshDiagram();
+        refreshDiagram();
     else
         m_refreshPending = true;
 }
@@ -412,7 +415,7 @@ void DiagramPage::showEvent(QShowEvent* event) {
     if (m_refreshPending) {
         QTimer::singleShot(0, this, [this] {
             if (m_refreshPending)
-                RefreshDiagram();
+                refreshDiagram();
         });
     }
 }

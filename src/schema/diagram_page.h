@@ -19,7 +19,7 @@ class SchemaEditor;
 // row up to date and, online, writes the parameter to the drive or marks it edited.
 //
 // The layout of the schema type is made once, on construction. The page refreshes its blocks
-// only when asked (RefreshDiagram) or when the active set changes.
+// only when asked (refreshDiagram) or when the active set changes.
 class DiagramPage : public QScrollArea {
     Q_OBJECT
 public:
@@ -46,20 +46,20 @@ public:
 
     // Shows the document's values in one block. A value that does not convert is reported
     // with the row's caption; the rows after it are still shown.
-    void RefreshBlock(int block);
+    void refreshBlock(int block);
     // Stores the value posted in one row of a block. False when nothing could be stored (no
     // such row, or a number that is not a number).
-    bool CommitBlockRow(int block, const QString& row);
+    bool commitBlockRow(int block, const QString& row);
     // Sizes a block to the state of its header: expanded 142 wide and the block's height,
     // collapsed 21 x 21.
-    void ToggleBlock(int block);
+    void toggleBlock(int block);
 
 public slots:
     // The blocks of the schema type, in their order.
-    void RefreshDiagram();
+    void refreshDiagram();
     // The whole parameter tree from the document (after the diagram or a transfer changed
     // values behind it).
-    void RefreshMainTree();
+    void refreshMainTree();
     // Level 0 makes every block read-only; higher levels make them editable.
     void setAccessLevel(AccessLevel level);
     // The active set changed: the blocks show the new set, at once when the page is visible,
@@ -81,7 +81,7 @@ private:
     void buildBlocks();
     // Rows whose value the access level may not change, or a rule fixes, are locked.
     void applyRowRights(int blockNumber);
-    void LayoutDiagram(int schemaType);
+    void layoutDiagram(int schemaType);
     void storeDerived(const QString& row, int set);
     void toDrive(const QString& element);
     DisplayUnits units() const;

@@ -14,7 +14,7 @@ public:
 
     OscCapture();
 
-    const TIAOscilloscopePanelData& data() const { return m_data; }
+    const OscilloscopePanelData& data() const { return m_data; }
     // The variable's values of the samples in the buffer, in its own unit.
     const std::vector<double>& values() const { return m_values; }
     int length() const { return static_cast<int>(m_values.size()); }
@@ -37,7 +37,7 @@ public:
     static int sweepOnChange(double timeBase, double deltaT);
 
 private:
-    TIAOscilloscopePanelData m_data;
+    OscilloscopePanelData m_data;
     std::vector<double> m_values;
     int m_position = 0;
     int m_sweep = 0;

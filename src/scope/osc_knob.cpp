@@ -32,7 +32,7 @@ int fontSizeOf(const QFont& font) {
 
 } // namespace
 
-TOscKnobLabel::TOscKnobLabel(TOscKnob* knob) : QLabel(knob), m_knob(knob) {
+OscKnobLabel::OscKnobLabel(OscKnob* knob) : QLabel(knob), m_knob(knob) {
     setObjectName(QStringLiteral("OscKnobLabel"));
     QFont f = font();
     f.setPointSize(7);
@@ -41,12 +41,12 @@ TOscKnobLabel::TOscKnobLabel(TOscKnob* knob) : QLabel(knob), m_knob(knob) {
     resize(width(), fontMetrics().height());
 }
 
-void TOscKnobLabel::mousePressEvent(QMouseEvent* event) {
+void OscKnobLabel::mousePressEvent(QMouseEvent* event) {
     m_knob->setFocus(Qt::MouseFocusReason);
     QLabel::mousePressEvent(event);
 }
 
-TOscKnob::TOscKnob(QWidget* parent) : QWidget(parent) {
+OscKnob::OscKnob(QWidget* parent) : QWidget(parent) {
     const QPalette palette = QApplication::palette();
     // Button face is the colour forms are painted in: the knob blends with its form.
     m_color = palette.color(QPalette::Window);
@@ -61,234 +61,234 @@ TOscKnob::TOscKnob(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    m_caption = new TOscKnobLabel(this);
+    m_caption = new OscKnobLabel(this);
     resize(90, 60);
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-TOscKnob::~TOscKnob() = default;
+OscKnob::~OscKnob() = default;
 
 // Geometry, colour, fill and font changes redraw the prepared background; the pointer and
 // caption settings only repaint.
 
-void TOscKnob::SetX(int value) {
+void OscKnob::setCenterX(int value) {
     m_x = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetY(int value) {
+void OscKnob::setCenterY(int value) {
     m_y = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetRCirDown(int value) {
+void OscKnob::setRCirDown(int value) {
     m_rCirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetRCirUp(int value) {
+void OscKnob::setRCirUp(int value) {
     m_rCirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetRScaleIn(int value) {
+void OscKnob::setRScaleIn(int value) {
     m_rScaleIn = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetRScaleOut(int value) {
+void OscKnob::setRScaleOut(int value) {
     m_rScaleOut = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetRScaleOutSm(int value) {
+void OscKnob::setRScaleOutSm(int value) {
     m_rScaleOutSm = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetRCursorIn(int value) {
+void OscKnob::setRCursorIn(int value) {
     m_rCursorIn = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetHCursor(int value) {
+void OscKnob::setHCursor(int value) {
     m_hCursor = value;
-    Refresh();
+    refresh();
 }
 
-void TOscKnob::SetColor(const QColor& value) {
+void OscKnob::setColor(const QColor& value) {
     m_color = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetColorSelect(const QColor& value) {
+void OscKnob::setColorSelect(const QColor& value) {
     m_colorSelect = value;
-    Refresh();
+    refresh();
 }
 
-void TOscKnob::SetColor1CirDown(const QColor& value) {
+void OscKnob::setColor1CirDown(const QColor& value) {
     m_color1CirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetColor2CirDown(const QColor& value) {
+void OscKnob::setColor2CirDown(const QColor& value) {
     m_color2CirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetColor1CirUp(const QColor& value) {
+void OscKnob::setColor1CirUp(const QColor& value) {
     m_color1CirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetColor2CirUp(const QColor& value) {
+void OscKnob::setColor2CirUp(const QColor& value) {
     m_color2CirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetColorScale(const QColor& value) {
+void OscKnob::setColorScale(const QColor& value) {
     m_colorScale = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetColorScaleSm(const QColor& value) {
+void OscKnob::setColorScaleSm(const QColor& value) {
     m_colorScaleSm = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetColorCursor(const QColor& value) {
+void OscKnob::setColorCursor(const QColor& value) {
     m_colorCursor = value;
-    Refresh();
+    refresh();
 }
 
-void TOscKnob::SetColorCursorMove(const QColor& value) {
+void OscKnob::setColorCursorMove(const QColor& value) {
     m_colorCursorMove = value;
-    Refresh();
+    refresh();
 }
 
-void TOscKnob::SetAngleStartScale(double value) {
+void OscKnob::setAngleStartScale(double value) {
     m_angleStartScale = value;
-    Rebuild();
+    rebuild();
 }
 
-void TOscKnob::SetAngleStopScale(double value) {
+void OscKnob::setAngleStopScale(double value) {
     m_angleStopScale = value;
-    Rebuild();
+    rebuild();
 }
 
-void TOscKnob::SetAngleCursor(double value) {
+void OscKnob::setAngleCursor(double value) {
     m_angleCursor = value;
-    Refresh();
+    refresh();
 }
 
-void TOscKnob::SetAngleFillCirDown(double value) {
+void OscKnob::setAngleFillCirDown(double value) {
     m_angleFillCirDown = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetAngleFillCirUp(double value) {
+void OscKnob::setAngleFillCirUp(double value) {
     m_angleFillCirUp = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetCaptionDimHide(bool value) {
+void OscKnob::setCaptionDimHide(bool value) {
     m_captionDimHide = value;
-    Refresh();
+    refresh();
 }
 
-void TOscKnob::SetCaptionAvtoCenter(bool value) {
-    m_captionAvtoCenter = value;
-    Refresh();
+void OscKnob::setCaptionAutoCenter(bool value) {
+    m_captionAutoCenter = value;
+    refresh();
 }
 
-void TOscKnob::SetHintAvtoSet(bool value) {
-    m_hintAvtoSet = value;
-    Refresh();
+void OscKnob::setHintAutoSet(bool value) {
+    m_hintAutoSet = value;
+    refresh();
 }
 
-void TOscKnob::SetFont(const QFont& value) {
+void OscKnob::setScaleFont(const QFont& value) {
     m_font = value;
-    Rebuild();
-    Refresh();
+    rebuild();
+    refresh();
 }
 
-void TOscKnob::SetAngle(double value) {
-    SelectByAngle(std::max(m_angleStopScale, std::min(m_angleStartScale, value)));
+void OscKnob::setAngle(double value) {
+    selectByAngle(std::max(m_angleStopScale, std::min(m_angleStartScale, value)));
 }
 
-void TOscKnob::SetScaleCode(const QStringList& lines) {
+void OscKnob::setScaleCode(const QStringList& lines) {
     m_scaleCode = lines;
-    Rebuild();
-    SelectByAngle(m_angle);
-    Refresh();
+    rebuild();
+    selectByAngle(m_angle);
+    refresh();
 }
 
-void TOscKnob::SetComboBoxSelect(QComboBox* box) {
+void OscKnob::setComboBoxSelect(QComboBox* box) {
     if (m_combo)
         disconnect(m_combo, nullptr, this, nullptr);
     m_combo = box;
     if (!box)
         return;
     box->setEditable(false);
-    connect(box, &QComboBox::activated, this, &TOscKnob::comboActivated);
+    connect(box, &QComboBox::activated, this, &OscKnob::comboActivated);
     box->setEnabled(isEnabled());
     box->setVisible(!isHidden());
     fillComboBox();
-    Refresh();
+    refresh();
 }
 
-void TOscKnob::SetIndexSelectData(int index) {
+void OscKnob::setSelectedIndex(int index) {
     if (index < 0 || index >= m_positions.size() || index == m_index)
         return;
-    Select(index);
+    select(index);
 }
 
-void TOscKnob::SetIndexMaxEnable(int index) {
+void OscKnob::setIndexMaxEnable(int index) {
     m_indexMaxEnable = index >= 1 && index <= m_positions.size() - 1 ? index : -1;
-    Rebuild();
-    SelectByAngle(m_angle);
-    Refresh();
+    rebuild();
+    selectByAngle(m_angle);
+    refresh();
 }
 
-const TROscKnobData& TOscKnob::current() const {
-    static const TROscKnobData none;
+const OscKnobPosition& OscKnob::current() const {
+    static const OscKnobPosition none;
     return m_index >= 0 && m_index < m_positions.size() ? m_positions[m_index] : none;
 }
 
-int TOscKnob::enabledCount() const {
+int OscKnob::enabledCount() const {
     return m_indexMaxEnable == -1 ? static_cast<int>(m_positions.size()) : m_indexMaxEnable;
 }
 
-void TOscKnob::Rebuild() {
+void OscKnob::rebuild() {
     m_background = QImage(size(), QImage::Format_RGB32);
     if (m_background.isNull())
         m_background = QImage(1, 1, QImage::Format_RGB32);
     m_background.fill(m_color);
-    OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirDown, m_color1CirDown,
+    OscKnobDrawing::gradientDisc(m_background, m_x, m_y, m_rCirDown, m_color1CirDown,
                                  m_color2CirDown, m_angleFillCirDown);
     // Equal colours make a plain disc; the gradient is written pixel by pixel before any
     // painter holds the picture.
     const bool plainInnerDisc = m_color1CirUp == m_color2CirUp;
     if (!plainInnerDisc)
-        OscKnobDrawing::GradientDisc(m_background, m_x, m_y, m_rCirUp, m_color1CirUp, m_color2CirUp,
+        OscKnobDrawing::gradientDisc(m_background, m_x, m_y, m_rCirUp, m_color1CirUp, m_color2CirUp,
                                      m_angleFillCirUp);
     QPainter painter(&m_background);
     if (plainInnerDisc) {
@@ -303,15 +303,15 @@ void TOscKnob::Rebuild() {
     const int baseSize = fontSizeOf(m_font);
     m_positions.clear();
     for (int i = 0; i < n; ++i) {
-        OscKnobScaleLine line = OscKnobScale::Parse(m_scaleCode[i], baseSize);
+        OscKnobScaleLine line = OscKnobScale::parse(m_scaleCode[i], baseSize);
         const double angle = m_angleStartScale - i * step;
         const int radius = line.shortMark ? m_rScaleOutSm : m_rScaleOut;
         QColor color = line.shortMark ? m_colorScaleSm : m_colorScale;
         if (m_indexMaxEnable != -1 && i >= m_indexMaxEnable)
             color = disabledMarkColor;
         painter.setPen(color);
-        painter.drawLine(OscKnobDrawing::PolarPixel(m_x, m_y, angle, m_rScaleIn),
-                         OscKnobDrawing::PolarPixel(m_x, m_y, angle, radius));
+        painter.drawLine(OscKnobDrawing::polarPixel(m_x, m_y, angle, m_rScaleIn),
+                         OscKnobDrawing::polarPixel(m_x, m_y, angle, radius));
         line.record.angle = angle;
         m_positions.push_back(line.record);
         if (line.noLabel)
@@ -321,13 +321,13 @@ void TOscKnob::Rebuild() {
         font.setPixelSize(std::max(line.fontSize, 1));
         painter.setFont(font);
         const QFontMetrics metrics(font);
-        const QString text = OscKnobScale::ValueText(line.record.value) + line.record.dimension;
+        const QString text = OscKnobScale::valueText(line.record.value) + line.record.dimension;
         const QSize textSize(metrics.horizontalAdvance(text), metrics.height());
         const QPoint offset(line.offsetX, line.offsetY);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
         if (line.rotated) {
             const QPoint corner =
-                OscKnobDrawing::RotatedLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
+                OscKnobDrawing::rotatedLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
             painter.save();
             painter.translate(corner);
             painter.rotate(-angle);
@@ -335,7 +335,7 @@ void TOscKnob::Rebuild() {
             painter.restore();
         } else {
             const QPoint corner =
-                OscKnobDrawing::UprightLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
+                OscKnobDrawing::uprightLabelCorner(m_x, m_y, angle, radius, textSize) + offset;
             painter.drawText(QRect(corner, textSize), flags, text);
         }
     }
@@ -345,25 +345,25 @@ void TOscKnob::Rebuild() {
     update();
 }
 
-void TOscKnob::fillComboBox() {
+void OscKnob::fillComboBox() {
     const QSignalBlocker block(m_combo);
     m_combo->clear();
-    for (const TROscKnobData& p : m_positions)
-        m_combo->addItem(OscKnobScale::ValueText(p.value) + p.dimension);
+    for (const OscKnobPosition& p : m_positions)
+        m_combo->addItem(OscKnobScale::valueText(p.value) + p.dimension);
     m_combo->setCurrentIndex(m_index);
 }
 
-void TOscKnob::Refresh() {
-    const TROscKnobData& p = current();
-    QString text = OscKnobScale::ValueText(p.value);
+void OscKnob::refresh() {
+    const OscKnobPosition& p = current();
+    QString text = OscKnobScale::valueText(p.value);
     if (!m_captionDimHide)
         text += p.dimension;
     m_caption->setText(text);
     const int w = m_caption->fontMetrics().horizontalAdvance(text) + 1;
     m_caption->resize(w, m_caption->height());
-    if (m_captionAvtoCenter)
+    if (m_captionAutoCenter)
         m_caption->move(m_x - w / 2 + 1, m_y - m_caption->height() / 2);
-    if (m_hintAvtoSet) {
+    if (m_hintAutoSet) {
         setToolTip(p.hint);
         m_caption->setToolTip(p.hint);
         if (m_combo)
@@ -376,14 +376,14 @@ void TOscKnob::Refresh() {
     update();
 }
 
-void TOscKnob::Select(int index) {
+void OscKnob::select(int index) {
     m_index = index;
     m_angle = m_positions[index].angle;
-    Refresh();
-    emit OnChange();
+    refresh();
+    emit changed();
 }
 
-void TOscKnob::SelectByAngle(double angle) {
+void OscKnob::selectByAngle(double angle) {
     const int n = static_cast<int>(m_positions.size());
     if (n == 0)
         return;
@@ -400,10 +400,10 @@ void TOscKnob::SelectByAngle(double angle) {
         i = m_indexMaxEnable - 1;
     if (i == m_index && angle == m_positions[i].angle)
         return;
-    Select(i);
+    select(i);
 }
 
-void TOscKnob::SelectByPointer(const QPoint& pos) {
+void OscKnob::selectByPointer(const QPoint& pos) {
     const double dx = m_x - pos.x();
     const double dy = m_y - pos.y();
     const double d = std::sqrt(dx * dx + dy * dy);
@@ -424,27 +424,27 @@ void TOscKnob::SelectByPointer(const QPoint& pos) {
         // Straight below: the end of the scale with the longer reach.
         a = std::fabs(m_angleStopScale) > m_angleStartScale ? m_angleStopScale : m_angleStartScale;
     }
-    SelectByAngle(a);
+    selectByAngle(a);
 }
 
-void TOscKnob::StepTo(int index) {
+void OscKnob::stepTo(int index) {
     const int limit = enabledCount();
     if (limit <= 0)
         return;
     index = std::clamp(index, 0, limit - 1);
     if (index != m_index)
-        Select(index);
+        select(index);
 }
 
-void TOscKnob::comboActivated(int index) {
+void OscKnob::comboActivated(int index) {
     if (index < 0 || index >= m_positions.size())
         return;
     if (m_indexMaxEnable != -1 && index >= m_indexMaxEnable)
         index = m_indexMaxEnable - 1;
-    Select(index);
+    select(index);
 }
 
-void TOscKnob::paintEvent(QPaintEvent*) {
+void OscKnob::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, m_background);
 
@@ -452,9 +452,9 @@ void TOscKnob::paintEvent(QPaintEvent*) {
     if (m_dragging)
         pointer = m_colorCursorMove;
     const QPoint corners[] = {
-        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle + m_angleCursor, m_rCursorIn),
-        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle, m_rCursorIn + m_hCursor),
-        OscKnobDrawing::PolarPixel(m_x, m_y, m_angle - m_angleCursor, m_rCursorIn),
+        OscKnobDrawing::polarPixel(m_x, m_y, m_angle + m_angleCursor, m_rCursorIn),
+        OscKnobDrawing::polarPixel(m_x, m_y, m_angle, m_rCursorIn + m_hCursor),
+        OscKnobDrawing::polarPixel(m_x, m_y, m_angle - m_angleCursor, m_rCursorIn),
     };
     painter.setPen(pointer);
     painter.setBrush(pointer);
@@ -466,49 +466,49 @@ void TOscKnob::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRect(m_x - m_rCirDown, m_y - m_rCirDown, 2 * m_rCirDown, 2 * m_rCirDown));
 }
 
-void TOscKnob::mousePressEvent(QMouseEvent* event) {
+void OscKnob::mousePressEvent(QMouseEvent* event) {
     if (!m_dragging)
         setFocus(Qt::MouseFocusReason);
     m_dragging = true;
-    SelectByPointer(event->position().toPoint());
+    selectByPointer(event->position().toPoint());
     update();
 }
 
-void TOscKnob::mouseMoveEvent(QMouseEvent* event) {
+void OscKnob::mouseMoveEvent(QMouseEvent* event) {
     if (m_dragging)
-        SelectByPointer(event->position().toPoint());
+        selectByPointer(event->position().toPoint());
 }
 
-void TOscKnob::mouseReleaseEvent(QMouseEvent* event) {
+void OscKnob::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dragging)
         return;
     m_dragging = false;
     const QPoint pos = event->position().toPoint();
     if (!rect().contains(pos))
         m_hovered = false;
-    SelectByPointer(pos);
-    Refresh();
+    selectByPointer(pos);
+    refresh();
 }
 
-void TOscKnob::enterEvent(QEnterEvent*) {
+void OscKnob::enterEvent(QEnterEvent*) {
     m_hovered = true;
     update();
 }
 
-void TOscKnob::leaveEvent(QEvent*) {
+void OscKnob::leaveEvent(QEvent*) {
     if (m_dragging)
         return;
     m_hovered = false;
     update();
 }
 
-void TOscKnob::wheelEvent(QWheelEvent* event) {
+void OscKnob::wheelEvent(QWheelEvent* event) {
     const int notches = static_cast<int>(std::nearbyint(event->angleDelta().y() / 120.0));
-    StepTo(m_index + notches);
+    stepTo(m_index + notches);
     event->accept();
 }
 
-void TOscKnob::keyPressEvent(QKeyEvent* event) {
+void OscKnob::keyPressEvent(QKeyEvent* event) {
     int index = m_index;
     switch (event->key()) {
     case Qt::Key_PageDown:
@@ -531,22 +531,22 @@ void TOscKnob::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    StepTo(index);
+    stepTo(index);
     // The key goes on to whoever else listens for it.
     QWidget::keyPressEvent(event);
 }
 
-void TOscKnob::focusInEvent(QFocusEvent* event) {
+void OscKnob::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
 }
 
-void TOscKnob::focusOutEvent(QFocusEvent* event) {
+void OscKnob::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     update();
 }
 
-void TOscKnob::changeEvent(QEvent* event) {
+void OscKnob::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         m_caption->setEnabled(isEnabled());
         if (m_combo)
@@ -556,12 +556,12 @@ void TOscKnob::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void TOscKnob::resizeEvent(QResizeEvent* event) {
+void OscKnob::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Rebuild();
+    rebuild();
 }
 
-bool TOscKnob::event(QEvent* event) {
+bool OscKnob::event(QEvent* event) {
     if (m_combo && event->type() == QEvent::ShowToParent)
         m_combo->setVisible(true);
     else if (m_combo && event->type() == QEvent::HideToParent)

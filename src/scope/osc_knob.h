@@ -11,19 +11,19 @@
 #include <QStringList>
 #include <QWidget>
 
-class TOscKnob;
+class OscKnob;
 
 // The caption under a knob's pointer. A click on it gives the focus to its knob.
-class TOscKnobLabel : public QLabel {
+class OscKnobLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TOscKnobLabel(TOscKnob* knob);
+    explicit OscKnobLabel(OscKnob* knob);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    TOscKnob* m_knob;
+    OscKnob* m_knob;
 };
 
 // A rotary selector drawn as an instrument knob: a shaded body, a graduated scale with labels
@@ -31,111 +31,111 @@ private:
 // exposed as value, exponent, unit text and hint. Operated by dragging, by the arrow, page,
 // Home and End keys and by the wheel; it can mirror its selection in a drop-down list.
 //
-// Angles are degrees: 0 points straight up from the centre (X, Y), positive turns to the
-// left. The point at angle a and radius r is (X - r sin a, Y - r cos a).
-class TOscKnob : public QWidget {
+// Angles are degrees: 0 points straight up from the centre (centerX, centerY), positive turns
+// to the left. The point at angle a and radius r is (centerX - r sin a, centerY - r cos a).
+class OscKnob : public QWidget {
     Q_OBJECT
 public:
-    explicit TOscKnob(QWidget* parent = nullptr);
-    ~TOscKnob() override;
+    explicit OscKnob(QWidget* parent = nullptr);
+    ~OscKnob() override;
 
-    int X() const { return m_x; }
-    void SetX(int value);
-    int Y() const { return m_y; }
-    void SetY(int value);
-    int RCirDown() const { return m_rCirDown; }
-    void SetRCirDown(int value);
-    int RCirUp() const { return m_rCirUp; }
-    void SetRCirUp(int value);
-    int RScaleIn() const { return m_rScaleIn; }
-    void SetRScaleIn(int value);
-    int RScaleOut() const { return m_rScaleOut; }
-    void SetRScaleOut(int value);
-    int RScaleOutSm() const { return m_rScaleOutSm; }
-    void SetRScaleOutSm(int value);
-    int RCursorIn() const { return m_rCursorIn; }
-    void SetRCursorIn(int value);
-    int HCursor() const { return m_hCursor; }
-    void SetHCursor(int value);
+    int centerX() const { return m_x; }
+    void setCenterX(int value);
+    int centerY() const { return m_y; }
+    void setCenterY(int value);
+    int rCirDown() const { return m_rCirDown; }
+    void setRCirDown(int value);
+    int rCirUp() const { return m_rCirUp; }
+    void setRCirUp(int value);
+    int rScaleIn() const { return m_rScaleIn; }
+    void setRScaleIn(int value);
+    int rScaleOut() const { return m_rScaleOut; }
+    void setRScaleOut(int value);
+    int rScaleOutSm() const { return m_rScaleOutSm; }
+    void setRScaleOutSm(int value);
+    int rCursorIn() const { return m_rCursorIn; }
+    void setRCursorIn(int value);
+    int hCursor() const { return m_hCursor; }
+    void setHCursor(int value);
 
-    QColor Color() const { return m_color; }
-    void SetColor(const QColor& value);
-    QColor ColorSelect() const { return m_colorSelect; }
-    void SetColorSelect(const QColor& value);
-    QColor Color1CirDown() const { return m_color1CirDown; }
-    void SetColor1CirDown(const QColor& value);
-    QColor Color2CirDown() const { return m_color2CirDown; }
-    void SetColor2CirDown(const QColor& value);
-    QColor Color1CirUp() const { return m_color1CirUp; }
-    void SetColor1CirUp(const QColor& value);
-    QColor Color2CirUp() const { return m_color2CirUp; }
-    void SetColor2CirUp(const QColor& value);
-    QColor ColorScale() const { return m_colorScale; }
-    void SetColorScale(const QColor& value);
-    QColor ColorScaleSm() const { return m_colorScaleSm; }
-    void SetColorScaleSm(const QColor& value);
-    QColor ColorCursor() const { return m_colorCursor; }
-    void SetColorCursor(const QColor& value);
-    QColor ColorCursorMove() const { return m_colorCursorMove; }
-    void SetColorCursorMove(const QColor& value);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& value);
+    QColor colorSelect() const { return m_colorSelect; }
+    void setColorSelect(const QColor& value);
+    QColor color1CirDown() const { return m_color1CirDown; }
+    void setColor1CirDown(const QColor& value);
+    QColor color2CirDown() const { return m_color2CirDown; }
+    void setColor2CirDown(const QColor& value);
+    QColor color1CirUp() const { return m_color1CirUp; }
+    void setColor1CirUp(const QColor& value);
+    QColor color2CirUp() const { return m_color2CirUp; }
+    void setColor2CirUp(const QColor& value);
+    QColor colorScale() const { return m_colorScale; }
+    void setColorScale(const QColor& value);
+    QColor colorScaleSm() const { return m_colorScaleSm; }
+    void setColorScaleSm(const QColor& value);
+    QColor colorCursor() const { return m_colorCursor; }
+    void setColorCursor(const QColor& value);
+    QColor colorCursorMove() const { return m_colorCursorMove; }
+    void setColorCursorMove(const QColor& value);
 
-    double AngleStartScale() const { return m_angleStartScale; }
-    void SetAngleStartScale(double value);
-    double AngleStopScale() const { return m_angleStopScale; }
-    void SetAngleStopScale(double value);
-    double Angle() const { return m_angle; }
+    double angleStartScale() const { return m_angleStartScale; }
+    void setAngleStartScale(double value);
+    double angleStopScale() const { return m_angleStopScale; }
+    void setAngleStopScale(double value);
+    double angle() const { return m_angle; }
     // Clamped to the scale, then the position at or clockwise of it is selected.
-    void SetAngle(double value);
-    double AngleCursor() const { return m_angleCursor; }
-    void SetAngleCursor(double value);
-    double AngleFillCirDown() const { return m_angleFillCirDown; }
-    void SetAngleFillCirDown(double value);
-    double AngleFillCirUp() const { return m_angleFillCirUp; }
-    void SetAngleFillCirUp(double value);
+    void setAngle(double value);
+    double angleCursor() const { return m_angleCursor; }
+    void setAngleCursor(double value);
+    double angleFillCirDown() const { return m_angleFillCirDown; }
+    void setAngleFillCirDown(double value);
+    double angleFillCirUp() const { return m_angleFillCirUp; }
+    void setAngleFillCirUp(double value);
 
-    bool CaptionDimHide() const { return m_captionDimHide; }
-    void SetCaptionDimHide(bool value);
-    bool CaptionAvtoCenter() const { return m_captionAvtoCenter; }
-    void SetCaptionAvtoCenter(bool value);
-    bool HintAvtoSet() const { return m_hintAvtoSet; }
-    void SetHintAvtoSet(bool value);
+    bool captionDimHide() const { return m_captionDimHide; }
+    void setCaptionDimHide(bool value);
+    bool captionAutoCenter() const { return m_captionAutoCenter; }
+    void setCaptionAutoCenter(bool value);
+    bool hintAutoSet() const { return m_hintAutoSet; }
+    void setHintAutoSet(bool value);
     // Face and size of the scale labels; the size is their height in pixels.
-    QFont Font() const { return m_font; }
-    void SetFont(const QFont& value);
+    QFont scaleFont() const { return m_font; }
+    void setScaleFont(const QFont& value);
 
-    QStringList ScaleCode() const { return m_scaleCode; }
+    QStringList scaleCode() const { return m_scaleCode; }
     // Rebuilds the knob and selects again by the current angle.
-    void SetScaleCode(const QStringList& lines);
-    TOscKnobLabel* Caption() const { return m_caption; }
+    void setScaleCode(const QStringList& lines);
+    OscKnobLabel* caption() const { return m_caption; }
     // Links a drop-down list (nullptr unlinks); its items become the positions. The knob
     // forgets the list when the list is destroyed.
-    QComboBox* ComboBoxSelect() const { return m_combo; }
-    void SetComboBoxSelect(QComboBox* box);
+    QComboBox* comboBoxSelect() const { return m_combo; }
+    void setComboBoxSelect(QComboBox* box);
 
-    int IndexSelectData() const { return m_index; }
-    // Ignored outside the positions or when unchanged; not limited by IndexMaxEnable.
-    void SetIndexSelectData(int index);
-    int IndexMaxEnable() const { return m_indexMaxEnable; }
+    int selectedIndex() const { return m_index; }
+    // Ignored outside the positions or when unchanged; not limited by indexMaxEnable.
+    void setSelectedIndex(int index);
+    int indexMaxEnable() const { return m_indexMaxEnable; }
     // Positions from this index on are grey and cannot be selected; values outside
     // 1..positions-1 mean all positions are enabled (-1).
-    void SetIndexMaxEnable(int index);
+    void setIndexMaxEnable(int index);
 
-    const TOscKnobData& OscKnobData() const { return m_positions; }
-    double CurValueReal() const { return current().realValue; }
-    double CurAngle() const { return current().angle; }
-    double CurValue() const { return current().value; }
-    double CurExp() const { return current().exponent; }
-    QString CurDimension() const { return current().dimension; }
-    QString CurHint() const { return current().hint; }
+    const OscKnobPositions& positions() const { return m_positions; }
+    double curValueReal() const { return current().realValue; }
+    double curAngle() const { return current().angle; }
+    double curValue() const { return current().value; }
+    double curExp() const { return current().exponent; }
+    QString curDimension() const { return current().dimension; }
+    QString curHint() const { return current().hint; }
 
-    bool IsHovered() const { return m_hovered; }
-    bool IsDragging() const { return m_dragging; }
+    bool isHovered() const { return m_hovered; }
+    bool isDragging() const { return m_dragging; }
     // The prepared background: body, scale marks and labels.
-    const QImage& Background() const { return m_background; }
+    const QImage& background() const { return m_background; }
 
 signals:
-    // A selection was made by the user or through IndexSelectData/Angle.
-    void OnChange();
+    // A selection was made by the user or through setSelectedIndex/setAngle.
+    void changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -153,15 +153,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    const TROscKnobData& current() const;
-    void Rebuild();
+    const OscKnobPosition& current() const;
+    void rebuild();
     // Caption, hints and linked list follow the selection; then the control is redrawn.
-    void Refresh();
-    void SelectByAngle(double angle);
-    void SelectByPointer(const QPoint& pos);
+    void refresh();
+    void selectByAngle(double angle);
+    void selectByPointer(const QPoint& pos);
     // Moves to index limited to the enabled positions, as the keys and the wheel do.
-    void StepTo(int index);
-    void Select(int index);
+    void stepTo(int index);
+    void select(int index);
     int enabledCount() const;
     void fillComboBox();
     void comboActivated(int index);
@@ -193,14 +193,14 @@ private:
     double m_angleFillCirDown = 45.0;
     double m_angleFillCirUp = 225.0;
     bool m_captionDimHide = false;
-    bool m_captionAvtoCenter = true;
-    bool m_hintAvtoSet = true;
+    bool m_captionAutoCenter = true;
+    bool m_hintAutoSet = true;
     QFont m_font;
     QStringList m_scaleCode;
-    TOscKnobLabel* m_caption = nullptr;
+    OscKnobLabel* m_caption = nullptr;
     QPointer<QComboBox> m_combo;
     int m_index = 0;
-    TOscKnobData m_positions;
+    OscKnobPositions m_positions;
     QImage m_background;
     bool m_hovered = false;
     bool m_dragging = false;

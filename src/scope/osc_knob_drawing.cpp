@@ -16,20 +16,20 @@ int nearest(double v) {
 
 namespace OscKnobDrawing {
 
-QPointF PolarPoint(int x, int y, double angle, double radius) {
+QPointF polarPoint(int x, int y, double angle, double radius) {
     return QPointF(x - radius * std::sin(angle * degree), y - radius * std::cos(angle * degree));
 }
 
-QPoint PolarPixel(int x, int y, double angle, double radius) {
-    const QPointF p = PolarPoint(x, y, angle, radius);
+QPoint polarPixel(int x, int y, double angle, double radius) {
+    const QPointF p = polarPoint(x, y, angle, radius);
     return QPoint(nearest(p.x()), nearest(p.y()));
 }
 
-void GradientDisc(QImage& image, int x, int y, int r, const QColor& c1, const QColor& c2,
+void gradientDisc(QImage& image, int x, int y, int r, const QColor& c1, const QColor& c2,
                   double angle) {
     if (r < 0 || image.isNull())
         return;
-    const QPointF start = PolarPoint(x, y, angle, r);
+    const QPointF start = polarPoint(x, y, angle, r);
     // Unit vector from the start rim point through the centre.
     const double ux = std::sin(angle * degree);
     const double uy = std::cos(angle * degree);
@@ -56,14 +56,14 @@ void GradientDisc(QImage& image, int x, int y, int r, const QColor& c1, const QC
     }
 }
 
-QPoint UprightLabelCorner(int x, int y, double angle, int markRadius, QSize text) {
+QPoint uprightLabelCorner(int x, int y, double angle, int markRadius, QSize text) {
     const int fx = angle >= 0 ? -1 : 0;
     const int fy = std::fabs(angle) < 90 ? -1 : 0;
-    const QPointF end = PolarPoint(x, y, angle, markRadius - 2);
+    const QPointF end = polarPoint(x, y, angle, markRadius - 2);
     return QPoint(nearest(end.x() + text.width() * fx), nearest(end.y() + text.height() * fy));
 }
 
-QPoint RotatedLabelCorner(int x, int y, double angle, int markRadius, QSize text) {
+QPoint rotatedLabelCorner(int x, int y, double angle, int markRadius, QSize text) {
     const double s = std::sin(angle * degree);
     const double c = std::cos(angle * degree);
     const double reach = markRadius + text.height();

@@ -72,7 +72,7 @@ void applyTag(QChar tag, const QString& text, OscKnobScaleLine& line) {
 
 namespace OscKnobScale {
 
-OscKnobScaleLine Parse(const QString& text, int fontSize) {
+OscKnobScaleLine parse(const QString& text, int fontSize) {
     OscKnobScaleLine line;
     line.fontSize = fontSize;
     int pos = text.indexOf(QLatin1Char('#'));
@@ -91,7 +91,7 @@ OscKnobScaleLine Parse(const QString& text, int fontSize) {
     return line;
 }
 
-QString ValueText(double value) {
+QString valueText(double value) {
     return NumberText::fromNumber(value);
 }
 

@@ -4,7 +4,7 @@
 #include <QVector>
 
 // One position of a knob as the program uses it.
-struct TROscKnobData {
+struct OscKnobPosition {
     double realValue = 0.0; // value * 10^exponent
     double angle = 0.0;     // angle of the position's scale mark, degrees
     double value = 0.0;     // the number shown on the scale
@@ -13,12 +13,12 @@ struct TROscKnobData {
     QString hint;
 };
 
-using TOscKnobData = QVector<TROscKnobData>;
+using OscKnobPositions = QVector<OscKnobPosition>;
 
 // One scale-code line read: the position's record (without its angle) and how its mark and
 // label are drawn.
 struct OscKnobScaleLine {
-    TROscKnobData record;
+    OscKnobPosition record;
     bool shortMark = false;
     bool noLabel = false;
     bool rotated = false;
@@ -33,9 +33,9 @@ namespace OscKnobScale {
 // optional '=', and a value up to the next '#', trimmed. Numbers are read in the running
 // locale and accept either decimal separator; a number that does not read leaves its tag
 // without effect. A signed `#f` value changes fontSize, an unsigned one replaces it.
-OscKnobScaleLine Parse(const QString& line, int fontSize);
+OscKnobScaleLine parse(const QString& line, int fontSize);
 
 // The shortest decimal text of a scale value in the running locale ("0,1", "10").
-QString ValueText(double value);
+QString valueText(double value);
 
 } // namespace OscKnobScale

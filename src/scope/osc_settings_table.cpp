@@ -22,10 +22,10 @@ QStringList colourNames() {
     return QColor::colorNames();
 }
 
-using K = TOscInspector::Kind;
+using K = OscSettingsTable::Kind;
 
 // In the order the inspector shows them.
-const QVector<TOscInspector::Row> rowTable = {
+const QVector<OscSettingsTable::Row> rowTable = {
     {"ColorOfGrid", "Цвет сетки", K::Colour, colourNames, 1, 0},
     {"BevelColor", "Цвет обрамления", K::Colour, colourNames, 1, 0},
     {"BorderDepth", "Ширина границы", K::Integer, nullptr, 1, 0},
@@ -54,7 +54,7 @@ int rowOf(const QString& name) {
 
 } // namespace
 
-TOscInspector::TOscInspector(QWidget* parent) : QTableWidget(rowTable.size(), 2, parent) {
+OscSettingsTable::OscSettingsTable(QWidget* parent) : QTableWidget(rowTable.size(), 2, parent) {
     setObjectName(QStringLiteral("OscInspector"));
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -94,16 +94,16 @@ TOscInspector::TOscInspector(QWidget* parent) : QTableWidget(rowTable.size(), 2,
     }
 }
 
-const QVector<TOscInspector::Row>& TOscInspector::rows() {
+const QVector<OscSettingsTable::Row>& OscSettingsTable::rows() {
     return rowTable;
 }
 
-QWidget* TOscInspector::editor(const QString& name) const {
+QWidget* OscSettingsTable::editor(const QString& name) const {
     const int i = rowOf(name);
     return i < 0 ? nullptr : cellWidget(i, 1);
 }
 
-QString TOscInspector::text(const QString& name) const {
+QString OscSettingsTable::text(const QString& name) const {
     QWidget* w = editor(name);
     if (auto* box = qobject_cast<QComboBox*>(w))
         return box->currentText();
@@ -112,7 +112,7 @@ QString TOscInspector::text(const QString& name) const {
     return QString();
 }
 
-void TOscInspector::setText(const QString& name, const QString& text) {
+void OscSettingsTable::setText(const QString& name, const QString& text) {
     const int i = rowOf(name);
     if (i < 0)
         return;
@@ -129,7 +129,7 @@ void TOscInspector::setText(const QString& name, const QString& text) {
     m_committed[i] = text;
 }
 
-void TOscInspector::commit(int i) {
+void OscSettingsTable::commit(int i) {
     const Row& r = rowTable[i];
     const QString name = QString::fromUtf8(r.name);
     const QString value = text(name);
@@ -149,7 +149,7 @@ void TOscInspector::commit(int i) {
     emit edited(name, value);
 }
 
-QString TOscInspector::colourText(const QColor& colour) {
+QString OscSettingsTable::colourText(const QColor& colour) {
     for (const QString& name : QColor::colorNames()) {
         if (QColor(name) == colour)
             return name;
@@ -157,6 +157,6 @@ QString TOscInspector::colourText(const QColor& colour) {
     return colour.name();
 }
 
-QString TOscInspector::boolText(bool on) {
+QString OscSettingsTable::boolText(bool on) {
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }

@@ -7,7 +7,7 @@
 // left (91 pixels), an editor on the right: an editable colour list, a pick list or a number
 // field. A committed entry is reported as `edited(name, text)`; entries outside a row's limits
 // are refused in the row (the old text comes back).
-class TOscInspector : public QTableWidget {
+class OscSettingsTable : public QTableWidget {
     Q_OBJECT
 public:
     enum class Kind { Colour, Choice, Integer, Number };
@@ -21,7 +21,7 @@ public:
         int maximum;
     };
 
-    explicit TOscInspector(QWidget* parent = nullptr);
+    explicit OscSettingsTable(QWidget* parent = nullptr);
 
     static const QVector<Row>& rows();
     // Texts of the rows as they are shown.

@@ -33,9 +33,9 @@ QImage shiftedImage(const QImage& source, int delta) {
 
 // A skin over area, stretched, or tiled from the area's top-left corner with one tile more
 // than fits in each direction.
-void drawSkin(QPainter& painter, const QImage& skin, TIAOscilloscopePanelBevelMode mode,
+void drawSkin(QPainter& painter, const QImage& skin, OscilloscopePanelBevelMode mode,
               const QRect& area) {
-    if (mode == TIAOscilloscopePanelBevelMode::iaopbmStretch) {
+    if (mode == OscilloscopePanelBevelMode::Stretch) {
         painter.drawImage(area, skin);
         return;
     }
@@ -66,14 +66,14 @@ BevelBands bevelBands(int w, int h, int outer, int inner) {
 
 } // namespace
 
-TIAOscilloscopePanel::TIAOscilloscopePanel(QWidget* parent) : QWidget(parent) {
+OscilloscopePanel::OscilloscopePanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(50, 50);
 }
 
-TIAOscilloscopePanel::~TIAOscilloscopePanel() = default;
+OscilloscopePanel::~OscilloscopePanel() = default;
 
-void TIAOscilloscopePanel::SetData(const TIAOscilloscopePanelData* data) {
+void OscilloscopePanel::setData(const OscilloscopePanelData* data) {
     m_data = data;
     const size_t channels = data ? data->size() : 0;
     m_channelVisible.assign(channels, false);
@@ -81,175 +81,175 @@ void TIAOscilloscopePanel::SetData(const TIAOscilloscopePanelData* data) {
     update();
 }
 
-void TIAOscilloscopePanel::SetChannelVisible(int channel, bool visible) {
-    if (channel < 0 || channel >= ChannelsNumber())
+void OscilloscopePanel::setChannelVisible(int channel, bool visible) {
+    if (channel < 0 || channel >= channelCount())
         return;
     m_channelVisible[channel] = visible;
     update();
 }
 
-void TIAOscilloscopePanel::SetChannelColor(int channel, const QColor& color) {
-    if (channel < 0 || channel >= ChannelsNumber())
+void OscilloscopePanel::setChannelColor(int channel, const QColor& color) {
+    if (channel < 0 || channel >= channelCount())
         return;
     m_channelColor[channel] = color;
     update();
 }
 
-bool TIAOscilloscopePanel::ChannelVisible(int channel) const {
-    return channel >= 0 && channel < ChannelsNumber() && m_channelVisible[channel];
+bool OscilloscopePanel::channelVisible(int channel) const {
+    return channel >= 0 && channel < channelCount() && m_channelVisible[channel];
 }
 
-QColor TIAOscilloscopePanel::ChannelColor(int channel) const {
-    return channel >= 0 && channel < ChannelsNumber() ? m_channelColor[channel] : QColor();
+QColor OscilloscopePanel::channelColor(int channel) const {
+    return channel >= 0 && channel < channelCount() ? m_channelColor[channel] : QColor();
 }
 
-void TIAOscilloscopePanel::SetDataHidden(bool hidden) {
+void OscilloscopePanel::setDataHidden(bool hidden) {
     m_dataShown = !hidden;
     update();
 }
 
-void TIAOscilloscopePanel::DataChanged() {
+void OscilloscopePanel::dataChanged() {
     m_dataShown = true;
     update();
 }
 
-void TIAOscilloscopePanel::SetColor(const QColor& value) {
+void OscilloscopePanel::setColor(const QColor& value) {
     assign(m_color, value, true);
 }
 
-void TIAOscilloscopePanel::SetColorOfGrid(const QColor& value) {
+void OscilloscopePanel::setColorOfGrid(const QColor& value) {
     assign(m_colorOfGrid, value, true);
 }
 
-void TIAOscilloscopePanel::SetBevelColor(const QColor& value) {
+void OscilloscopePanel::setBevelColor(const QColor& value) {
     assign(m_bevelColor, value, true);
 }
 
-void TIAOscilloscopePanel::SetOuterBevel(TIAOscilloscopePanelBevel value) {
+void OscilloscopePanel::setOuterBevel(OscilloscopePanelBevel value) {
     assign(m_outerBevel, value, true);
 }
 
-void TIAOscilloscopePanel::SetInnerBevel(TIAOscilloscopePanelBevel value) {
+void OscilloscopePanel::setInnerBevel(OscilloscopePanelBevel value) {
     assign(m_innerBevel, value, true);
 }
 
-void TIAOscilloscopePanel::SetOuterBevelDepth(int value) {
+void OscilloscopePanel::setOuterBevelDepth(int value) {
     assign(m_outerBevelDepth, value, value >= 0);
 }
 
-void TIAOscilloscopePanel::SetInnerBevelDepth(int value) {
+void OscilloscopePanel::setInnerBevelDepth(int value) {
     assign(m_innerBevelDepth, value, value >= 0);
 }
 
-void TIAOscilloscopePanel::SetBorderDepth(int value) {
+void OscilloscopePanel::setBorderDepth(int value) {
     assign(m_borderDepth, value, value >= 0);
 }
 
-void TIAOscilloscopePanel::SetShowGrid(bool value) {
+void OscilloscopePanel::setShowGrid(bool value) {
     assign(m_showGrid, value, true);
 }
 
-void TIAOscilloscopePanel::SetShowFocusRect(bool value) {
+void OscilloscopePanel::setShowFocusRect(bool value) {
     assign(m_showFocusRect, value, true);
 }
 
-void TIAOscilloscopePanel::SetShowMainTicks(bool value) {
+void OscilloscopePanel::setShowMainTicks(bool value) {
     assign(m_showMainTicks, value, true);
 }
 
-void TIAOscilloscopePanel::SetGridHParts(int value) {
+void OscilloscopePanel::setGridHParts(int value) {
     assign(m_gridHParts, value, value >= 1 && value <= 1000);
 }
 
-void TIAOscilloscopePanel::SetGridVParts(int value) {
+void OscilloscopePanel::setGridVParts(int value) {
     assign(m_gridVParts, value, value >= 1 && value <= 1000);
 }
 
-void TIAOscilloscopePanel::SetFocusRectPercent(int value) {
+void OscilloscopePanel::setFocusRectPercent(int value) {
     assign(m_focusRectPercent, value, value >= 0 && value <= 100);
 }
 
-void TIAOscilloscopePanel::SetBevelSkinMode(TIAOscilloscopePanelBevelMode value) {
+void OscilloscopePanel::setBevelSkinMode(OscilloscopePanelBevelMode value) {
     assign(m_bevelSkinMode, value, true);
 }
 
-void TIAOscilloscopePanel::SetSkinMode(TIAOscilloscopePanelBevelMode value) {
+void OscilloscopePanel::setSkinMode(OscilloscopePanelBevelMode value) {
     assign(m_skinMode, value, true);
 }
 
-void TIAOscilloscopePanel::SetYScale(double value) {
+void OscilloscopePanel::setYScale(double value) {
     assign(m_yScale, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetXTimeScale(double value) {
+void OscilloscopePanel::setXTimeScale(double value) {
     assign(m_xTimeScale, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetXDataDt(double value) {
+void OscilloscopePanel::setXDataDt(double value) {
     assign(m_xDataDt, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetXScale(double value) {
+void OscilloscopePanel::setXScale(double value) {
     assign(m_xScale, value, value > 0);
 }
 
-void TIAOscilloscopePanel::SetShiftX(double value) {
+void OscilloscopePanel::setShiftX(double value) {
     assign(m_shiftX, value, value >= -2 && value <= 2);
 }
 
-void TIAOscilloscopePanel::SetShiftY(double value) {
+void OscilloscopePanel::setShiftY(double value) {
     assign(m_shiftY, value, value >= -2 && value <= 2);
 }
 
-void TIAOscilloscopePanel::SetLightCoeff(double value) {
+void OscilloscopePanel::setLightCoeff(double value) {
     assign(m_lightCoeff, value, value > 0 && value <= 3);
 }
 
-void TIAOscilloscopePanel::SetSensitivity(double value) {
+void OscilloscopePanel::setSensitivity(double value) {
     assign(m_sensitivity, value, value > 0 && value <= 1);
 }
 
-void TIAOscilloscopePanel::SetSyncronizingChannel(int value) {
-    assign(m_syncChannel, value, value >= 0 && value < ChannelsNumber());
+void OscilloscopePanel::setSyncChannel(int value) {
+    assign(m_syncChannel, value, value >= 0 && value < channelCount());
 }
 
-void TIAOscilloscopePanel::SetAutoReducing(bool value) {
+void OscilloscopePanel::setAutoReducing(bool value) {
     assign(m_autoReducing, value, true);
 }
 
 // These two repaint even when the value does not change: the owner uses them to redraw.
-void TIAOscilloscopePanel::SetXYMode(bool on) {
+void OscilloscopePanel::setXyMode(bool on) {
     m_xyMode = on;
     update();
 }
 
-void TIAOscilloscopePanel::SetSyncronizingMode(TIAOscilloscopePanelSyncronizingMode mode) {
+void OscilloscopePanel::setSyncMode(OscilloscopePanelSyncMode mode) {
     m_syncMode = mode;
     update();
 }
 
-void TIAOscilloscopePanel::SetBevelSkin(const QImage& skin) {
+void OscilloscopePanel::setBevelSkin(const QImage& skin) {
     m_bevelSkin = skin.isNull() ? QImage() : skin.convertToFormat(QImage::Format_RGB32);
     m_bevelSkinLight = shiftedImage(m_bevelSkin, 64);
     m_bevelSkinDark = shiftedImage(m_bevelSkin, -64);
     update();
 }
 
-void TIAOscilloscopePanel::SetSkin(const QImage& skin) {
+void OscilloscopePanel::setSkin(const QImage& skin) {
     m_skin = skin.isNull() ? QImage() : skin.convertToFormat(QImage::Format_RGB32);
     update();
 }
 
-int TIAOscilloscopePanel::totalBorder() const {
+int OscilloscopePanel::totalBorder() const {
     int g = m_borderDepth;
-    if (m_outerBevel != TIAOscilloscopePanelBevel::iaopbNone)
+    if (m_outerBevel != OscilloscopePanelBevel::None)
         g += m_outerBevelDepth;
-    if (m_innerBevel != TIAOscilloscopePanelBevel::iaopbNone)
+    if (m_innerBevel != OscilloscopePanelBevel::None)
         g += m_innerBevelDepth;
     return g;
 }
 
-QImage TIAOscilloscopePanel::Render() {
+QImage OscilloscopePanel::renderPicture() {
     const int w = width();
     const int h = height();
     if (m_picture.size() != QSize(w, h))
@@ -268,14 +268,14 @@ QImage TIAOscilloscopePanel::Render() {
     }
     if (m_dataShown && m_data) {
         renderTraces(painter, w, h, g);
-        emit OnDataDone();
+        emit tracesDrawn();
     }
     renderGridAndFocus(painter, w, h, g);
     painter.restore();
     return m_picture;
 }
 
-void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
+void OscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
     const QRect whole(0, 0, w, h);
     const QRect screen(QPoint(g, g), QPoint(w - g - 1, h - g - 1));
     const bool bevelSkin = !m_bevelSkin.isNull();
@@ -308,16 +308,15 @@ void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
             painter.drawPolygon(polygon);
         }
     };
-    auto bevel = [&](TIAOscilloscopePanelBevel kind, int outer, int inner) {
-        if (kind == TIAOscilloscopePanelBevel::iaopbNone)
+    auto bevel = [&](OscilloscopePanelBevel kind, int outer, int inner) {
+        if (kind == OscilloscopePanelBevel::None)
             return;
-        const bool raised = kind == TIAOscilloscopePanelBevel::iaopbUP;
+        const bool raised = kind == OscilloscopePanelBevel::Raised;
         const BevelBands bands = bevelBands(w, h, outer, inner);
         band(bands.upperLeft, raised);
         band(bands.lowerRight, !raised);
     };
-    const int outerDepth =
-        m_outerBevel != TIAOscilloscopePanelBevel::iaopbNone ? m_outerBevelDepth : 0;
+    const int outerDepth = m_outerBevel != OscilloscopePanelBevel::None ? m_outerBevelDepth : 0;
     bevel(m_outerBevel, 0, m_outerBevelDepth);
     bevel(m_innerBevel, outerDepth + m_borderDepth, g);
     painter.setBrush(Qt::NoBrush);
@@ -334,10 +333,10 @@ void TIAOscilloscopePanel::renderFrame(QPainter& painter, int w, int h, int g) {
     }
 }
 
-void TIAOscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) {
+void OscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) {
     OscilloscopeTraceSetup setup;
     setup.data = m_data;
-    setup.channels = ChannelsNumber();
+    setup.channels = channelCount();
     setup.visible = m_channelVisible;
     setup.colors = m_channelColor;
     setup.screenColor = m_color;
@@ -356,11 +355,11 @@ void TIAOscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) 
     setup.width = w;
     setup.height = h;
     setup.border = g;
-    OscilloscopeTraces::Draw(painter, setup);
+    OscilloscopeTraces::draw(painter, setup);
     painter.setPen(QPen(m_colorOfGrid, 1));
 }
 
-void TIAOscilloscopePanel::renderGridAndFocus(QPainter& painter, int w, int h, int g) {
+void OscilloscopePanel::renderGridAndFocus(QPainter& painter, int w, int h, int g) {
     painter.setPen(QPen(m_colorOfGrid, 1));
     if (m_showGrid) {
         for (int k = 0; k <= m_gridVParts; ++k) {
@@ -389,8 +388,8 @@ void TIAOscilloscopePanel::renderGridAndFocus(QPainter& painter, int w, int h, i
     painter.setBrush(Qt::NoBrush);
 }
 
-void TIAOscilloscopePanel::paintEvent(QPaintEvent*) {
-    const QImage picture = Render();
+void OscilloscopePanel::paintEvent(QPaintEvent*) {
+    const QImage picture = renderPicture();
     QPainter painter(this);
     painter.drawImage(0, 0, picture);
 }

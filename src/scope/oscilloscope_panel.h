@@ -7,11 +7,11 @@
 
 // Channels of sampled values, all of the same length. The owner keeps the buffer; the panel
 // reads it by reference at every paint.
-using TIAOscilloscopePanelData = std::vector<std::vector<double>>;
+using OscilloscopePanelData = std::vector<std::vector<double>>;
 
-enum class TIAOscilloscopePanelBevel { iaopbUP, iaopbDown, iaopbNone };
-enum class TIAOscilloscopePanelBevelMode { iaopbmTile, iaopbmStretch };
-enum class TIAOscilloscopePanelSyncronizingMode { iaopsmUP, iaopsmDOWN };
+enum class OscilloscopePanelBevel { Raised, Lowered, None };
+enum class OscilloscopePanelBevelMode { Tile, Stretch };
+enum class OscilloscopePanelSyncMode { Rising, Falling };
 
 // An analogue oscilloscope screen: bevelled frame, screen with main axes, grid and a dashed
 // focus rectangle, and the traces of the attached channels, either against time (edge trigger
@@ -20,95 +20,95 @@ enum class TIAOscilloscopePanelSyncronizingMode { iaopsmUP, iaopsmDOWN };
 //
 // Setters refuse values outside their range and leave the property unchanged; every accepted
 // change repaints. The whole picture is rendered off-screen on every paint.
-class TIAOscilloscopePanel : public QWidget {
+class OscilloscopePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TIAOscilloscopePanel(QWidget* parent = nullptr);
-    ~TIAOscilloscopePanel() override;
+    explicit OscilloscopePanel(QWidget* parent = nullptr);
+    ~OscilloscopePanel() override;
 
     // Attaches the owner's buffer (nullptr detaches). The channel count is taken here only:
     // the per-channel lists are sized to it and reset to hidden and white.
-    void SetData(const TIAOscilloscopePanelData* data);
-    const TIAOscilloscopePanelData* Data() const { return m_data; }
-    int ChannelsNumber() const { return static_cast<int>(m_channelVisible.size()); }
-    void SetChannelVisible(int channel, bool visible);
-    void SetChannelColor(int channel, const QColor& color);
-    bool ChannelVisible(int channel) const;
-    QColor ChannelColor(int channel) const;
+    void setData(const OscilloscopePanelData* data);
+    const OscilloscopePanelData* data() const { return m_data; }
+    int channelCount() const { return static_cast<int>(m_channelVisible.size()); }
+    void setChannelVisible(int channel, bool visible);
+    void setChannelColor(int channel, const QColor& color);
+    bool channelVisible(int channel) const;
+    QColor channelColor(int channel) const;
     // Hides the traces (true) or shows them (false) without new data.
-    void SetDataHidden(bool hidden);
-    bool DataShown() const { return m_dataShown; }
+    void setDataHidden(bool hidden);
+    bool dataShown() const { return m_dataShown; }
     // The owner calls this after writing new samples: traces are shown from now on.
-    void DataChanged();
+    void dataChanged();
 
-    QColor Color() const { return m_color; }
-    void SetColor(const QColor& color);
-    QColor ColorOfGrid() const { return m_colorOfGrid; }
-    void SetColorOfGrid(const QColor& color);
-    QColor BevelColor() const { return m_bevelColor; }
-    void SetBevelColor(const QColor& color);
-    TIAOscilloscopePanelBevel OuterBevel() const { return m_outerBevel; }
-    void SetOuterBevel(TIAOscilloscopePanelBevel bevel);
-    TIAOscilloscopePanelBevel InnerBevel() const { return m_innerBevel; }
-    void SetInnerBevel(TIAOscilloscopePanelBevel bevel);
-    int OuterBevelDepth() const { return m_outerBevelDepth; }
-    void SetOuterBevelDepth(int depth);
-    int InnerBevelDepth() const { return m_innerBevelDepth; }
-    void SetInnerBevelDepth(int depth);
-    int BorderDepth() const { return m_borderDepth; }
-    void SetBorderDepth(int depth);
-    bool ShowGrid() const { return m_showGrid; }
-    void SetShowGrid(bool show);
-    bool ShowFocusRect() const { return m_showFocusRect; }
-    void SetShowFocusRect(bool show);
-    bool ShowMainTicks() const { return m_showMainTicks; }
-    void SetShowMainTicks(bool show);
-    int GridHParts() const { return m_gridHParts; }
-    void SetGridHParts(int parts);
-    int GridVParts() const { return m_gridVParts; }
-    void SetGridVParts(int parts);
-    int FocusRectPercent() const { return m_focusRectPercent; }
-    void SetFocusRectPercent(int percent);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+    QColor colorOfGrid() const { return m_colorOfGrid; }
+    void setColorOfGrid(const QColor& color);
+    QColor bevelColor() const { return m_bevelColor; }
+    void setBevelColor(const QColor& color);
+    OscilloscopePanelBevel outerBevel() const { return m_outerBevel; }
+    void setOuterBevel(OscilloscopePanelBevel bevel);
+    OscilloscopePanelBevel innerBevel() const { return m_innerBevel; }
+    void setInnerBevel(OscilloscopePanelBevel bevel);
+    int outerBevelDepth() const { return m_outerBevelDepth; }
+    void setOuterBevelDepth(int depth);
+    int innerBevelDepth() const { return m_innerBevelDepth; }
+    void setInnerBevelDepth(int depth);
+    int borderDepth() const { return m_borderDepth; }
+    void setBorderDepth(int depth);
+    bool showGrid() const { return m_showGrid; }
+    void setShowGrid(bool show);
+    bool showFocusRect() const { return m_showFocusRect; }
+    void setShowFocusRect(bool show);
+    bool showMainTicks() const { return m_showMainTicks; }
+    void setShowMainTicks(bool show);
+    int gridHParts() const { return m_gridHParts; }
+    void setGridHParts(int parts);
+    int gridVParts() const { return m_gridVParts; }
+    void setGridVParts(int parts);
+    int focusRectPercent() const { return m_focusRectPercent; }
+    void setFocusRectPercent(int percent);
     // Skins are copied; a null image removes the skin.
-    QImage BevelSkin() const { return m_bevelSkin; }
-    void SetBevelSkin(const QImage& skin);
-    TIAOscilloscopePanelBevelMode BevelSkinMode() const { return m_bevelSkinMode; }
-    void SetBevelSkinMode(TIAOscilloscopePanelBevelMode mode);
-    QImage Skin() const { return m_skin; }
-    void SetSkin(const QImage& skin);
-    TIAOscilloscopePanelBevelMode SkinMode() const { return m_skinMode; }
-    void SetSkinMode(TIAOscilloscopePanelBevelMode mode);
-    bool XYMode() const { return m_xyMode; }
-    void SetXYMode(bool on);
-    double YScale() const { return m_yScale; }
-    void SetYScale(double value);
-    double XTimeScale() const { return m_xTimeScale; }
-    void SetXTimeScale(double value);
-    double XDataDt() const { return m_xDataDt; }
-    void SetXDataDt(double value);
-    double XScale() const { return m_xScale; }
-    void SetXScale(double value);
-    double ShiftX() const { return m_shiftX; }
-    void SetShiftX(double value);
-    double ShiftY() const { return m_shiftY; }
-    void SetShiftY(double value);
-    double LightCoeff() const { return m_lightCoeff; }
-    void SetLightCoeff(double value);
-    double Sensitivity() const { return m_sensitivity; }
-    void SetSensitivity(double value);
-    int SyncronizingChannel() const { return m_syncChannel; }
-    void SetSyncronizingChannel(int channel);
-    TIAOscilloscopePanelSyncronizingMode SyncronizingMode() const { return m_syncMode; }
-    void SetSyncronizingMode(TIAOscilloscopePanelSyncronizingMode mode);
-    bool AutoReducing() const { return m_autoReducing; }
-    void SetAutoReducing(bool on);
+    QImage bevelSkin() const { return m_bevelSkin; }
+    void setBevelSkin(const QImage& skin);
+    OscilloscopePanelBevelMode bevelSkinMode() const { return m_bevelSkinMode; }
+    void setBevelSkinMode(OscilloscopePanelBevelMode mode);
+    QImage skin() const { return m_skin; }
+    void setSkin(const QImage& skin);
+    OscilloscopePanelBevelMode skinMode() const { return m_skinMode; }
+    void setSkinMode(OscilloscopePanelBevelMode mode);
+    bool xyMode() const { return m_xyMode; }
+    void setXyMode(bool on);
+    double yScale() const { return m_yScale; }
+    void setYScale(double value);
+    double xTimeScale() const { return m_xTimeScale; }
+    void setXTimeScale(double value);
+    double xDataDt() const { return m_xDataDt; }
+    void setXDataDt(double value);
+    double xScale() const { return m_xScale; }
+    void setXScale(double value);
+    double shiftX() const { return m_shiftX; }
+    void setShiftX(double value);
+    double shiftY() const { return m_shiftY; }
+    void setShiftY(double value);
+    double lightCoeff() const { return m_lightCoeff; }
+    void setLightCoeff(double value);
+    double sensitivity() const { return m_sensitivity; }
+    void setSensitivity(double value);
+    int syncChannel() const { return m_syncChannel; }
+    void setSyncChannel(int channel);
+    OscilloscopePanelSyncMode syncMode() const { return m_syncMode; }
+    void setSyncMode(OscilloscopePanelSyncMode mode);
+    bool autoReducing() const { return m_autoReducing; }
+    void setAutoReducing(bool on);
 
-    // The picture a paint shows, rendered now (raises OnDataDone like a paint does).
-    QImage Render();
+    // The picture a paint shows, rendered now (raises tracesDrawn like a paint does).
+    QImage renderPicture();
 
 signals:
     // After the traces of a paint are drawn.
-    void OnDataDone();
+    void tracesDrawn();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -126,7 +126,7 @@ private:
     void renderGridAndFocus(QPainter& painter, int w, int h, int g);
     int totalBorder() const;
 
-    const TIAOscilloscopePanelData* m_data = nullptr;
+    const OscilloscopePanelData* m_data = nullptr;
     std::vector<bool> m_channelVisible;
     std::vector<QColor> m_channelColor;
     bool m_dataShown = false;
@@ -135,8 +135,8 @@ private:
     QColor m_color{0x36, 0x36, 0x36};
     QColor m_colorOfGrid{0x60, 0x60, 0x60};
     QColor m_bevelColor{0x80, 0x80, 0x80};
-    TIAOscilloscopePanelBevel m_outerBevel = TIAOscilloscopePanelBevel::iaopbUP;
-    TIAOscilloscopePanelBevel m_innerBevel = TIAOscilloscopePanelBevel::iaopbDown;
+    OscilloscopePanelBevel m_outerBevel = OscilloscopePanelBevel::Raised;
+    OscilloscopePanelBevel m_innerBevel = OscilloscopePanelBevel::Lowered;
     int m_outerBevelDepth = 2;
     int m_innerBevelDepth = 2;
     int m_borderDepth = 2;
@@ -149,9 +149,9 @@ private:
     QImage m_bevelSkin;
     QImage m_bevelSkinLight;
     QImage m_bevelSkinDark;
-    TIAOscilloscopePanelBevelMode m_bevelSkinMode = TIAOscilloscopePanelBevelMode::iaopbmTile;
+    OscilloscopePanelBevelMode m_bevelSkinMode = OscilloscopePanelBevelMode::Tile;
     QImage m_skin;
-    TIAOscilloscopePanelBevelMode m_skinMode = TIAOscilloscopePanelBevelMode::iaopbmTile;
+    OscilloscopePanelBevelMode m_skinMode = OscilloscopePanelBevelMode::Tile;
     bool m_xyMode = false;
     double m_yScale = 1.0;
     double m_xTimeScale = 0.01;
@@ -162,7 +162,6 @@ private:
     double m_lightCoeff = 1.0;
     double m_sensitivity = 0.05;
     int m_syncChannel = 0;
-    TIAOscilloscopePanelSyncronizingMode m_syncMode =
-        TIAOscilloscopePanelSyncronizingMode::iaopsmUP;
+    OscilloscopePanelSyncMode m_syncMode = OscilloscopePanelSyncMode::Rising;
     bool m_autoReducing = true;
 };

@@ -68,12 +68,12 @@ struct TimeGeometry {
 };
 
 void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
-    const TIAOscilloscopePanelData& d = *s.data;
+    const OscilloscopePanelData& d = *s.data;
     const std::vector<double>& sync = d[c];
     const int iw = s.width - 2 * s.border;
     const int ih = s.height - 2 * s.border;
     const double threshold = s.sensitivity * s.yScale / s.xTimeScale;
-    const int lead = OscilloscopeTraces::TriggerIndex(sync, threshold, s.xDataDt, s.syncMode);
+    const int lead = OscilloscopeTraces::triggerIndex(sync, threshold, s.xDataDt, s.syncMode);
     const TimeGeometry geo{
         lead,        s.xDataDt / s.xTimeScale, s.shiftX, s.yScale, s.shiftY, iw, ih, s.border,
         s.height / 2};
@@ -98,16 +98,16 @@ void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
                     continue;
                 const double slope = std::fabs((ch[last] - ch[j + 1]) /
                                                (static_cast<double>(j + 1 - last) * s.xDataDt));
-                const int b = OscilloscopeTraces::Brightness(slope, kk, lc);
-                batch.setPen(OscilloscopeTraces::BeamColor(s.screenColor, s.colors[i], b),
-                             OscilloscopeTraces::BeamWidth(slope, kk, lc));
+                const int b = OscilloscopeTraces::brightness(slope, kk, lc);
+                batch.setPen(OscilloscopeTraces::beamColor(s.screenColor, s.colors[i], b),
+                             OscilloscopeTraces::beamWidth(slope, kk, lc));
                 batch.add(geo.x(last), geo.y(ch[last]), geo.x(j + 1), geo.y(ch[j + 1]));
                 last = j + 1;
             }
         } else {
             for (size_t j = start; j + 1 < ch.size(); ++j) {
                 const double slope = std::fabs((ch[j] - ch[j + 1]) / s.xDataDt);
-                batch.setPen(s.colors[i], OscilloscopeTraces::BeamWidth(slope, kk, lc));
+                batch.setPen(s.colors[i], OscilloscopeTraces::beamWidth(slope, kk, lc));
                 batch.add(geo.x(j), geo.y(ch[j]), geo.x(j + 1), geo.y(ch[j + 1]));
             }
         }
@@ -115,7 +115,7 @@ void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
 }
 
 void drawXYMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
-    const TIAOscilloscopePanelData& d = *s.data;
+    const OscilloscopePanelData& d = *s.data;
     const std::vector<double>& xs = d[c];
     const int iw = s.width - 2 * s.border;
     const int ih = s.height - 2 * s.border;
@@ -138,7 +138,7 @@ void drawXYMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
                 break;
             size_t last = 0;
             for (size_t j = 0; j + 1 < n; ++j) {
-                // The X channel's movement is measured against YScale, as the panel always did.
+                // The X channel's movement is measured against yScale, as the panel always did.
                 if (side * std::fabs(xs[j + 1] - xs[last]) * 0.5 / s.yScale < 2.0)
                     continue;
                 batch.add(px(last), py(ch[last]), px(j + 1), py(ch[j + 1]));
@@ -155,9 +155,9 @@ void drawXYMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
 
 namespace OscilloscopeTraces {
 
-int TriggerIndex(const std::vector<double>& sync, double threshold, double dt,
-                 TIAOscilloscopePanelSyncronizingMode mode) {
-    const bool rising = mode == TIAOscilloscopePanelSyncronizingMode::iaopsmUP;
+int triggerIndex(const std::vector<double>& sync, double threshold, double dt,
+                 OscilloscopePanelSyncMode mode) {
+    const bool rising = mode == OscilloscopePanelSyncMode::Rising;
     for (size_t i = 0; i + 1 < sync.size(); ++i) {
         const double slope = (sync[i + 1] - sync[i]) / dt;
         if (rising ? slope >= threshold : slope <= threshold)
@@ -166,7 +166,7 @@ int TriggerIndex(const std::vector<double>& sync, double threshold, double dt,
     return 0;
 }
 
-int BeamWidth(double slope, double kk, double lightCoeff) {
+int beamWidth(double slope, double kk, double lightCoeff) {
     const double w =
         std::trunc(lightCoeff * (200.0 - 40.0 * slope / (kk * lightCoeff)) / 200.0 + 1.0);
     // Steep segments give large negative widths (or NaN from broken samples); all of them
@@ -176,18 +176,18 @@ int BeamWidth(double slope, double kk, double lightCoeff) {
     return static_cast<int>(w);
 }
 
-int Brightness(double slope, double kk, double lightCoeff) {
+int brightness(double slope, double kk, double lightCoeff) {
     const double b = 200.0 - 40.0 * slope / (kk * lightCoeff * lightCoeff);
     return std::max(toPixel(b), 1);
 }
 
-QColor BeamColor(const QColor& screen, const QColor& channel, int brightness) {
+QColor beamColor(const QColor& screen, const QColor& channel, int brightness) {
     auto mix = [brightness](int from, int to) { return from + (to - from) * brightness / 200; };
     return QColor(mix(screen.red(), channel.red()), mix(screen.green(), channel.green()),
                   mix(screen.blue(), channel.blue()));
 }
 
-void Draw(QPainter& painter, const OscilloscopeTraceSetup& setup) {
+void draw(QPainter& painter, const OscilloscopeTraceSetup& setup) {
     const int available =
         setup.data ? std::min(setup.channels, static_cast<int>(setup.data->size())) : 0;
     if (available <= 0)

@@ -10,13 +10,13 @@ class QPainter;
 // How the traces of one paint are laid out: the panel's scales and channel state, and the
 // geometry of its screen.
 struct OscilloscopeTraceSetup {
-    const TIAOscilloscopePanelData* data = nullptr;
+    const OscilloscopePanelData* data = nullptr;
     int channels = 0; // channel count taken when the data was attached
     std::vector<bool> visible;
     std::vector<QColor> colors;
     QColor screenColor;
     int syncChannel = 0;
-    TIAOscilloscopePanelSyncronizingMode syncMode = TIAOscilloscopePanelSyncronizingMode::iaopsmUP;
+    OscilloscopePanelSyncMode syncMode = OscilloscopePanelSyncMode::Rising;
     bool xyMode = false;
     bool autoReducing = true;
     double yScale = 1.0;
@@ -37,17 +37,17 @@ namespace OscilloscopeTraces {
 // The first sample where the synchronising channel's slope passes the threshold: at or above
 // it for a rising trigger, at or below the same positive threshold for a falling one (so a
 // flat or falling segment triggers). 0 when no segment does.
-int TriggerIndex(const std::vector<double>& sync, double threshold, double dt,
-                 TIAOscilloscopePanelSyncronizingMode mode);
-// Beam width for a segment of absolute slope s; kk = 2 * YScale / XTimeScale. May come out
+int triggerIndex(const std::vector<double>& sync, double threshold, double dt,
+                 OscilloscopePanelSyncMode mode);
+// Beam width for a segment of absolute slope s; kk = 2 * yScale / xTimeScale. May come out
 // below 1 for steep segments; the painter draws those one pixel wide.
-int BeamWidth(double slope, double kk, double lightCoeff);
+int beamWidth(double slope, double kk, double lightCoeff);
 // Beam brightness 1..200 for a segment of absolute slope s.
-int Brightness(double slope, double kk, double lightCoeff);
+int brightness(double slope, double kk, double lightCoeff);
 // The screen colour moved towards the channel colour by brightness / 200.
-QColor BeamColor(const QColor& screen, const QColor& channel, int brightness);
+QColor beamColor(const QColor& screen, const QColor& channel, int brightness);
 
 // Draws every visible channel onto painter (already clipped to the screen).
-void Draw(QPainter& painter, const OscilloscopeTraceSetup& setup);
+void draw(QPainter& painter, const OscilloscopeTraceSetup& setup);
 
 } // namespace OscilloscopeTraces

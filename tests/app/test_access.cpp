@@ -2,9 +2,9 @@
 // windows, and what each level may edit.
 #include "app/access_levels.h"
 #include "app/direct_address_dialog.h"
-#include "app/main_form.h"
-#include "app/password_dlg.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/password_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "link/drive_link.h"
 #include "schema/schema_editor.h"
@@ -29,9 +29,9 @@ class AccessTest : public AppTest {
 protected:
     // Runs "Доступ" with the choice and password; returns whether the dialog was accepted.
     // A refused password is followed by cancelling the dialog.
-    bool login(TMainForm& main, AccessLevel choice, const QString& password) {
+    bool login(MainWindow& main, AccessLevel choice, const QString& password) {
         bool accepted = false;
-        onDialog<TPasswordDlg>([&](TPasswordDlg& d) {
+        onDialog<PasswordDialog>([&](PasswordDialog& d) {
             EXPECT_EQ(d.levelChoice()->currentIndex(), int(AccessLevel::Setup)); // as it opens
             EXPECT_TRUE(d.passwordField()->text().isEmpty());
             d.levelChoice()->setCurrentIndex(static_cast<int>(choice));
@@ -44,7 +44,7 @@ protected:
             }
             return d.result();
         });
-        main.PasswordDlgAction->trigger();
+        main.showAccessDialogAction->trigger();
         clearDialogHook();
         return accepted;
     }
@@ -73,13 +73,13 @@ TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
         {AccessLevel::User, setupPassword, false, AccessLevel::Basic, QString()},
     };
     for (const Case& c : cases) {
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         recorder.clear();
         EXPECT_EQ(login(*main, c.choice, c.password), c.accepted) << c.password.toStdString();
         EXPECT_EQ(main->accessLevel(), c.level);
         EXPECT_EQ(main->statusPanels()->text(2),
                   c.accepted ? c.status : QStringLiteral("Уровень доступа: базовый"));
-        EXPECT_EQ(main->ShowDirectSendAction->isVisible(), c.level == AccessLevel::Hidden);
+        EXPECT_EQ(main->showDirectAddressAction->isVisible(), c.level == AccessLevel::Hidden);
         if (!c.accepted) {
             EXPECT_EQ(recorder.texts(),
                       QStringList{c.choice == AccessLevel::User
@@ -92,7 +92,7 @@ TEST_F(AccessTest, PasswordsGrantTheirLevelsAndStatusTexts) {
 }
 
 TEST_F(AccessTest, AWrongPasswordThenCancelKeepsThePreviousLevel) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     ASSERT_TRUE(login(*main, AccessLevel::User, userPassword));
     EXPECT_FALSE(login(*main, AccessLevel::Setup, QStringLiteral("000")));
     EXPECT_EQ(main->accessLevel(), AccessLevel::User);
@@ -100,8 +100,8 @@ TEST_F(AccessTest, AWrongPasswordThenCancelKeepsThePreviousLevel) {
 }
 
 TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
-    auto main = makeMainForm();
-    onDialog<TPasswordDlg>([](TPasswordDlg& d) {
+    auto main = makeMainWindow();
+    onDialog<PasswordDialog>([](PasswordDialog& d) {
         d.passwordField()->setText(QStringLiteral("999"));
         d.confirm();
         EXPECT_NE(d.result(), int(QDialog::Accepted));
@@ -109,13 +109,13 @@ TEST_F(AccessTest, AWrongPasswordCanBeCorrectedInTheSameDialog) {
         d.confirm();
         return d.result();
     });
-    main->PasswordDlgAction->trigger();
+    main->showAccessDialogAction->trigger();
     EXPECT_EQ(main->accessLevel(), AccessLevel::Setup);
 }
 
 TEST_F(AccessTest, EditingRightsFollowTheLevel) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     SchemaEditor* editor = form->editor();
     ASSERT_NE(editor, nullptr);
@@ -139,17 +139,17 @@ TEST_F(AccessTest, EditingRightsFollowTheLevel) {
     }
 
     // A window opened later takes the current level when it loads.
-    TSchemaForm* later = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 1));
+    SchemaWindow* later = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 1));
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->accessLevel(), AccessLevel::Hidden);
     EXPECT_FALSE(later->editor()->isReadOnly(QStringLiteral("SetupParam")));
 }
 
 TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    QSignalSpy applied(form, &TSchemaForm::accessLevelApplied);
+    QSignalSpy applied(form, &SchemaWindow::accessLevelApplied);
 
     main->applyAccessLevel(AccessLevel::Setup);
     main->applyAccessLevel(AccessLevel::Setup);
@@ -160,45 +160,45 @@ TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
 
     // Applying a level brings the actions back to the link's command state; a raised level
     // gives nothing to a window that is not connected (a connected one: the drive session).
-    form->TransmitEditedAction->setEnabled(true);
+    form->transmitEditedAction->setEnabled(true);
     main->applyAccessLevel(AccessLevel::Basic);
-    EXPECT_FALSE(form->TransmitEditedAction->isEnabled());
+    EXPECT_FALSE(form->transmitEditedAction->isEnabled());
     main->applyAccessLevel(AccessLevel::User);
-    EXPECT_FALSE(form->TransmitAllAction->isEnabled());
-    EXPECT_FALSE(form->ResetSettingsAction->isEnabled());
-    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->transmitAllAction->isEnabled());
+    EXPECT_FALSE(form->resetSettingsAction->isEnabled());
+    EXPECT_FALSE(form->startAutoSetupAction->isEnabled());
 }
 
 TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+    EXPECT_FALSE(main->showDirectAddressAction->isVisible());
     ASSERT_TRUE(login(*main, AccessLevel::Setup, hiddenPassword));
-    EXPECT_TRUE(main->ShowDirectSendAction->isVisible());
-    EXPECT_EQ(main->ShowDirectSendAction->text(), QStringLiteral("Прямая установка адреса"));
+    EXPECT_TRUE(main->showDirectAddressAction->isVisible());
+    EXPECT_EQ(main->showDirectAddressAction->text(), QStringLiteral("Прямая установка адреса"));
     // Enabled only while the window is connected.
-    EXPECT_FALSE(main->ShowDirectSendAction->isEnabled());
+    EXPECT_FALSE(main->showDirectAddressAction->isEnabled());
     form->setOnline(true);
-    EXPECT_TRUE(main->ShowDirectSendAction->isEnabled());
-    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+    EXPECT_TRUE(main->showDirectAddressAction->isEnabled());
+    EXPECT_FALSE(main->connectionSettingsAction->isEnabled());
     EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("ONLINE"));
     ASSERT_TRUE(login(*main, AccessLevel::Setup, setupPassword));
-    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+    EXPECT_FALSE(main->showDirectAddressAction->isVisible());
 }
 
 TEST_F(AccessTest, DirectAddressDialogFollowsTheActiveWindowAndForgetsAClosedOne) {
-    auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_TRUE(first && second);
     main->mdiArea()->setActiveSubWindow(first->subWindow());
     main->showDirectAddress(first);
-    TDirectAddressForm* dialog = main->directAddressDialog();
+    DirectAddressDialog* dialog = main->directAddressDialog();
     EXPECT_EQ(dialog->engine(), first->link()->engine());
     main->mdiArea()->setActiveSubWindow(second->subWindow());
     EXPECT_EQ(dialog->engine(), second->link()->engine()) << "writes went to the other window";
-    second->SetModified(false);
+    second->setModified(false);
     ASSERT_TRUE(second->subWindow()->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(dialog->engine(), nullptr) << "the remaining window is active again";

@@ -1,7 +1,7 @@
 // The schema window's control part: the active-set command through its dialog, the status
 // bar, and the control panel on the "Режимы" page.
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "live/active_set_dialog.h"
 #include "live/control_panel.h"
@@ -17,11 +17,11 @@ namespace {
 class ActiveSetWindowTest : public AppTest {};
 
 TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    ASSERT_EQ(form->GetCurrParamSet(), 1);
-    EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
+    ASSERT_EQ(form->currParamSet(), 1);
+    EXPECT_TRUE(form->selectParamSetAction->isEnabled());
     EXPECT_FALSE(form->isModified());
 
     struct Case {
@@ -36,8 +36,8 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
                               Qt::LeftButton);
             return dialog.result();
         });
-        form->SelectParamSetAction->trigger();
-        EXPECT_EQ(form->GetCurrParamSet(), c.expected) << c.chosen;
+        form->selectParamSetAction->trigger();
+        EXPECT_EQ(form->currParamSet(), c.expected) << c.chosen;
         EXPECT_EQ(main->statusPanels()->text(4),
                   QStringLiteral("Активный набор параметров: %1").arg(c.expected))
             << c.chosen;
@@ -47,16 +47,16 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
 }
 
 TEST_F(ActiveSetWindowTest, ControlPanelSitsOnTheModesPageDisabledOffline) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     auto* panel = form->findChild<ControlPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(form->pages()->widget(TSchemaForm::ModesPage)->isAncestorOf(panel));
+    EXPECT_TRUE(form->pages()->widget(SchemaWindow::ModesPage)->isAncestorOf(panel));
     EXPECT_FALSE(panel->isEnabled());
-    EXPECT_FALSE(form->AngleCorrectionAction->isEnabled());
-    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
-    EXPECT_FALSE(form->ResetSettingsAction->isEnabled());
+    EXPECT_FALSE(form->determineSensorAngleAction->isEnabled());
+    EXPECT_FALSE(form->startAutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->resetSettingsAction->isEnabled());
 }
 
 } // namespace

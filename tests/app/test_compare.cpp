@@ -2,10 +2,10 @@
 // menu (filter, switch, taking values of B, CSV), and the compare with the simulated drive.
 #include "app/compare_command.h"
 #include "app/compare_commands.h"
-#include "app/compare_form.h"
-#include "app/main_form.h"
+#include "app/compare_window.h"
+#include "app/main_window.h"
 #include "app/progress_window.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
@@ -198,9 +198,9 @@ protected:
     }
     void TearDown() override { ProcessFlags::setImmediateWrite(true); }
 
-    QTreeWidgetItem* tableRow(TCompareForm* form, const QString& name) {
+    QTreeWidgetItem* tableRow(CompareWindow* form, const QString& name) {
         const auto found = form->table()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive,
-                                                    TCompareForm::colName);
+                                                    CompareWindow::NameColumn);
         return found.isEmpty() ? nullptr : found.first();
     }
 };
@@ -214,24 +214,24 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
                              {{"RS_Kp2", "7.5"}, {"Nrmax1", "100"}, {"AS_RegSpeed2", "1"}}));
     ASSERT_TRUE(writeVariant("def_VIC.stp", pathVic, {}));
 
-    auto main = makeMainForm();
-    EXPECT_FALSE(main->FileCompareAction->isEnabled());
-    TSchemaForm* schema = main->openSchema(pathA);
+    auto main = makeMainWindow();
+    EXPECT_FALSE(main->compareWithSchemaAction->isEnabled());
+    SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     main->updateActions();
-    EXPECT_TRUE(main->FileCompareAction->isEnabled());
+    EXPECT_TRUE(main->compareWithSchemaAction->isEnabled());
     ASSERT_FALSE(schema->isModified());
 
     // Another type: a message, no window.
     files.openAnswers << pathVic;
-    main->FileCompareAction->trigger();
+    main->compareWithSchemaAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::otherTypeText(pathVic, 2, 4)});
-    EXPECT_EQ(schema->compare()->lastForm(), nullptr);
+    EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     recorder.clear();
 
     files.openAnswers << pathB;
-    main->FileCompareAction->trigger();
-    TCompareForm* form = schema->compare()->lastForm();
+    main->compareWithSchemaAction->trigger();
+    CompareWindow* form = schema->compare()->lastWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(form->headerText(), "Различий: 3");
@@ -300,13 +300,13 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     const QString pathB = folder.dataFile("b.xml");
     ASSERT_TRUE(writeVariant("def_VIO.stp", pathA, {{"Units_Nr", "0"}}));
     ASSERT_TRUE(writeVariant("def_VIO.stp", pathB, {{"Units_Nr", "1"}, {"Nrmax1", "100"}}));
-    auto main = makeMainForm();
-    TSchemaForm* schema = main->openSchema(pathA);
+    auto main = makeMainWindow();
+    SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     main->applyAccessLevel(AccessLevel::Setup);
     files.openAnswers << pathB;
-    main->FileCompareAction->trigger();
-    TCompareForm* form = schema->compare()->lastForm();
+    main->compareWithSchemaAction->trigger();
+    CompareWindow* form = schema->compare()->lastWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->headerText(), "Различий: 2");
 
@@ -327,10 +327,10 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     QTreeWidgetItem* speed = tableRow(form, "Nrmax1");
     ASSERT_NE(speed, nullptr);
     const ParameterRow* treeRow = schema->editor()->findRow(TreeKind::Main, "Nrmax1");
-    EXPECT_EQ(speed->text(TCompareForm::colUnit), treeRow->text(clnUnit));
-    EXPECT_EQ(speed->text(TCompareForm::colUnit), "Гц");
-    EXPECT_EQ(speed->text(TCompareForm::colValueA), treeRow->text(clnValue));
-    EXPECT_EQ(speed->text(TCompareForm::colValueB), treeRow->text(clnValue));
+    EXPECT_EQ(speed->text(CompareWindow::UnitColumn), treeRow->text(clnUnit));
+    EXPECT_EQ(speed->text(CompareWindow::UnitColumn), "Гц");
+    EXPECT_EQ(speed->text(CompareWindow::ValueAColumn), treeRow->text(clnValue));
+    EXPECT_EQ(speed->text(CompareWindow::ValueBColumn), treeRow->text(clnValue));
 }
 
 TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
@@ -342,13 +342,13 @@ TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     f.write("<Schema><Body><Monitor/>");
     f.close();
 
-    auto main = makeMainForm();
-    TSchemaForm* schema = main->openSchema(pathA);
+    auto main = makeMainWindow();
+    SchemaWindow* schema = main->openSchema(pathA);
     ASSERT_NE(schema, nullptr);
     files.openAnswers << damaged;
-    main->FileCompareAction->trigger();
+    main->compareWithSchemaAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::loadFailedText(damaged)});
-    EXPECT_EQ(schema->compare()->lastForm(), nullptr);
+    EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     EXPECT_FALSE(schema->isModified());
 }
 
@@ -358,15 +358,15 @@ class CompareDriveTest : public CompareWindowTest {
 protected:
     // A new VIC-32 А schema, connected to the drive at level 1 and received from it, so that
     // schema and drive start equal.
-    TSchemaForm* connectedSchema(TMainForm* main) {
-        TSchemaForm* form = onlineNewSchema(*main, drive);
+    SchemaWindow* connectedSchema(MainWindow* main) {
+        SchemaWindow* form = onlineNewSchema(*main, drive);
         if (!form)
             return nullptr;
-        EXPECT_FALSE(form->CompareWithDriveAction->isEnabled()); // basic level
+        EXPECT_FALSE(form->compareWithDriveAction->isEnabled()); // basic level
         main->applyAccessLevel(AccessLevel::User);
-        EXPECT_TRUE(form->CompareWithDriveAction->isEnabled());
-        form->ReceiveAllAction->trigger();
-        if (!waitUntil([&] { return form->ReceiveAllAction->isEnabled(); }, 20000))
+        EXPECT_TRUE(form->compareWithDriveAction->isEnabled());
+        form->receiveAllAction->trigger();
+        if (!waitUntil([&] { return form->receiveAllAction->isEnabled(); }, 20000))
             return nullptr;
         return form;
     }
@@ -376,11 +376,11 @@ protected:
 
 TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWritesIt) {
     ProcessFlags::setImmediateWrite(true);
-    auto main = makeMainForm();
-    TSchemaForm* schema = connectedSchema(main.get());
+    auto main = makeMainWindow();
+    SchemaWindow* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
     ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
-    schema->SetModified(false);
+    schema->setModified(false);
 
     // Three changes on the drive's side: two registers (sets 1 and 2) and a bit.
     const int kp1 = drive.get("RS_Kp1");
@@ -391,19 +391,19 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     drive.set("TR_Ena1", 1 - tr);
     const QByteArray before = schema->document().toBytes();
 
-    schema->CompareWithDriveAction->trigger();
-    EXPECT_FALSE(schema->CompareWithDriveAction->isEnabled());
-    EXPECT_TRUE(schema->StopTransferAction->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return schema->compare()->lastForm() != nullptr; }, 20000))
+    schema->compareWithDriveAction->trigger();
+    EXPECT_FALSE(schema->compareWithDriveAction->isEnabled());
+    EXPECT_TRUE(schema->stopTransferAction->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return schema->compare()->lastWindow() != nullptr; }, 20000))
         << recorder.texts().join('|').toStdString();
-    TCompareForm* form = schema->compare()->lastForm();
+    CompareWindow* form = schema->compare()->lastWindow();
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
     EXPECT_EQ(form->shownNames(), (QStringList{"TR_Ena1", "RS_Kp1", "RS_Kp2"}));
     EXPECT_EQ(form->headerText(), "Различий: 3");
     // The window's document, views and modified flag are as they were.
     EXPECT_EQ(schema->document().toBytes(), before);
     EXPECT_FALSE(schema->isModified());
-    EXPECT_TRUE(schema->CompareWithDriveAction->isEnabled());
+    EXPECT_TRUE(schema->compareWithDriveAction->isEnabled());
 
     // Taking the drive's RS_Kp1 into the schema, online with immediate writing, writes it:
     // the drive, changed once more meanwhile, gets the value back.
@@ -412,7 +412,7 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
     drive.set("RS_Kp1", kp1);
     QTreeWidgetItem* item =
         form->table()
-            ->findItems("RS_Kp1", Qt::MatchExactly | Qt::MatchRecursive, TCompareForm::colName)
+            ->findItems("RS_Kp1", Qt::MatchExactly | Qt::MatchRecursive, CompareWindow::NameColumn)
             .value(0);
     ASSERT_NE(item, nullptr);
     form->table()->setCurrentItem(item);
@@ -423,8 +423,8 @@ TEST_F(CompareDriveTest, ThreeRegistersChangedInTheDriveAreTheRowsAndTakingOneWr
 }
 
 TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
-    auto main = makeMainForm();
-    TSchemaForm* schema = connectedSchema(main.get());
+    auto main = makeMainWindow();
+    SchemaWindow* schema = connectedSchema(main.get());
     ASSERT_NE(schema, nullptr) << recorder.texts().join('|').toStdString();
     recorder.clear();
     const QByteArray before = schema->document().toBytes();
@@ -437,27 +437,27 @@ TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
     for (const Case& c : {Case{MessageSink::No, false}, Case{MessageSink::Yes, true}}) {
         recorder.clear();
         recorder.answers << c.answer;
-        TCompareForm* previous = schema->compare()->lastForm();
-        schema->CompareWithDriveAction->trigger();
-        ASSERT_TRUE(schema->StopTransferAction->isEnabled());
-        schema->StopTransferAction->trigger();
+        CompareWindow* previous = schema->compare()->lastWindow();
+        schema->compareWithDriveAction->trigger();
+        ASSERT_TRUE(schema->stopTransferAction->isEnabled());
+        schema->stopTransferAction->trigger();
         ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
         EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::partialReadQuestion()});
-        EXPECT_EQ(schema->compare()->lastForm() != previous, c.windowOpens);
+        EXPECT_EQ(schema->compare()->lastWindow() != previous, c.windowOpens);
     }
     EXPECT_EQ(schema->document().toBytes(), before);
 
     // The drive goes away mid-read: the link's own message, then the question.
     recorder.clear();
     recorder.answers << MessageSink::No;
-    TCompareForm* previous = schema->compare()->lastForm();
-    schema->CompareWithDriveAction->trigger();
+    CompareWindow* previous = schema->compare()->lastWindow();
+    schema->compareWithDriveAction->trigger();
     drive.kill();
     ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
     ASSERT_TRUE(waitUntil([&] { return recorder.texts().size() >= 2; }, 5000));
     EXPECT_EQ(recorder.texts().last(), CompareCommands::partialReadQuestion());
     EXPECT_EQ(recorder.texts().first(), "Не удалось установить связь с устройством!");
-    EXPECT_EQ(schema->compare()->lastForm(), previous);
+    EXPECT_EQ(schema->compare()->lastWindow(), previous);
     EXPECT_EQ(schema->document().toBytes(), before);
 }
 

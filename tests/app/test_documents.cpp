@@ -1,8 +1,8 @@
 // New, Open, recent files, Save, Save As and closing schema windows.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/recent_files.h"
-#include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/schema_document.h"
 #include "schema/schema_editor.h"
@@ -27,9 +27,9 @@ class DocumentsTest : public AppTest {
 protected:
     // Runs New; the dialog gets the name, type position and power-size position given (-1
     // keeps the preselection) and is confirmed.
-    TSchemaForm* createNew(TMainForm& main, const QString& name, int typeIndex = -1,
-                           int powerIndex = -1) {
-        onDialog<TSchemaParamForm>([=](TSchemaParamForm& d) {
+    SchemaWindow* createNew(MainWindow& main, const QString& name, int typeIndex = -1,
+                            int powerIndex = -1) {
+        onDialog<SchemaParamsDialog>([=](SchemaParamsDialog& d) {
             d.setName(name);
             if (typeIndex >= 0)
                 d.setTypeIndex(typeIndex);
@@ -38,7 +38,7 @@ protected:
             d.confirm();
             return d.result();
         });
-        TSchemaForm* form = main.newSchema();
+        SchemaWindow* form = main.newSchema();
         clearDialogHook();
         return form;
     }
@@ -50,9 +50,9 @@ protected:
         QStringList powerEntries;
         QString name;
     };
-    Preselection preselection(TMainForm& main) {
+    Preselection preselection(MainWindow& main) {
         Preselection seen;
-        onDialog<TSchemaParamForm>([&seen](TSchemaParamForm& d) {
+        onDialog<SchemaParamsDialog>([&seen](SchemaParamsDialog& d) {
             seen = {d.typeIndex(), d.powerIndex(), d.powerEntries(), d.name()};
             return int(QDialog::Rejected);
         });
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(DocumentsTest, NewPreselectsDefaultsThenTheActiveWindowsTypeAndSize) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     // First run: nothing remembered, no window.
     Preselection first = preselection(*main);
     EXPECT_EQ(first.typeIndex, 0);
@@ -99,7 +99,7 @@ TEST_F(DocumentsTest, NewFallsBackWhenRememberedValuesAreOutOfRange) {
             settings.setValue(QStringLiteral("TMainForm/LastSchemaType"), c.type);
             settings.setValue(QStringLiteral("TMainForm/LastSchemaPowerSize"), c.size);
         }
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         Preselection seen = preselection(*main);
         EXPECT_EQ(seen.typeIndex, c.expectedType) << c.type << "/" << c.size;
         EXPECT_EQ(seen.powerIndex, c.expectedPower) << c.type << "/" << c.size;
@@ -107,17 +107,17 @@ TEST_F(DocumentsTest, NewFallsBackWhenRememberedValuesAreOutOfRange) {
 }
 
 TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
-    auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3); // VIC, 32 А
+    auto main = makeMainWindow();
+    SchemaWindow* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3); // VIC, 32 А
     ASSERT_NE(form, nullptr);
     const QString expected = folder.dataFile(QStringLiteral("Моя схема.xml"));
     EXPECT_EQ(form->path(), expected);
     EXPECT_EQ(form->windowTitle(), expected);
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
     EXPECT_TRUE(form->isModified());
     EXPECT_FALSE(QFileInfo::exists(expected)); // nothing on disk before saving
-    EXPECT_EQ(form->GetSchemaType(), 2);
-    EXPECT_EQ(form->GetPowerSize(), 4);
+    EXPECT_EQ(form->schemaType(), 2);
+    EXPECT_EQ(form->powerSize(), 4);
     // The power-size limits of VIC 32 А reached every parameter set.
     for (int set = 1; set <= 4; ++set) {
         const QString name = QStringLiteral("Isnom%1").arg(set);
@@ -126,7 +126,7 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
     }
     EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
     EXPECT_EQ(main->statusPanels()->text(4), QStringLiteral("Активный набор параметров: 1"));
-    EXPECT_FALSE(form->GetSchemaValue(QStringLiteral("CreateDate")).isEmpty());
+    EXPECT_FALSE(form->schemaValue(QStringLiteral("CreateDate")).isEmpty());
 
     ASSERT_TRUE(main->save());
     EXPECT_FALSE(form->isModified());
@@ -136,7 +136,7 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
     EXPECT_EQ(main->recentFiles().list().value(0), expected);
 
     // The next default name counts the schemas made so far.
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         EXPECT_EQ(d.name(), QStringLiteral("Новая схема 2"));
         return int(QDialog::Rejected);
     });
@@ -144,9 +144,9 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
 }
 
 TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     int attempts = 0;
-    onDialog<TSchemaParamForm>([&attempts](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([&attempts](SchemaParamsDialog& d) {
         d.setName(QString());
         d.confirm();
         EXPECT_EQ(d.result(), int(QDialog::Rejected)); // still open
@@ -155,7 +155,7 @@ TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
         d.confirm();
         return d.result();
     });
-    TSchemaForm* form = main->newSchema();
+    SchemaWindow* form = main->newSchema();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Введите имя файла схемы.")});
@@ -163,7 +163,7 @@ TEST_F(DocumentsTest, NewRefusesAnEmptyNameAndKeepsTheDialogOpen) {
 }
 
 TEST_F(DocumentsTest, DialogPowerSizeListFollowsTheType) {
-    TSchemaParamForm dialog;
+    SchemaParamsDialog dialog;
     dialog.setTypeIndex(0);
     dialog.setPowerIndex(8); // 160 А
     dialog.setTypeIndex(2);  // VSC: no 160 А
@@ -178,11 +178,11 @@ TEST_F(DocumentsTest, DialogPowerSizeListFollowsTheType) {
 }
 
 TEST_F(DocumentsTest, OpeningXmlAddsToRecentFilesAndTemplatesDoNot) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString xml = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     const QString stp = folder.writeSchema(QStringLiteral("b.stp"), 2, 4);
     files.openAnswers << xml;
-    TSchemaForm* opened = main->openFile();
+    SchemaWindow* opened = main->openFile();
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(files.openRequests.size(), 1);
     EXPECT_EQ(QDir(files.openRequests[0].folder), QDir(folder.dataFile(QString())));
@@ -198,7 +198,7 @@ TEST_F(DocumentsTest, OpeningXmlAddsToRecentFilesAndTemplatesDoNot) {
 }
 
 TEST_F(DocumentsTest, AFileThatDoesNotLoadLeavesNoWindowAndSaysSo) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString broken = folder.dataFile(QStringLiteral("broken.xml"));
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -207,7 +207,7 @@ TEST_F(DocumentsTest, AFileThatDoesNotLoadLeavesNoWindowAndSaysSo) {
     EXPECT_EQ(main->openSchema(broken), nullptr);
     EXPECT_EQ(recorder.texts(),
               QStringList{QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(broken)});
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }
 
@@ -229,7 +229,7 @@ TEST_F(DocumentsTest, RecentFilesKeepFiveNewestFirstIgnoringCase) {
 }
 
 TEST_F(DocumentsTest, DeletedRecentFileShowsTheOpenBoxAndStaysListed) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("gone.xml"), 1, 1);
     main->addRecentFile(path);
     QFile::remove(path);
@@ -239,16 +239,16 @@ TEST_F(DocumentsTest, DeletedRecentFileShowsTheOpenBoxAndStaysListed) {
     EXPECT_EQ(recorder.entries[0].title, QStringLiteral("Open"));
     EXPECT_EQ(recorder.entries[0].text, path + QStringLiteral("\n\rFile not found."));
     EXPECT_EQ(main->recentFiles().list(), QStringList{path});
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
 TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
-    auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("x"));
+    auto main = makeMainWindow();
+    SchemaWindow* form = createNew(*main, QStringLiteral("x"));
     ASSERT_NE(form, nullptr);
     const QString nowhere = folder.dataFile(QStringLiteral("no such folder/x.xml"));
 
-    form->SetSchemaFileName(nowhere);
+    form->setSchemaFileName(nowhere);
     EXPECT_FALSE(main->save());
     EXPECT_TRUE(form->isModified());
 
@@ -277,15 +277,15 @@ TEST_F(DocumentsTest, SaveAndSaveAsToAnUnwritablePlaceKeepTheSchemaModified) {
 TEST_F(DocumentsTest, NewSkipsNamesThatFilesAndOpenWindowsHave) {
     // A file saved in an earlier run has the first name.
     folder.writeSchema(QStringLiteral("Новая схема 1.xml"), 1, 4);
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     EXPECT_EQ(preselection(*main).name, QStringLiteral("Новая схема 2"));
 
     // The preselected name taken as it is: an open window now has it.
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.confirm();
         return d.result();
     });
-    TSchemaForm* form = main->newSchema();
+    SchemaWindow* form = main->newSchema();
     clearDialogHook();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->path(), folder.dataFile(QStringLiteral("Новая схема 2.xml")));
@@ -297,7 +297,7 @@ TEST_F(DocumentsTest, NewSkipsNamesThatFilesAndOpenWindowsHave) {
 // Save, Save As and a new name in "Параметры схемы" never replace a schema file that the
 // window did not load without asking; its own file it saves without a question.
 TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString other = folder.writeSchema(QStringLiteral("Моя схема.xml"), 1, 4);
     const QByteArray original = [&] {
         QFile f(other);
@@ -307,12 +307,12 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
         QFile f(other);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const QString question = TSchemaForm::replaceQuestion(other);
+    const QString question = SchemaWindow::replaceQuestion(other);
     EXPECT_EQ(question, QStringLiteral("Файл \"%1\" уже существует. Заменить его?")
                             .arg(QDir::toNativeSeparators(other)));
 
     // Save of a new schema whose name a file has: "No" keeps the file and the changes.
-    TSchemaForm* fresh = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
+    SchemaWindow* fresh = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
     ASSERT_NE(fresh, nullptr);
     recorder.clear();
     recorder.answers = {MessageSink::No};
@@ -328,7 +328,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     EXPECT_NE(contents(), original);
     EXPECT_EQ(recorder.texts(), QStringList{question});
     recorder.clear();
-    fresh->SetModified(true);
+    fresh->setModified(true);
     EXPECT_TRUE(main->save());
     EXPECT_TRUE(recorder.texts().isEmpty());
 
@@ -341,7 +341,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     files.saveAnswers << third;
     recorder.answers = {MessageSink::No};
     EXPECT_FALSE(main->saveAs());
-    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    EXPECT_EQ(recorder.texts(), QStringList{SchemaWindow::replaceQuestion(third)});
     QFile thirdFile(third);
     ASSERT_TRUE(thirdFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(thirdFile.readAll(), thirdBefore);
@@ -352,7 +352,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     recorder.clear();
     recorder.answers = {MessageSink::No};
     int confirmations = 0;
-    onDialog<TSchemaParamForm>([&](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([&](SchemaParamsDialog& d) {
         d.setName(QStringLiteral("third.xml"));
         d.confirm();
         EXPECT_NE(d.result(), int(QDialog::Accepted));
@@ -364,13 +364,13 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     EXPECT_TRUE(main->editSchemaParams());
     clearDialogHook();
     EXPECT_EQ(confirmations, 1);
-    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    EXPECT_EQ(recorder.texts(), QStringList{SchemaWindow::replaceQuestion(third)});
     EXPECT_EQ(fresh->path(), folder.dataFile(QStringLiteral("fourth.xml")));
 
     // Agreeing at the rename is agreeing once: the save after it does not ask again.
     recorder.clear();
     recorder.answers = {MessageSink::Yes};
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.setName(QStringLiteral("third.xml"));
         d.confirm();
         return d.result();
@@ -378,28 +378,28 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     EXPECT_TRUE(main->editSchemaParams());
     clearDialogHook();
     EXPECT_TRUE(main->save());
-    EXPECT_EQ(recorder.texts(), QStringList{TSchemaForm::replaceQuestion(third)});
+    EXPECT_EQ(recorder.texts(), QStringList{SchemaWindow::replaceQuestion(third)});
     SchemaDocument written;
     ASSERT_TRUE(written.load(third));
     EXPECT_EQ(written.value(QStringLiteral("Name")), QStringLiteral("third.xml"));
     EXPECT_EQ(written.schemaType(), 2); // the new schema's type, not the old file's
 
     // A window saves the file it opened without a question.
-    TSchemaForm* opened = main->openSchema(folder.writeSchema(QStringLiteral("own.xml"), 1, 2));
+    SchemaWindow* opened = main->openSchema(folder.writeSchema(QStringLiteral("own.xml"), 1, 2));
     ASSERT_NE(opened, nullptr);
     recorder.clear();
-    opened->SetModified(true);
+    opened->setModified(true);
     EXPECT_TRUE(main->save());
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString a = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
-    TSchemaForm* first = main->openSchema(a);
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 4));
+    SchemaWindow* first = main->openSchema(a);
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 1, 4));
     ASSERT_TRUE(first && second);
-    ASSERT_EQ(main->activeSchemaForm(), second);
+    ASSERT_EQ(main->activeSchemaWindow(), second);
     first->subWindow()->showMinimized();
 
     const QString dataDir = QFileInfo(a).absolutePath();
@@ -407,7 +407,7 @@ TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
     ASSERT_TRUE(QFile::link(a, link));
     struct Case {
         const char* how;
-        std::function<TSchemaForm*()> open;
+        std::function<SchemaWindow*()> open;
     };
     const Case cases[] = {
         {"same path", [&] { return main->openSchema(a); }},
@@ -423,17 +423,17 @@ TEST_F(DocumentsTest, OpeningAFileThatIsOpenActivatesItsWindow) {
     for (const Case& c : cases) {
         main->mdiArea()->setActiveSubWindow(second->subWindow());
         EXPECT_EQ(c.open(), first) << c.how;
-        EXPECT_EQ(main->schemaForms().size(), 2) << c.how;
-        EXPECT_EQ(main->activeSchemaForm(), first) << c.how;
+        EXPECT_EQ(main->schemaWindows().size(), 2) << c.how;
+        EXPECT_EQ(main->activeSchemaWindow(), first) << c.how;
         EXPECT_FALSE(first->subWindow()->isMinimized()) << c.how;
     }
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
 
     // A new schema that only names a file has not loaded it: the file opens in its own window.
     const QString named = folder.writeSchema(QStringLiteral("named.xml"), 1, 4);
-    TSchemaForm* fresh = createNew(*main, QStringLiteral("named"));
+    SchemaWindow* fresh = createNew(*main, QStringLiteral("named"));
     ASSERT_NE(fresh, nullptr);
-    TSchemaForm* opened = main->openSchema(named);
+    SchemaWindow* opened = main->openSchema(named);
     EXPECT_NE(opened, nullptr);
     EXPECT_NE(opened, fresh);
     recorder.answers = {MessageSink::No, MessageSink::No};
@@ -451,9 +451,9 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
         {MessageSink::Cancel, false, false},
     };
     for (const Case& c : cases) {
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         const QString name = QStringLiteral("close%1").arg(int(c.answer));
-        TSchemaForm* form = createNew(*main, name);
+        SchemaWindow* form = createNew(*main, name);
         ASSERT_NE(form, nullptr);
         recorder.clear();
         recorder.answers = {c.answer};
@@ -463,7 +463,7 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
         EXPECT_EQ(recorder.texts(),
                   QStringList{QStringLiteral("Схема была изменена. Сохранить схему?")});
         EXPECT_EQ(recorder.entries.value(0).kind, MessageSink::Kind::Warning);
-        EXPECT_EQ(main->schemaForms().size(), c.closes ? 0 : 1);
+        EXPECT_EQ(main->schemaWindows().size(), c.closes ? 0 : 1);
         EXPECT_EQ(QFileInfo::exists(folder.dataFile(name + QStringLiteral(".xml"))), c.written);
         if (c.closes) {
             // The last window gone: the schema panels are back to their empty texts.
@@ -480,30 +480,30 @@ TEST_F(DocumentsTest, ClosingAModifiedSchemaAsksAndFollowsTheAnswer) {
 }
 
 TEST_F(DocumentsTest, AFailedSaveWhenClosingKeepsTheWindow) {
-    auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("y"));
+    auto main = makeMainWindow();
+    SchemaWindow* form = createNew(*main, QStringLiteral("y"));
     ASSERT_NE(form, nullptr);
-    form->SetSchemaFileName(folder.dataFile(QStringLiteral("missing dir/y.xml")));
+    form->setSchemaFileName(folder.dataFile(QStringLiteral("missing dir/y.xml")));
     recorder.answers = {MessageSink::Yes};
     EXPECT_FALSE(form->subWindow()->close());
-    EXPECT_EQ(main->schemaForms().size(), 1);
+    EXPECT_EQ(main->schemaWindows().size(), 1);
     EXPECT_EQ(recorder.texts().size(), 2); // the question, then the save failure
     recorder.answers = {MessageSink::No};
 }
 
 TEST_F(DocumentsTest, CloseAllClosesTheLastCreatedFirstAndStopsAtARefusal) {
-    auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("1.xml"), 1, 1));
-    TSchemaForm* second = createNew(*main, QStringLiteral("2"));
+    auto main = makeMainWindow();
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("1.xml"), 1, 1));
+    SchemaWindow* second = createNew(*main, QStringLiteral("2"));
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(main->schemaForms(), (QList<TSchemaForm*>{first, second}));
+    EXPECT_EQ(main->schemaWindows(), (QList<SchemaWindow*>{first, second}));
     recorder.answers = {MessageSink::Cancel}; // the new (modified) one refuses
     EXPECT_FALSE(main->closeAll());
-    EXPECT_EQ(main->schemaForms().size(), 2);
+    EXPECT_EQ(main->schemaWindows().size(), 2);
     recorder.answers = {MessageSink::No};
     EXPECT_TRUE(main->closeAll());
     flushDeletes();
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
 } // namespace
@@ -515,8 +515,8 @@ namespace {
 // different speed unit.
 TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     folder.useDeliveredSysFiles();
-    auto main = makeMainForm();
-    TSchemaForm* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
+    auto main = makeMainWindow();
+    SchemaWindow* form = createNew(*main, QStringLiteral("Моя схема"), 1, 3);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
     EXPECT_EQ(main->statusPanels()->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
@@ -531,15 +531,15 @@ TEST_F(DocumentsTest, DeliveredFilesRoundTripThroughSaveAsAndRecentFiles) {
     ASSERT_TRUE(main->saveAs());
     ASSERT_TRUE(form->subWindow()->close()); // saved: no question
     flushDeletes();
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
     ASSERT_EQ(main->recentFiles().list().value(0), path);
 
-    TSchemaForm* reopened = main->openRecentFile(path);
+    SchemaWindow* reopened = main->openRecentFile(path);
     ASSERT_NE(reopened, nullptr);
     EXPECT_DOUBLE_EQ(reopened->document().number(QStringLiteral("TR_Kp1")), 2.5);
     EXPECT_EQ(reopened->editor()->findRow(TreeKind::Main, QStringLiteral("TR_Kp1"))->text(clnValue),
               QStringLiteral("2.5"));
-    EXPECT_EQ(reopened->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
+    EXPECT_EQ(reopened->schemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
 
     // Speeds follow the unit.
     ParameterRow* speed = reopened->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));

@@ -1,7 +1,7 @@
 // A session with the simulated drive through the program's own windows and commands: connect
 // from the connection settings, change a parameter, lose the drive.
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
@@ -23,29 +23,29 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     folder.useDeliveredSysFiles();
     ProcessFlags::setImmediateWrite(true);
     DriveSimProcess drive; // VIC-32 А
-    auto main = makeMainForm();
-    TSchemaForm* form = onlineNewSchema(*main, drive);
+    auto main = makeMainWindow();
+    SchemaWindow* form = onlineNewSchema(*main, drive);
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->ReceiveAllAction->isEnabled());
-    EXPECT_FALSE(form->ConnectAction->isEnabled());
-    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+    EXPECT_TRUE(form->receiveAllAction->isEnabled());
+    EXPECT_FALSE(form->connectAction->isEnabled());
+    EXPECT_FALSE(main->connectionSettingsAction->isEnabled());
 
     // The access level decides the transmit commands of a connected window at once.
     main->applyAccessLevel(AccessLevel::Basic);
-    EXPECT_FALSE(form->TransmitAllAction->isEnabled());
-    EXPECT_FALSE(form->AutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->transmitAllAction->isEnabled());
+    EXPECT_FALSE(form->startAutoSetupAction->isEnabled());
     main->applyAccessLevel(AccessLevel::User);
-    EXPECT_TRUE(form->TransmitAllAction->isEnabled());
-    EXPECT_TRUE(form->ResetSettingsAction->isEnabled());
-    EXPECT_TRUE(form->AutoSetupAction->isEnabled());
-    EXPECT_FALSE(form->TransmitEditedAction->isEnabled()) << "nothing is edited";
-    EXPECT_TRUE(form->CompareWithDriveAction->isEnabled());
+    EXPECT_TRUE(form->transmitAllAction->isEnabled());
+    EXPECT_TRUE(form->resetSettingsAction->isEnabled());
+    EXPECT_TRUE(form->startAutoSetupAction->isEnabled());
+    EXPECT_FALSE(form->transmitEditedAction->isEnabled()) << "nothing is edited";
+    EXPECT_TRUE(form->compareWithDriveAction->isEnabled());
     // Lowered again, the level takes them away; the window follows the link's command state.
     main->applyAccessLevel(AccessLevel::Basic);
-    for (QAction* a : {form->TransmitAllAction, form->ResetSettingsAction, form->AutoSetupAction,
-                       form->CompareWithDriveAction})
+    for (QAction* a : {form->transmitAllAction, form->resetSettingsAction,
+                       form->startAutoSetupAction, form->compareWithDriveAction})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_TRUE(form->ReceiveAllAction->isEnabled());
+    EXPECT_TRUE(form->receiveAllAction->isEnabled());
 
     // "Кп рс" of set 1 reaches the drive.
     const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");
@@ -56,8 +56,8 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
 
     // A receive brings the drive's speed unit along, and the speed rows follow it.
     drive.set("Units_Nr", 1); // Гц
-    form->ReceiveAllAction->trigger();
-    ASSERT_TRUE(waitUntil([&] { return form->ReceiveAllAction->isEnabled(); }, 10000));
+    form->receiveAllAction->trigger();
+    ASSERT_TRUE(waitUntil([&] { return form->receiveAllAction->isEnabled(); }, 10000));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
     EXPECT_EQ(form->document().integer("Units_Nr"), 1);
     EXPECT_EQ(form->editor()->findRow(TreeKind::Main, "Nrmax1")->text(clnUnit), "Гц");
@@ -69,9 +69,9 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     ASSERT_TRUE(waitUntil([&] { return main->statusPanels()->text(0) == "OFFLINE"; }, 15000));
     EXPECT_TRUE(waitUntil([&] { return !recorder.texts().isEmpty(); }, 5000));
     EXPECT_EQ(recorder.texts(), QStringList{"Не удалось установить связь с устройством!"});
-    EXPECT_TRUE(form->ConnectAction->isEnabled());
-    EXPECT_FALSE(form->ReceiveAllAction->isEnabled());
-    EXPECT_TRUE(main->ConnectSetupAction->isEnabled());
+    EXPECT_TRUE(form->connectAction->isEnabled());
+    EXPECT_FALSE(form->receiveAllAction->isEnabled());
+    EXPECT_TRUE(main->connectionSettingsAction->isEnabled());
 }
 
 } // namespace

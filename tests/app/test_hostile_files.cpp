@@ -1,7 +1,7 @@
 // Files made to hurt the schema window's load: each is refused with the load-failure message,
 // and a register map with broken rows is listed by ID before the window gives up.
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "support/app_fixture.h"
 
 #include <QFile>
@@ -46,7 +46,7 @@ TEST_F(HostileFilesTest, ARegisterMapWithBrokenRowsIsListedAndTheSchemaDoesNotOp
     writeFile(mapPath,
               mapPacket(mapRow(1, "8448", "0", "Nr") + mapRow(2, "8449", "2", "Isnom1") +
                         mapRow(3, "abc", "0", "Isnom2") + mapRow(4, "8451", "0", "Isnom3")));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     EXPECT_EQ(main->openSchema(path), nullptr);
     EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("Системный файл  ") + mapPath +
@@ -54,7 +54,7 @@ TEST_F(HostileFilesTest, ARegisterMapWithBrokenRowsIsListedAndTheSchemaDoesNotOp
                                                                 "ID 2: неверное поле IsBit \"2\"\n"
                                                                 "ID 3: неверное поле Addr \"abc\""),
                                              loadFailure(path)}));
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
 TEST_F(HostileFilesTest, AMapBrokenThroughoutListsTheFirstRowsAndTheRest) {
@@ -62,7 +62,7 @@ TEST_F(HostileFilesTest, AMapBrokenThroughoutListsTheFirstRowsAndTheRest) {
     for (int id = 1; id <= 25; ++id)
         rows += mapRow(id, QByteArray::number(70000 + id), "0", "P" + QByteArray::number(id));
     writeFile(folder.sysFile(QStringLiteral("Com_Param_Table.xml")), mapPacket(rows));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     EXPECT_EQ(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
     ASSERT_EQ(recorder.texts().size(), 2);
     const QStringList lines = recorder.texts().first().split(QLatin1Char('\n'));
@@ -107,7 +107,7 @@ TEST_F(HostileFilesTest, HostileSchemasAreRefusedWithTheLoadFailureMessage) {
                                             "1e10</Mode>\n </Body>");
          }},
     };
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         recorder.entries.clear();
@@ -115,7 +115,7 @@ TEST_F(HostileFilesTest, HostileSchemasAreRefusedWithTheLoadFailureMessage) {
         writeFile(path, c.spoil(readFile(path)));
         EXPECT_EQ(main->openSchema(path), nullptr);
         EXPECT_EQ(recorder.texts(), QStringList{loadFailure(path)});
-        EXPECT_TRUE(main->schemaForms().isEmpty());
+        EXPECT_TRUE(main->schemaWindows().isEmpty());
     }
     // The same file without the spoiling opens.
     recorder.entries.clear();
@@ -127,7 +127,7 @@ TEST_F(HostileFilesTest, DeeplyNestedPowerSizeLimitsAreRefused) {
     const QString nodes = folder.sysFile(QStringLiteral("NodesMaxList.xml"));
     writeFile(nodes, "<NodesMaxList>" + QByteArray("<T>").repeated(5000) +
                          QByteArray("</T>").repeated(5000) + "</NodesMaxList>");
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     EXPECT_EQ(main->openSchema(path), nullptr);
     EXPECT_EQ(recorder.texts(), QStringList{loadFailure(path)});

@@ -23,25 +23,25 @@ TEST(LinkDialogs, OpensOnTheGivenSettingsAndSaysHowItWasClosed) {
     given.timeout = 700;
     given.slaveAddress = 12;
     given.refreshPeriod = 500;
-    TConnectionForm form(given, nullptr,
-                         [](int port) { return QStringLiteral("/dev/pt%1").arg(port); });
+    ConnectionDialog form(given, nullptr,
+                          [](int port) { return QStringLiteral("/dev/pt%1").arg(port); });
     EXPECT_EQ(form.portBox()->currentText(), "Port 3");
     EXPECT_EQ(form.baudBox()->currentText(), "9600");
     EXPECT_EQ(form.modeBox()->currentText(), "RTU");
     EXPECT_EQ(form.slaveBox()->value(), 12);
     EXPECT_TRUE(form.fields() == given) << "every field shows the window's value";
-    EXPECT_EQ(form.outcome(), TConnectionForm::Cancelled);
+    EXPECT_EQ(form.outcome(), ConnectionDialog::Cancelled);
     form.reject();
-    EXPECT_EQ(form.outcome(), TConnectionForm::Cancelled);
+    EXPECT_EQ(form.outcome(), ConnectionDialog::Cancelled);
 
-    TConnectionForm defaults{ConnectionSettings()};
+    ConnectionDialog defaults{ConnectionSettings()};
     EXPECT_EQ(defaults.baudBox()->currentText(), "19200");
     EXPECT_EQ(defaults.modeBox()->currentText(), "ASCII");
     defaults.okPressed();
-    EXPECT_EQ(defaults.outcome(), TConnectionForm::Stored);
-    TConnectionForm connecting{ConnectionSettings()};
+    EXPECT_EQ(defaults.outcome(), ConnectionDialog::Stored);
+    ConnectionDialog connecting{ConnectionSettings()};
     connecting.connectPressed();
-    EXPECT_EQ(connecting.outcome(), TConnectionForm::StoredAndConnect);
+    EXPECT_EQ(connecting.outcome(), ConnectionDialog::StoredAndConnect);
 }
 
 TEST(LinkDialogs, OutOfRangeFieldsAreClampedWithoutAMessage) {
@@ -56,7 +56,7 @@ TEST(LinkDialogs, OutOfRangeFieldsAreClampedWithoutAMessage) {
         {247, 10000, 10000, 247, 10000, 10000},
     };
     for (const auto& c : cases) {
-        TConnectionForm form{ConnectionSettings()};
+        ConnectionDialog form{ConnectionSettings()};
         form.slaveBox()->setValue(c.slave);
         form.timeoutBox()->setValue(c.timeout);
         form.refreshBox()->setValue(c.refresh);
@@ -83,7 +83,7 @@ protected:
 TEST_F(DirectAddressTest, ChecksAddressAndValueThenWrites) {
     start();
     ASSERT_TRUE(w.connectAndWait());
-    TDirectAddressForm form;
+    DirectAddressDialog form;
     form.setEngine(w.link->engine());
     form.addressEdit()->setText("16384");
     form.valueEdit()->setText("2");
@@ -103,7 +103,7 @@ TEST_F(DirectAddressTest, ChecksAddressAndValueThenWrites) {
 }
 
 TEST_F(DirectAddressTest, NeverWritesToAClosedOrOfflineWindow) {
-    TDirectAddressForm form;
+    DirectAddressDialog form;
     form.addressEdit()->setText("9000");
     form.valueEdit()->setText("1");
     {

@@ -3,8 +3,8 @@
 // two drives keep them apart and a schema reopened later finds its own again.
 #include "app/connection_dialog.h"
 #include "app/link_settings_store.h"
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "core/settings_store.h"
 #include "link/drive_link.h"
 #include "support/app_fixture.h"
@@ -45,25 +45,25 @@ class LinkSettingsTest : public AppTest {
 protected:
     // "Настройка соединения" on the window, made active; edit fills the dialog and closes it.
     // Gives what the dialog showed when it opened.
-    ConnectionSettings throughDialog(TMainForm& main, TSchemaForm* form,
-                                     const std::function<void(TConnectionForm&)>& edit) {
+    ConnectionSettings throughDialog(MainWindow& main, SchemaWindow* form,
+                                     const std::function<void(ConnectionDialog&)>& edit) {
         main.mdiArea()->setActiveSubWindow(form->subWindow());
         ConnectionSettings shown;
         int opened = 0;
-        onDialog<TConnectionForm>([&](TConnectionForm& d) {
+        onDialog<ConnectionDialog>([&](ConnectionDialog& d) {
             ++opened;
             shown = d.fields();
             edit(d);
-            return d.outcome() == TConnectionForm::Cancelled ? int(QDialog::Rejected)
-                                                             : int(QDialog::Accepted);
+            return d.outcome() == ConnectionDialog::Cancelled ? int(QDialog::Rejected)
+                                                              : int(QDialog::Accepted);
         });
-        main.ConnectSetupAction->trigger();
+        main.connectionSettingsAction->trigger();
         clearDialogHook();
         EXPECT_EQ(opened, 1);
         return shown;
     }
-    static std::function<void(TConnectionForm&)> store(int port, int slave, int refresh = -1) {
-        return [=](TConnectionForm& d) {
+    static std::function<void(ConnectionDialog&)> store(int port, int slave, int refresh = -1) {
+        return [=](ConnectionDialog& d) {
             d.portBox()->setCurrentIndex(port - 1);
             d.slaveBox()->setValue(slave);
             if (refresh > 0)
@@ -73,7 +73,7 @@ protected:
     }
     // Closes the window, saving its schema first when it changed (the drive's identification
     // is written into it).
-    void close(TMainForm& main, TSchemaForm* form) {
+    void close(MainWindow& main, SchemaWindow* form) {
         main.mdiArea()->setActiveSubWindow(form->subWindow());
         if (form->isModified()) {
             ASSERT_TRUE(main.save());
@@ -87,7 +87,7 @@ protected:
     static QVariant storedFor(const QString& schemaFile, const QString& key) {
         return stored(LinkSettingsStore::groupOf(schemaFile), key);
     }
-    static std::string settingsOf(TSchemaForm* form) { return describe(form->link()->settings()); }
+    static std::string settingsOf(SchemaWindow* form) { return describe(form->link()->settings()); }
 };
 
 TEST(LinkSettingsStore, OneGroupPerSchemaFileHoweverItsPathIsWritten) {
@@ -114,11 +114,11 @@ TEST(LinkSettingsStore, OneGroupPerSchemaFileHoweverItsPathIsWritten) {
 // Ok, Отмена and the refresh period, window by window; then the store after closing and the
 // windows of the reopened schemas.
 TEST_F(LinkSettingsTest, TwoWindowsKeepTheirOwnSettingsThroughTheDialog) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString pathA = folder.writeSchema("a.xml", 2, 4);
     const QString pathB = folder.writeSchema("b.xml", 2, 4);
-    TSchemaForm* a = main->openSchema(pathA);
-    TSchemaForm* b = main->openSchema(pathB);
+    SchemaWindow* a = main->openSchema(pathA);
+    SchemaWindow* b = main->openSchema(pathB);
     ASSERT_TRUE(a && b);
 
     EXPECT_EQ(describe(throughDialog(*main, a, store(3, 12, 200))), describe(1, 1, 500))
@@ -132,7 +132,7 @@ TEST_F(LinkSettingsTest, TwoWindowsKeepTheirOwnSettingsThroughTheDialog) {
     EXPECT_EQ(settingsOf(b), describe(5, 40, 500));
     EXPECT_EQ(settingsOf(a), describe(3, 12, 200));
 
-    const ConnectionSettings shown = throughDialog(*main, a, [](TConnectionForm& d) {
+    const ConnectionSettings shown = throughDialog(*main, a, [](ConnectionDialog& d) {
         d.portBox()->setCurrentIndex(6);
         d.slaveBox()->setValue(99);
         d.refreshBox()->setValue(20);
@@ -180,12 +180,12 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
     driveA.usePort(1);
     driveB.usePort(2);
 
-    auto main = makeMainForm();
-    const auto online = [&](TSchemaForm* form) {
+    auto main = makeMainWindow();
+    const auto online = [&](SchemaWindow* form) {
         return waitUntil([form] { return form->isOnline(); }, 10000);
     };
     const auto connectTo = [](int port, int slave) {
-        return [=](TConnectionForm& d) {
+        return [=](ConnectionDialog& d) {
             d.portBox()->setCurrentIndex(port - 1);
             d.modeBox()->setCurrentText("RTU");
             d.slaveBox()->setValue(slave);
@@ -193,17 +193,17 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         };
     };
 
-    TSchemaForm* a = newSchemaThroughDialog(*main, 2, 4, "Привод А");
+    SchemaWindow* a = newSchemaThroughDialog(*main, 2, 4, "Привод А");
     ASSERT_TRUE(a && main->save());
     throughDialog(*main, a, connectTo(1, 3));
     ASSERT_TRUE(online(a)) << recorder.texts().join('|').toStdString();
-    TSchemaForm* b = newSchemaThroughDialog(*main, 1, 2, "Привод Б");
+    SchemaWindow* b = newSchemaThroughDialog(*main, 1, 2, "Привод Б");
     ASSERT_TRUE(b && main->save());
     throughDialog(*main, b, connectTo(2, 7));
     ASSERT_TRUE(online(b)) << recorder.texts().join('|').toStdString();
     EXPECT_TRUE(a->isOnline());
-    EXPECT_TRUE(a->GetSchemaValue("HardRelease").startsWith("VIC-032"));
-    EXPECT_TRUE(b->GetSchemaValue("HardRelease").startsWith("SIO-016"));
+    EXPECT_TRUE(a->schemaValue("HardRelease").startsWith("VIC-032"));
+    EXPECT_TRUE(b->schemaValue("HardRelease").startsWith("SIO-016"));
 
     const QString pathA = a->path();
     const QString pathB = b->path();
@@ -218,13 +218,13 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         const char* release;
     } reopened[] = {{pathB, 2, 7, "SIO-016"}, {pathA, 1, 3, "VIC-032"}};
     for (const auto& r : reopened) {
-        TSchemaForm* form = main->openSchema(r.path);
+        SchemaWindow* form = main->openSchema(r.path);
         ASSERT_NE(form, nullptr);
         const ConnectionSettings shown =
-            throughDialog(*main, form, [](TConnectionForm& d) { d.connectPressed(); });
+            throughDialog(*main, form, [](ConnectionDialog& d) { d.connectPressed(); });
         EXPECT_EQ(describe(shown), describe(r.port, r.slave, 500, 0)) << r.release;
         ASSERT_TRUE(online(form)) << r.release << recorder.texts().join('|').toStdString();
-        EXPECT_TRUE(form->GetSchemaValue("HardRelease").startsWith(r.release));
+        EXPECT_TRUE(form->schemaValue("HardRelease").startsWith(r.release));
     }
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }
@@ -243,7 +243,7 @@ TEST_F(LinkSettingsTest, ASchemaWithoutItsOwnGroupStartsFromTheSharedOne) {
         {"its own group only", false, true, 5, 40},
         {"both: its own", true, true, 5, 40},
     };
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema("a.xml", 2, 4);
     const QString shared = LinkSettingsStore::sharedGroup();
     const QString own = LinkSettingsStore::groupOf(path);
@@ -261,7 +261,7 @@ TEST_F(LinkSettingsTest, ASchemaWithoutItsOwnGroupStartsFromTheSharedOne) {
                 settings->setValue(own + "/Connect_SlaveID", 40);
             }
         }
-        TSchemaForm* form = main->openSchema(path);
+        SchemaWindow* form = main->openSchema(path);
         ASSERT_NE(form, nullptr) << c.what;
         EXPECT_EQ(settingsOf(form), describe(c.port, c.slave, 500)) << c.what;
         close(*main, form);
@@ -276,8 +276,8 @@ TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSav
         settings->setValue(LinkSettingsStore::sharedGroup() + "/Mbaxp1.Connection", 3);
         settings->setValue(LinkSettingsStore::sharedGroup() + "/Connect_SlaveID", 12);
     }
-    auto main = makeMainForm();
-    TSchemaForm* form = newSchemaThroughDialog(*main, 2, 4, "Новый привод");
+    auto main = makeMainWindow();
+    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4, "Новый привод");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(describe(throughDialog(*main, form, store(4, 20))), describe(3, 12, 500));
     const QString path = form->path();
@@ -285,16 +285,16 @@ TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSav
     EXPECT_EQ(storedFor(path, "Connect_SlaveID").toInt(), 20);
     EXPECT_EQ(stored(LinkSettingsStore::sharedGroup(), "Connect_SlaveID").toInt(), 12);
 
-    TSchemaForm* reopened = main->openSchema(path);
+    SchemaWindow* reopened = main->openSchema(path);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(settingsOf(reopened), describe(3, 20, 500));
 }
 
 TEST_F(LinkSettingsTest, SaveAsTakesTheWindowsSettingsToTheNewName) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString pathA = folder.writeSchema("a.xml", 2, 4);
     const QString pathB = folder.dataFile("b.xml");
-    TSchemaForm* form = main->openSchema(pathA);
+    SchemaWindow* form = main->openSchema(pathA);
     ASSERT_NE(form, nullptr);
     throughDialog(*main, form, store(2, 21));
     files.saveAnswers << pathB;
@@ -303,8 +303,8 @@ TEST_F(LinkSettingsTest, SaveAsTakesTheWindowsSettingsToTheNewName) {
     EXPECT_EQ(storedFor(pathB, "Connect_SlaveID").toInt(), 21);
     EXPECT_FALSE(storedFor(pathA, "Connect_SlaveID").isValid());
 
-    TSchemaForm* b = main->openSchema(pathB);
-    TSchemaForm* a = main->openSchema(pathA);
+    SchemaWindow* b = main->openSchema(pathB);
+    SchemaWindow* a = main->openSchema(pathA);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(b->link()->settings().slaveAddress, 21);
     EXPECT_EQ(a->link()->settings().slaveAddress, 1);

@@ -1,7 +1,7 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
-#include "app/main_form.h"
-#include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/main_window.h"
+#include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "support/app_fixture.h"
@@ -28,7 +28,7 @@ QStringList texts(const QList<QAction*>& actions) {
 class MainWindowTest : public AppTest {};
 
 TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     QStringList menus;
     for (QAction* a : main->menuBar()->actions())
         menus << a->text();
@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
     EXPECT_EQ(texts(main->mainToolBar()->actions()),
               (QStringList{"Создать схему", "&Открыть", "&Сохранить", "|", "Доступ",
                            "Настройка соединения", "Осциллограф", "|", "Прошивка ПО"}));
-    EXPECT_EQ(main->FileNewAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-    EXPECT_EQ(main->FileOpenAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(main->newSchemaAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(main->openSchemaAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
 
     QMenu* view = main->menuBar()->actions().at(1)->menu();
     ASSERT_NE(view, nullptr);
@@ -46,41 +46,42 @@ TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
     ASSERT_NE(toolbars, nullptr);
     EXPECT_EQ(view->actions().value(0)->text(), QStringLiteral("Панели инструментов"));
     EXPECT_EQ(texts(toolbars->actions()), (QStringList{"Стандартная", "Отчет"}));
-    EXPECT_TRUE(main->ViewMainToolBarAction->isChecked());
-    EXPECT_TRUE(main->ViewReportToolBarAction->isChecked());
-    main->ViewMainToolBarAction->trigger();
+    EXPECT_TRUE(main->showMainToolBarAction->isChecked());
+    EXPECT_TRUE(main->showReportToolBarAction->isChecked());
+    main->showMainToolBarAction->trigger();
     EXPECT_FALSE(main->mainToolBar()->isVisible());
 }
 
 TEST_F(MainWindowTest, WithoutASchemaWindowTheSchemaCommandsAreDisabled) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     for (QAction* a :
-         {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
-          main->ShowOscilloscopeAction, main->ExportToExcelAction, main->ConnectSetupAction,
-          main->ShowDirectSendAction, main->WindowCascadeAction, main->WindowTileVerticalAction})
+         {main->saveSchemaAction, main->saveSchemaAsAction, main->editSchemaParamsAction,
+          main->openOscilloscopeAction, main->exportToExcelAction, main->connectionSettingsAction,
+          main->showDirectAddressAction, main->cascadeWindowsAction, main->tileVerticallyAction})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a :
-         {main->FileNewAction, main->FileOpenAction, main->FileExitAction, main->PasswordDlgAction,
-          main->ProgrammingInverterAction, main->ToggleSingleModeAction,
-          main->CompatibilityModeAction, main->HelpContentsAction, main->HelpAboutAction})
+         {main->newSchemaAction, main->openSchemaAction, main->exitAction,
+          main->showAccessDialogAction, main->startFlasherAction, main->deferredWriteAction,
+          main->compatibilityModeAction, main->helpContentsAction, main->aboutAction})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_FALSE(main->ShowDirectSendAction->isVisible());
+    EXPECT_FALSE(main->showDirectAddressAction->isVisible());
 
     // Opening a schema enables them; closing the last one disables them again.
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 1, 2));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 1, 2));
     ASSERT_NE(form, nullptr);
-    for (QAction* a : {main->FileSaveAction, main->FileSaveAsAction, main->FileSchemaParamsAction,
-                       main->ShowOscilloscopeAction, main->ExportToExcelAction,
-                       main->ConnectSetupAction, main->WindowCascadeAction})
+    for (QAction* a :
+         {main->saveSchemaAction, main->saveSchemaAsAction, main->editSchemaParamsAction,
+          main->openOscilloscopeAction, main->exportToExcelAction, main->connectionSettingsAction,
+          main->cascadeWindowsAction})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_FALSE(main->ShowDirectSendAction->isEnabled());
+    EXPECT_FALSE(main->showDirectAddressAction->isEnabled());
     ASSERT_TRUE(main->closeAll());
-    EXPECT_FALSE(main->FileSaveAction->isEnabled());
-    EXPECT_FALSE(main->ConnectSetupAction->isEnabled());
+    EXPECT_FALSE(main->saveSchemaAction->isEnabled());
+    EXPECT_FALSE(main->connectionSettingsAction->isEnabled());
 }
 
 TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     StatusPanels* panels = main->statusPanels();
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE"));
     EXPECT_TRUE(panels->panel(0)->styleSheet().contains(QStringLiteral("bold")));
@@ -90,10 +91,10 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы:"));
     EXPECT_EQ(panels->text(4), QStringLiteral("Активный набор параметров: "));
 
-    TSchemaForm* vic = main->openSchema(folder.writeSchema(QStringLiteral("vic.xml"), 2, 4));
-    TSchemaForm* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
+    SchemaWindow* vic = main->openSchema(folder.writeSchema(QStringLiteral("vic.xml"), 2, 4));
+    SchemaWindow* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
     ASSERT_TRUE(vic && vsc);
-    vsc->SetCurrParamSet(3);
+    vsc->setCurrParamSet(3);
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VSC-10 А"));
     vic->setOnline(true);
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE")); // not the active window
@@ -107,13 +108,13 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
 }
 
 TEST_F(MainWindowTest, CommandHintsGoToTheLastPanel) {
-    auto main = makeMainForm();
-    QStatusTipEvent tip(main->PasswordDlgAction->statusTip());
+    auto main = makeMainWindow();
+    QStatusTipEvent tip(main->showAccessDialogAction->statusTip());
     QApplication::sendEvent(main.get(), &tip);
     EXPECT_EQ(main->statusPanels()->text(5), QStringLiteral("Установка уровня доступа"));
-    EXPECT_EQ(main->ProgrammingInverterAction->statusTip(),
+    EXPECT_EQ(main->startFlasherAction->statusTip(),
               QStringLiteral("Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)"));
-    EXPECT_EQ(main->CompatibilityModeAction->statusTip(),
+    EXPECT_EQ(main->compatibilityModeAction->statusTip(),
               QStringLiteral("Включить режим отложенно передачи параметров в ПЧ"));
 }
 
@@ -123,10 +124,10 @@ TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
         settings.setValue(QStringLiteral("TMainForm/DeferredWrite"), true);
     }
     ProcessFlags::setImmediateWrite(true);
-    auto main = makeMainForm();
-    EXPECT_TRUE(main->ToggleSingleModeAction->isChecked());
+    auto main = makeMainWindow();
+    EXPECT_TRUE(main->deferredWriteAction->isChecked());
     EXPECT_FALSE(ProcessFlags::immediateWrite());
-    main->ToggleSingleModeAction->trigger(); // switch off: writing is immediate again
+    main->deferredWriteAction->trigger(); // switch off: writing is immediate again
     EXPECT_TRUE(ProcessFlags::immediateWrite());
     main->close();
     QSettings settings(folder.settingsFile(), QSettings::IniFormat);
@@ -135,13 +136,13 @@ TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
 
 TEST_F(MainWindowTest, CompatibilitySwitchIsOffAtEveryStart) {
     {
-        auto main = makeMainForm();
-        main->CompatibilityModeAction->trigger();
+        auto main = makeMainWindow();
+        main->compatibilityModeAction->trigger();
         EXPECT_TRUE(ProcessFlags::compatibility());
         main->close();
     }
-    auto next = makeMainForm();
-    EXPECT_FALSE(next->CompatibilityModeAction->isChecked());
+    auto next = makeMainWindow();
+    EXPECT_FALSE(next->compatibilityModeAction->isChecked());
     EXPECT_FALSE(ProcessFlags::compatibility());
 }
 
@@ -155,7 +156,7 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
     const QString b = folder.writeSchema(QStringLiteral("b.xml"), 1, 1);
     {
         // A run without New saves 0 for both remembered values.
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         main->addRecentFile(a);
         main->addRecentFile(b);
         EXPECT_TRUE(main->close());
@@ -167,9 +168,9 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
               QStringLiteral("c:\\"));
 
     {
-        auto main = makeMainForm();
+        auto main = makeMainWindow();
         EXPECT_EQ(main->recentFiles().list(), (QStringList{b, a}));
-        onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
             d.setTypeIndex(3);
             d.setPowerIndex(6);
             d.confirm();
@@ -185,8 +186,8 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
 }
 
 TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
-    auto main = makeMainForm();
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    auto main = makeMainWindow();
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.confirm();
         return d.result();
     });
@@ -194,15 +195,15 @@ TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
     recorder.answers = {MessageSink::Cancel};
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(main->schemaForms().size(), 1);
+    EXPECT_EQ(main->schemaWindows().size(), 1);
     recorder.answers = {MessageSink::No};
 }
 
 TEST_F(MainWindowTest, WindowMenuListsTheSchemaWindowsAndMarksTheActiveOne) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString a = folder.writeSchema(QStringLiteral("a.xml"), 1, 1);
     const QString b = folder.writeSchema(QStringLiteral("b.xml"), 2, 1);
-    TSchemaForm* first = main->openSchema(a);
+    SchemaWindow* first = main->openSchema(a);
     ASSERT_NE(main->openSchema(b), nullptr);
     emit main->windowMenu()->aboutToShow();
     QStringList entries;
@@ -221,7 +222,7 @@ TEST_F(MainWindowTest, WindowMenuListsTheSchemaWindowsAndMarksTheActiveOne) {
         if (action->text() == "&1 " + a)
             action->trigger();
     }
-    EXPECT_EQ(main->activeSchemaForm(), first);
+    EXPECT_EQ(main->activeSchemaWindow(), first);
 }
 
 } // namespace

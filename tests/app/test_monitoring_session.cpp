@@ -1,7 +1,7 @@
 // A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
 // watches the monitored values and the status panel follow the drive.
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "live/status_panel.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
@@ -20,23 +20,23 @@ class MonitoringSessionTest : public AppTest {};
 TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     folder.useDeliveredSysFiles();
     DriveSimProcess drive; // VIC-32 А
-    auto main = makeMainForm();
-    TSchemaForm* form = newSchemaThroughDialog(*main, 2, 4);
+    auto main = makeMainWindow();
+    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
     ASSERT_NE(form, nullptr);
     // The status panel heads the room beside the monitored values.
     ASSERT_NE(form->statusPanel(), nullptr);
     EXPECT_EQ(form->modesSideArea()->itemAt(0)->widget(), form->statusPanel());
     EXPECT_EQ(form->statusPanel()->text(0), "[Не активен]");
-    EXPECT_FALSE(form->MonitoringAction->isEnabled());
+    EXPECT_FALSE(form->toggleMonitoringAction->isEnabled());
 
     ASSERT_TRUE(connectThroughDialog(*main, drive));
 
-    form->setCurrentPage(TSchemaForm::ModesPage);
-    ASSERT_TRUE(form->MonitoringAction->isEnabled());
+    form->setCurrentPage(SchemaWindow::ModesPage);
+    ASSERT_TRUE(form->toggleMonitoringAction->isEnabled());
     drive.ok("hold Udc 5555");
     drive.ok("status 1 2");
-    form->MonitoringAction->trigger();
-    EXPECT_EQ(form->MonitoringAction->text(), "Остановить мониторинг");
+    form->toggleMonitoringAction->trigger();
+    EXPECT_EQ(form->toggleMonitoringAction->text(), "Остановить мониторинг");
     ParameterRow* udc = form->editor()->findRow(TreeKind::Monitor, "Udc");
     ASSERT_NE(udc, nullptr);
     EXPECT_TRUE(waitUntil([&] { return udc->text(clnValue) == "555.5"; }, 5000))
@@ -44,12 +44,12 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     EXPECT_TRUE(waitUntil([&] { return form->statusPanel()->lampName(0) == "RedOn"; }, 5000));
     EXPECT_EQ(form->statusPanel()->text(0), "О [Аппаратная максимально-токовая защита]");
 
-    form->MonitoringAction->trigger();
-    EXPECT_EQ(form->MonitoringAction->text(), "Запустить мониторинг");
+    form->toggleMonitoringAction->trigger();
+    EXPECT_EQ(form->toggleMonitoringAction->text(), "Запустить мониторинг");
 
     // "Строка состояния" reads the line once.
     drive.ok("status 1 0");
-    form->StatusLineAction->trigger();
+    form->readStatusLineAction->trigger();
     EXPECT_TRUE(waitUntil([&] { return form->statusPanel()->lampName(0) == "RedOff"; }, 5000));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }

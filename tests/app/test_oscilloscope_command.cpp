@@ -1,10 +1,10 @@
 // "Осциллограф" in the main window: one oscilloscope window for the active schema window,
 // shown again rather than made twice, and closed before any schema window closes.
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
@@ -19,15 +19,15 @@ namespace {
 class OscilloscopeCommandTest : public AppTest {};
 
 TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
-    auto main = makeMainForm();
-    main->ShowOscilloscopeAction->trigger();
+    auto main = makeMainWindow();
+    main->openOscilloscopeAction->trigger();
     EXPECT_EQ(main->oscilloscope(), nullptr) << "no schema window, no oscilloscope";
     EXPECT_FALSE(main->isOscilloscopeOpen());
 
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    main->ShowOscilloscopeAction->trigger();
-    QPointer<TOscillographForm> scope = main->oscilloscope();
+    main->openOscilloscopeAction->trigger();
+    QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     EXPECT_TRUE(main->isOscilloscopeOpen());
     EXPECT_TRUE(scope->isVisible());
@@ -37,11 +37,11 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
 
     // Again: the same window comes back.
     scope->hide();
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     EXPECT_EQ(main->oscilloscope(), scope.data());
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        windows += qobject_cast<TOscillographForm*>(w) != nullptr;
+        windows += qobject_cast<OscilloscopeWindow*>(w) != nullptr;
     EXPECT_EQ(windows, 1);
     EXPECT_TRUE(scope->isVisible());
 
@@ -56,18 +56,18 @@ TEST_F(OscilloscopeCommandTest, OneWindowOpensForTheActiveSchemaWindow) {
     QTRY_VERIFY_WITH_TIMEOUT(scope.isNull(), 2000);
     EXPECT_FALSE(main->isOscilloscopeOpen());
     EXPECT_FALSE(form->link()->engine()->busy().has(BusyMark::OscilloscopeActive));
-    main->ShowOscilloscopeAction->trigger();
+    main->openOscilloscopeAction->trigger();
     EXPECT_NE(main->oscilloscope(), nullptr);
 }
 
 TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) {
-    auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    main->ShowOscilloscopeAction->trigger();
-    QPointer<TOscillographForm> scope = main->oscilloscope();
+    main->openOscilloscopeAction->trigger();
+    QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     scope->start();
 
@@ -79,10 +79,10 @@ TEST_F(OscilloscopeCommandTest, ClosingASchemaWindowClosesTheOscilloscopeFirst) 
 }
 
 TEST_F(OscilloscopeCommandTest, TheMainWindowTakesTheOscilloscopeWithIt) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
-    main->ShowOscilloscopeAction->trigger();
-    QPointer<TOscillographForm> scope = main->oscilloscope();
+    main->openOscilloscopeAction->trigger();
+    QPointer<OscilloscopeWindow> scope = main->oscilloscope();
     ASSERT_NE(scope, nullptr);
     scope->start();
     main.reset();

@@ -1,16 +1,16 @@
 // Service commands: the flash programmer, the help window and the about box.
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "app/app_info.h"
 #include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
 #include "app/flasher_launcher.h"
 #include "app/help_viewer.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/message_box_sink.h"
 #include "app/navigation_bar.h"
-#include "app/password_dlg.h"
-#include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/password_dialog.h"
+#include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 
@@ -35,7 +35,7 @@ class ServiceTest : public AppTest {
 protected:
     // A stand-in programmer: records how many arguments it was started with.
     QString writeProgrammer(const QString& name) {
-        const QString path = folder.path() + name;
+        QString path = folder.path() + name;
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\necho \"$#\" > \"" + marker().toUtf8() + "\"\n");
@@ -56,7 +56,7 @@ protected:
         EXPECT_TRUE(started);
         QFile f(marker());
         f.open(QIODevice::ReadOnly);
-        const QString text = QString::fromUtf8(f.readAll()).trimmed();
+        QString text = QString::fromUtf8(f.readAll()).trimmed();
         f.close();
         QFile::remove(marker());
         return text;
@@ -68,10 +68,10 @@ protected:
 };
 
 TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutAsking) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString programmer = writeProgrammer(QStringLiteral("flash"));
     files.openAnswers << programmer;
-    main->ProgrammingInverterAction->trigger();
+    main->startFlasherAction->trigger();
     ASSERT_EQ(files.openRequests.size(), 1);
     EXPECT_EQ(QDir(files.openRequests[0].folder), QDir(folder.path()));
     EXPECT_EQ(files.openRequests[0].filters, FlasherLauncher::fileFilters());
@@ -80,22 +80,22 @@ TEST_F(ServiceTest, FirstFirmwareCommandAsksForTheProgrammerThenStartsItWithoutA
     EXPECT_EQ(waitForStart(), QStringLiteral("0")); // no arguments
     EXPECT_EQ(storedFlasherPath(), programmer);
 
-    main->ProgrammingInverterAction->trigger();
+    main->startFlasherAction->trigger();
     EXPECT_EQ(files.openRequests.size(), 1); // not asked again
     EXPECT_EQ(waitForStart(), QStringLiteral("0"));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(ServiceTest, CancelledFirmwareChoiceFailsSilentlyAndKeepsThePath) {
-    auto main = makeMainForm();
-    main->ProgrammingInverterAction->trigger();
+    auto main = makeMainWindow();
+    main->startFlasherAction->trigger();
     EXPECT_EQ(files.openRequests.size(), 1);
     EXPECT_EQ(storedFlasherPath(), QStringLiteral("c:\\"));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(ServiceTest, HelpShowsTheTopicOfItsContextNumber) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     HelpViewer* help = main->helpViewer();
     EXPECT_EQ(help->helpFile(), folder.sysFile(QStringLiteral("TORVANE.HLP")));
     ASSERT_TRUE(help->showContents());
@@ -113,15 +113,15 @@ TEST_F(ServiceTest, HelpShowsTheTopicOfItsContextNumber) {
 }
 
 TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     struct Case {
         QWidget* widget;
         int context;
     };
-    TPasswordDlg* access = main->passwordDialog();
-    TSchemaParamForm params;
+    PasswordDialog* access = main->passwordDialog();
+    SchemaParamsDialog params;
     const Case cases[] = {
         {main->mdiArea(), 1},
         {form->pages(), 5},
@@ -141,8 +141,8 @@ TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
 
 TEST_F(ServiceTest, MissingHelpFileIsReported) {
     folder.removeSysFile(QStringLiteral("TORVANE.HLP"));
-    auto main = makeMainForm();
-    main->HelpContentsAction->trigger();
+    auto main = makeMainWindow();
+    main->helpContentsAction->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Не найден файл справки ") +
                                             folder.sysFile(QStringLiteral("TORVANE.HLP"))});
 }
@@ -154,19 +154,19 @@ bool recordUrl(const QUrl& url) {
 }
 
 TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
-    auto main = makeMainForm();
-    TAboutForm::setUrlOpener(recordUrl);
+    auto main = makeMainWindow();
+    AboutDialog::setUrlOpener(recordUrl);
     openedUrl.clear();
     QStringList labels;
-    onDialog<TAboutForm>([&labels](TAboutForm& about) {
+    onDialog<AboutDialog>([&labels](AboutDialog& about) {
         EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе Torvane 1.1"));
         for (QLabel* label : about.findChildren<QLabel*>())
             labels << label->text();
         emit about.linkLabel()->linkActivated(AppInfo::makerWebAddress());
         return int(QDialog::Accepted);
     });
-    main->HelpAboutAction->trigger();
-    TAboutForm::setUrlOpener(nullptr);
+    main->aboutAction->trigger();
+    AboutDialog::setUrlOpener(nullptr);
     for (const char* text : {"Управляющий интерфейс Torvane v1.1", "Версия ядра: 1.1",
                              "Версия схем: 1.1", "Версия ПО ПЧ: 060315"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
@@ -175,10 +175,10 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
 }
 
 TEST_F(ServiceTest, F1InTheConnectionSettingsOpensTheConnectionTopic) {
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     ASSERT_NE(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
     int shownContext = -1;
-    onDialog<TConnectionForm>([&](TConnectionForm& dialog) {
+    onDialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         // The key as a user presses it: on a field of the dialog, which has no topic itself.
@@ -190,7 +190,7 @@ TEST_F(ServiceTest, F1InTheConnectionSettingsOpensTheConnectionTopic) {
         shownContext = main->helpViewer()->shownContext();
         return int(QDialog::Rejected);
     });
-    main->ConnectSetupAction->trigger();
+    main->connectionSettingsAction->trigger();
     clearDialogHook();
     EXPECT_EQ(shownContext, 9);
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
@@ -202,9 +202,9 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
     AppInfo::setUpApplication();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     EXPECT_NE(QGuiApplication::applicationDisplayName(), AppInfo::title());
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1"));
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     // A maximised schema window shows its path in the frame's caption, as MDI frames do, and
     // nothing else is appended.
@@ -214,9 +214,9 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
         captions << dialog.windowTitle();
         return int(QDialog::Rejected);
     });
-    main->PasswordDlgAction->trigger();
-    main->FileSchemaParamsAction->trigger();
-    main->ConnectSetupAction->trigger();
+    main->showAccessDialogAction->trigger();
+    main->editSchemaParamsAction->trigger();
+    main->connectionSettingsAction->trigger();
     DialogRunner::setHook({});
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("Авторизация"), QStringLiteral("Параметры схемы"),

@@ -1,7 +1,7 @@
 // "Экспорт в MS Excel": the summary workbook of the active schema, read back with an
 // independent reader.
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "app/spreadsheet_export.h"
 #include "core/number_text.h"
 #include "schema/param_tree.h"
@@ -35,16 +35,16 @@ protected:
     }
 
     // A VIC schema of power size 3 outside the data folder, open in the main window.
-    TSchemaForm* openSchema(TMainForm& main, const QString& fileName) {
+    SchemaWindow* openSchema(MainWindow& main, const QString& fileName) {
         QDir().mkpath(elsewhere.path());
-        TSchemaForm* form =
+        SchemaWindow* form =
             main.openSchema(folder.writeSchema(QDir(elsewhere.path()).filePath(fileName), 2, 3));
         if (form)
-            form->SetSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-310-261215"));
+            form->setSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-310-261215"));
         return form;
     }
 
-    static ParamTree* mainTree(TSchemaForm* form) { return form->editor()->tree(TreeKind::Main); }
+    static ParamTree* mainTree(SchemaWindow* form) { return form->editor()->tree(TreeKind::Main); }
 
     QTemporaryDir elsewhere;
     QStringList opened;
@@ -52,23 +52,23 @@ protected:
 };
 
 TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile) {
-    auto main = makeMainForm();
-    TSchemaForm* form = openSchema(*main, QStringLiteral("Моя схема.xml"));
+    auto main = makeMainWindow();
+    SchemaWindow* form = openSchema(*main, QStringLiteral("Моя схема.xml"));
     ASSERT_NE(form, nullptr);
     // A value with a decimal part, stored as text in the running (comma) locale.
-    form->SetSchemaValue(QStringLiteral("Isnom1"), NumberText::fromNumber(12.5));
+    form->setSchemaValue(QStringLiteral("Isnom1"), NumberText::fromNumber(12.5));
     ASSERT_TRUE(form->editor()->syncRowFromXml(TreeKind::Main, QStringLiteral("Isnom1")));
     ParamTree* tree = mainTree(form);
     tree->collapseAll(); // the export opens every group all the same
-    form->setCurrentPage(TSchemaForm::ModesPage);
+    form->setCurrentPage(SchemaWindow::ModesPage);
     const QString schemaPath = form->path();
 
-    main->ExportToExcelAction->trigger();
+    main->exportToExcelAction->trigger();
 
     const QString out = folder.dataFile(QStringLiteral("Моя схема.xls"));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('\n').toStdString();
     EXPECT_EQ(opened, QStringList{out});
-    EXPECT_EQ(form->currentPage(), int(TSchemaForm::ParamsPage));
+    EXPECT_EQ(form->currentPage(), int(SchemaWindow::ParamsPage));
     EXPECT_FALSE(tree->isColumnHidden(clnEdited));
 
     const ReadBook book = readXls(out);
@@ -83,7 +83,7 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     EXPECT_EQ(sheet.text(3, 1),
               QStringLiteral("Исполнение 2 - Векторный асинхронный электропривод с датчиком "
                              "обратной связи по скорости"));
-    EXPECT_EQ(sheet.text(4, 1), QStringLiteral("Типоразмер: ") + form->GetPowerSizeText(3));
+    EXPECT_EQ(sheet.text(4, 1), QStringLiteral("Типоразмер: ") + form->powerSizeText(3));
     EXPECT_TRUE(sheet.text(4, 1).endsWith(QStringLiteral(" А"))) << sheet.text(4, 1).toStdString();
     EXPECT_EQ(sheet.text(5, 1), QStringLiteral("Версия ПО: VIC-310-261215"));
     const QString date = sheet.text(6, 1);
@@ -153,11 +153,11 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
 }
 
 TEST_F(SpreadsheetExportTest, SecondExportOverwritesTheFile) {
-    auto main = makeMainForm();
-    TSchemaForm* form = openSchema(*main, QStringLiteral("a.xml"));
+    auto main = makeMainWindow();
+    SchemaWindow* form = openSchema(*main, QStringLiteral("a.xml"));
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(SpreadsheetExport::run(*form));
-    form->SetSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-311-270101"));
+    form->setSchemaValue(QStringLiteral("HardRelease"), QStringLiteral("VIC-311-270101"));
     ASSERT_TRUE(SpreadsheetExport::run(*form));
 
     const QString out = folder.dataFile(QStringLiteral("a.xls"));
@@ -195,8 +195,8 @@ TEST_F(SpreadsheetExportTest, WriteFailuresAreReportedAndLeaveTheMarkColumnVisib
     int index = 0;
     for (const Case& c : cases) {
         const QString fileName = QStringLiteral("s%1.xml").arg(index++);
-        auto main = makeMainForm();
-        TSchemaForm* form = openSchema(*main, fileName);
+        auto main = makeMainWindow();
+        SchemaWindow* form = openSchema(*main, fileName);
         ASSERT_NE(form, nullptr) << c.what;
         const QString target = SpreadsheetExport::outputPath(form->path());
         if (!c.block(target)) {
@@ -206,7 +206,7 @@ TEST_F(SpreadsheetExportTest, WriteFailuresAreReportedAndLeaveTheMarkColumnVisib
         recorder.clear();
         opened.clear();
 
-        main->ExportToExcelAction->trigger();
+        main->exportToExcelAction->trigger();
 
         ASSERT_EQ(recorder.entries.size(), 1) << c.what;
         EXPECT_EQ(recorder.entries.front().kind, MessageSink::Kind::Error) << c.what;
@@ -221,8 +221,8 @@ TEST_F(SpreadsheetExportTest, WriteFailuresAreReportedAndLeaveTheMarkColumnVisib
 
 TEST_F(SpreadsheetExportTest, NoApplicationIsToldAfterTheFileIsWritten) {
     applicationFound = false;
-    auto main = makeMainForm();
-    TSchemaForm* form = openSchema(*main, QStringLiteral("b.xml"));
+    auto main = makeMainWindow();
+    SchemaWindow* form = openSchema(*main, QStringLiteral("b.xml"));
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(SpreadsheetExport::run(*form));
 

@@ -1,6 +1,6 @@
 // "Журнал обмена": the frames of the active window's line, paused, filtered, saved, bounded.
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "app/traffic_window.h"
 #include "link/drive_link.h"
 #include "link/modbus/rtu_frame.h"
@@ -34,7 +34,7 @@ TEST_F(TrafficWindowTest, RowsShowWhatEachFrameSays) {
     TrafficLog log(10);
     log.append(true, readRequest(1, 8448), 0);
     log.append(false, exceptionAnswer(1, 2), 0);
-    TTrafficForm form;
+    TrafficWindow form;
     form.setLog(&log);
     ASSERT_EQ(form.shownRows(), 2);
     const QStringList request = form.shownRowTexts(0);
@@ -46,7 +46,7 @@ TEST_F(TrafficWindowTest, RowsShowWhatEachFrameSays) {
 
 TEST_F(TrafficWindowTest, PauseHoldsTheListFilterNarrowsItSaveWritesWhatIsShown) {
     TrafficLog log(100);
-    TTrafficForm form;
+    TrafficWindow form;
     form.setLog(&log);
     log.append(true, readRequest(1, 100), 0);
     log.append(true, readRequest(2, 200), 0);
@@ -80,7 +80,7 @@ TEST_F(TrafficWindowTest, PauseHoldsTheListFilterNarrowsItSaveWritesWhatIsShown)
 
 TEST_F(TrafficWindowTest, ListNeverHoldsMoreThanTheRing) {
     TrafficLog log(50);
-    TTrafficForm form;
+    TrafficWindow form;
     form.setLog(&log);
     // Fewer new frames than the ring between looks, then more than the ring.
     for (int round = 0; round < 7; ++round) {
@@ -100,15 +100,15 @@ TEST_F(TrafficWindowTest, ListNeverHoldsMoreThanTheRing) {
 }
 
 TEST_F(TrafficWindowTest, ServiceCommandFollowsTheActiveWindow) {
-    auto main = makeMainForm();
-    TSchemaForm* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
-    TSchemaForm* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    auto main = makeMainWindow();
+    SchemaWindow* first = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* second = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
     ASSERT_TRUE(first && second);
     main->mdiArea()->setActiveSubWindow(first->subWindow());
-    ASSERT_TRUE(main->ShowTrafficLogAction->isEnabled());
-    EXPECT_EQ(main->ShowTrafficLogAction->text(), "Журнал обмена");
-    main->ShowTrafficLogAction->trigger();
-    TTrafficForm* window = main->trafficWindow();
+    ASSERT_TRUE(main->showTrafficLogAction->isEnabled());
+    EXPECT_EQ(main->showTrafficLogAction->text(), "Журнал обмена");
+    main->showTrafficLogAction->trigger();
+    TrafficWindow* window = main->trafficWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->log(), first->link()->traffic());

@@ -2,17 +2,17 @@
 // simulated drive, under RTU and under ASCII: a read-only action puts no write on the line, a
 // write action exactly its own writes and nothing else. A failing row names the frames that
 // should not have been sent, decoded into parameters.
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "app/access_levels.h"
 #include "app/compare_commands.h"
-#include "app/compare_form.h"
+#include "app/compare_window.h"
 #include "app/connection_dialog.h"
 #include "app/direct_address_dialog.h"
 #include "app/help_viewer.h"
-#include "app/main_form.h"
-#include "app/password_dlg.h"
-#include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/main_window.h"
+#include "app/password_dialog.h"
+#include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "app/traffic_window.h"
 #include "core/process_flags.h"
@@ -31,7 +31,7 @@
 #include "schema/param_tree.h"
 #include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/frame_audit.h"
@@ -124,8 +124,8 @@ public:
         ASSERT_TRUE(drive->start(&error)) << error.toStdString();
         drive->usePort(1);
 
-        main = makeMainForm();
-        onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+        main = makeMainWindow();
+        onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
             d.setName(QStringLiteral("Привод"));
             d.setTypeIndex(1);  // VIC
             d.setPowerIndex(3); // 32 А, the simulator's size 4
@@ -260,7 +260,7 @@ public:
 
     // The parameter tree's value cell of that row, its editor opened as by the user.
     QWidget* openEditor(const QString& name) {
-        form->setCurrentPage(TSchemaForm::ParamsPage);
+        form->setCurrentPage(SchemaWindow::ParamsPage);
         ParameterRow* row = form->editor()->findRow(TreeKind::Main, name);
         EXPECT_NE(row, nullptr) << name.toStdString();
         if (!row)
@@ -302,7 +302,7 @@ public:
     }
 
     void typeReference(const QString& text) {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QLineEdit* edit = panel->referenceEdit();
         edit->setFocus();
         edit->selectAll();
@@ -321,7 +321,7 @@ public:
 
     bool login(AccessLevel choice, const QString& password) {
         bool accepted = false;
-        onDialog<TPasswordDlg>([&](TPasswordDlg& d) {
+        onDialog<PasswordDialog>([&](PasswordDialog& d) {
             d.levelChoice()->setCurrentIndex(static_cast<int>(choice));
             d.passwordField()->setText(password);
             d.confirmButton()->click();
@@ -330,7 +330,7 @@ public:
                 d.reject();
             return d.result();
         });
-        main->PasswordDlgAction->trigger();
+        main->showAccessDialogAction->trigger();
         refuseOtherDialogs();
         return accepted;
     }
@@ -354,7 +354,7 @@ public:
     }
 
     void clickSwitch(TwoPositionSwitch* sw) {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(sw, Qt::LeftButton);
     }
 
@@ -366,10 +366,10 @@ public:
             QTest::mouseClick(d.applyButton(), Qt::LeftButton);
             return d.result();
         });
-        form->SelectParamSetAction->trigger();
+        form->selectParamSetAction->trigger();
         refuseOtherDialogs();
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(form->GetCurrParamSet(), set);
+        EXPECT_EQ(form->currParamSet(), set);
     }
 
     // The reference write the panel owes for a value shown in its field.
@@ -383,14 +383,14 @@ public:
 
     void connectDrive() {
         const int mode = ascii() ? 1 : 0;
-        onDialog<TConnectionForm>([mode](TConnectionForm& d) {
+        onDialog<ConnectionDialog>([mode](ConnectionDialog& d) {
             d.portBox()->setCurrentIndex(0);
             d.modeBox()->setCurrentIndex(mode);
             d.baudBox()->setCurrentText(QStringLiteral("115200"));
             d.connectPressed();
             return int(QDialog::Accepted);
         });
-        main->ConnectSetupAction->trigger();
+        main->connectionSettingsAction->trigger();
         refuseOtherDialogs();
         ASSERT_TRUE(waitUntil([&] { return form->isOnline(); }, 10000))
             << recorder.texts().join('|').toStdString();
@@ -398,58 +398,58 @@ public:
     }
     void readStatusLine() {
         QSignalSpy looked(form->liveMonitors()->statusLine(), &StatusLine::lookChanged);
-        form->StatusLineAction->trigger();
+        form->readStatusLineAction->trigger();
         EXPECT_TRUE(looked.count() > 0 || looked.wait(5000));
     }
-    void receiveAll() { waitForTransfer(form->ReceiveAllAction); }
+    void receiveAll() { waitForTransfer(form->receiveAllAction); }
     // One parameter at a time: every value comes back through the tree's commit.
     void receiveAllCompatible() {
-        main->CompatibilityModeAction->trigger();
+        main->compatibilityModeAction->trigger();
         ASSERT_TRUE(ProcessFlags::compatibility());
-        waitForTransfer(form->ReceiveAllAction);
-        main->CompatibilityModeAction->trigger();
+        waitForTransfer(form->receiveAllAction);
+        main->compatibilityModeAction->trigger();
         EXPECT_FALSE(ProcessFlags::compatibility());
     }
     void monitor() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         Monitoring* monitoring = form->liveMonitors()->monitoring();
         QSignalSpy decoded(monitoring, &Monitoring::decoded);
-        form->MonitoringAction->trigger();
+        form->toggleMonitoringAction->trigger();
         EXPECT_TRUE(monitoring->isRunning());
         EXPECT_TRUE(waitUntil([&] { return decoded.count() >= 3; }, 10000));
-        form->MonitoringAction->trigger();
+        form->toggleMonitoringAction->trigger();
         EXPECT_FALSE(monitoring->isRunning());
     }
     void openAndCloseOscilloscope() {
-        main->ShowOscilloscopeAction->trigger();
-        QPointer<TOscillographForm> scope = main->oscilloscope();
+        main->openOscilloscopeAction->trigger();
+        QPointer<OscilloscopeWindow> scope = main->oscilloscope();
         ASSERT_NE(scope, nullptr);
         scope->close();
         EXPECT_TRUE(waitUntil([&] { return scope.isNull(); }, 3000));
     }
     void recordOscilloscope() {
-        main->ShowOscilloscopeAction->trigger();
-        QPointer<TOscillographForm> scope = main->oscilloscope();
+        main->openOscilloscopeAction->trigger();
+        QPointer<OscilloscopeWindow> scope = main->oscilloscope();
         ASSERT_NE(scope, nullptr);
         auto* box = scope->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
         ASSERT_NE(box, nullptr);
         box->setCurrentIndex(box->findText(QStringLiteral("Скорость Nr")));
-        scope->StartOscAction->trigger();
+        scope->startRecordingAction->trigger();
         ASSERT_TRUE(scope->isRunning()) << recorder.texts().join('|').toStdString();
         const int variable = addressOf(scope->selectedNames().value(0));
         EXPECT_TRUE(waitUntil([&] { return readsOf(variable) >= 3; }, 10000));
-        scope->StopOscAction->trigger();
+        scope->stopRecordingAction->trigger();
         EXPECT_FALSE(scope->isRunning());
         scope->close();
         EXPECT_TRUE(waitUntil([&] { return scope.isNull(); }, 3000));
     }
     void changeUnitDeferred() {
-        main->ToggleSingleModeAction->trigger();
-        ASSERT_TRUE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        ASSERT_TRUE(main->deferredWriteAction->isChecked());
         stepChoiceInTree(QStringLiteral("Units_Nr"), Qt::Key_Down); // об/мин -> Гц
         EXPECT_EQ(form->editor()->displayUnits().speedIndex, 1);
-        main->ToggleSingleModeAction->trigger();
-        EXPECT_FALSE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        EXPECT_FALSE(main->deferredWriteAction->isChecked());
     }
     void changeUnitImmediate() {
         stepChoiceInTree(QStringLiteral("Units_Nr"), Qt::Key_Up); // Гц -> об/мин
@@ -457,8 +457,9 @@ public:
     }
     QVector<ExpectedWrite> unitWrite() { return {check->word(QStringLiteral("Units_Nr"), 0)}; }
     void switchPages() {
-        for (int page : {TSchemaForm::ParamsPage, TSchemaForm::SchemaPage, TSchemaForm::ModesPage,
-                         TSchemaForm::ParamsPage, TSchemaForm::ModesPage}) {
+        for (int page :
+             {SchemaWindow::ParamsPage, SchemaWindow::SchemaPage, SchemaWindow::ModesPage,
+              SchemaWindow::ParamsPage, SchemaWindow::ModesPage}) {
             form->pages()->setCurrentIndex(page);
             QCoreApplication::processEvents();
         }
@@ -467,28 +468,28 @@ public:
         const QString path = folder.dataFile(QStringLiteral("Другая.xml"));
         ASSERT_TRUE(QFile::copy(folder.sysFile(QStringLiteral("def_VIC.stp")), path));
         files.openAnswers << path;
-        const int before = int(main->schemaForms().size());
-        main->FileOpenAction->trigger();
-        EXPECT_EQ(main->schemaForms().size(), before + 1)
+        const int before = int(main->schemaWindows().size());
+        main->openSchemaAction->trigger();
+        EXPECT_EQ(main->schemaWindows().size(), before + 1)
             << recorder.texts().join('|').toStdString();
     }
     void switchWindows() {
         QMdiArea* mdi = main->mdiArea();
-        for (TSchemaForm* other : main->schemaForms()) {
+        for (SchemaWindow* other : main->schemaWindows()) {
             mdi->setActiveSubWindow(other->subWindow());
             QCoreApplication::processEvents();
         }
         mdi->setActiveSubWindow(form->subWindow());
-        EXPECT_EQ(main->activeSchemaForm(), form);
+        EXPECT_EQ(main->activeSchemaWindow(), form);
     }
-    void cancelAccess() { cancelDialog<TPasswordDlg>(main->PasswordDlgAction); }
-    void cancelSchemaParams() { cancelDialog<TSchemaParamForm>(main->FileSchemaParamsAction); }
+    void cancelAccess() { cancelDialog<PasswordDialog>(main->showAccessDialogAction); }
+    void cancelSchemaParams() { cancelDialog<SchemaParamsDialog>(main->editSchemaParamsAction); }
     void cancelNewSchema() {
-        const int before = int(main->schemaForms().size());
-        cancelDialog<TSchemaParamForm>(main->FileNewAction);
-        EXPECT_EQ(main->schemaForms().size(), before);
+        const int before = int(main->schemaWindows().size());
+        cancelDialog<SchemaParamsDialog>(main->newSchemaAction);
+        EXPECT_EQ(main->schemaWindows().size(), before);
     }
-    void closeAbout() { cancelDialog<TAboutForm>(main->HelpAboutAction); }
+    void closeAbout() { cancelDialog<AboutDialog>(main->aboutAction); }
     void cancelActiveSet() {
         int shown = 0;
         onDialog<ActiveSetDialog>([&](ActiveSetDialog& d) {
@@ -497,30 +498,30 @@ public:
             QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
             return d.result();
         });
-        form->SelectParamSetAction->trigger();
+        form->selectParamSetAction->trigger();
         refuseOtherDialogs();
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(form->GetCurrParamSet(), 1);
+        EXPECT_EQ(form->currParamSet(), 1);
     }
     // File choosers answered with nothing: the user cancelled them.
     void cancelFileChoosers() {
         const int opens = int(files.openRequests.size());
         const int saves = int(files.saveRequests.size());
-        main->FileOpenAction->trigger();
-        main->FileSaveAsAction->trigger();
-        main->FileCompareAction->trigger();
-        main->ProgrammingInverterAction->trigger();
+        main->openSchemaAction->trigger();
+        main->saveSchemaAsAction->trigger();
+        main->compareWithSchemaAction->trigger();
+        main->startFlasherAction->trigger();
         EXPECT_EQ(files.openRequests.size(), opens + 3);
         EXPECT_EQ(files.saveRequests.size(), saves + 1);
     }
     void openAndCloseTrafficLog() {
-        main->ShowTrafficLogAction->trigger();
+        main->showTrafficLogAction->trigger();
         ASSERT_NE(main->trafficWindow(), nullptr);
         EXPECT_TRUE(main->trafficWindow()->isVisible());
         main->trafficWindow()->close();
     }
     void openAndCloseHelp() {
-        main->HelpContentsAction->trigger();
+        main->helpContentsAction->trigger();
         ASSERT_NE(main->helpViewer()->window(), nullptr);
         main->helpViewer()->window()->close();
     }
@@ -529,11 +530,11 @@ public:
         EXPECT_EQ(main->accessLevel(), AccessLevel::User);
     }
     void compareWithDrive() {
-        ASSERT_EQ(form->compare()->lastForm(), nullptr);
-        form->CompareWithDriveAction->trigger();
-        ASSERT_TRUE(waitUntil([&] { return form->compare()->lastForm() != nullptr; }, 60000))
+        ASSERT_EQ(form->compare()->lastWindow(), nullptr);
+        form->compareWithDriveAction->trigger();
+        ASSERT_TRUE(waitUntil([&] { return form->compare()->lastWindow() != nullptr; }, 60000))
             << recorder.texts().join('|').toStdString();
-        QPointer<TCompareForm> compare = form->compare()->lastForm();
+        QPointer<CompareWindow> compare = form->compare()->lastWindow();
         compare->close();
         EXPECT_TRUE(waitUntil([&] { return compare.isNull(); }, 3000));
     }
@@ -541,7 +542,7 @@ public:
         // The drive's maximum speed changes on the drive itself while the user watches it.
         drive->set(QStringLiteral("Nrmax1"), changedNrmaxWord);
         const int nrmax = addressOf(QStringLiteral("Nrmax1"));
-        form->setCurrentPage(TSchemaForm::ParamsPage);
+        form->setCurrentPage(SchemaWindow::ParamsPage);
         ParameterRow* row = form->editor()->findRow(TreeKind::Main, QStringLiteral("Nrmax1"));
         ASSERT_NE(row, nullptr);
         tree()->setCurrentRow(row, clnValue);
@@ -563,7 +564,7 @@ public:
             waitUntil([&] { return readsOf(status) >= 1; }, StatusLine::BackgroundPeriodMs + 5000));
     }
     void typeInTreeImmediately() {
-        ASSERT_FALSE(main->ToggleSingleModeAction->isChecked());
+        ASSERT_FALSE(main->deferredWriteAction->isChecked());
         typeInTree(QString::fromLatin1(immediateEntry.name),
                    QString::fromLatin1(immediateEntry.typed));
     }
@@ -573,7 +574,7 @@ public:
     void typeReference600() { typeReference(QStringLiteral("600")); }
     QVector<ExpectedWrite> reference600() { return {referenceWrite(600)}; }
     void stepReferenceUp() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         ReferenceTrackBar* bar = panel->trackBar();
         shownBefore = panel->referenceValue();
         bar->setFocus();
@@ -586,7 +587,7 @@ public:
         return {referenceWrite(shownBefore + 3 * panel->trackBar()->singleStep())};
     }
     void dragReferenceUp() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         ReferenceTrackBar* bar = panel->trackBar();
         shownBefore = panel->referenceValue();
         QStyleOptionSlider opt;
@@ -624,7 +625,7 @@ public:
     void blcOffSwitch() { clickSwitch(panel->blcOffSwitch()); }
     void enableSwitch() { clickSwitch(panel->enableSwitch()); }
     void pressReset() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
     }
     QVector<ExpectedWrite> directBit1() { return {check->coil(QStringLiteral("Direct"), 1)}; }
@@ -640,8 +641,8 @@ public:
     QVector<ExpectedWrite> set2() { return {check->word(QStringLiteral("CurrParamSet"), 1)}; }
     QVector<ExpectedWrite> set1() { return {check->word(QStringLiteral("CurrParamSet"), 0)}; }
     void editDeferred() {
-        main->ToggleSingleModeAction->trigger();
-        ASSERT_TRUE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        ASSERT_TRUE(main->deferredWriteAction->isChecked());
         for (const TreeEntry& e : deferredEntries)
             typeInTree(QString::fromLatin1(e.name), QString::fromLatin1(e.typed));
         QStringList names;
@@ -650,8 +651,8 @@ public:
         EXPECT_EQ(form->editor()->editedRows(), names);
     }
     void writeEdited() {
-        ASSERT_TRUE(form->TransmitEditedAction->isEnabled());
-        waitForTransfer(form->TransmitEditedAction);
+        ASSERT_TRUE(form->transmitEditedAction->isEnabled());
+        waitForTransfer(form->transmitEditedAction);
         EXPECT_TRUE(form->editor()->editedRows().isEmpty());
     }
     QVector<ExpectedWrite> editedWrites() {
@@ -661,8 +662,8 @@ public:
         return out;
     }
     void immediateAgain() {
-        main->ToggleSingleModeAction->trigger();
-        EXPECT_FALSE(main->ToggleSingleModeAction->isChecked());
+        main->deferredWriteAction->trigger();
+        EXPECT_FALSE(main->deferredWriteAction->isChecked());
     }
     void transmitAll() {
         // What the drive holds now; the schema was read from it and every change since went to
@@ -677,12 +678,12 @@ public:
                 driveCoils.insert(w[1].toInt(), w[2].toInt());
         }
         ASSERT_FALSE(driveRegisters.isEmpty());
-        waitForTransfer(form->TransmitAllAction);
+        waitForTransfer(form->transmitAllAction);
         EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
     }
     QVector<ExpectedWrite> transmitted();
     void playProfile() {
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         Cyclogram* cyclogram = form->workspace()->cyclogram();
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
         EXPECT_TRUE(cyclogram->isRunning());
@@ -696,7 +697,7 @@ public:
     }
     void startLongProfile() {
         writeProfile(stoppedProfile);
-        form->setCurrentPage(TSchemaForm::ModesPage);
+        form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
         EXPECT_TRUE(form->workspace()->cyclogram()->isRunning());
         EXPECT_TRUE(waitUntil([&] { return referenceWrites() > 0; }, 5000));
@@ -713,9 +714,9 @@ public:
     QVector<ExpectedWrite> zeroReference() {
         return {check->pair(QStringLiteral("Step0Nr"), 0.0, referenceTolerance)};
     }
-    void angleCorrection() { form->AngleCorrectionAction->trigger(); }
-    void autoSetup() { form->AutoSetupAction->trigger(); }
-    void resetSettings() { form->ResetSettingsAction->trigger(); }
+    void angleCorrection() { form->determineSensorAngleAction->trigger(); }
+    void autoSetup() { form->startAutoSetupAction->trigger(); }
+    void resetSettings() { form->resetSettingsAction->trigger(); }
     QVector<ExpectedWrite> angleBit() {
         return {check->coil(QStringLiteral("Enc_Eval_Acorr1"), 1)};
     }
@@ -724,9 +725,9 @@ public:
     void directAddressCancelled() {
         EXPECT_TRUE(login(AccessLevel::Setup, QStringLiteral("torq")));
         ASSERT_EQ(main->accessLevel(), AccessLevel::Hidden);
-        ASSERT_TRUE(main->ShowDirectSendAction->isEnabled());
-        main->ShowDirectSendAction->trigger();
-        TDirectAddressForm* dialog = main->directAddressDialog();
+        ASSERT_TRUE(main->showDirectAddressAction->isEnabled());
+        main->showDirectAddressAction->trigger();
+        DirectAddressDialog* dialog = main->directAddressDialog();
         ASSERT_TRUE(dialog->isVisible());
         for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
             if (b->text() == QStringLiteral("Отмена"))
@@ -740,14 +741,14 @@ public:
     }
     void disconnectDrive() {
         ASSERT_FALSE(form->workspace()->cyclogram()->isRunning());
-        form->DisconnectAction->trigger();
+        form->disconnectAction->trigger();
         EXPECT_TRUE(waitUntil([&] { return !form->isOnline(); }, 10000));
         EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("OFFLINE"));
     }
 
     std::unique_ptr<DriveSimProcess> drive;
-    std::unique_ptr<TMainForm> main;
-    TSchemaForm* form = nullptr;
+    std::unique_ptr<MainWindow> main;
+    SchemaWindow* form = nullptr;
     ControlPanel* panel = nullptr;
     FrameAudit audit;
     std::unique_ptr<WriteCheck> check;
@@ -760,6 +761,8 @@ public:
 // "Параметры схемы в ПЧ": the blocks of the transfer tables in their order (the one-by-one list
 // in its place), each holding the values the drive already had wherever the schema has the
 // parameter; nothing besides.
+// One walk over the tables, as the transfer makes it: over the complexity bound on purpose.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 QVector<ExpectedWrite> WriteAuditTest::transmitted() {
     const RegisterMap& map = form->registerMap();
     const SchemaDocument& doc = form->document();

@@ -70,7 +70,7 @@ void expectSectionRows(const BuiltSchema& s, TreeKind kind, const QDomElement& f
 class DeliveredTemplate : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DeliveredTemplate, BothTreesBuildOneRowPerParameter) {
-    LocaleScope locale(QLocale(QLocale::Russian));
+    LocaleScope locale{QLocale(QLocale::Russian)};
     const QByteArray xml = readTemplate(GetParam());
     ASSERT_FALSE(xml.isEmpty()) << GetParam();
     const BuiltSchema s = buildSchemaFromXml(xml, typeOf(xml));

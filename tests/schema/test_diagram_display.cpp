@@ -58,7 +58,7 @@ std::unique_ptr<Window> open(int type, const QList<std::pair<const char*, const 
         return nullptr;
     }
     w->page = std::make_unique<DiagramPage>(&w->doc, w->editor.get(), type);
-    w->page->RefreshDiagram();
+    w->page->refreshDiagram();
     w->page->resize(1000, 700);
     w->page->show();
     return w;
@@ -70,7 +70,7 @@ QString valueTooltip(DiagramPropertyList* list, const QString& row) {
     const QRect cell = list->visualRect(list->indexFromItem(list->rowItem(row), 1));
     QHelpEvent event(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
     QCoreApplication::sendEvent(list->viewport(), &event);
-    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return text;
 }
@@ -295,6 +295,8 @@ class DiagramChartLayoutTest : public ::testing::TestWithParam<int> {};
 
 // The page as it loads a schema of the type: each block the type uses sits inside the unit it
 // parameterises and covers nothing else, so every title, label and wire stays readable.
+// The checks of one layout read best in a row: over the complexity bound on purpose.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TEST_P(DiagramChartLayoutTest, BlocksSitInsideTheirUnitsAndCoverNothingElse) {
     const int type = GetParam();
     SchemaDocument doc;

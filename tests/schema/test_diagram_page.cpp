@@ -90,7 +90,7 @@ std::unique_ptr<Window> openFile(const QString& path, int type, int set, int uni
         return nullptr;
     }
     w->page = std::make_unique<DiagramPage>(&w->doc, w->editor.get(), type);
-    w->page->RefreshDiagram();
+    w->page->refreshDiagram();
     return w;
 }
 
@@ -164,7 +164,7 @@ TEST(DiagramPage, PageSwitchThatRefreshesItselfIsNotDoubled) {
     QSignalSpy refreshed(w->page.get(), &DiagramPage::diagramRefreshed);
     // The window shows the page and refreshes it on the same switch.
     w->page->show();
-    w->page->RefreshDiagram();
+    w->page->refreshDiagram();
     QTest::qWait(20);
     EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(messages.texts().size(), 2);
@@ -362,7 +362,7 @@ TEST(DiagramPage, UnconvertibleValueIsReportedAndLaterRowsStillShown) {
     w->doc.setValue(QStringLiteral("RS_Kp1"), QStringLiteral("abc"));
     w->doc.setValue(QStringLiteral("RS_Ki1"), QStringLiteral("0.33"));
     w->doc.setValue(QStringLiteral("RS_max1"), QStringLiteral("17"));
-    w->page->RefreshBlock(1);
+    w->page->refreshBlock(1);
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Ошибка :\"abc\" не является числом"),
                                              QStringLiteral("Ошибка : \"abc\" не является числом\n"
                                                             "Имя парметра : Кп рс")}));
@@ -378,7 +378,7 @@ TEST(DiagramPage, IndexOutsideTheItemsIsReported) {
     ASSERT_TRUE(w);
     w->doc.setValue(QStringLiteral("RS_Ena1"), QStringLiteral("5"));
     w->doc.setValue(QStringLiteral("RS_Tfilter1"), QStringLiteral("0.5"));
-    w->page->RefreshBlock(1);
+    w->page->refreshBlock(1);
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_TRUE(messages.texts().at(1).endsWith(QStringLiteral("Имя парметра : РегСкорости")));
     EXPECT_EQ(w->shown(1, "RS_Tfilter"), QStringLiteral("0,5"));
@@ -401,9 +401,9 @@ TEST(DiagramPage, TextThatIsNoNumberNeverReachesTheDocument) {
     auto w = open(2, 1);
     ASSERT_TRUE(w);
     QSignalSpy modified(w->page.get(), &DiagramPage::modified);
-    // Past the list's own check, as a caller of CommitBlockRow might.
+    // Past the list's own check, as a caller of commitBlockRow might.
     w->block(8)->setText(QStringLiteral("ZI_Tr"), QStringLiteral("abc"));
-    EXPECT_FALSE(w->page->CommitBlockRow(8, QStringLiteral("ZI_Tr")));
+    EXPECT_FALSE(w->page->commitBlockRow(8, QStringLiteral("ZI_Tr")));
     EXPECT_EQ(w->value("ZI_Tr1"), QStringLiteral("1.5"));
     EXPECT_EQ(modified.count(), 0);
     EXPECT_EQ(messages.texts().size(), 1);
@@ -415,7 +415,7 @@ TEST(DiagramPage, NoPerSetValueIsStoredWithoutAnActiveSet) {
     auto w = open(2, 1);
     ASSERT_TRUE(w);
     w->doc.setCurrParamSet(0);
-    EXPECT_FALSE(w->page->CommitBlockRow(8, QStringLiteral("ZI_Tr")));
+    EXPECT_FALSE(w->page->commitBlockRow(8, QStringLiteral("ZI_Tr")));
     EXPECT_FALSE(w->doc.contains(QStringLiteral("ZI_Tr0")));
     EXPECT_EQ(messages.texts().size(), 1);
     // Common values do not depend on the set.
@@ -557,7 +557,7 @@ TEST(DiagramPage, RemovedRowIsReachedNeitherByRefreshNorByEdit) {
     LocaleGuard locale(russian);
     auto w = open(1, 1);
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->page->CommitBlockRow(4, QStringLiteral("Enom")));
+    EXPECT_FALSE(w->page->commitBlockRow(4, QStringLiteral("Enom")));
     EXPECT_FALSE(w->post(4, "Enom", "400"));
     EXPECT_EQ(w->value("Enom1"), QStringLiteral("380"));
     EXPECT_TRUE(w->block(4)->hasRow(QStringLiteral("Zp")));
@@ -583,7 +583,7 @@ TEST(DiagramPage, TypeWithoutLayoutRefreshesItsOwnBlockList) {
     EXPECT_EQ(page.blockList(16)->displayText(QStringLiteral("СС_Level_PS")),
               QStringLiteral("150"));
     EXPECT_EQ(page.blockList(1)->displayText(QStringLiteral("RS_Kp")), QString());
-    page.RefreshDiagram();
+    page.refreshDiagram();
     EXPECT_EQ(page.blockList(1)->displayText(QStringLiteral("RS_Kp")), QStringLiteral("0,5"));
     EXPECT_EQ(page.blockList(14)->displayText(QStringLiteral("BR_K")), QStringLiteral("1,5"));
     // Blocks 6 and 16 are not in the list of type 5: they keep their form texts.
@@ -602,7 +602,7 @@ TEST(DiagramPage, MainTreeRefreshReportsBadValuesAndGoesOn) {
     w->doc.setValue(QStringLiteral("RS_Kp1"), QStringLiteral("abc"));
     w->doc.setValue(QStringLiteral("ZI_Tr1"), QStringLiteral("4"));
     QSignalSpy refreshed(w->page.get(), &DiagramPage::mainTreeRefreshed);
-    w->page->RefreshMainTree();
+    w->page->refreshMainTree();
     EXPECT_EQ(messages.texts(),
               (QStringList{QStringLiteral("Ошибка :\"abc\" не является числом"),
                            QStringLiteral("Ошибка : \"abc\" не является числом\n"
@@ -617,11 +617,11 @@ TEST(DiagramPage, MainTreeRefreshTakesNewDisplayUnits) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->cell("Nrnom1", clnValue), QStringLiteral("1500"));
     w->doc.setInteger(QStringLiteral("Units_Nr"), 2);
-    w->page->RefreshMainTree();
+    w->page->refreshMainTree();
     EXPECT_EQ(w->editor->displayUnits().speedIndex, 2);
     EXPECT_EQ(w->cell("Nrnom1", clnUnit), QStringLiteral("рад/с"));
     EXPECT_EQ(w->cell("Nrnom1", clnValue), QStringLiteral("157"));
-    w->page->RefreshDiagram();
+    w->page->refreshDiagram();
     EXPECT_EQ(w->shown(4, "Nrnom"), QStringLiteral("157,08"));
 }
 
@@ -672,7 +672,7 @@ TEST(DiagramChart, TypeChartIsDrawnAndAMissingOneLeavesTheEmptyChart) {
         DiagramPage page(&w->doc, w->editor.get(), 2);
         EXPECT_FALSE(page.isChartLoaded());
         EXPECT_FALSE(page.chart()->isDrawing());
-        page.RefreshDiagram();
+        page.refreshDiagram();
         EXPECT_FALSE(page.grab().isNull());
     }
 }
@@ -699,7 +699,7 @@ TEST_P(DeliveredTemplateTest, EveryShownRowFindsItsValue) {
         editor.setAccessLevel(AccessLevel::Setup);
         ASSERT_TRUE(editor.build(&error)) << error.toStdString();
         DiagramPage page(&doc, &editor, type);
-        page.RefreshDiagram();
+        page.refreshDiagram();
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
         const QString set = QString::number(doc.currParamSet());
         for (int n = 1; n <= 18; ++n) {
@@ -760,7 +760,7 @@ TEST(DeliveredTemplates, DiagramEdgeCases) {
     vsc->doc.setValue(QStringLiteral("RS_Kp1"), QStringLiteral("abc"));
     vsc->doc.setValue(QStringLiteral("RS_Ki1"), QStringLiteral("0.77"));
     vsc->doc.setValue(QStringLiteral("RS_max1"), QStringLiteral("17"));
-    vsc->page->RefreshDiagram();
+    vsc->page->refreshDiagram();
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_EQ(messages.texts().at(1),
               QStringLiteral("Ошибка : \"abc\" не является числом\nИмя парметра : Кп рс"));
@@ -789,7 +789,7 @@ TEST(DiagramPage, RowsFollowTheAccessCodeAndRuleOfTheirValue) {
 
     // The rights are those of the set shown.
     w->doc.setCurrParamSet(2);
-    w->page->RefreshDiagram();
+    w->page->refreshDiagram();
     EXPECT_TRUE(w->post(8, "ZI_Tr", "8"));
     EXPECT_EQ(w->value("ZI_Tr2"), QStringLiteral("8"));
 }

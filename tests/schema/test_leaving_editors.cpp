@@ -67,7 +67,7 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     ~TreeWindow() {
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClick);
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedDoubleClickInterval);
         s.editor->setDriveSeam(nullptr);
         // The editor owns the tree again.
         tree->setParent(nullptr);
@@ -123,7 +123,7 @@ public:
         QCoreApplication::processEvents();
     }
 
-    int m_doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    int savedDoubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     BuiltSchema& s;
     QWidget window;
     ParamTree* tree = nullptr;

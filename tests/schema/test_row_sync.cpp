@@ -84,7 +84,7 @@ TEST(RowSync, UsesTheRowsFactorCellWhenNotOne) {
 }
 
 TEST(RowSync, MonitorRefreshSkipsHeadingAndAppliesNoFactor) {
-    LocaleScope locale(QLocale(QLocale::Russian));
+    LocaleScope locale{QLocale(QLocale::Russian)};
     BuiltSchema s = buildSchema(syncFixture());
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.cell("MNr", clnValue, TreeKind::Monitor), "95,49");

@@ -33,7 +33,7 @@ TEST(OscSweep, StartRoundsAndAChangeTruncatesTheQuotient) {
 
 TEST(OscCaptureBuffer, SamplesFillASweepThenWrapToASingleSample) {
     OscCapture capture;
-    const TIAOscilloscopePanelData* shared = &capture.data();
+    const OscilloscopePanelData* shared = &capture.data();
     capture.setSweepLength(2); // positions 0, 1, 2
     const double values[] = {100, 200, 300, 400};
     std::vector<int> lengths;

@@ -25,18 +25,18 @@ QStringList positions(int n) {
 // A knob shown in its own window, so that mouse, focus and wheel take the real path.
 struct ShownKnob {
     QWidget window;
-    TOscKnob* knob;
+    OscKnob* knob;
     explicit ShownKnob(int n = 11) {
         window.resize(200, 120);
-        knob = new TOscKnob(&window);
+        knob = new OscKnob(&window);
         knob->move(10, 10);
-        knob->SetScaleCode(positions(n));
+        knob->setScaleCode(positions(n));
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     // A point at the given angle and radius from the knob's centre, in knob coordinates.
     QPoint at(double angle, double radius = 15) const {
-        return OscKnobDrawing::PolarPixel(knob->X(), knob->Y(), angle, radius);
+        return OscKnobDrawing::polarPixel(knob->centerX(), knob->centerY(), angle, radius);
     }
 };
 
@@ -47,7 +47,7 @@ void wheel(QWidget* w, int delta) {
     QApplication::sendEvent(w, &event);
 }
 
-QImage picture(TOscKnob& knob) {
+QImage picture(OscKnob& knob) {
     return knob.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -76,10 +76,10 @@ TEST(OscKnobPositions, AnglesSpreadEvenlyFromStartToStop) {
         {1, 0, 130.0},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
-        knob.SetScaleCode(positions(c.n));
-        ASSERT_EQ(knob.OscKnobData().size(), c.n);
-        EXPECT_NEAR(knob.OscKnobData()[c.index].angle, c.angle, 1e-9)
+        OscKnob knob;
+        knob.setScaleCode(positions(c.n));
+        ASSERT_EQ(knob.positions().size(), c.n);
+        EXPECT_NEAR(knob.positions()[c.index].angle, c.angle, 1e-9)
             << c.n << " positions, index " << c.index;
     }
 }
@@ -101,68 +101,68 @@ TEST(OscKnobPositions, SelectByAngleTakesThePositionAtOrClockwiseOfIt) {
         {-400.0, 12},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
-        knob.SetScaleCode(positions(13));
-        knob.SetIndexSelectData(6);
-        knob.SetAngle(c.angle);
-        EXPECT_EQ(knob.IndexSelectData(), c.index) << "angle " << c.angle;
-        EXPECT_DOUBLE_EQ(knob.Angle(), knob.OscKnobData()[c.index].angle);
+        OscKnob knob;
+        knob.setScaleCode(positions(13));
+        knob.setSelectedIndex(6);
+        knob.setAngle(c.angle);
+        EXPECT_EQ(knob.selectedIndex(), c.index) << "angle " << c.angle;
+        EXPECT_DOUBLE_EQ(knob.angle(), knob.positions()[c.index].angle);
     }
 }
 
 TEST(OscKnobPositions, OneLineKnobSelectsItsOnlyPositionAtEveryAngle) {
     ShownKnob shown(1);
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     for (double a : {130.0, 0.0, -90.0}) {
-        knob.SetAngle(a);
-        EXPECT_EQ(knob.IndexSelectData(), 0);
-        EXPECT_DOUBLE_EQ(knob.Angle(), 130.0);
+        knob.setAngle(a);
+        EXPECT_EQ(knob.selectedIndex(), 0);
+        EXPECT_DOUBLE_EQ(knob.angle(), 130.0);
     }
     QTest::mouseClick(&knob, Qt::LeftButton, {}, shown.at(-60));
-    EXPECT_EQ(knob.IndexSelectData(), 0);
+    EXPECT_EQ(knob.selectedIndex(), 0);
     QTest::keyClick(&knob, Qt::Key_End);
-    EXPECT_EQ(knob.IndexSelectData(), 0);
+    EXPECT_EQ(knob.selectedIndex(), 0);
 }
 
 TEST(OscKnobMouse, DraggingSelectsByThePointersAngle) {
     ShownKnob shown(13);
-    TOscKnob& knob = *shown.knob;
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+    OscKnob& knob = *shown.knob;
+    QSignalSpy changed(&knob, &OscKnob::changed);
     const double halfway23 = 130.0 - 2.5 * 260.0 / 12;
     QTest::mousePress(&knob, Qt::LeftButton, {}, shown.at(halfway23));
-    EXPECT_TRUE(knob.IsDragging());
+    EXPECT_TRUE(knob.isDragging());
     EXPECT_TRUE(knob.hasFocus());
-    EXPECT_EQ(knob.IndexSelectData(), 3);
+    EXPECT_EQ(knob.selectedIndex(), 3);
     // Every movement while dragging reports a change, even on the same position.
     QTest::mouseMove(&knob, shown.at(halfway23 + 2));
     QTest::mouseMove(&knob, shown.at(halfway23 + 4));
-    EXPECT_EQ(knob.IndexSelectData(), 3);
+    EXPECT_EQ(knob.selectedIndex(), 3);
     EXPECT_EQ(changed.count(), 3);
     QTest::mouseMove(&knob, shown.at(0, 20));
-    EXPECT_EQ(knob.IndexSelectData(), 6);
+    EXPECT_EQ(knob.selectedIndex(), 6);
     QTest::mouseRelease(&knob, Qt::LeftButton, {}, shown.at(0, 20));
-    EXPECT_FALSE(knob.IsDragging());
+    EXPECT_FALSE(knob.isDragging());
     // Without a button held the pointer selects nothing.
     QTest::mouseMove(&knob, shown.at(100));
-    EXPECT_EQ(knob.IndexSelectData(), 6);
+    EXPECT_EQ(knob.selectedIndex(), 6);
 }
 
 TEST(OscKnobMouse, StraightBelowTheCentreSelectsTheFirstPosition) {
     ShownKnob shown(13);
-    TOscKnob& knob = *shown.knob;
-    knob.SetIndexSelectData(8);
-    QTest::mouseClick(&knob, Qt::LeftButton, {}, QPoint(knob.X(), knob.Y() + 15));
-    EXPECT_EQ(knob.IndexSelectData(), 0);
+    OscKnob& knob = *shown.knob;
+    knob.setSelectedIndex(8);
+    QTest::mouseClick(&knob, Qt::LeftButton, {}, QPoint(knob.centerX(), knob.centerY() + 15));
+    EXPECT_EQ(knob.selectedIndex(), 0);
     // A scale reaching further clockwise takes its end instead.
-    knob.SetAngleStopScale(-150);
-    knob.SetIndexSelectData(5);
-    QTest::mouseClick(&knob, Qt::LeftButton, {}, QPoint(knob.X(), knob.Y() + 15));
-    EXPECT_EQ(knob.IndexSelectData(), 12);
+    knob.setAngleStopScale(-150);
+    knob.setSelectedIndex(5);
+    QTest::mouseClick(&knob, Qt::LeftButton, {}, QPoint(knob.centerX(), knob.centerY() + 15));
+    EXPECT_EQ(knob.selectedIndex(), 12);
     // Just right of straight below is clockwise of the scale's end.
-    knob.SetAngleStopScale(-130);
-    knob.SetIndexSelectData(5);
-    QTest::mouseClick(&knob, Qt::LeftButton, {}, QPoint(knob.X() + 3, knob.Y() + 15));
-    EXPECT_EQ(knob.IndexSelectData(), 12);
+    knob.setAngleStopScale(-130);
+    knob.setSelectedIndex(5);
+    QTest::mouseClick(&knob, Qt::LeftButton, {}, QPoint(knob.centerX() + 3, knob.centerY() + 15));
+    EXPECT_EQ(knob.selectedIndex(), 12);
 }
 
 TEST(OscKnobMouse, ClickOnTheCaptionFocusesTheKnob) {
@@ -172,7 +172,7 @@ TEST(OscKnobMouse, ClickOnTheCaptionFocusesTheKnob) {
     other->show();
     other->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 1000));
-    TOscKnobLabel* caption = shown.knob->Caption();
+    OscKnobLabel* caption = shown.knob->caption();
     ASSERT_EQ(caption->objectName(), QStringLiteral("OscKnobLabel"));
     QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_TRUE(shown.knob->hasFocus());
@@ -187,20 +187,20 @@ TEST(OscKnobKeys, KeysStepHomeAndEnd) {
         {Qt::Key_Up, 6},       {Qt::Key_Right, 6}, {Qt::Key_Home, 0}, {Qt::Key_End, 10},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
-        knob.SetIndexSelectData(5);
-        QSignalSpy changed(&knob, &TOscKnob::OnChange);
+        OscKnob knob;
+        knob.setSelectedIndex(5);
+        QSignalSpy changed(&knob, &OscKnob::changed);
         QTest::keyClick(&knob, c.key);
-        EXPECT_EQ(knob.IndexSelectData(), c.index) << "key " << c.key;
-        EXPECT_DOUBLE_EQ(knob.Angle(), knob.CurAngle());
+        EXPECT_EQ(knob.selectedIndex(), c.index) << "key " << c.key;
+        EXPECT_DOUBLE_EQ(knob.angle(), knob.curAngle());
         EXPECT_EQ(changed.count(), 1);
     }
     // At an end the index stays and nothing is reported.
-    TOscKnob knob;
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+    OscKnob knob;
+    QSignalSpy changed(&knob, &OscKnob::changed);
     QTest::keyClick(&knob, Qt::Key_Down);
     QTest::keyClick(&knob, Qt::Key_Home);
-    EXPECT_EQ(knob.IndexSelectData(), 0);
+    EXPECT_EQ(knob.selectedIndex(), 0);
     EXPECT_EQ(changed.count(), 0);
 }
 
@@ -213,49 +213,49 @@ TEST(OscKnobKeys, WheelMovesByNotches) {
         {5, 120, 6}, {5, -120, 4}, {5, 240, 7}, {5, 50, 5}, {5, 70, 6}, {9, 600, 10}, {1, -360, 0},
     };
     for (const auto& c : cases) {
-        TOscKnob knob;
-        knob.SetIndexSelectData(c.start);
+        OscKnob knob;
+        knob.setSelectedIndex(c.start);
         wheel(&knob, c.delta);
-        EXPECT_EQ(knob.IndexSelectData(), c.index) << c.start << " by " << c.delta;
+        EXPECT_EQ(knob.selectedIndex(), c.index) << c.start << " by " << c.delta;
     }
 }
 
 TEST(OscKnobLimit, IndexMaxEnableKeepsLaterPositionsOutOfReach) {
     ShownKnob shown(11);
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     QComboBox* box = new QComboBox(&shown.window);
     box->move(100, 10);
-    knob.SetComboBoxSelect(box);
-    knob.SetIndexMaxEnable(5);
-    ASSERT_EQ(knob.IndexMaxEnable(), 5);
+    knob.setComboBoxSelect(box);
+    knob.setIndexMaxEnable(5);
+    ASSERT_EQ(knob.indexMaxEnable(), 5);
 
-    const double angle8 = knob.OscKnobData()[8].angle;
+    const double angle8 = knob.positions()[8].angle;
     QTest::mouseClick(&knob, Qt::LeftButton, {}, shown.at(angle8));
-    EXPECT_EQ(knob.IndexSelectData(), 4) << "mouse";
+    EXPECT_EQ(knob.selectedIndex(), 4) << "mouse";
 
-    knob.SetIndexSelectData(2);
+    knob.setSelectedIndex(2);
     wheel(&knob, 1200);
-    EXPECT_EQ(knob.IndexSelectData(), 4) << "wheel";
+    EXPECT_EQ(knob.selectedIndex(), 4) << "wheel";
 
-    knob.SetIndexSelectData(1);
+    knob.setSelectedIndex(1);
     QTest::keyClick(&knob, Qt::Key_End);
-    EXPECT_EQ(knob.IndexSelectData(), 4) << "End";
+    EXPECT_EQ(knob.selectedIndex(), 4) << "End";
     QTest::keyClick(&knob, Qt::Key_Up);
-    EXPECT_EQ(knob.IndexSelectData(), 4) << "Up";
+    EXPECT_EQ(knob.selectedIndex(), 4) << "Up";
 
-    knob.SetIndexSelectData(0);
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+    knob.setSelectedIndex(0);
+    QSignalSpy changed(&knob, &OscKnob::changed);
     box->activated(7);
-    EXPECT_EQ(knob.IndexSelectData(), 4) << "list";
+    EXPECT_EQ(knob.selectedIndex(), 4) << "list";
     EXPECT_EQ(box->currentIndex(), 4);
     EXPECT_EQ(changed.count(), 1);
 
-    // IndexSelectData itself is not limited.
-    knob.SetIndexSelectData(9);
-    EXPECT_EQ(knob.IndexSelectData(), 9);
+    // setSelectedIndex itself is not limited.
+    knob.setSelectedIndex(9);
+    EXPECT_EQ(knob.selectedIndex(), 9);
     // Setting the limit again pulls a selection beyond it back.
-    knob.SetIndexMaxEnable(3);
-    EXPECT_EQ(knob.IndexSelectData(), 2);
+    knob.setIndexMaxEnable(3);
+    EXPECT_EQ(knob.selectedIndex(), 2);
 }
 
 TEST(OscKnobLimit, LimitOutsideThePositionsMeansAllEnabled) {
@@ -264,86 +264,86 @@ TEST(OscKnobLimit, LimitOutsideThePositionsMeansAllEnabled) {
         int stored;
     } cases[] = {{0, -1}, {11, -1}, {12, -1}, {-7, -1}, {1, 1}, {5, 5}, {10, 10}};
     for (const auto& c : cases) {
-        TOscKnob knob; // eleven positions
-        knob.SetIndexMaxEnable(4);
-        knob.SetIndexMaxEnable(c.value);
-        EXPECT_EQ(knob.IndexMaxEnable(), c.stored) << c.value;
+        OscKnob knob; // eleven positions
+        knob.setIndexMaxEnable(4);
+        knob.setIndexMaxEnable(c.value);
+        EXPECT_EQ(knob.indexMaxEnable(), c.stored) << c.value;
     }
 }
 
 TEST(OscKnobLimit, DisabledPositionsHaveGreyMarks) {
     const QColor grey(0xA0, 0xA0, 0xA4);
-    TOscKnob knob;
+    OscKnob knob;
     // Even positions are long black marks; read each one where it starts.
     auto markPixel = [&](int index) {
-        const QPoint p = OscKnobDrawing::PolarPixel(
-            knob.X(), knob.Y(), knob.OscKnobData()[index].angle, knob.RScaleIn());
-        return QColor(knob.Background().pixel(p));
+        const QPoint p = OscKnobDrawing::polarPixel(knob.centerX(), knob.centerY(),
+                                                    knob.positions()[index].angle, knob.rScaleIn());
+        return QColor(knob.background().pixel(p));
     };
     EXPECT_EQ(markPixel(4), QColor(Qt::black));
     EXPECT_EQ(markPixel(6), QColor(Qt::black));
-    knob.SetIndexMaxEnable(5);
+    knob.setIndexMaxEnable(5);
     EXPECT_EQ(markPixel(4), QColor(Qt::black));
     EXPECT_EQ(markPixel(6), grey);
     EXPECT_EQ(markPixel(10), grey);
-    knob.SetIndexMaxEnable(0);
+    knob.setIndexMaxEnable(0);
     EXPECT_EQ(markPixel(6), QColor(Qt::black));
 }
 
-TEST(OscKnobSelection, IndexSelectDataIgnoresOutOfRangeAndUnchanged) {
-    TOscKnob knob;
-    QSignalSpy changed(&knob, &TOscKnob::OnChange);
+TEST(OscKnobSelection, SelectedIndexIgnoresOutOfRangeAndUnchanged) {
+    OscKnob knob;
+    QSignalSpy changed(&knob, &OscKnob::changed);
     for (int v : {-1, 11, 0})
-        knob.SetIndexSelectData(v);
-    EXPECT_EQ(knob.IndexSelectData(), 0);
+        knob.setSelectedIndex(v);
+    EXPECT_EQ(knob.selectedIndex(), 0);
     EXPECT_EQ(changed.count(), 0);
-    knob.SetIndexSelectData(7);
+    knob.setSelectedIndex(7);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_DOUBLE_EQ(knob.Angle(), 130.0 - 7 * 26.0);
-    EXPECT_DOUBLE_EQ(knob.CurValue(), 7);
-    EXPECT_EQ(knob.CurHint(), QStringLiteral("set 7"));
+    EXPECT_DOUBLE_EQ(knob.angle(), 130.0 - 7 * 26.0);
+    EXPECT_DOUBLE_EQ(knob.curValue(), 7);
+    EXPECT_EQ(knob.curHint(), QStringLiteral("set 7"));
     EXPECT_EQ(knob.toolTip(), QStringLiteral("set 7"));
 }
 
 TEST(OscKnobSelection, ScaleCodeChangeSelectsAgainByAngle) {
-    TOscKnob knob;
-    knob.SetIndexSelectData(5); // straight up
-    knob.SetScaleCode(positions(3));
-    EXPECT_EQ(knob.IndexSelectData(), 1);
-    EXPECT_DOUBLE_EQ(knob.Angle(), 0.0);
-    knob.SetScaleCode({});
-    EXPECT_TRUE(knob.OscKnobData().isEmpty());
+    OscKnob knob;
+    knob.setSelectedIndex(5); // straight up
+    knob.setScaleCode(positions(3));
+    EXPECT_EQ(knob.selectedIndex(), 1);
+    EXPECT_DOUBLE_EQ(knob.angle(), 0.0);
+    knob.setScaleCode({});
+    EXPECT_TRUE(knob.positions().isEmpty());
     QTest::keyClick(&knob, Qt::Key_End); // nothing to select, nothing to crash
-    EXPECT_DOUBLE_EQ(knob.CurValueReal(), 0.0);
+    EXPECT_DOUBLE_EQ(knob.curValueReal(), 0.0);
 }
 
 TEST(OscKnobList, LinkedListMirrorsTheKnob) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QWidget window;
-    auto* knob = new TOscKnob(&window);
+    auto* knob = new OscKnob(&window);
     auto* box = new QComboBox(&window);
-    knob->SetScaleCode({QStringLiteral("#v=0,1 #d=с"), QStringLiteral("#v=0.5 #d=с"),
+    knob->setScaleCode({QStringLiteral("#v=0,1 #d=с"), QStringLiteral("#v=0.5 #d=с"),
                         QStringLiteral("#v=2 #e=3 #d= В")});
-    knob->SetComboBoxSelect(box);
+    knob->setComboBoxSelect(box);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_EQ(box->count(), 3);
     EXPECT_EQ(box->itemText(0), QStringLiteral("0,1с"));
     EXPECT_EQ(box->itemText(1), QStringLiteral("0,5с"));
     EXPECT_EQ(box->itemText(2), QStringLiteral("2В"));
     EXPECT_FALSE(box->isEditable());
-    EXPECT_DOUBLE_EQ(knob->OscKnobData()[2].realValue, 2000.0);
+    EXPECT_DOUBLE_EQ(knob->positions()[2].realValue, 2000.0);
 
-    knob->SetIndexSelectData(2);
+    knob->setSelectedIndex(2);
     EXPECT_EQ(box->currentIndex(), 2);
-    QSignalSpy changed(knob, &TOscKnob::OnChange);
+    QSignalSpy changed(knob, &OscKnob::changed);
     box->activated(1);
-    EXPECT_EQ(knob->IndexSelectData(), 1);
-    EXPECT_DOUBLE_EQ(knob->Angle(), 0.0);
+    EXPECT_EQ(knob->selectedIndex(), 1);
+    EXPECT_DOUBLE_EQ(knob->angle(), 0.0);
     EXPECT_EQ(changed.count(), 1);
 
     knob->setEnabled(false);
     EXPECT_FALSE(box->isEnabled());
-    EXPECT_FALSE(knob->Caption()->isEnabled());
+    EXPECT_FALSE(knob->caption()->isEnabled());
     knob->setEnabled(true);
     EXPECT_TRUE(box->isEnabled());
     window.show();
@@ -354,74 +354,75 @@ TEST(OscKnobList, LinkedListMirrorsTheKnob) {
 
     // A destroyed list is forgotten.
     delete box;
-    EXPECT_EQ(knob->ComboBoxSelect(), nullptr);
-    knob->SetIndexSelectData(0);
-    knob->SetScaleCode(positions(4));
-    EXPECT_EQ(knob->OscKnobData().size(), 4);
+    EXPECT_EQ(knob->comboBoxSelect(), nullptr);
+    knob->setSelectedIndex(0);
+    knob->setScaleCode(positions(4));
+    EXPECT_EQ(knob->positions().size(), 4);
 }
 
 TEST(OscKnobCaption, CaptionShowsValueAndDimensionCentred) {
-    TOscKnob knob;
-    knob.SetScaleCode({QStringLiteral("#v=5  #h=set ±5mV  #e=-3 #d= mV #s #p")});
-    TOscKnobLabel* caption = knob.Caption();
+    OscKnob knob;
+    knob.setScaleCode({QStringLiteral("#v=5  #h=set ±5mV  #e=-3 #d= mV #s #p")});
+    OscKnobLabel* caption = knob.caption();
     EXPECT_EQ(caption->text(), QStringLiteral("5mV"));
-    EXPECT_EQ(knob.CurHint(), QStringLiteral("set ±5mV"));
+    EXPECT_EQ(knob.curHint(), QStringLiteral("set ±5mV"));
     EXPECT_EQ(caption->toolTip(), QStringLiteral("set ±5mV"));
     const int w = caption->fontMetrics().horizontalAdvance(QStringLiteral("5mV")) + 1;
     EXPECT_EQ(caption->width(), w);
-    EXPECT_EQ(caption->x(), knob.X() - w / 2 + 1);
-    EXPECT_EQ(caption->y(), knob.Y() - caption->height() / 2);
+    EXPECT_EQ(caption->x(), knob.centerX() - w / 2 + 1);
+    EXPECT_EQ(caption->y(), knob.centerY() - caption->height() / 2);
     EXPECT_EQ(caption->font().pointSize(), 7);
 
-    knob.SetCaptionDimHide(true);
+    knob.setCaptionDimHide(true);
     EXPECT_EQ(caption->text(), QStringLiteral("5"));
     // Without centring the caption stays where it is when the knob moves its centre.
-    knob.SetCaptionAvtoCenter(false);
+    knob.setCaptionAutoCenter(false);
     const QPoint before = caption->pos();
-    knob.SetX(60);
+    knob.setCenterX(60);
     EXPECT_EQ(caption->pos(), before);
-    knob.SetCaptionAvtoCenter(true);
+    knob.setCaptionAutoCenter(true);
     EXPECT_EQ(caption->x(), 60 - caption->width() / 2 + 1);
 }
 
 TEST(OscKnobPicture, PointerRingAndShadedBody) {
     ShownKnob shown;
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     // The pointer of position 0 at 130 degrees, its tip at radius 17.
-    const QPoint inside = OscKnobDrawing::PolarPixel(knob.X(), knob.Y(), 130, 15);
+    const QPoint inside = OscKnobDrawing::polarPixel(knob.centerX(), knob.centerY(), 130, 15);
     QImage image = picture(knob);
     EXPECT_EQ(QColor(image.pixel(inside)), QColor(Qt::red));
     const QRect tipArea(inside - QPoint(4, 4), QSize(9, 9));
     EXPECT_GT(countColor(image, Qt::red, tipArea), 6);
 
-    const QPoint ring(knob.X() + knob.RCirDown(), knob.Y());
+    const QPoint ring(knob.centerX() + knob.rCirDown(), knob.centerY());
     // The ring is marked while hovered or focused, else drawn in the background colour.
     knob.clearFocus();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&knob, &leave);
     ASSERT_FALSE(knob.hasFocus());
     image = picture(knob);
-    EXPECT_EQ(QColor(image.pixel(ring)), knob.Color());
+    EXPECT_EQ(QColor(image.pixel(ring)), knob.color());
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), knob.mapToGlobal(QPointF(1, 1)));
     QApplication::sendEvent(&knob, &enter);
-    EXPECT_EQ(QColor(picture(knob).pixel(ring)), knob.ColorSelect());
+    EXPECT_EQ(QColor(picture(knob).pixel(ring)), knob.colorSelect());
     QApplication::sendEvent(&knob, &leave);
-    EXPECT_EQ(QColor(picture(knob).pixel(ring)), knob.Color());
+    EXPECT_EQ(QColor(picture(knob).pixel(ring)), knob.color());
     knob.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return knob.hasFocus(); }, 1000));
     image = picture(knob);
-    EXPECT_EQ(QColor(image.pixel(ring)), knob.ColorSelect());
+    EXPECT_EQ(QColor(image.pixel(ring)), knob.colorSelect());
 
     // Outer disc shaded from light upper left to dark lower right, the inner disc plain.
     auto grey = [&](double angle, double radius) {
-        return QColor(image.pixel(OscKnobDrawing::PolarPixel(knob.X(), knob.Y(), angle, radius)))
+        return QColor(image.pixel(OscKnobDrawing::polarPixel(knob.centerX(), knob.centerY(), angle,
+                                                             radius)))
             .red();
     };
     EXPECT_GE(grey(45, 18), 225);
     EXPECT_LE(grey(225, 18), 142);
-    EXPECT_NEAR(grey(135, 16), (0xEB + 0x84) / 2, 4);
+    EXPECT_NEAR(grey(135, 16), (0xEB + 0x84) / 2.0, 4);
     EXPECT_LT(grey(225, 16), grey(270, 16));
-    EXPECT_EQ(QColor(image.pixel(knob.X() + 5, knob.Y() - 8)), knob.Color1CirUp());
+    EXPECT_EQ(QColor(image.pixel(knob.centerX() + 5, knob.centerY() - 8)), knob.color1CirUp());
 
     // A disabled knob hides its pointer.
     knob.setEnabled(false);
@@ -430,13 +431,13 @@ TEST(OscKnobPicture, PointerRingAndShadedBody) {
 }
 
 TEST(OscKnobPicture, LabelsFollowTheirTags) {
-    TOscKnob knob;
+    OscKnob knob;
     knob.resize(200, 200); // room for the largest label
-    knob.SetX(100);
-    knob.SetY(100);
+    knob.setCenterX(100);
+    knob.setCenterY(100);
     auto background = [&](const char* line) {
-        knob.SetScaleCode({QString::fromUtf8(line)});
-        return knob.Background();
+        knob.setScaleCode({QString::fromUtf8(line)});
+        return knob.background();
     };
     // Labels are smoothed, so they are found as pixels that differ from the bare mark.
     auto differing = [](const QImage& a, const QImage& b) {
@@ -455,7 +456,7 @@ TEST(OscKnobPicture, LabelsFollowTheirTags) {
     // A label turned along its mark lands elsewhere than the upright one.
     EXPECT_GT(differing(background("#v=88 #r"), background("#v=88")), 20);
     // A short mark and its label take the short-mark colour.
-    knob.SetColorScaleSm(QColor(0, 0, 200));
+    knob.setColorScaleSm(QColor(0, 0, 200));
     const QImage shortMark = background("#v=88 #s");
     int bluish = 0, dark = 0;
     for (int y = 0; y < shortMark.height(); ++y) {
@@ -470,30 +471,30 @@ TEST(OscKnobPicture, LabelsFollowTheirTags) {
 }
 
 TEST(OscKnobDefaults, CreatedWithItsDefaults) {
-    TOscKnob knob;
+    OscKnob knob;
     EXPECT_EQ(knob.size(), QSize(90, 60));
-    EXPECT_EQ(knob.X(), 45);
-    EXPECT_EQ(knob.Y(), 35);
-    EXPECT_EQ(knob.RCirDown(), 20);
-    EXPECT_EQ(knob.RScaleOut(), 26);
-    EXPECT_EQ(knob.IndexMaxEnable(), -1);
-    EXPECT_EQ(knob.IndexSelectData(), 0);
-    EXPECT_DOUBLE_EQ(knob.Angle(), 130.0);
-    EXPECT_EQ(knob.ScaleCode().size(), 11);
-    EXPECT_EQ(knob.ScaleCode()[4], QStringLiteral("#v=4  #h=set 4  #y=+6 #x=-1"));
-    EXPECT_EQ(knob.ColorSelect(), QColor(0xE8, 0xE8, 0xE8));
-    EXPECT_EQ(knob.Font().family(), QStringLiteral("Arial"));
-    EXPECT_EQ(knob.Font().pointSize(), 12);
+    EXPECT_EQ(knob.centerX(), 45);
+    EXPECT_EQ(knob.centerY(), 35);
+    EXPECT_EQ(knob.rCirDown(), 20);
+    EXPECT_EQ(knob.rScaleOut(), 26);
+    EXPECT_EQ(knob.indexMaxEnable(), -1);
+    EXPECT_EQ(knob.selectedIndex(), 0);
+    EXPECT_DOUBLE_EQ(knob.angle(), 130.0);
+    EXPECT_EQ(knob.scaleCode().size(), 11);
+    EXPECT_EQ(knob.scaleCode()[4], QStringLiteral("#v=4  #h=set 4  #y=+6 #x=-1"));
+    EXPECT_EQ(knob.colorSelect(), QColor(0xE8, 0xE8, 0xE8));
+    EXPECT_EQ(knob.scaleFont().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(knob.scaleFont().pointSize(), 12);
     EXPECT_EQ(knob.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     EXPECT_EQ(knob.cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(knob.Caption()->text(), QStringLiteral("0"));
+    EXPECT_EQ(knob.caption()->text(), QStringLiteral("0"));
 }
 
 TEST(OscKnobPicture, GradientDiscStepsAlongItsDiameter) {
     // Black at the rim point at 90 degrees (the left), white at the right, 40 steps between.
     QImage image(41, 41, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 255));
-    OscKnobDrawing::GradientDisc(image, 20, 20, 20, Qt::black, Qt::white, 90);
+    OscKnobDrawing::gradientDisc(image, 20, 20, 20, Qt::black, Qt::white, 90);
     auto level = [&](int x, int y) { return QColor(image.pixel(x, y)).red(); };
     EXPECT_EQ(level(0, 20), 0);
     EXPECT_EQ(level(40, 20), 255);
@@ -510,17 +511,17 @@ TEST(OscKnobPicture, GradientDiscStepsAlongItsDiameter) {
 
 TEST(OscKnobMouse, HoverLastsWhileDraggingAndEndsOnReleaseOutside) {
     ShownKnob shown(13);
-    TOscKnob& knob = *shown.knob;
+    OscKnob& knob = *shown.knob;
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), knob.mapToGlobal(QPointF(1, 1)));
     QApplication::sendEvent(&knob, &enter);
     QTest::mousePress(&knob, Qt::LeftButton, {}, shown.at(0));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&knob, &leave);
-    EXPECT_TRUE(knob.IsHovered()) << "still dragging";
+    EXPECT_TRUE(knob.isHovered()) << "still dragging";
     // Released left of the knob, outside the control: the drag ends there.
-    const QPoint outside(-20, knob.Y());
+    const QPoint outside(-20, knob.centerY());
     QTest::mouseRelease(&knob, Qt::LeftButton, {}, outside);
-    EXPECT_FALSE(knob.IsDragging());
-    EXPECT_FALSE(knob.IsHovered());
-    EXPECT_EQ(knob.IndexSelectData(), 2); // 90 degrees lies between positions 1 and 2
+    EXPECT_FALSE(knob.isDragging());
+    EXPECT_FALSE(knob.isHovered());
+    EXPECT_EQ(knob.selectedIndex(), 2); // 90 degrees lies between positions 1 and 2
 }

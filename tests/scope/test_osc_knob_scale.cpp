@@ -38,7 +38,7 @@ TEST(OscKnobScaleCode, LinesReadIntoRecordsAndMarks) {
     };
     LocaleScope scope(russian);
     for (const auto& c : cases) {
-        const OscKnobScaleLine line = OscKnobScale::Parse(QString::fromUtf8(c.line), 12);
+        const OscKnobScaleLine line = OscKnobScale::parse(QString::fromUtf8(c.line), 12);
         SCOPED_TRACE(c.line);
         EXPECT_DOUBLE_EQ(line.record.value, c.value);
         EXPECT_DOUBLE_EQ(line.record.exponent, c.exponent);
@@ -58,9 +58,9 @@ TEST(OscKnobScaleCode, EitherDecimalSeparatorReadsInEitherLocale) {
     for (const QLocale& locale : {russian, english}) {
         LocaleScope scope(locale);
         SCOPED_TRACE(locale.name().toStdString());
-        EXPECT_DOUBLE_EQ(OscKnobScale::Parse(QStringLiteral("#v=0,25"), 12).record.value, 0.25);
-        EXPECT_DOUBLE_EQ(OscKnobScale::Parse(QStringLiteral("#v=0.25"), 12).record.value, 0.25);
-        EXPECT_DOUBLE_EQ(OscKnobScale::Parse(QStringLiteral("#v=2 #e=-1,0"), 12).record.realValue,
+        EXPECT_DOUBLE_EQ(OscKnobScale::parse(QStringLiteral("#v=0,25"), 12).record.value, 0.25);
+        EXPECT_DOUBLE_EQ(OscKnobScale::parse(QStringLiteral("#v=0.25"), 12).record.value, 0.25);
+        EXPECT_DOUBLE_EQ(OscKnobScale::parse(QStringLiteral("#v=2 #e=-1,0"), 12).record.realValue,
                          0.2);
     }
 }
@@ -68,10 +68,10 @@ TEST(OscKnobScaleCode, EitherDecimalSeparatorReadsInEitherLocale) {
 TEST(OscKnobScaleCode, ValueTextIsShortestInTheUsersFormat) {
     {
         LocaleScope scope(russian);
-        EXPECT_EQ(OscKnobScale::ValueText(0.1), QStringLiteral("0,1"));
-        EXPECT_EQ(OscKnobScale::ValueText(2.5), QStringLiteral("2,5"));
-        EXPECT_EQ(OscKnobScale::ValueText(10), QStringLiteral("10"));
+        EXPECT_EQ(OscKnobScale::valueText(0.1), QStringLiteral("0,1"));
+        EXPECT_EQ(OscKnobScale::valueText(2.5), QStringLiteral("2,5"));
+        EXPECT_EQ(OscKnobScale::valueText(10), QStringLiteral("10"));
     }
-    EXPECT_EQ(OscKnobScale::ValueText(0.1), QStringLiteral("0.1"));
-    EXPECT_EQ(OscKnobScale::ValueText(1000), QStringLiteral("1000"));
+    EXPECT_EQ(OscKnobScale::valueText(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(OscKnobScale::valueText(1000), QStringLiteral("1000"));
 }

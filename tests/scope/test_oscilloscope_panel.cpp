@@ -40,33 +40,33 @@ int countInRow(const QImage& image, int y, const QColor& c, int from = 0, int to
 
 // A panel of the given size; with bare = true it has no frame (G = 0) and draws neither
 // axes, grid nor focus rectangle, so only traces remain on the screen colour.
-void setUp(TIAOscilloscopePanel& panel, int w, int h, bool bare) {
+void setUp(OscilloscopePanel& panel, int w, int h, bool bare) {
     panel.resize(w, h);
-    panel.SetColorOfGrid(gridMarker);
+    panel.setColorOfGrid(gridMarker);
     if (!bare)
         return;
-    panel.SetOuterBevel(TIAOscilloscopePanelBevel::iaopbNone);
-    panel.SetInnerBevel(TIAOscilloscopePanelBevel::iaopbNone);
-    panel.SetBorderDepth(0);
-    panel.SetShowGrid(false);
-    panel.SetShowMainTicks(false);
-    panel.SetShowFocusRect(false);
+    panel.setOuterBevel(OscilloscopePanelBevel::None);
+    panel.setInnerBevel(OscilloscopePanelBevel::None);
+    panel.setBorderDepth(0);
+    panel.setShowGrid(false);
+    panel.setShowMainTicks(false);
+    panel.setShowFocusRect(false);
 }
 
-void showChannel(TIAOscilloscopePanel& panel, int channel, const QColor& color) {
-    panel.SetChannelVisible(channel, true);
-    panel.SetChannelColor(channel, color);
+void showChannel(OscilloscopePanel& panel, int channel, const QColor& color) {
+    panel.setChannelVisible(channel, true);
+    panel.setChannelColor(channel, color);
 }
 
 } // namespace
 
 TEST(OscilloscopePanelFrame, DefaultPanelHasSixPixelBorderAroundA38PixelScreen) {
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     ASSERT_EQ(panel.size(), QSize(50, 50));
-    panel.SetShowGrid(false);
-    panel.SetShowMainTicks(false);
-    panel.SetShowFocusRect(false);
-    const QImage image = panel.Render();
+    panel.setShowGrid(false);
+    panel.setShowMainTicks(false);
+    panel.setShowFocusRect(false);
+    const QImage image = panel.renderPicture();
     for (int y = 0; y < 50; ++y) {
         for (int x = 0; x < 50; ++x) {
             const bool inScreen = x >= 6 && x < 44 && y >= 6 && y < 44;
@@ -91,21 +91,20 @@ TEST(OscilloscopePanelFrame, DefaultPanelHasSixPixelBorderAroundA38PixelScreen) 
 }
 
 TEST(OscilloscopePanelFrame, BevelSkinTakesLightAndDarkCopiesInTheBands) {
-    TIAOscilloscopePanel panel;
-    panel.SetShowGrid(false);
-    panel.SetShowMainTicks(false);
-    panel.SetShowFocusRect(false);
+    OscilloscopePanel panel;
+    panel.setShowGrid(false);
+    panel.setShowMainTicks(false);
+    panel.setShowFocusRect(false);
     QImage skin(7, 5, QImage::Format_RGB32);
     skin.fill(QColor(100, 30, 220));
-    panel.SetBevelSkin(skin);
+    panel.setBevelSkin(skin);
     QImage screenSkin(3, 3, QImage::Format_RGB32);
     screenSkin.fill(QColor(0, 0, 90));
-    panel.SetSkin(screenSkin);
-    for (auto mode : {TIAOscilloscopePanelBevelMode::iaopbmTile,
-                      TIAOscilloscopePanelBevelMode::iaopbmStretch}) {
-        panel.SetBevelSkinMode(mode);
-        panel.SetSkinMode(mode);
-        const QImage image = panel.Render();
+    panel.setSkin(screenSkin);
+    for (auto mode : {OscilloscopePanelBevelMode::Tile, OscilloscopePanelBevelMode::Stretch}) {
+        panel.setBevelSkinMode(mode);
+        panel.setSkinMode(mode);
+        const QImage image = panel.renderPicture();
         EXPECT_TRUE(isColor(image, 1, 25, QColor(164, 94, 255))); // raised: light copy
         EXPECT_TRUE(isColor(image, 3, 25, QColor(100, 30, 220))); // border: the skin itself
         EXPECT_TRUE(isColor(image, 5, 25, QColor(36, 0, 156)));   // sunken: dark copy
@@ -114,19 +113,19 @@ TEST(OscilloscopePanelFrame, BevelSkinTakesLightAndDarkCopiesInTheBands) {
         EXPECT_TRUE(isColor(image, 43, 43, QColor(0, 0, 90)));
     }
     // An empty picture removes the skins again.
-    panel.SetBevelSkin(QImage());
-    panel.SetSkin(QImage());
-    const QImage plain = panel.Render();
+    panel.setBevelSkin(QImage());
+    panel.setSkin(QImage());
+    const QImage plain = panel.renderPicture();
     EXPECT_TRUE(isColor(plain, 3, 25, QColor(0x80, 0x80, 0x80)));
     EXPECT_TRUE(isColor(plain, 25, 25, screenColor));
 }
 
 TEST(OscilloscopePanelFrame, GridRowsOfTheDefaultPanelAreClippedToTheScreen) {
-    TIAOscilloscopePanel panel;
-    panel.SetColorOfGrid(gridMarker);
-    panel.SetShowMainTicks(false);
-    panel.SetShowFocusRect(false);
-    const QImage image = panel.Render();
+    OscilloscopePanel panel;
+    panel.setColorOfGrid(gridMarker);
+    panel.setShowMainTicks(false);
+    panel.setShowFocusRect(false);
+    const QImage image = panel.renderPicture();
     const std::set<int> rows = {6, 9, 13, 17, 20, 24, 28, 31, 35, 39, 43};
     // Column 7 lies between the first two vertical grid lines.
     for (int y = 0; y < 50; ++y)
@@ -137,10 +136,10 @@ TEST(OscilloscopePanelFrame, GridRowsOfTheDefaultPanelAreClippedToTheScreen) {
 }
 
 TEST(OscilloscopePanelFrame, MainAxesAreThreePixelsWideThroughTheCentre) {
-    TIAOscilloscopePanel panel;
+    OscilloscopePanel panel;
     setUp(panel, 40, 30, true);
-    panel.SetShowMainTicks(true);
-    const QImage image = panel.Render();
+    panel.setShowMainTicks(true);
+    const QImage image = panel.renderPicture();
     EXPECT_EQ(countInColumn(image, 5, gridMarker), 3);
     EXPECT_EQ(countInRow(image, 5, gridMarker), 3);
     for (int d = -1; d <= 1; ++d) {
@@ -162,13 +161,13 @@ TEST(OscilloscopePanelFrame, FocusRectangleIsDashedOnItsComputedEdges) {
         {120, 80, false, 50, 33, 23, 86, 56},
     };
     for (const auto& c : cases) {
-        TIAOscilloscopePanel panel;
+        OscilloscopePanel panel;
         setUp(panel, c.w, c.h, c.bare);
-        panel.SetShowGrid(false);
-        panel.SetShowMainTicks(false);
-        panel.SetShowFocusRect(true);
-        panel.SetFocusRectPercent(c.percent);
-        const QImage image = panel.Render();
+        panel.setShowGrid(false);
+        panel.setShowMainTicks(false);
+        panel.setShowFocusRect(true);
+        panel.setFocusRectPercent(c.percent);
+        const QImage image = panel.renderPicture();
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.percent << "%");
         for (int y = 0; y < c.h; ++y) {
             for (int x = 0; x < c.w; ++x) {
@@ -193,19 +192,19 @@ TEST(OscilloscopePanelTraces, FlatBeamWidthFollowsLightCoeff) {
         double lightCoeff;
         int width;
     } cases[] = {{1.0, 2}, {2.0, 3}, {3.0, 4}, {0.5, 1}};
-    TIAOscilloscopePanelData data = {std::vector<double>(1000, 0.0)};
+    OscilloscopePanelData data = {std::vector<double>(1000, 0.0)};
     for (const auto& c : cases) {
-        TIAOscilloscopePanel panel;
+        OscilloscopePanel panel;
         setUp(panel, 200, 100, true);
-        panel.SetData(&data);
+        panel.setData(&data);
         showChannel(panel, 0, red);
-        panel.SetAutoReducing(false);
-        panel.SetLightCoeff(c.lightCoeff);
-        panel.DataChanged();
-        const QImage image = panel.Render();
+        panel.setAutoReducing(false);
+        panel.setLightCoeff(c.lightCoeff);
+        panel.dataChanged();
+        const QImage image = panel.renderPicture();
         // A flat trace in the channel's own colour, c.width rows thick around the centre.
         for (int x : {20, 100, 180})
-            EXPECT_EQ(countInColumn(image, x, red), c.width) << "LightCoeff " << c.lightCoeff;
+            EXPECT_EQ(countInColumn(image, x, red), c.width) << "lightCoeff " << c.lightCoeff;
         EXPECT_TRUE(isColor(image, 100, 50, red));
     }
 }
@@ -213,15 +212,15 @@ TEST(OscilloscopePanelTraces, FlatBeamWidthFollowsLightCoeff) {
 TEST(OscilloscopePanelTraces, SteepSegmentIsDrawnOnePixelWide) {
     // One segment from 0 to the top within one sample: its computed width is far below 1.
     const double kk = 2.0 * 1.0 / 0.01;
-    EXPECT_LT(OscilloscopeTraces::BeamWidth(1.0 / 0.00002, kk, 1.0), 1);
-    TIAOscilloscopePanelData data = {{0.0, 1.0}};
-    TIAOscilloscopePanel panel;
+    EXPECT_LT(OscilloscopeTraces::beamWidth(1.0 / 0.00002, kk, 1.0), 1);
+    OscilloscopePanelData data = {{0.0, 1.0}};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
-    panel.SetData(&data);
+    panel.setData(&data);
     showChannel(panel, 0, red);
-    panel.SetAutoReducing(false);
-    panel.DataChanged();
-    const QImage image = panel.Render();
+    panel.setAutoReducing(false);
+    panel.dataChanged();
+    const QImage image = panel.renderPicture();
     EXPECT_GE(countInColumn(image, 0, red), 45); // from the centre line to the top
     EXPECT_EQ(countInColumn(image, 1, red), 0);
 }
@@ -233,16 +232,16 @@ TEST(OscilloscopePanelTraces, AutoReducingFadesTheBeamWithSlope) {
     std::vector<double> ramp(1000);
     for (size_t k = 0; k < ramp.size(); ++k)
         ramp[k] = -1.0 + 2.0 * k / 1000.0;
-    TIAOscilloscopePanelData data = {ramp};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {ramp};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
-    panel.SetData(&data);
+    panel.setData(&data);
     showChannel(panel, 0, red);
-    panel.SetXTimeScale(0.02);
-    panel.DataChanged();
-    EXPECT_EQ(OscilloscopeTraces::Brightness(100.0, 100.0, 1.0), 160);
+    panel.setXTimeScale(0.02);
+    panel.dataChanged();
+    EXPECT_EQ(OscilloscopeTraces::brightness(100.0, 100.0, 1.0), 160);
     const QColor faded(214, 11, 11);
-    const QImage reduced = panel.Render();
+    const QImage reduced = panel.renderPicture();
     int fadedPixels = 0, fullPixels = 0;
     for (int x = 0; x < 200; ++x) {
         fadedPixels += countInColumn(reduced, x, faded);
@@ -251,23 +250,23 @@ TEST(OscilloscopePanelTraces, AutoReducingFadesTheBeamWithSlope) {
     EXPECT_GT(fadedPixels, 100);
     EXPECT_EQ(fullPixels, 0);
 
-    panel.SetAutoReducing(false);
-    const QImage full = panel.Render();
+    panel.setAutoReducing(false);
+    const QImage full = panel.renderPicture();
     EXPECT_EQ(countInColumn(full, 100, faded), 0);
     EXPECT_GT(countInColumn(full, 100, red), 0);
 }
 
 TEST(OscilloscopePanelTraces, BeamColorMixTruncatesTowardZero) {
     const QColor screen(0x36, 0x36, 0x36);
-    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 180), QColor(234, 6, 6));
-    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 200), red);
-    EXPECT_EQ(OscilloscopeTraces::BeamColor(screen, red, 1), QColor(55, 54, 54));
+    EXPECT_EQ(OscilloscopeTraces::beamColor(screen, red, 180), QColor(234, 6, 6));
+    EXPECT_EQ(OscilloscopeTraces::beamColor(screen, red, 200), red);
+    EXPECT_EQ(OscilloscopeTraces::beamColor(screen, red, 1), QColor(55, 54, 54));
     // Brightness never drops below 1, however steep the segment.
-    EXPECT_EQ(OscilloscopeTraces::Brightness(1.0e9, 200.0, 1.0), 1);
+    EXPECT_EQ(OscilloscopeTraces::brightness(1.0e9, 200.0, 1.0), 1);
 }
 
 TEST(OscilloscopePanelTraces, TriggerIndexCases) {
-    using Mode = TIAOscilloscopePanelSyncronizingMode;
+    using Mode = OscilloscopePanelSyncMode;
     const double dt = 1.0; // slopes equal the differences
     const struct {
         const char* name;
@@ -276,18 +275,18 @@ TEST(OscilloscopePanelTraces, TriggerIndexCases) {
         double threshold;
         int expected;
     } cases[] = {
-        {"rising edge", {0, 0, 0, 1, 1}, Mode::iaopsmUP, 0.5, 2},
-        {"slope equal to the threshold", {0, 0, 0.5, 0.5}, Mode::iaopsmUP, 0.5, 1},
-        {"constant never triggers", {3, 3, 3, 3}, Mode::iaopsmUP, 0.5, 0},
-        {"falling only never rises", {4, 3, 2, 1}, Mode::iaopsmUP, 0.5, 0},
-        {"flat first segment falls", {1, 1, 2, 3}, Mode::iaopsmDOWN, 0.5, 0},
-        {"slow rise counts as falling", {0, 1, 2, 2.2}, Mode::iaopsmDOWN, 0.5, 2},
-        {"falling edge", {0, 1, 2, 1}, Mode::iaopsmDOWN, 0.5, 2},
-        {"one sample", {7}, Mode::iaopsmUP, 0.5, 0},
-        {"no samples", {}, Mode::iaopsmDOWN, 0.5, 0},
+        {"rising edge", {0, 0, 0, 1, 1}, Mode::Rising, 0.5, 2},
+        {"slope equal to the threshold", {0, 0, 0.5, 0.5}, Mode::Rising, 0.5, 1},
+        {"constant never triggers", {3, 3, 3, 3}, Mode::Rising, 0.5, 0},
+        {"falling only never rises", {4, 3, 2, 1}, Mode::Rising, 0.5, 0},
+        {"flat first segment falls", {1, 1, 2, 3}, Mode::Falling, 0.5, 0},
+        {"slow rise counts as falling", {0, 1, 2, 2.2}, Mode::Falling, 0.5, 2},
+        {"falling edge", {0, 1, 2, 1}, Mode::Falling, 0.5, 2},
+        {"one sample", {7}, Mode::Rising, 0.5, 0},
+        {"no samples", {}, Mode::Falling, 0.5, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OscilloscopeTraces::TriggerIndex(c.sync, c.threshold, dt, c.mode), c.expected)
+        EXPECT_EQ(OscilloscopeTraces::triggerIndex(c.sync, c.threshold, dt, c.mode), c.expected)
             << c.name;
 }
 
@@ -295,40 +294,40 @@ TEST(OscilloscopePanelTraces, SamplesBeforeTheTriggerAreNotDrawn) {
     // 30 samples at -0.5, then +0.5; each sample is 2 pixels apart on a 200 pixel screen.
     std::vector<double> step(200, 0.5);
     std::fill(step.begin(), step.begin() + 30, -0.5);
-    TIAOscilloscopePanelData data = {step};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {step};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
-    panel.SetData(&data);
+    panel.setData(&data);
     showChannel(panel, 0, red);
-    panel.SetAutoReducing(false);
-    panel.SetXTimeScale(100 * panel.XDataDt());
-    panel.DataChanged();
+    panel.setAutoReducing(false);
+    panel.setXTimeScale(100 * panel.xDataDt());
+    panel.dataChanged();
     const int lowRow = 50 + 25; // y(-0.5)
 
     // The jump triggers a rising sweep at sample 29: the low part lies left of the screen.
-    const QImage rising = panel.Render();
+    const QImage rising = panel.renderPicture();
     EXPECT_EQ(countInRow(rising, lowRow, red, 4, 199), 0);
     EXPECT_GT(countInRow(rising, 25, red, 4, 199), 150);
 
     // A falling trigger takes the flat first segment: the sweep starts at sample 0.
-    panel.SetSyncronizingMode(TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
-    const QImage falling = panel.Render();
+    panel.setSyncMode(OscilloscopePanelSyncMode::Falling);
+    const QImage falling = panel.renderPicture();
     EXPECT_GT(countInRow(falling, lowRow, red, 0, 57), 50);
     EXPECT_GT(countInRow(falling, 25, red, 60, 199), 130);
 }
 
 TEST(OscilloscopePanelTraces, XYModePlotsChannelsAgainstTheSynchronisingChannel) {
-    TIAOscilloscopePanelData data = {{-0.5, 0.5}, {0.5, 0.5}};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {{-0.5, 0.5}, {0.5, 0.5}};
+    OscilloscopePanel panel;
     setUp(panel, 200, 100, true);
-    panel.SetData(&data);
+    panel.setData(&data);
     showChannel(panel, 0, QColor(0, 0, 255)); // the X channel is never drawn itself
     showChannel(panel, 1, red);
-    panel.SetAutoReducing(false);
-    panel.SetXYMode(true);
-    panel.DataChanged();
-    const QImage image = panel.Render();
-    // From x = 100 - 50 to 100 + 50 at y = 50 - 25, two pixels thick with LightCoeff 1.
+    panel.setAutoReducing(false);
+    panel.setXyMode(true);
+    panel.dataChanged();
+    const QImage image = panel.renderPicture();
+    // From x = 100 - 50 to 100 + 50 at y = 50 - 25, two pixels thick with lightCoeff 1.
     EXPECT_GT(countInRow(image, 25, red, 50, 149), 95);
     EXPECT_EQ(countInRow(image, 25, red, 0, 45), 0);
     EXPECT_EQ(countInRow(image, 25, red, 155, 199), 0);
@@ -338,19 +337,19 @@ TEST(OscilloscopePanelTraces, XYModePlotsChannelsAgainstTheSynchronisingChannel)
         blue += countInRow(image, y, QColor(0, 0, 255));
     EXPECT_EQ(blue, 0);
 
-    // With AutoReducing the X channel must move 2 pixels (measured against YScale) first.
-    panel.SetAutoReducing(true);
-    EXPECT_GT(countInRow(panel.Render(), 25, red, 50, 149), 95);
-    panel.SetYScale(1000.0);
-    EXPECT_EQ(countInColumn(panel.Render(), 100, red), 0);
+    // With autoReducing the X channel must move 2 pixels (measured against yScale) first.
+    panel.setAutoReducing(true);
+    EXPECT_GT(countInRow(panel.renderPicture(), 25, red, 50, 149), 95);
+    panel.setYScale(1000.0);
+    EXPECT_EQ(countInColumn(panel.renderPicture(), 100, red), 0);
 }
 
-TEST(OscilloscopePanelData, OnDataDoneOnlyWhenDataIsAttachedAndShown) {
-    TIAOscilloscopePanelData none;
-    TIAOscilloscopePanelData one = {{0.0, 0.0}};
+TEST(OscilloscopePanelData, TracesDrawnOnlyWhenDataIsAttachedAndShown) {
+    OscilloscopePanelData none;
+    OscilloscopePanelData one = {{0.0, 0.0}};
     const struct {
         const char* name;
-        TIAOscilloscopePanelData* data;
+        OscilloscopePanelData* data;
         bool shown;
         bool raised;
     } cases[] = {
@@ -360,68 +359,68 @@ TEST(OscilloscopePanelData, OnDataDoneOnlyWhenDataIsAttachedAndShown) {
         {"one channel", &one, true, true},
     };
     for (const auto& c : cases) {
-        TIAOscilloscopePanel panel;
-        QSignalSpy done(&panel, &TIAOscilloscopePanel::OnDataDone);
-        panel.SetData(c.data);
-        panel.SetDataHidden(!c.shown);
-        panel.Render();
+        OscilloscopePanel panel;
+        QSignalSpy done(&panel, &OscilloscopePanel::tracesDrawn);
+        panel.setData(c.data);
+        panel.setDataHidden(!c.shown);
+        panel.renderPicture();
         EXPECT_EQ(done.count(), c.raised ? 1 : 0) << c.name;
     }
 }
 
 TEST(OscilloscopePanelData, ZeroChannelsDrawNothing) {
-    TIAOscilloscopePanelData none;
-    TIAOscilloscopePanel detached;
-    const QImage empty = detached.Render();
-    TIAOscilloscopePanel panel;
-    panel.SetData(&none);
-    panel.DataChanged();
-    EXPECT_EQ(panel.ChannelsNumber(), 0);
-    EXPECT_EQ(panel.Render(), empty);
+    OscilloscopePanelData none;
+    OscilloscopePanel detached;
+    const QImage empty = detached.renderPicture();
+    OscilloscopePanel panel;
+    panel.setData(&none);
+    panel.dataChanged();
+    EXPECT_EQ(panel.channelCount(), 0);
+    EXPECT_EQ(panel.renderPicture(), empty);
 }
 
 TEST(OscilloscopePanelData, ReadsTheOwnersBufferAtEveryPaint) {
-    TIAOscilloscopePanelData data = {std::vector<double>(50, 0.0), std::vector<double>(50, 0.5)};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {std::vector<double>(50, 0.0), std::vector<double>(50, 0.5)};
+    OscilloscopePanel panel;
     setUp(panel, 100, 100, true);
-    panel.SetData(&data);
-    EXPECT_EQ(panel.ChannelsNumber(), 2);
+    panel.setData(&data);
+    EXPECT_EQ(panel.channelCount(), 2);
     // Attached channels start hidden and white; channel calls outside the range do nothing.
-    EXPECT_FALSE(panel.ChannelVisible(0));
-    EXPECT_EQ(panel.ChannelColor(1), QColor(Qt::white));
-    panel.SetChannelVisible(2, true);
-    panel.SetChannelColor(-1, red);
-    panel.SetAutoReducing(false);
-    panel.SetXTimeScale(50 * panel.XDataDt());
+    EXPECT_FALSE(panel.channelVisible(0));
+    EXPECT_EQ(panel.channelColor(1), QColor(Qt::white));
+    panel.setChannelVisible(2, true);
+    panel.setChannelColor(-1, red);
+    panel.setAutoReducing(false);
+    panel.setXTimeScale(50 * panel.xDataDt());
     showChannel(panel, 1, red);
-    panel.DataChanged();
-    EXPECT_GT(countInRow(panel.Render(), 25, red), 90);
+    panel.dataChanged();
+    EXPECT_GT(countInRow(panel.renderPicture(), 25, red), 90);
 
     // The owner refills its buffer; the next paint shows the new samples.
     std::fill(data[1].begin(), data[1].end(), -0.5);
-    const QImage refilled = panel.Render();
+    const QImage refilled = panel.renderPicture();
     EXPECT_EQ(countInRow(refilled, 25, red), 0);
     EXPECT_GT(countInRow(refilled, 75, red), 90);
 
     // Hiding the data removes the traces until new data is reported.
-    panel.SetDataHidden(true);
-    EXPECT_EQ(countInRow(panel.Render(), 75, red), 0);
-    panel.DataChanged();
-    EXPECT_GT(countInRow(panel.Render(), 75, red), 90);
+    panel.setDataHidden(true);
+    EXPECT_EQ(countInRow(panel.renderPicture(), 75, red), 0);
+    panel.dataChanged();
+    EXPECT_GT(countInRow(panel.renderPicture(), 75, red), 90);
 
     // The owner dropping channels without attaching again must not crash the paint.
     data.pop_back();
-    EXPECT_EQ(countInRow(panel.Render(), 75, red), 0);
+    EXPECT_EQ(countInRow(panel.renderPicture(), 75, red), 0);
 
     // Attaching again resets visibility and colours.
     data.push_back(std::vector<double>(50, 0.5));
-    panel.SetData(&data);
-    EXPECT_FALSE(panel.ChannelVisible(1));
-    EXPECT_EQ(panel.ChannelColor(1), QColor(Qt::white));
+    panel.setData(&data);
+    EXPECT_FALSE(panel.channelVisible(1));
+    EXPECT_EQ(panel.channelColor(1), QColor(Qt::white));
 }
 
 TEST(OscilloscopePanelProperties, SettersRefuseValuesOutsideTheirRange) {
-    using P = TIAOscilloscopePanel;
+    using P = OscilloscopePanel;
     struct Case {
         const char* name;
         std::function<double(const P&)> get;
@@ -435,31 +434,26 @@ TEST(OscilloscopePanelProperties, SettersRefuseValuesOutsideTheirRange) {
     };
     auto d = [](void (P::*set)(double)) { return [set](P& p, double v) { (p.*set)(v); }; };
     const Case cases[] = {
-        {"OuterBevelDepth", &P::OuterBevelDepth, i(&P::SetOuterBevelDepth), 2, {-1}, {0, 7}},
-        {"InnerBevelDepth", &P::InnerBevelDepth, i(&P::SetInnerBevelDepth), 2, {-1}, {0, 7}},
-        {"BorderDepth", &P::BorderDepth, i(&P::SetBorderDepth), 2, {-1}, {0, 9}},
-        {"GridHParts", &P::GridHParts, i(&P::SetGridHParts), 10, {0, 1001}, {1, 1000}},
-        {"GridVParts", &P::GridVParts, i(&P::SetGridVParts), 10, {0, -4, 1001}, {1, 1000}},
-        {"FocusRectPercent",
-         &P::FocusRectPercent,
-         i(&P::SetFocusRectPercent),
+        {"outerBevelDepth", &P::outerBevelDepth, i(&P::setOuterBevelDepth), 2, {-1}, {0, 7}},
+        {"innerBevelDepth", &P::innerBevelDepth, i(&P::setInnerBevelDepth), 2, {-1}, {0, 7}},
+        {"borderDepth", &P::borderDepth, i(&P::setBorderDepth), 2, {-1}, {0, 9}},
+        {"gridHParts", &P::gridHParts, i(&P::setGridHParts), 10, {0, 1001}, {1, 1000}},
+        {"gridVParts", &P::gridVParts, i(&P::setGridVParts), 10, {0, -4, 1001}, {1, 1000}},
+        {"focusRectPercent",
+         &P::focusRectPercent,
+         i(&P::setFocusRectPercent),
          67,
          {-1, 101},
          {0, 100}},
-        {"YScale", &P::YScale, d(&P::SetYScale), 1, {0, -1}, {0.001, 50}},
-        {"XTimeScale", &P::XTimeScale, d(&P::SetXTimeScale), 0.01, {0, -0.5}, {2}},
-        {"XDataDt", &P::XDataDt, d(&P::SetXDataDt), 0.00002, {0, -1}, {0.001}},
-        {"XScale", &P::XScale, d(&P::SetXScale), 1, {0, -2}, {3}},
-        {"ShiftX", &P::ShiftX, d(&P::SetShiftX), 0, {-2.01, 2.5}, {-2, 2}},
-        {"ShiftY", &P::ShiftY, d(&P::SetShiftY), 0, {-3, 2.01}, {-2, 1.5}},
-        {"LightCoeff", &P::LightCoeff, d(&P::SetLightCoeff), 1, {0, 3.5, -1}, {0.1, 3}},
-        {"Sensitivity", &P::Sensitivity, d(&P::SetSensitivity), 0.05, {0, 1.5}, {1, 0.2}},
-        {"SyncronizingChannel without data",
-         &P::SyncronizingChannel,
-         i(&P::SetSyncronizingChannel),
-         0,
-         {0, 1, -1},
-         {}},
+        {"yScale", &P::yScale, d(&P::setYScale), 1, {0, -1}, {0.001, 50}},
+        {"xTimeScale", &P::xTimeScale, d(&P::setXTimeScale), 0.01, {0, -0.5}, {2}},
+        {"xDataDt", &P::xDataDt, d(&P::setXDataDt), 0.00002, {0, -1}, {0.001}},
+        {"xScale", &P::xScale, d(&P::setXScale), 1, {0, -2}, {3}},
+        {"shiftX", &P::shiftX, d(&P::setShiftX), 0, {-2.01, 2.5}, {-2, 2}},
+        {"shiftY", &P::shiftY, d(&P::setShiftY), 0, {-3, 2.01}, {-2, 1.5}},
+        {"lightCoeff", &P::lightCoeff, d(&P::setLightCoeff), 1, {0, 3.5, -1}, {0.1, 3}},
+        {"sensitivity", &P::sensitivity, d(&P::setSensitivity), 0.05, {0, 1.5}, {1, 0.2}},
+        {"syncChannel without data", &P::syncChannel, i(&P::setSyncChannel), 0, {0, 1, -1}, {}},
     };
     for (const Case& c : cases) {
         P panel;
@@ -478,30 +472,30 @@ TEST(OscilloscopePanelProperties, SettersRefuseValuesOutsideTheirRange) {
 }
 
 TEST(OscilloscopePanelProperties, SynchronisingChannelStaysBelowTheChannelCount) {
-    TIAOscilloscopePanelData data(3, std::vector<double>(4, 0.0));
-    TIAOscilloscopePanel panel;
-    panel.SetData(&data);
-    panel.SetSyncronizingChannel(2);
-    EXPECT_EQ(panel.SyncronizingChannel(), 2);
-    panel.SetSyncronizingChannel(3);
-    EXPECT_EQ(panel.SyncronizingChannel(), 2);
+    OscilloscopePanelData data(3, std::vector<double>(4, 0.0));
+    OscilloscopePanel panel;
+    panel.setData(&data);
+    panel.setSyncChannel(2);
+    EXPECT_EQ(panel.syncChannel(), 2);
+    panel.setSyncChannel(3);
+    EXPECT_EQ(panel.syncChannel(), 2);
 }
 
 TEST(OscilloscopePanelProperties, DefaultsOfTheOtherProperties) {
-    TIAOscilloscopePanel panel;
-    EXPECT_EQ(panel.Color(), QColor(0x36, 0x36, 0x36));
-    EXPECT_EQ(panel.ColorOfGrid(), QColor(0x60, 0x60, 0x60));
-    EXPECT_EQ(panel.BevelColor(), QColor(0x80, 0x80, 0x80));
-    EXPECT_EQ(panel.OuterBevel(), TIAOscilloscopePanelBevel::iaopbUP);
-    EXPECT_EQ(panel.InnerBevel(), TIAOscilloscopePanelBevel::iaopbDown);
-    EXPECT_TRUE(panel.ShowGrid() && panel.ShowFocusRect() && panel.ShowMainTicks());
-    EXPECT_TRUE(panel.AutoReducing());
-    EXPECT_FALSE(panel.XYMode());
-    EXPECT_EQ(panel.SyncronizingMode(), TIAOscilloscopePanelSyncronizingMode::iaopsmUP);
-    EXPECT_EQ(panel.BevelSkinMode(), TIAOscilloscopePanelBevelMode::iaopbmTile);
-    EXPECT_TRUE(panel.Skin().isNull() && panel.BevelSkin().isNull());
-    EXPECT_FALSE(panel.DataShown());
-    EXPECT_EQ(panel.Data(), nullptr);
+    OscilloscopePanel panel;
+    EXPECT_EQ(panel.color(), QColor(0x36, 0x36, 0x36));
+    EXPECT_EQ(panel.colorOfGrid(), QColor(0x60, 0x60, 0x60));
+    EXPECT_EQ(panel.bevelColor(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(panel.outerBevel(), OscilloscopePanelBevel::Raised);
+    EXPECT_EQ(panel.innerBevel(), OscilloscopePanelBevel::Lowered);
+    EXPECT_TRUE(panel.showGrid() && panel.showFocusRect() && panel.showMainTicks());
+    EXPECT_TRUE(panel.autoReducing());
+    EXPECT_FALSE(panel.xyMode());
+    EXPECT_EQ(panel.syncMode(), OscilloscopePanelSyncMode::Rising);
+    EXPECT_EQ(panel.bevelSkinMode(), OscilloscopePanelBevelMode::Tile);
+    EXPECT_TRUE(panel.skin().isNull() && panel.bevelSkin().isNull());
+    EXPECT_FALSE(panel.dataShown());
+    EXPECT_EQ(panel.data(), nullptr);
 }
 
 TEST(OscilloscopePanelTraces, ShiftsMoveTracesByFractionsOfTheScreen) {
@@ -523,22 +517,22 @@ TEST(OscilloscopePanelTraces, ShiftsMoveTracesByFractionsOfTheScreen) {
         {"xy, up", true, 0, 1, 0, 50, 150},
     };
     for (const auto& c : cases) {
-        TIAOscilloscopePanelData data;
+        OscilloscopePanelData data;
         if (c.xy)
             data = {{-0.5, 0.5}, {0.0, 0.0}};
         else
             data = {std::vector<double>(101, 0.0)};
-        TIAOscilloscopePanel panel;
+        OscilloscopePanel panel;
         setUp(panel, 200, 100, true);
-        panel.SetData(&data);
+        panel.setData(&data);
         showChannel(panel, c.xy ? 1 : 0, red);
-        panel.SetAutoReducing(false);
-        panel.SetXTimeScale(100 * panel.XDataDt());
-        panel.SetXYMode(c.xy);
-        panel.SetShiftX(c.shiftX);
-        panel.SetShiftY(c.shiftY);
-        panel.DataChanged();
-        const QImage image = panel.Render();
+        panel.setAutoReducing(false);
+        panel.setXTimeScale(100 * panel.xDataDt());
+        panel.setXyMode(c.xy);
+        panel.setShiftX(c.shiftX);
+        panel.setShiftY(c.shiftY);
+        panel.dataChanged();
+        const QImage image = panel.renderPicture();
         SCOPED_TRACE(c.name);
         int first = -1, last = -1;
         for (int x = 0; x < 200; ++x) {
@@ -554,17 +548,17 @@ TEST(OscilloscopePanelTraces, ShiftsMoveTracesByFractionsOfTheScreen) {
 }
 
 TEST(OscilloscopePanelData, PaintShowsTheRenderedPictureAndReportsTheTraces) {
-    TIAOscilloscopePanelData data = {std::vector<double>(100, 0.2)};
-    TIAOscilloscopePanel panel;
+    OscilloscopePanelData data = {std::vector<double>(100, 0.2)};
+    OscilloscopePanel panel;
     panel.resize(120, 90);
-    panel.SetData(&data);
+    panel.setData(&data);
     showChannel(panel, 0, red);
-    panel.SetAutoReducing(false); // a flat synchronising channel never moves the beam on
-    panel.SetXTimeScale(100 * panel.XDataDt());
-    panel.DataChanged();
-    QSignalSpy done(&panel, &TIAOscilloscopePanel::OnDataDone);
+    panel.setAutoReducing(false); // a flat synchronising channel never moves the beam on
+    panel.setXTimeScale(100 * panel.xDataDt());
+    panel.dataChanged();
+    QSignalSpy done(&panel, &OscilloscopePanel::tracesDrawn);
     const QImage painted = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(done.count(), 1);
-    EXPECT_EQ(painted, panel.Render());
+    EXPECT_EQ(painted, panel.renderPicture());
     EXPECT_GT(countInRow(painted, 45 - 8, red), 50); // y(0.2) on a screen of 78 rows
 }

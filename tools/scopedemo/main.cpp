@@ -16,8 +16,8 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 // A sweep of a slow sine, a fast sine riding on it and a square wave whose edges are steep.
-TIAOscilloscopePanelData sweep(int samples, double dt) {
-    TIAOscilloscopePanelData data(3, std::vector<double>(samples));
+OscilloscopePanelData sweep(int samples, double dt) {
+    OscilloscopePanelData data(3, std::vector<double>(samples));
     for (int k = 0; k < samples; ++k) {
         const double t = k * dt;
         data[0][k] = 0.8 * std::sin(2 * pi * 50 * t);
@@ -34,7 +34,7 @@ void save(const QImage& image, const QString& path) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
-QImage knobPicture(TOscKnob& knob, bool hovered) {
+QImage knobPicture(OscKnob& knob, bool hovered) {
     if (hovered) {
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(&knob, &enter);
@@ -51,47 +51,47 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
 
-    const TIAOscilloscopePanelData data = sweep(2000, 0.00002);
-    TIAOscilloscopePanel panel;
+    const OscilloscopePanelData data = sweep(2000, 0.00002);
+    OscilloscopePanel panel;
     panel.resize(400, 300);
-    panel.SetData(&data);
+    panel.setData(&data);
     const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 80, 255)};
     for (int c = 0; c < 3; ++c) {
-        panel.SetChannelVisible(c, true);
-        panel.SetChannelColor(c, colors[c]);
+        panel.setChannelVisible(c, true);
+        panel.setChannelColor(c, colors[c]);
     }
-    panel.SetXTimeScale(0.04);
-    panel.SetLightCoeff(1.5);
-    panel.DataChanged();
-    save(panel.Render(), folder + QStringLiteral("/scope_time.png"));
-    panel.SetAutoReducing(false);
-    save(panel.Render(), folder + QStringLiteral("/scope_time_full.png"));
-    panel.SetXYMode(true);
-    panel.SetXScale(0.8);
-    save(panel.Render(), folder + QStringLiteral("/scope_xy.png"));
+    panel.setXTimeScale(0.04);
+    panel.setLightCoeff(1.5);
+    panel.dataChanged();
+    save(panel.renderPicture(), folder + QStringLiteral("/scope_time.png"));
+    panel.setAutoReducing(false);
+    save(panel.renderPicture(), folder + QStringLiteral("/scope_time_full.png"));
+    panel.setXyMode(true);
+    panel.setXScale(0.8);
+    save(panel.renderPicture(), folder + QStringLiteral("/scope_xy.png"));
 
-    TIAOscilloscopePanel small;
-    save(small.Render().scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+    OscilloscopePanel small;
+    save(small.renderPicture().scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation),
          folder + QStringLiteral("/scope_default_x4.png"));
 
-    TOscKnob knob;
-    knob.SetIndexSelectData(3);
+    OscKnob knob;
+    knob.setSelectedIndex(3);
     save(knobPicture(knob, false), folder + QStringLiteral("/knob_default_x4.png"));
-    knob.SetIndexMaxEnable(5);
+    knob.setIndexMaxEnable(5);
     save(knobPicture(knob, true), folder + QStringLiteral("/knob_limited_hover_x4.png"));
 
-    TOscKnob timeBase;
+    OscKnob timeBase;
     timeBase.resize(120, 90);
-    timeBase.SetX(60);
-    timeBase.SetY(48);
-    timeBase.SetFont(QFont(QStringLiteral("Arial"), 8));
-    timeBase.SetScaleCode({QStringLiteral("#v=0,1 #d=с #r"), QStringLiteral("#v=0,2 #d=с #s #p"),
+    timeBase.setCenterX(60);
+    timeBase.setCenterY(48);
+    timeBase.setScaleFont(QFont(QStringLiteral("Arial"), 8));
+    timeBase.setScaleCode({QStringLiteral("#v=0,1 #d=с #r"), QStringLiteral("#v=0,2 #d=с #s #p"),
                            QStringLiteral("#v=0,5 #d=с #r"), QStringLiteral("#v=1 #d=с #s #p"),
                            QStringLiteral("#v=2 #d=с #r"), QStringLiteral("#v=5 #d=с #s #p"),
                            QStringLiteral("#v=10 #d=с #r #f=+1")});
-    timeBase.SetColor1CirUp(QColor(0xD0, 0xD0, 0xD0));
-    timeBase.SetColor2CirUp(QColor(0x90, 0x90, 0x90));
-    timeBase.SetIndexSelectData(4);
+    timeBase.setColor1CirUp(QColor(0xD0, 0xD0, 0xD0));
+    timeBase.setColor2CirUp(QColor(0x90, 0x90, 0x90));
+    timeBase.setSelectedIndex(4);
     save(knobPicture(timeBase, false), folder + QStringLiteral("/knob_rotated_x4.png"));
     return 0;
 }

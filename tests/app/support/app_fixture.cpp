@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/dialog_runner.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/schema_types.h"
@@ -119,7 +119,7 @@ double TestProgramFolder::isnomMax(int type, int powerSize) {
 }
 
 QString TestProgramFolder::writeSchema(const QString& fileName, int type, int powerSize) const {
-    const QString path = QDir::isAbsolutePath(fileName) ? fileName : dataFile(fileName);
+    QString path = QDir::isAbsolutePath(fileName) ? fileName : dataFile(fileName);
     QByteArray stp = readFixture(QStringLiteral("template.stp"));
     stp.replace("@TYPE@", QByteArray::number(type));
     stp.replace("<PowerSize>1</PowerSize>",
@@ -137,13 +137,13 @@ AppTest::~AppTest() {
     clearDialogHook();
 }
 
-std::unique_ptr<TMainForm> AppTest::makeMainForm() {
-    auto form = std::make_unique<TMainForm>();
+std::unique_ptr<MainWindow> AppTest::makeMainWindow() {
+    auto form = std::make_unique<MainWindow>();
     form->show();
     return form;
 }
 
-void AppTest::installHook(std::function<int(QDialog&)> hook) {
+void AppTest::installHook(const std::function<int(QDialog&)>& hook) {
     DialogRunner::setHook([this, hook](QDialog& dialog) {
         ++m_dialogsRun;
         return hook(dialog);

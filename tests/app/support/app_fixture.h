@@ -12,8 +12,8 @@
 #include <memory>
 
 class DriveSimProcess;
-class TMainForm;
-class TSchemaForm;
+class MainWindow;
+class SchemaWindow;
 
 // A complete program folder in a temporary directory: SysFiles with small templates of all
 // four types, NodesMaxList, a register map, charts and the help file; an empty DataFiles; a
@@ -69,22 +69,22 @@ protected:
     ~AppTest() override;
 
     // The main window, shown (its settings restored as at program start).
-    std::unique_ptr<TMainForm> makeMainForm();
+    std::unique_ptr<MainWindow> makeMainWindow();
 
     // A session with the simulated drive begins as a person begins it; the steps need the
     // delivered system files (folder.useDeliveredSysFiles()). Each step that fails says why
     // as a test failure.
     // "Создать схему" through its dialog: a schema of that name, type (1..4) and power size
     // (one-based); null when no window was made.
-    TSchemaForm* newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
-                                        const QString& name = QStringLiteral("Привод"));
+    SchemaWindow* newSchemaThroughDialog(MainWindow& main, int type, int powerSize,
+                                         const QString& name = QStringLiteral("Привод"));
     // The drive started behind "Port 1" unless it runs, and the active schema window
     // connected to it by "Соединиться с ПЧ" in the connection dialog, in the drive's framing
     // and speed; true once the main window shows ONLINE.
-    bool connectThroughDialog(TMainForm& main, DriveSimProcess& drive);
+    bool connectThroughDialog(MainWindow& main, DriveSimProcess& drive);
     // Both: a new schema of the drive's type and size, connected to it and ONLINE; null
     // otherwise.
-    TSchemaForm* onlineNewSchema(TMainForm& main, DriveSimProcess& drive);
+    SchemaWindow* onlineNewSchema(MainWindow& main, DriveSimProcess& drive);
 
     // Every dialog of type D that the program runs is handed to the handler, which fills it
     // and returns the dialog's result. Other dialogs are rejected.
@@ -98,7 +98,7 @@ protected:
     FakeFileDialogs files;
 
 private:
-    void installHook(std::function<int(QDialog&)> hook);
+    void installHook(const std::function<int(QDialog&)>& hook);
     int m_dialogsRun = 0;
 };
 

@@ -3,9 +3,9 @@
 #include "app_fixture.h"
 
 #include "app/connection_dialog.h"
-#include "app/main_form.h"
-#include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/main_window.h"
+#include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/schema_types.h"
 #include "support/drive_sim_process.h"
@@ -26,23 +26,23 @@ int typeOf(const DriveSimProcess& drive) {
 
 } // namespace
 
-TSchemaForm* AppTest::newSchemaThroughDialog(TMainForm& main, int type, int powerSize,
-                                             const QString& name) {
-    onDialog<TSchemaParamForm>([type, powerSize, name](TSchemaParamForm& d) {
+SchemaWindow* AppTest::newSchemaThroughDialog(MainWindow& main, int type, int powerSize,
+                                              const QString& name) {
+    onDialog<SchemaParamsDialog>([type, powerSize, name](SchemaParamsDialog& d) {
         d.setName(name);
         d.setTypeIndex(type - 1);
         d.setPowerIndex(powerSize - 1);
         d.confirm();
         return d.result();
     });
-    TSchemaForm* form = main.newSchema();
+    SchemaWindow* form = main.newSchema();
     clearDialogHook();
     if (!form)
         ADD_FAILURE() << "no new schema: " << recorder.texts().join('|').toStdString();
     return form;
 }
 
-bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
+bool AppTest::connectThroughDialog(MainWindow& main, DriveSimProcess& drive) {
     if (!drive.isRunning()) {
         QString error;
         if (!drive.start(&error)) {
@@ -53,14 +53,14 @@ bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
     drive.usePort(1);
     const int mode = drive.config().mode == QLatin1String("ascii") ? 1 : 0;
     const QString baud = QString::number(drive.config().baud);
-    onDialog<TConnectionForm>([mode, baud](TConnectionForm& d) {
+    onDialog<ConnectionDialog>([mode, baud](ConnectionDialog& d) {
         d.portBox()->setCurrentIndex(0);
         d.modeBox()->setCurrentIndex(mode);
         d.baudBox()->setCurrentText(baud);
         d.connectPressed();
         return int(QDialog::Accepted);
     });
-    main.ConnectSetupAction->trigger();
+    main.connectionSettingsAction->trigger();
     clearDialogHook();
     if (!waitUntil([&] { return main.statusPanels()->text(0) == QLatin1String("ONLINE"); },
                    10000)) {
@@ -70,12 +70,12 @@ bool AppTest::connectThroughDialog(TMainForm& main, DriveSimProcess& drive) {
     return true;
 }
 
-TSchemaForm* AppTest::onlineNewSchema(TMainForm& main, DriveSimProcess& drive) {
+SchemaWindow* AppTest::onlineNewSchema(MainWindow& main, DriveSimProcess& drive) {
     const int type = typeOf(drive);
     if (type == 0) {
         ADD_FAILURE() << "no schema type for a " << drive.config().type.toStdString();
         return nullptr;
     }
-    TSchemaForm* form = newSchemaThroughDialog(main, type, drive.config().size);
+    SchemaWindow* form = newSchemaThroughDialog(main, type, drive.config().size);
     return form && connectThroughDialog(main, drive) ? form : nullptr;
 }

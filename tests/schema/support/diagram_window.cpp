@@ -25,11 +25,11 @@ DiagramWindow::DiagramWindow(int type) : s(buildSchemaFromXml(readDeliveredTempl
     s.editor->setDriveSeam(&seam);
     page = std::make_unique<DiagramPage>(s.doc.get(), s.editor.get(), type);
     page->setAccessLevel(AccessLevel::Setup);
-    page->RefreshDiagram();
+    page->refreshDiagram();
     page->resize(1600, 900);
     for (int n = 1; n <= 18; ++n) {
         page->blockList(n)->setHeaderExpanded(true);
-        page->ToggleBlock(n);
+        page->toggleBlock(n);
         // Wide enough that no value hides behind the block's edge.
         page->blockPanel(n)->resize(260, page->blockPanel(n)->height());
     }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/schema_form_host.h"
-#include "core/access_level.h"
+#include "app/schema_window_host.h"
 #include "live/schema_workspace.h"
 
 #include <QMdiSubWindow>
@@ -24,30 +23,30 @@ class QAction;
 class QTabWidget;
 class QVBoxLayout;
 class SchemaEditor;
-class SchemaFormHost;
+class SchemaWindowHost;
 class StatusPanel;
 
 // The window of one open schema: it shows the schema's workspace (document, register map,
 // trees, drive link, transfers) on its pages, draws the diagram and carries the task commands.
 // It sits in a sub-window of the main window; the caption is the schema's path.
-class TSchemaForm : public QWidget {
+class SchemaWindow : public QWidget {
     Q_OBJECT
 public:
     enum Page { ModesPage = 0, ParamsPage = 1, SchemaPage = 2 };
 
     // A schema file to open (the window starts in the opening state) or a new schema made
     // from a template.
-    TSchemaForm(SchemaFormHost* host, SchemaOrigin origin, QWidget* parent = nullptr);
-    ~TSchemaForm() override;
+    SchemaWindow(SchemaWindowHost* host, SchemaOrigin origin, QWidget* parent = nullptr);
+    ~SchemaWindow() override;
 
     // --- document ---------------------------------------------------------------------
     // Load steps: NodesMaxList, the document, recent files, register map, access level,
     // power-size limits for a new schema, diagram and trees. False when the schema cannot be
     // used; *error then says why.
-    bool LoadSchema(const QString& path, QString* error = nullptr);
+    bool loadSchema(const QString& path, QString* error = nullptr);
     // ModifyDate, Name, write; the path becomes the window's path either way.
-    bool SaveSchema(const QString& path, QString* error = nullptr);
-    void SetSchemaFileName(const QString& path);
+    bool saveSchema(const QString& path, QString* error = nullptr);
+    void setSchemaFileName(const QString& path);
     // True when path names the file this window loaded or last saved (links and relative
     // paths resolved).
     bool holdsFile(const QString& path) const;
@@ -55,26 +54,26 @@ public:
     // own file (unless evenOwnFile) or when the user agreed before; otherwise the user is asked.
     bool confirmReplace(const QString& path, bool evenOwnFile = false);
     static QString replaceQuestion(const QString& path);
-    void SetModified(bool modified);
+    void setModified(bool modified);
     // "Параметры схемы" of this window. True when the dialog was confirmed.
-    bool EditSchemaParams();
+    bool editSchemaParams();
 
     // A new schema: the chosen template type (dialog position 0..3) and power size (1-based).
     bool createFromTemplate(int typeIndex, int powerSize, const QString& name,
                             QString* error = nullptr);
 
-    QString GetSchemaValue(const QString& name) const { return document().value(name); }
-    void SetSchemaValue(const QString& name, const QString& value) {
+    QString schemaValue(const QString& name) const { return document().value(name); }
+    void setSchemaValue(const QString& name, const QString& value) {
         document().setValue(name, value);
     }
-    int GetSchemaType() const { return document().schemaType(); }
-    int GetPowerSize() const { return document().powerSize(); }
-    int GetCurrParamSet() const { return document().currParamSet(); }
-    void SetPowerSize(int size) { document().setPowerSize(size); }
-    void SetCurrParamSet(int set) { document().setCurrParamSet(set); }
+    int schemaType() const { return document().schemaType(); }
+    int powerSize() const { return document().powerSize(); }
+    int currParamSet() const { return document().currParamSet(); }
+    void setPowerSize(int size) { document().setPowerSize(size); }
+    void setCurrParamSet(int set) { document().setCurrParamSet(set); }
     // Short name and description of a type code; two empty texts for unknown codes.
-    static std::pair<QString, QString> GetSchemaTypeNames(int code);
-    QString GetPowerSizeText(int n) const;
+    static std::pair<QString, QString> schemaTypeNames(int code);
+    QString powerSizeText(int n) const;
 
     SchemaWorkspace* workspace() const { return m_workspace.get(); }
     SchemaDocument& document() { return m_workspace->document(); }
@@ -130,23 +129,23 @@ public:
     QString chartFile() const;
 
     // Task commands; their drive work is wired by the link and live layers.
-    QAction* ConnectAction;
-    QAction* DisconnectAction;
-    QAction* ReceiveAllAction;
-    QAction* TransmitAllAction;
-    QAction* TransmitEditedAction;
-    QAction* CompareWithDriveAction;
-    QAction* StopTransferAction;
-    QAction* MonitoringAction;
-    QAction* StatusLineAction;
-    QAction* AngleCorrectionAction;
-    QAction* ResetSettingsAction;
-    QAction* AutoSetupAction;
-    QAction* SelectParamSetAction;
+    QAction* connectAction;
+    QAction* disconnectAction;
+    QAction* receiveAllAction;
+    QAction* transmitAllAction;
+    QAction* transmitEditedAction;
+    QAction* compareWithDriveAction;
+    QAction* stopTransferAction;
+    QAction* toggleMonitoringAction;
+    QAction* readStatusLineAction;
+    QAction* determineSensorAngleAction;
+    QAction* resetSettingsAction;
+    QAction* startAutoSetupAction;
+    QAction* selectParamSetAction;
     // Parameter group navigation.
-    QAction* FullExpandAction;
-    QAction* FullCollapseAction;
-    QAction* RefreshInspectorAction;
+    QAction* expandAllAction;
+    QAction* collapseAllAction;
+    QAction* refreshShownValuesAction;
 
 signals:
     void pathChanged(const QString& path);
@@ -187,7 +186,7 @@ private:
     // The control panel with its cyclogram, the procedures and the active-set command.
     void attachControl();
 
-    SchemaFormHost* m_host;
+    SchemaWindowHost* m_host;
     std::unique_ptr<SchemaWorkspace> m_workspace;
     StatusPanel* m_statusPanel = nullptr;
     ControlPanel* m_controlPanel = nullptr;

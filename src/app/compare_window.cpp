@@ -1,4 +1,4 @@
-#include "compare_form.h"
+#include "compare_window.h"
 
 #include "app/file_dialogs.h"
 #include "core/message_sink.h"
@@ -29,8 +29,8 @@ bool isUnitRow(const QString& name) {
 
 } // namespace
 
-TCompareForm::TCompareForm(const QVector<CompareModel::Row>& rows, const QString& titleA,
-                           const QString& titleB, SchemaEditor* editor, QWidget* parent)
+CompareWindow::CompareWindow(const QVector<CompareModel::Row>& rows, const QString& titleA,
+                             const QString& titleB, SchemaEditor* editor, QWidget* parent)
     : QWidget(parent, Qt::Window), m_rows(rows), m_titleA(titleA), m_titleB(titleB),
       m_editor(editor) {
     setObjectName(QStringLiteral("TCompareForm"));
@@ -48,11 +48,11 @@ TCompareForm::TCompareForm(const QVector<CompareModel::Row>& rows, const QString
     m_table->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Имя"),
                               QStringLiteral("Единица"), QStringLiteral("Значение A"),
                               QStringLiteral("Значение B")});
-    m_table->headerItem()->setToolTip(colValueA, titleA);
-    m_table->headerItem()->setToolTip(colValueB, titleB);
+    m_table->headerItem()->setToolTip(ValueAColumn, titleA);
+    m_table->headerItem()->setToolTip(ValueBColumn, titleB);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setRootIsDecorated(true);
-    m_table->header()->resizeSection(colCaption, 320);
+    m_table->header()->resizeSection(CaptionColumn, 320);
 
     m_take = new QPushButton(QStringLiteral("Взять значения из B"), this);
     m_take->setEnabled(false);
@@ -82,15 +82,15 @@ TCompareForm::TCompareForm(const QVector<CompareModel::Row>& rows, const QString
     resize(900, 600);
 }
 
-QString TCompareForm::headerText() const {
+QString CompareWindow::headerText() const {
     return m_header->text();
 }
 
-void TCompareForm::updateHeader() {
+void CompareWindow::updateHeader() {
     m_header->setText(QStringLiteral("Различий: %1").arg(CompareModel::differenceCount(m_rows)));
 }
 
-void TCompareForm::fillTable() {
+void CompareWindow::fillTable() {
     m_table->clear();
     const QVector<int> shown =
         CompareModel::visibleRows(m_rows, m_filter->text(), m_onlyDifferences->isChecked());
@@ -99,7 +99,7 @@ void TCompareForm::fillTable() {
         const CompareModel::Row& row = m_rows[i];
         QTreeWidgetItem* parent = nullptr;
         if (!row.group.isEmpty()) {
-            if (!group || group->text(colCaption) != row.group) {
+            if (!group || group->text(CaptionColumn) != row.group) {
                 group = new QTreeWidgetItem(m_table, {row.group});
                 group->setFlags(Qt::ItemIsEnabled);
                 group->setExpanded(true);
@@ -109,38 +109,38 @@ void TCompareForm::fillTable() {
             group = nullptr;
         }
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_table);
-        item->setText(colCaption, row.caption);
-        item->setText(colName, row.name);
-        item->setText(colUnit, row.unit);
-        item->setText(colValueA, row.valueA);
-        item->setText(colValueB, row.valueB);
-        item->setData(colCaption, rowIndexRole, i);
+        item->setText(CaptionColumn, row.caption);
+        item->setText(NameColumn, row.name);
+        item->setText(UnitColumn, row.unit);
+        item->setText(ValueAColumn, row.valueA);
+        item->setText(ValueBColumn, row.valueB);
+        item->setData(CaptionColumn, rowIndexRole, i);
         if (row.differs) {
-            QFont bold = item->font(colValueB);
+            QFont bold = item->font(ValueBColumn);
             bold.setBold(true);
-            item->setFont(colValueA, bold);
-            item->setFont(colValueB, bold);
+            item->setFont(ValueAColumn, bold);
+            item->setFont(ValueBColumn, bold);
         }
     }
     m_table->expandAll();
     updateHeader();
 }
 
-QStringList TCompareForm::shownNames() const {
+QStringList CompareWindow::shownNames() const {
     QStringList names;
     for (QTreeWidgetItemIterator it(m_table); *it; ++it) {
-        if ((*it)->data(colCaption, rowIndexRole).isValid())
-            names << (*it)->text(colName);
+        if ((*it)->data(CaptionColumn, rowIndexRole).isValid())
+            names << (*it)->text(NameColumn);
     }
     return names;
 }
 
-int TCompareForm::takeSelected() {
+int CompareWindow::takeSelected() {
     if (!m_editor)
         return 0;
     QVector<int> selected;
     for (QTreeWidgetItem* item : m_table->selectedItems()) {
-        const QVariant index = item->data(colCaption, rowIndexRole);
+        const QVariant index = item->data(CaptionColumn, rowIndexRole);
         if (index.isValid())
             selected << index.toInt();
     }
@@ -187,7 +187,7 @@ int TCompareForm::takeSelected() {
     return taken;
 }
 
-bool TCompareForm::saveCsv() {
+bool CompareWindow::saveCsv() {
     FileDialogs::Request request;
     request.caption = QStringLiteral("Сохранить сравнение");
     request.folder = ProgramFolder::dataFolder();
@@ -205,7 +205,7 @@ bool TCompareForm::saveCsv() {
     return true;
 }
 
-bool TCompareForm::writeCsv(const QString& path, QString* error) const {
+bool CompareWindow::writeCsv(const QString& path, QString* error) const {
     const QVector<int> shown =
         CompareModel::visibleRows(m_rows, m_filter->text(), m_onlyDifferences->isChecked());
     QSaveFile file(path);

@@ -1,8 +1,8 @@
 // The schema window: load steps, pages and navigation, and its parameters dialog.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/navigation_bar.h"
-#include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-class SchemaFormTest : public AppTest {
+class SchemaWindowTest : public AppTest {
 protected:
     QStringList visibleLinks(NavigationGroup* group) {
         QStringList out;
@@ -28,12 +28,12 @@ protected:
 };
 
 // Once, for every type: VR schemas used to read the map twice and report it twice.
-TEST_F(SchemaFormTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
+TEST_F(SchemaWindowTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
     folder.removeSysFile(QStringLiteral("Com_Param_Table.xml"));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     for (int type : {2, 6}) {
         recorder.clear();
-        TSchemaForm* form =
+        SchemaWindow* form =
             main->openSchema(folder.writeSchema(QStringLiteral("a%1.xml").arg(type), type, 4));
         ASSERT_NE(form, nullptr) << type;
         EXPECT_EQ(recorder.texts(),
@@ -44,7 +44,7 @@ TEST_F(SchemaFormTest, MissingRegisterMapIsReportedOnceAndTheSchemaStillOpens) {
     }
 }
 
-TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
+TEST_F(SchemaWindowTest, SchemaTypeDecidesChartAndTrees) {
     struct Case {
         int type;
         QString chart;
@@ -56,25 +56,25 @@ TEST_F(SchemaFormTest, SchemaTypeDecidesChartAndTrees) {
         {5, QStringLiteral("Chart_Empty.flc"), false},
         {6, QStringLiteral("Chart_VR.flc"), true},
     };
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     for (const Case& c : cases) {
-        TSchemaForm* form =
+        SchemaWindow* form =
             main->openSchema(folder.writeSchema(QStringLiteral("t%1.xml").arg(c.type), c.type, 1));
         ASSERT_NE(form, nullptr) << c.type;
         EXPECT_EQ(QFileInfo(form->chartFile()).fileName(), c.chart);
         EXPECT_EQ(form->diagramPage()->widget()->size(), QSize(1600, 850));
         EXPECT_EQ(form->editor()->tree(TreeKind::Main)->rowCount() > 0, c.trees) << c.type;
-        EXPECT_EQ(form->AngleCorrectionAction->isVisible(), c.trees) << c.type;
+        EXPECT_EQ(form->determineSensorAngleAction->isVisible(), c.trees) << c.type;
     }
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
-TEST_F(SchemaFormTest, MissingPowerSizeLimitsMakeLoadingFail) {
+TEST_F(SchemaWindowTest, MissingPowerSizeLimitsMakeLoadingFail) {
     folder.removeSysFile(QStringLiteral("NodesMaxList.xml"));
-    auto main = makeMainForm();
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("a.xml"), 2, 4);
     EXPECT_EQ(main->openSchema(path), nullptr);
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         d.confirm();
         return d.result();
     });
@@ -83,18 +83,18 @@ TEST_F(SchemaFormTest, MissingPowerSizeLimitsMakeLoadingFail) {
               (QStringList{QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(path),
                            QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !")
                                .arg(folder.sysFile(QStringLiteral("def_SIO.stp")))}));
-    EXPECT_TRUE(main->schemaForms().isEmpty());
+    EXPECT_TRUE(main->schemaWindows().isEmpty());
 }
 
-TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+TEST_F(SchemaWindowTest, PagesAndNavigationGroups) {
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     QStringList pages;
     for (int i = 0; i < form->pages()->count(); ++i)
         pages << form->pages()->tabText(i);
     EXPECT_EQ(pages, (QStringList{"Режимы", "Параметры", "Схема"}));
-    EXPECT_EQ(form->currentPage(), TSchemaForm::ModesPage);
+    EXPECT_EQ(form->currentPage(), SchemaWindow::ModesPage);
 
     NavigationBar* nav = form->navigationBar();
     NavigationGroup* tasks = nav->group(QStringLiteral("Задачи"));
@@ -106,10 +106,10 @@ TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
                            "Набор параметров 4", "История отключений", "Инициализация",
                            "Специальные режимы", "Раскрыть все", "Свернуть все"}));
     // The parameter groups are offered exactly while the parameter page is shown.
-    for (int page : {TSchemaForm::ParamsPage, TSchemaForm::SchemaPage, TSchemaForm::ModesPage,
-                     TSchemaForm::ParamsPage}) {
+    for (int page : {SchemaWindow::ParamsPage, SchemaWindow::SchemaPage, SchemaWindow::ModesPage,
+                     SchemaWindow::ParamsPage}) {
         form->setCurrentPage(page);
-        EXPECT_EQ(groups->isVisibleTo(nav), page == TSchemaForm::ParamsPage) << page;
+        EXPECT_EQ(groups->isVisibleTo(nav), page == SchemaWindow::ParamsPage) << page;
     }
     // A section link opens its group in the parameter tree.
     ParamTree* tree = form->editor()->tree(TreeKind::Main);
@@ -120,20 +120,20 @@ TEST_F(SchemaFormTest, PagesAndNavigationGroups) {
     EXPECT_TRUE(tree->isRowExpanded(tree->findRow(QStringLiteral("ParamSet3"))));
     EXPECT_FALSE(tree->isRowExpanded(tree->findRow(QStringLiteral("ParamSet1"))));
     // Offline, only connecting and choosing the active set are possible.
-    EXPECT_TRUE(form->ConnectAction->isEnabled());
-    EXPECT_TRUE(form->SelectParamSetAction->isEnabled());
-    EXPECT_FALSE(form->DisconnectAction->isEnabled());
-    EXPECT_FALSE(form->ReceiveAllAction->isEnabled());
+    EXPECT_TRUE(form->connectAction->isEnabled());
+    EXPECT_TRUE(form->selectParamSetAction->isEnabled());
+    EXPECT_FALSE(form->disconnectAction->isEnabled());
+    EXPECT_FALSE(form->receiveAllAction->isEnabled());
 }
 
-TEST_F(SchemaFormTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
-    auto main = makeMainForm();
+TEST_F(SchemaWindowTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
+    auto main = makeMainWindow();
     const QString path = folder.writeSchema(QStringLiteral("old.xml"), 3, 2);
-    TSchemaForm* form = main->openSchema(path);
+    SchemaWindow* form = main->openSchema(path);
     ASSERT_NE(form, nullptr);
     form->document().body().removeChild(form->document().element(QStringLiteral("Description")));
     form->document().loadData(form->document().dom().toByteArray());
-    onDialog<TSchemaParamForm>([](TSchemaParamForm& d) {
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Параметры схемы"));
         EXPECT_EQ(d.name(), QStringLiteral("old.xml"));
         EXPECT_EQ(d.description(), QStringLiteral("Нет описания"));
@@ -149,28 +149,28 @@ TEST_F(SchemaFormTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
     ASSERT_TRUE(main->editSchemaParams());
     EXPECT_EQ(form->path(), folder.dataFile(QStringLiteral("new.xml")));
     EXPECT_EQ(form->windowTitle(), form->path());
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("new.xml"));
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Description")), QStringLiteral("Насос 2"));
-    EXPECT_EQ(form->GetSchemaType(), 3);
-    EXPECT_EQ(form->GetPowerSize(), 2);
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("new.xml"));
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Description")), QStringLiteral("Насос 2"));
+    EXPECT_EQ(form->schemaType(), 3);
+    EXPECT_EQ(form->powerSize(), 2);
     EXPECT_TRUE(form->isModified()); // so that closing offers to save the change
 }
 
-TEST_F(SchemaFormTest, SavingStampsTheModifyDateAndTakesThePath) {
-    auto main = makeMainForm();
-    TSchemaForm* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+TEST_F(SchemaWindowTest, SavingStampsTheModifyDateAndTakesThePath) {
+    auto main = makeMainWindow();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
+    EXPECT_TRUE(form->schemaValue(QStringLiteral("ModifyDate")).isEmpty());
     const QString target = folder.dataFile(QStringLiteral("b.xml"));
-    ASSERT_TRUE(form->SaveSchema(target));
-    EXPECT_FALSE(form->GetSchemaValue(QStringLiteral("ModifyDate")).isEmpty());
-    EXPECT_TRUE(TSchemaParamForm::parseDateTime(form->GetSchemaValue(QStringLiteral("ModifyDate")))
+    ASSERT_TRUE(form->saveSchema(target));
+    EXPECT_FALSE(form->schemaValue(QStringLiteral("ModifyDate")).isEmpty());
+    EXPECT_TRUE(SchemaParamsDialog::parseDateTime(form->schemaValue(QStringLiteral("ModifyDate")))
                     .isValid());
     EXPECT_EQ(form->path(), target);
-    EXPECT_EQ(form->GetSchemaValue(QStringLiteral("Name")), QStringLiteral("b.xml"));
+    EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("b.xml"));
     // A failed write still leaves the window on the path it was given.
     const QString bad = folder.dataFile(QStringLiteral("none/c.xml"));
-    EXPECT_FALSE(form->SaveSchema(bad));
+    EXPECT_FALSE(form->saveSchema(bad));
     EXPECT_EQ(form->path(), bad);
 }
 

@@ -1,4 +1,4 @@
-#include "password_dlg.h"
+#include "password_dialog.h"
 
 #include "app/access_levels.h"
 #include "app/help_topic.h"
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
+PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Авторизация"));
     HelpTopics::attach(this, HelpTopic::AccessLevels);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -38,14 +38,14 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     cancel->setAutoDefault(false);
     layout->addWidget(buttons);
     // The password is checked before the dialog may close, so the buttons are wired by hand.
-    connect(m_confirm, &QPushButton::clicked, this, &TPasswordDlg::confirm);
+    connect(m_confirm, &QPushButton::clicked, this, &PasswordDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumWidth(300);
     prepare();
 }
 
-void TPasswordDlg::prepare() {
+void PasswordDialog::prepare() {
     m_level->setCurrentIndex(static_cast<int>(AccessLevel::Setup));
     m_password->clear();
     m_password->setFocus();
@@ -53,14 +53,14 @@ void TPasswordDlg::prepare() {
     setResult(QDialog::Rejected);
 }
 
-void TPasswordDlg::refuse(const QString& message) {
+void PasswordDialog::refuse(const QString& message) {
     messages().warning(message);
     m_password->clear();
     m_password->setFocus();
     m_requested = 0;
 }
 
-void TPasswordDlg::confirm() {
+void PasswordDialog::confirm() {
     m_requested = m_level->currentIndex();
     const QString entered = m_password->text();
     // The dialog's choices stand in the order of the levels: basic, user, setup.

@@ -1,4 +1,4 @@
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include "core/message_sink.h"
 #include "core/number_text.h"
@@ -66,26 +66,26 @@ const QStringList verticalCode = {
 
 const int multipliers[] = {1, 10, 100, 1000};
 
-TOscKnob* makeKnob(const QString& name, const QStringList& code, const QPoint& captionAt) {
-    auto* knob = new TOscKnob;
+OscKnob* makeKnob(const QString& name, const QStringList& code, const QPoint& captionAt) {
+    auto* knob = new OscKnob;
     knob->setObjectName(name);
     knob->setFixedSize(100, 80);
-    knob->SetX(50);
-    knob->SetY(45);
-    knob->SetAngleStartScale(130);
-    knob->SetAngleStopScale(-130);
-    knob->SetAngleCursor(10);
-    knob->SetAngleFillCirDown(45);
-    knob->SetAngleFillCirUp(225);
+    knob->setCenterX(50);
+    knob->setCenterY(45);
+    knob->setAngleStartScale(130);
+    knob->setAngleStopScale(-130);
+    knob->setAngleCursor(10);
+    knob->setAngleFillCirDown(45);
+    knob->setAngleFillCirUp(225);
     QFont scaleFont(QStringLiteral("Arial"));
     scaleFont.setPixelSize(16);
-    knob->SetFont(scaleFont);
-    knob->SetScaleCode(code);
-    QFont captionFont = knob->Caption()->font();
+    knob->setScaleFont(scaleFont);
+    knob->setScaleCode(code);
+    QFont captionFont = knob->caption()->font();
     captionFont.setPixelSize(9);
-    knob->Caption()->setFont(captionFont);
-    knob->SetCaptionAvtoCenter(false);
-    knob->Caption()->move(captionAt);
+    knob->caption()->setFont(captionFont);
+    knob->setCaptionAutoCenter(false);
+    knob->caption()->move(captionAt);
     return knob;
 }
 
@@ -128,28 +128,29 @@ int selectByText(QComboBox* box, const QString& text) {
 
 } // namespace
 
-TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& links)
+OscilloscopeWindow::OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& links)
     : QWidget(owner, Qt::Window), m_links(links), m_engine(links.engine), m_editor(links.editor) {
     setObjectName(QStringLiteral("OscillographForm"));
     setWindowTitle(QStringLiteral("Осциллограф"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(528, 473);
 
-    StartOscAction = new QAction(QStringLiteral("Старт"), this);
-    StopOscAction = new QAction(QStringLiteral("Стоп"), this);
-    StartOscMonitorAction = new QAction(this);
-    SaveDataAction = new QAction(QStringLiteral("Сохранить данные…"), this);
-    SaveImageAction = new QAction(QStringLiteral("Сохранить изображение…"), this);
-    connect(StartOscAction, &QAction::triggered, this, &TOscillographForm::start);
-    connect(StopOscAction, &QAction::triggered, this, &TOscillographForm::stop);
-    connect(SaveDataAction, &QAction::triggered, this, [this] { chooseAndSave(false); });
-    connect(SaveImageAction, &QAction::triggered, this, [this] { chooseAndSave(true); });
+    startRecordingAction = new QAction(QStringLiteral("Старт"), this);
+    stopRecordingAction = new QAction(QStringLiteral("Стоп"), this);
+    activateDriveRequestAction = new QAction(this);
+    saveDataAction = new QAction(QStringLiteral("Сохранить данные…"), this);
+    saveImageAction = new QAction(QStringLiteral("Сохранить изображение…"), this);
+    connect(startRecordingAction, &QAction::triggered, this, &OscilloscopeWindow::start);
+    connect(stopRecordingAction, &QAction::triggered, this, &OscilloscopeWindow::stop);
+    connect(saveDataAction, &QAction::triggered, this, [this] { chooseAndSave(false); });
+    connect(saveImageAction, &QAction::triggered, this, [this] { chooseAndSave(true); });
 
     createControls();
 
     m_request =
         std::make_unique<OscDriveRequest>(links.engine, links.map, links.document, links.editor);
-    connect(StartOscMonitorAction, &QAction::triggered, this, [this] { m_request->activate(); });
+    connect(activateDriveRequestAction, &QAction::triggered, this,
+            [this] { m_request->activate(); });
     // A failure that dropped the busy marks ended the polling: the recording stops with what
     // it has instead of drawing the last value on.
     if (m_engine) {
@@ -160,44 +161,44 @@ TOscillographForm::TOscillographForm(QWidget* owner, const OscillographLinks& li
     }
 
     // The buffer is the panel's by reference from now on; it has 4 hidden white channels.
-    m_panel->SetData(&m_capture.data());
+    m_panel->setData(&m_capture.data());
     m_deltaT = 0.1;
 
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TOscillographForm::tick);
+    connect(&m_timer, &QTimer::timeout, this, &OscilloscopeWindow::tick);
     updateExportActions();
 }
 
-TOscillographForm::~TOscillographForm() {
+OscilloscopeWindow::~OscilloscopeWindow() {
     if (m_running)
         stop();
 }
 
-void TOscillographForm::createControls() {
-    m_inspector = new TOscInspector;
+void OscilloscopeWindow::createControls() {
+    m_inspector = new OscSettingsTable;
     m_inspector->setFixedWidth(0);
-    connect(m_inspector, &TOscInspector::edited, this, &TOscillographForm::applyInspectorEdit);
+    connect(m_inspector, &OscSettingsTable::edited, this, &OscilloscopeWindow::applyInspectorEdit);
 
-    m_panel = new TIAOscilloscopePanel;
+    m_panel = new OscilloscopePanel;
     m_panel->setObjectName(QStringLiteral("Oscilloscope"));
-    m_panel->SetColor(QColor(0x36, 0x36, 0x36));
-    m_panel->SetOuterBevel(TIAOscilloscopePanelBevel::iaopbNone);
-    m_panel->SetInnerBevel(TIAOscilloscopePanelBevel::iaopbNone);
-    m_panel->SetYScale(1);
-    m_panel->SetXTimeScale(1);
-    m_panel->SetXDataDt(0.01);
-    m_panel->SetSyncronizingChannel(0);
-    m_panel->SetSensitivity(0.05);
-    m_panel->SetXScale(1);
-    m_panel->SetLightCoeff(2);
-    m_panel->SetAutoReducing(false);
+    m_panel->setColor(QColor(0x36, 0x36, 0x36));
+    m_panel->setOuterBevel(OscilloscopePanelBevel::None);
+    m_panel->setInnerBevel(OscilloscopePanelBevel::None);
+    m_panel->setYScale(1);
+    m_panel->setXTimeScale(1);
+    m_panel->setXDataDt(0.01);
+    m_panel->setSyncChannel(0);
+    m_panel->setSensitivity(0.05);
+    m_panel->setXScale(1);
+    m_panel->setLightCoeff(2);
+    m_panel->setAutoReducing(false);
     m_panel->setMinimumSize(200, 200);
 
     m_knob1 = makeKnob(QStringLiteral("OscKnob1"), timeBaseCode, QPoint(41, 39));
     m_knob2 = makeKnob(QStringLiteral("OscKnob2"), verticalCode, QPoint(40, 39));
-    connect(m_knob1, &TOscKnob::OnChange, this, &TOscillographForm::applyTimeBase);
-    connect(m_knob2, &TOscKnob::OnChange, this,
-            [this] { m_panel->SetYScale(m_knob2->CurValueReal()); });
+    connect(m_knob1, &OscKnob::changed, this, &OscilloscopeWindow::applyTimeBase);
+    connect(m_knob2, &OscKnob::changed, this,
+            [this] { m_panel->setYScale(m_knob2->curValueReal()); });
 
     m_trackBar = new QSlider(Qt::Horizontal);
     m_trackBar->setObjectName(QStringLiteral("cxTrackBar1"));
@@ -205,7 +206,7 @@ void TOscillographForm::createControls() {
     m_trackBar->setPageStep(1);
     m_trackBar->setTickPosition(QSlider::TicksAbove);
     m_trackBar->setTickInterval(1);
-    connect(m_trackBar, &QSlider::valueChanged, this, &TOscillographForm::applyTrackBar);
+    connect(m_trackBar, &QSlider::valueChanged, this, &OscilloscopeWindow::applyTrackBar);
 
     auto* xGroup = new QGroupBox(QStringLiteral(" Развертка по X "));
     auto* xLayout = new QVBoxLayout(xGroup);
@@ -244,22 +245,22 @@ void TOscillographForm::createControls() {
     connect(m_comboB, &QComboBox::currentIndexChanged, this,
             [this] { variableChanged(m_comboB, m_unitB); });
     connect(m_colourA, &QComboBox::currentIndexChanged, this,
-            [this] { m_panel->SetChannelColor(0, colourOf(m_colourA)); });
+            [this] { m_panel->setChannelColor(0, colourOf(m_colourA)); });
     connect(m_colourB, &QComboBox::currentIndexChanged, this,
-            [this] { m_panel->SetChannelColor(1, colourOf(m_colourB)); });
+            [this] { m_panel->setChannelColor(1, colourOf(m_colourB)); });
 
     m_startStop = new QToolButton;
     m_startStop->setObjectName(QStringLiteral("StartStopButton"));
-    m_startStop->setDefaultAction(StartOscAction);
+    m_startStop->setDefaultAction(startRecordingAction);
     m_settingsButton = new QPushButton(QStringLiteral("Настройка"));
     connect(m_settingsButton, &QPushButton::clicked, this,
             [this] { m_inspector->setFixedWidth(m_inspector->width() > 0 ? 0 : 250); });
     m_closeButton = new QPushButton(QStringLiteral("Закрыть"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto* saveData = new QToolButton;
-    saveData->setDefaultAction(SaveDataAction);
+    saveData->setDefaultAction(saveDataAction);
     auto* saveImage = new QToolButton;
-    saveImage->setDefaultAction(SaveImageAction);
+    saveImage->setDefaultAction(saveImageAction);
 
     auto* channelGroup = new QGroupBox(QStringLiteral(" Настройка канала "));
     auto* grid = new QGridLayout(channelGroup);
@@ -292,27 +293,27 @@ void TOscillographForm::createControls() {
     setMinimumSize(520, 340);
 }
 
-double TOscillographForm::channelScale() const {
+double OscilloscopeWindow::channelScale() const {
     return m_scaleA->value();
 }
 
-void TOscillographForm::variableChanged(QComboBox* box, QLabel* unitLabel) {
+void OscilloscopeWindow::variableChanged(QComboBox* box, QLabel* unitLabel) {
     unitLabel->setText(OscVariables::unitLabel(box->currentIndex()));
 }
 
-void TOscillographForm::applyTimeBase() {
-    const double timeBase = m_knob1->CurValueReal() * m_multiplier;
-    m_panel->SetXTimeScale(timeBase);
+void OscilloscopeWindow::applyTimeBase() {
+    const double timeBase = m_knob1->curValueReal() * m_multiplier;
+    m_panel->setXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepOnChange(timeBase, m_deltaT));
 }
 
-void TOscillographForm::applyTrackBar() {
+void OscilloscopeWindow::applyTrackBar() {
     const int position = std::clamp(m_trackBar->value(), 0, 3);
     m_multiplier = multipliers[position];
     applyTimeBase();
 }
 
-void TOscillographForm::start() {
+void OscilloscopeWindow::start() {
     BusySet* busy = m_engine ? &m_engine->busy() : nullptr;
     if (busy)
         busy->set(BusyMark::OscilloscopeActive);
@@ -349,46 +350,46 @@ void TOscillographForm::start() {
     }
 
     m_running = true;
-    m_startStop->setDefaultAction(StopOscAction);
+    m_startStop->setDefaultAction(stopRecordingAction);
     m_comboA->setEnabled(false);
     m_comboB->setEnabled(false);
 
     m_capture.restart();
     m_runDeltaT = m_deltaT;
-    m_panel->SetDataHidden(false);
-    m_panel->SetXDataDt(m_deltaT);
+    m_panel->setDataHidden(false);
+    m_panel->setXDataDt(m_deltaT);
     applyTrackBar();
-    const double timeBase = m_knob1->CurValueReal() * m_multiplier;
-    m_panel->SetXTimeScale(timeBase);
+    const double timeBase = m_knob1->curValueReal() * m_multiplier;
+    m_panel->setXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepAtStart(timeBase, m_deltaT));
-    m_panel->SetYScale(m_knob2->CurValueReal());
-    m_panel->SetChannelVisible(0, true);
-    m_panel->SetChannelColor(0, colourOf(m_colourA));
-    m_panel->SetChannelColor(1, colourOf(m_colourB));
+    m_panel->setYScale(m_knob2->curValueReal());
+    m_panel->setChannelVisible(0, true);
+    m_panel->setChannelColor(0, colourOf(m_colourA));
+    m_panel->setChannelColor(1, colourOf(m_colourB));
 
     m_lastValue = 0.0;
     m_request->setCapture(name, m_deltaT, true);
-    StartOscMonitorAction->trigger();
+    activateDriveRequestAction->trigger();
 
     m_timer.setInterval(static_cast<int>(std::lround(m_deltaT * 1000.0)));
     m_timer.start();
     updateExportActions();
 }
 
-void TOscillographForm::stop() {
+void OscilloscopeWindow::stop() {
     if (m_engine)
         m_engine->busy().clear(BusyMark::OscilloscopeActive);
     m_timer.stop();
     m_request->stop();
     m_request->setCapture(QString(), m_deltaT, false);
     m_running = false;
-    m_startStop->setDefaultAction(StartOscAction);
+    m_startStop->setDefaultAction(startRecordingAction);
     m_comboA->setEnabled(true);
     m_comboB->setEnabled(true);
     updateExportActions();
 }
 
-void TOscillographForm::tick() {
+void OscilloscopeWindow::tick() {
     if (m_selected.isEmpty())
         return;
     // The last value is repeated when the row is gone or does not read. The sample is the
@@ -397,82 +398,83 @@ void TOscillographForm::tick() {
     if (m_editor && m_editor->displayNumber(TreeKind::Monitor, m_selected.first(), &v))
         m_lastValue = v;
     m_capture.append(m_lastValue, channelScale());
-    m_panel->DataChanged();
+    m_panel->dataChanged();
     updateExportActions();
 }
 
-void TOscillographForm::updateExportActions() {
+void OscilloscopeWindow::updateExportActions() {
     const bool any = m_capture.length() > 0;
-    SaveDataAction->setEnabled(any);
-    SaveImageAction->setEnabled(any);
+    saveDataAction->setEnabled(any);
+    saveImageAction->setEnabled(any);
 }
 
-void TOscillographForm::applyInspectorEdit(const QString& name, const QString& text) {
+void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& text) {
     const bool on = text == QLatin1String("True");
     const double number = NumberText::toNumberOrZero(text);
     const int integer = NumberText::saturatedInt(number);
     const QColor colour(text);
     if (name == QLatin1String("AutoReducing"))
-        m_panel->SetAutoReducing(on);
+        m_panel->setAutoReducing(on);
     else if (name == QLatin1String("BevelColor") && colour.isValid())
-        m_panel->SetBevelColor(colour);
+        m_panel->setBevelColor(colour);
     else if (name == QLatin1String("BorderDepth"))
-        m_panel->SetBorderDepth(integer);
+        m_panel->setBorderDepth(integer);
     else if (name == QLatin1String("Color") && colour.isValid())
-        m_panel->SetColor(colour);
+        m_panel->setColor(colour);
     else if (name == QLatin1String("ColorOfGrid") && colour.isValid())
-        m_panel->SetColorOfGrid(colour);
+        m_panel->setColorOfGrid(colour);
     else if (name == QLatin1String("FocusRectPercent"))
-        m_panel->SetFocusRectPercent(integer);
+        m_panel->setFocusRectPercent(integer);
     else if (name == QLatin1String("GridHParts"))
-        m_panel->SetGridHParts(integer);
+        m_panel->setGridHParts(integer);
     else if (name == QLatin1String("GridVParts"))
-        m_panel->SetGridVParts(integer);
+        m_panel->setGridVParts(integer);
     else if (name == QLatin1String("LightCoeff"))
-        m_panel->SetLightCoeff(number);
+        m_panel->setLightCoeff(number);
     else if (name == QLatin1String("Sensitivity"))
-        m_panel->SetSensitivity(number);
+        m_panel->setSensitivity(number);
     else if (name == QLatin1String("ShowFocusRect"))
-        m_panel->SetShowFocusRect(on);
+        m_panel->setShowFocusRect(on);
     else if (name == QLatin1String("ShowGrid"))
-        m_panel->SetShowGrid(on);
+        m_panel->setShowGrid(on);
     else if (name == QLatin1String("ShowMainTicks"))
-        m_panel->SetShowMainTicks(on);
+        m_panel->setShowMainTicks(on);
     else if (name == QLatin1String("SyncronizingChannel"))
-        m_panel->SetSyncronizingChannel(integer);
+        m_panel->setSyncChannel(integer);
     else if (name == QLatin1String("SyncronizingMode"))
-        m_panel->SetSyncronizingMode(text == QLatin1String("По переднему фронту")
-                                         ? TIAOscilloscopePanelSyncronizingMode::iaopsmUP
-                                         : TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+        m_panel->setSyncMode(text == QLatin1String("По переднему фронту")
+                                 ? OscilloscopePanelSyncMode::Rising
+                                 : OscilloscopePanelSyncMode::Falling);
     else if (name == QLatin1String("DeltaT") && number > 0)
         m_deltaT = number / 1000.0; // in effect from the next Start
 }
 
-void TOscillographForm::fillInspector() {
+void OscilloscopeWindow::fillInspector() {
     auto& in = *m_inspector;
-    in.setText(QStringLiteral("ColorOfGrid"), TOscInspector::colourText(m_panel->ColorOfGrid()));
-    in.setText(QStringLiteral("BevelColor"), TOscInspector::colourText(m_panel->BevelColor()));
-    in.setText(QStringLiteral("Color"), TOscInspector::colourText(m_panel->Color()));
-    in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->BorderDepth()));
-    in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->GridHParts()));
-    in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->GridVParts()));
-    in.setText(QStringLiteral("FocusRectPercent"), QString::number(m_panel->FocusRectPercent()));
-    in.setText(QStringLiteral("SyncronizingChannel"),
-               QString::number(m_panel->SyncronizingChannel()));
-    in.setText(QStringLiteral("Sensitivity"), NumberText::fromNumber(m_panel->Sensitivity()));
-    in.setText(QStringLiteral("LightCoeff"), NumberText::fromNumber(m_panel->LightCoeff()));
-    in.setText(QStringLiteral("ShowGrid"), TOscInspector::boolText(m_panel->ShowGrid()));
-    in.setText(QStringLiteral("ShowFocusRect"), TOscInspector::boolText(m_panel->ShowFocusRect()));
-    in.setText(QStringLiteral("ShowMainTicks"), TOscInspector::boolText(m_panel->ShowMainTicks()));
-    in.setText(QStringLiteral("AutoReducing"), TOscInspector::boolText(m_panel->AutoReducing()));
+    in.setText(QStringLiteral("ColorOfGrid"), OscSettingsTable::colourText(m_panel->colorOfGrid()));
+    in.setText(QStringLiteral("BevelColor"), OscSettingsTable::colourText(m_panel->bevelColor()));
+    in.setText(QStringLiteral("Color"), OscSettingsTable::colourText(m_panel->color()));
+    in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->borderDepth()));
+    in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->gridHParts()));
+    in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->gridVParts()));
+    in.setText(QStringLiteral("FocusRectPercent"), QString::number(m_panel->focusRectPercent()));
+    in.setText(QStringLiteral("SyncronizingChannel"), QString::number(m_panel->syncChannel()));
+    in.setText(QStringLiteral("Sensitivity"), NumberText::fromNumber(m_panel->sensitivity()));
+    in.setText(QStringLiteral("LightCoeff"), NumberText::fromNumber(m_panel->lightCoeff()));
+    in.setText(QStringLiteral("ShowGrid"), OscSettingsTable::boolText(m_panel->showGrid()));
+    in.setText(QStringLiteral("ShowFocusRect"),
+               OscSettingsTable::boolText(m_panel->showFocusRect()));
+    in.setText(QStringLiteral("ShowMainTicks"),
+               OscSettingsTable::boolText(m_panel->showMainTicks()));
+    in.setText(QStringLiteral("AutoReducing"), OscSettingsTable::boolText(m_panel->autoReducing()));
     in.setText(QStringLiteral("SyncronizingMode"),
-               m_panel->SyncronizingMode() == TIAOscilloscopePanelSyncronizingMode::iaopsmUP
+               m_panel->syncMode() == OscilloscopePanelSyncMode::Rising
                    ? QStringLiteral("По переднему фронту")
                    : QStringLiteral("По заднему фронту"));
     in.setText(QStringLiteral("DeltaT"), NumberText::fromNumber(m_deltaT * 1000.0));
 }
 
-void TOscillographForm::showEvent(QShowEvent* event) {
+void OscilloscopeWindow::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         restoreSettings(*SettingsStore::open());
@@ -480,13 +482,13 @@ void TOscillographForm::showEvent(QShowEvent* event) {
             move(screen->availableGeometry().center() - rect().center());
         m_inspector->setFixedWidth(0);
         fillInspector();
-        m_panel->SetChannelColor(0, colourOf(m_colourA));
-        m_panel->SetChannelColor(1, colourOf(m_colourB));
+        m_panel->setChannelColor(0, colourOf(m_colourA));
+        m_panel->setChannelColor(1, colourOf(m_colourB));
     }
     QWidget::showEvent(event);
 }
 
-void TOscillographForm::closeEvent(QCloseEvent* event) {
+void OscilloscopeWindow::closeEvent(QCloseEvent* event) {
     if (m_links.closed)
         m_links.closed();
     stop();
@@ -498,7 +500,7 @@ void TOscillographForm::closeEvent(QCloseEvent* event) {
     settings->sync();
 }
 
-bool TOscillographForm::saveData(const QString& path, QString* error) const {
+bool OscilloscopeWindow::saveData(const QString& path, QString* error) const {
     OscCsvCapture c;
     const int index =
         m_comboA->currentIndex() > 0 ? m_comboA->currentIndex() : m_comboB->currentIndex();
@@ -512,15 +514,15 @@ bool TOscillographForm::saveData(const QString& path, QString* error) const {
     return OscCsv::write(path, c, error);
 }
 
-bool TOscillographForm::saveImage(const QString& path, QString* error) {
-    if (m_panel->Render().save(path, "PNG"))
+bool OscilloscopeWindow::saveImage(const QString& path, QString* error) {
+    if (m_panel->renderPicture().save(path, "PNG"))
         return true;
     if (error)
         *error = QStringLiteral("не удалось записать файл");
     return false;
 }
 
-void TOscillographForm::chooseAndSave(bool image) {
+void OscilloscopeWindow::chooseAndSave(bool image) {
     const QString caption =
         image ? QStringLiteral("Сохранить изображение") : QStringLiteral("Сохранить данные");
     const QString filter =

@@ -1,4 +1,4 @@
-#include "about_form.h"
+#include "about_dialog.h"
 
 #include "app/app_icons.h"
 #include "app/app_info.h"
@@ -27,11 +27,11 @@ QFrame* separator(QWidget* parent) {
 
 } // namespace
 
-void TAboutForm::setUrlOpener(bool (*opener)(const QUrl&)) {
+void AboutDialog::setUrlOpener(bool (*opener)(const QUrl&)) {
     urlOpener = opener ? opener : openWithDesktop;
 }
 
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("О программе Torvane 1.1"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,6 +1,6 @@
-#include "main_form.h"
+#include "main_window.h"
 
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "app/access_levels.h"
 #include "app/app_icons.h"
 #include "app/app_info.h"
@@ -9,15 +9,15 @@
 #include "app/flasher_launcher.h"
 #include "app/help_topic.h"
 #include "app/help_viewer.h"
-#include "app/password_dlg.h"
-#include "app/schema_form.h"
+#include "app/password_dialog.h"
+#include "app/schema_window.h"
 #include "app/spreadsheet_export.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/settings_store.h"
 #include "link/drive_link.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,7 +37,7 @@ namespace {
 using Picture = AppIcons::Picture;
 
 struct ActionInfo {
-    QAction* TMainForm::*member;
+    QAction* MainWindow::*member;
     const char* caption;
     const char* shortcut;
     const char* hint;
@@ -48,58 +48,59 @@ struct ActionInfo {
 constexpr int noPicture = -1;
 
 const ActionInfo actionTable[] = {
-    {&TMainForm::FileNewAction, "Создать схему", "Ctrl+N", "Создать новую схему", int(Picture::New),
+    {&MainWindow::newSchemaAction, "Создать схему", "Ctrl+N", "Создать новую схему",
+     int(Picture::New), false},
+    {&MainWindow::openSchemaAction, "&Открыть", "Ctrl+O", "Открыть схему из файла",
+     int(Picture::Open), false},
+    {&MainWindow::saveSchemaAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
      false},
-    {&TMainForm::FileOpenAction, "&Открыть", "Ctrl+O", "Открыть схему из файла", int(Picture::Open),
-     false},
-    {&TMainForm::FileSaveAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
-     false},
-    {&TMainForm::FileSaveAsAction, "Сохранить как...", "",
+    {&MainWindow::saveSchemaAsAction, "Сохранить как...", "",
      "Сохранить схему в файл под другим именем", noPicture, false},
-    {&TMainForm::FileSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
+    {&MainWindow::editSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
      noPicture, false},
-    {&TMainForm::FileCompareAction, "Сравнить со схемой…", "",
+    {&MainWindow::compareWithSchemaAction, "Сравнить со схемой…", "",
      "Сравнить параметры схемы с параметрами другой схемы того же типа", noPicture, false},
-    {&TMainForm::FileExitAction, "Выход", "", "Завершить работу программы", noPicture, false},
-    {&TMainForm::ViewMainToolBarAction, "Стандартная", "",
+    {&MainWindow::exitAction, "Выход", "", "Завершить работу программы", noPicture, false},
+    {&MainWindow::showMainToolBarAction, "Стандартная", "",
      "Показать или скрыть панель инструментов \"Стандартная\"", noPicture, true},
-    {&TMainForm::ViewReportToolBarAction, "Отчет", "",
+    {&MainWindow::showReportToolBarAction, "Отчет", "",
      "Показать или скрыть панель инструментов \"Отчет\"", noPicture, true},
-    {&TMainForm::ConnectSetupAction, "Настройка соединения", "",
+    {&MainWindow::connectionSettingsAction, "Настройка соединения", "",
      "Настройки последовательного порта и соединение с ПЧ", int(Picture::Connection), false},
-    {&TMainForm::ShowDirectSendAction, "Прямая установка адреса", "",
+    {&MainWindow::showDirectAddressAction, "Прямая установка адреса", "",
      "Чтение и запись регистра ПЧ по его адресу", noPicture, false},
-    {&TMainForm::ShowTrafficLogAction, "Журнал обмена", "",
+    {&MainWindow::showTrafficLogAction, "Журнал обмена", "",
      "Кадры, которыми окно схемы обменивается с ПЧ", noPicture, false},
-    {&TMainForm::ShowOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
+    {&MainWindow::openOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
      int(Picture::Oscilloscope), false},
-    {&TMainForm::CloseOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
+    {&MainWindow::closeOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
      noPicture, false},
-    {&TMainForm::ProgrammingInverterAction, "Прошивка ПО", "",
+    {&MainWindow::startFlasherAction, "Прошивка ПО", "",
      "Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)", int(Picture::Firmware),
      false},
-    {&TMainForm::PasswordDlgAction, "Доступ", "", "Установка уровня доступа", int(Picture::Access),
-     false},
-    {&TMainForm::ToggleSingleModeAction, "Отложенная запись параметров", "",
+    {&MainWindow::showAccessDialogAction, "Доступ", "", "Установка уровня доступа",
+     int(Picture::Access), false},
+    {&MainWindow::deferredWriteAction, "Отложенная запись параметров", "",
      "Записывать измененные параметры в ПЧ не сразу, а командой \"Записать изменения в ПЧ\"",
      noPicture, true},
-    {&TMainForm::CompatibilityModeAction, "Режим совместимости (медленно)", "",
+    {&MainWindow::compatibilityModeAction, "Режим совместимости (медленно)", "",
      "Включить режим отложенно передачи параметров в ПЧ", noPicture, true},
-    {&TMainForm::ExportToExcelAction, "Экспорт в MS Excel", "",
+    {&MainWindow::exportToExcelAction, "Экспорт в MS Excel", "",
      "Сводка параметров схемы в электронную таблицу", noPicture, false},
-    {&TMainForm::WindowCascadeAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
+    {&MainWindow::cascadeWindowsAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
      false},
-    {&TMainForm::WindowArrangeAction, "&Упорядочить все", "", "Упорядочить окна", noPicture, false},
-    {&TMainForm::WindowMinimizeAllAction, "&Свернуть все", "", "Свернуть все окна", noPicture,
+    {&MainWindow::arrangeWindowsAction, "&Упорядочить все", "", "Упорядочить окна", noPicture,
      false},
-    {&TMainForm::WindowTileVerticalAction, "Разделить &вертикально", "",
+    {&MainWindow::minimizeAllWindowsAction, "&Свернуть все", "", "Свернуть все окна", noPicture,
+     false},
+    {&MainWindow::tileVerticallyAction, "Разделить &вертикально", "",
      "Расположить окна рядом слева направо", noPicture, false},
-    {&TMainForm::WindowTileHorizontalAction, "Разделить &горизонтально", "",
+    {&MainWindow::tileHorizontallyAction, "Разделить &горизонтально", "",
      "Расположить окна друг под другом", noPicture, false},
-    {&TMainForm::WindowCloseAllAction, "&Закрыть все", "", "Закрыть все окна схем", noPicture,
+    {&MainWindow::closeAllWindowsAction, "&Закрыть все", "", "Закрыть все окна схем", noPicture,
      false},
-    {&TMainForm::HelpContentsAction, "&Содержание", "", "Содержание справки", noPicture, false},
-    {&TMainForm::HelpAboutAction, "&О программе", "", "Сведения о программе", noPicture, false},
+    {&MainWindow::helpContentsAction, "&Содержание", "", "Содержание справки", noPicture, false},
+    {&MainWindow::aboutAction, "&О программе", "", "Сведения о программе", noPicture, false},
 };
 
 // Settings keys.
@@ -114,8 +115,8 @@ QString escapeAmpersands(QString text) {
 }
 
 QString helpFilePath() {
-    const QString inSysFiles = ProgramFolder::sysFile(QStringLiteral("TORVANE.HLP"));
-    const QString beside = ProgramFolder::path() + QStringLiteral("TORVANE.HLP");
+    QString inSysFiles = ProgramFolder::sysFile(QStringLiteral("TORVANE.HLP"));
+    QString beside = ProgramFolder::path() + QStringLiteral("TORVANE.HLP");
     if (!QFileInfo::exists(inSysFiles) && QFileInfo::exists(beside))
         return beside;
     return inSysFiles;
@@ -123,7 +124,7 @@ QString helpFilePath() {
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcons::icon(Picture::Program));
     HelpTopics::attach(this, HelpTopic::MainWindow);
@@ -135,7 +136,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_mdi->setBackground(background);
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
 
     m_panels = new StatusPanels(statusBar());
     m_panels->setAccessText(AccessLevels::statusText(AccessLevel::Basic));
@@ -146,25 +147,25 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     m_help = new HelpViewer(this);
     m_help->setHelpFile(helpFilePath());
-    m_passwordDlg = new TPasswordDlg(this);
-    m_directAddress = new TDirectAddressForm(this);
+    m_passwordDialog = new PasswordDialog(this);
+    m_directAddress = new DirectAddressDialog(this);
 
     updateActions();
     resize(1280, 860);
 }
 
-TMainForm::~TMainForm() {
+MainWindow::~MainWindow() {
     // Owned without being a child (see openOscilloscope); it goes before the schema windows
     // whose link it borrows.
     delete m_oscilloscope.data();
     // The schema windows outlive this object's members while the base class deletes them.
     // Every one of them, also one that is not (or no longer) listed in the window area.
-    for (TSchemaForm* form : findChildren<TSchemaForm*>())
+    for (SchemaWindow* form : findChildren<SchemaWindow*>())
         disconnect(form, nullptr, this, nullptr);
     disconnect(m_mdi, nullptr, this, nullptr);
 }
 
-void TMainForm::createActions() {
+void MainWindow::createActions() {
     for (const ActionInfo& info : actionTable) {
         auto* action = new QAction(QString::fromUtf8(info.caption), this);
         if (*info.shortcut)
@@ -176,35 +177,35 @@ void TMainForm::createActions() {
         action->setCheckable(info.checkable);
         this->*(info.member) = action;
     }
-    ViewMainToolBarAction->setChecked(true);
-    ViewReportToolBarAction->setChecked(true);
-    ShowDirectSendAction->setVisible(false);
+    showMainToolBarAction->setChecked(true);
+    showReportToolBarAction->setChecked(true);
+    showDirectAddressAction->setVisible(false);
     // Commands without a menu still answer their shortcuts when they have any.
-    addAction(WindowCloseAllAction);
-    addAction(CloseOscilloscopeAction);
+    addAction(closeAllWindowsAction);
+    addAction(closeOscilloscopeAction);
 
-    connect(FileNewAction, &QAction::triggered, this, [this] { newSchema(); });
-    connect(FileOpenAction, &QAction::triggered, this, [this] { openFile(); });
-    connect(FileSaveAction, &QAction::triggered, this, [this] { save(); });
-    connect(FileSaveAsAction, &QAction::triggered, this, [this] { saveAs(); });
-    connect(FileSchemaParamsAction, &QAction::triggered, this, [this] { editSchemaParams(); });
-    connect(FileCompareAction, &QAction::triggered, this, [this] { compareWithSchema(); });
-    connect(FileExitAction, &QAction::triggered, this, &QWidget::close);
-    connect(ConnectSetupAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm()) {
+    connect(newSchemaAction, &QAction::triggered, this, [this] { newSchema(); });
+    connect(openSchemaAction, &QAction::triggered, this, [this] { openFile(); });
+    connect(saveSchemaAction, &QAction::triggered, this, [this] { save(); });
+    connect(saveSchemaAsAction, &QAction::triggered, this, [this] { saveAs(); });
+    connect(editSchemaParamsAction, &QAction::triggered, this, [this] { editSchemaParams(); });
+    connect(compareWithSchemaAction, &QAction::triggered, this, [this] { compareWithSchema(); });
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(connectionSettingsAction, &QAction::triggered, this, [this] {
+        if (SchemaWindow* form = activeSchemaWindow()) {
             emit connectSetupRequested(form);
             showConnectionSettings(form);
         }
     });
-    connect(ShowDirectSendAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm()) {
+    connect(showDirectAddressAction, &QAction::triggered, this, [this] {
+        if (SchemaWindow* form = activeSchemaWindow()) {
             emit directSendRequested(form);
             showDirectAddress(form);
         }
     });
-    connect(ShowTrafficLogAction, &QAction::triggered, this, &TMainForm::showTrafficLog);
-    connect(ShowOscilloscopeAction, &QAction::triggered, this, [this] {
-        TSchemaForm* form = activeSchemaForm();
+    connect(showTrafficLogAction, &QAction::triggered, this, &MainWindow::showTrafficLog);
+    connect(openOscilloscopeAction, &QAction::triggered, this, [this] {
+        SchemaWindow* form = activeSchemaWindow();
         if (m_oscilloscopeOpen) {
             emit oscilloscopeRaiseRequested();
             if (m_oscilloscope) {
@@ -217,41 +218,41 @@ void TMainForm::createActions() {
             openOscilloscope(form);
         }
     });
-    connect(CloseOscilloscopeAction, &QAction::triggered, this, &TMainForm::closeOscilloscope);
-    connect(ProgrammingInverterAction, &QAction::triggered, this, &TMainForm::launchFlasher);
-    connect(PasswordDlgAction, &QAction::triggered, this, &TMainForm::showAccessDialog);
-    connect(ToggleSingleModeAction, &QAction::triggered, this,
+    connect(closeOscilloscopeAction, &QAction::triggered, this, &MainWindow::closeOscilloscope);
+    connect(startFlasherAction, &QAction::triggered, this, &MainWindow::launchFlasher);
+    connect(showAccessDialogAction, &QAction::triggered, this, &MainWindow::showAccessDialog);
+    connect(deferredWriteAction, &QAction::triggered, this,
             [](bool deferred) { ProcessFlags::setImmediateWrite(!deferred); });
-    connect(CompatibilityModeAction, &QAction::triggered, this,
+    connect(compatibilityModeAction, &QAction::triggered, this,
             [](bool on) { ProcessFlags::setCompatibility(on); });
-    connect(ExportToExcelAction, &QAction::triggered, this, [this] {
-        if (TSchemaForm* form = activeSchemaForm())
+    connect(exportToExcelAction, &QAction::triggered, this, [this] {
+        if (SchemaWindow* form = activeSchemaWindow())
             SpreadsheetExport::run(*form);
     });
-    connect(WindowCascadeAction, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
-    connect(WindowArrangeAction, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    connect(WindowMinimizeAllAction, &QAction::triggered, this, [this] {
+    connect(cascadeWindowsAction, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(arrangeWindowsAction, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    connect(minimizeAllWindowsAction, &QAction::triggered, this, [this] {
         for (QMdiSubWindow* w : m_mdi->subWindowList())
             w->showMinimized();
     });
-    connect(WindowTileVerticalAction, &QAction::triggered, this,
+    connect(tileVerticallyAction, &QAction::triggered, this,
             [this] { tileWindows(Qt::Horizontal); });
-    connect(WindowTileHorizontalAction, &QAction::triggered, this,
+    connect(tileHorizontallyAction, &QAction::triggered, this,
             [this] { tileWindows(Qt::Vertical); });
-    connect(WindowCloseAllAction, &QAction::triggered, this, [this] { closeAll(); });
-    connect(HelpContentsAction, &QAction::triggered, this, &TMainForm::showHelpContents);
-    connect(HelpAboutAction, &QAction::triggered, this, &TMainForm::showAbout);
+    connect(closeAllWindowsAction, &QAction::triggered, this, [this] { closeAll(); });
+    connect(helpContentsAction, &QAction::triggered, this, &MainWindow::showHelpContents);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void TMainForm::createMenus() {
+void MainWindow::createMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
-    m_fileMenu->addAction(FileNewAction);
-    m_fileMenu->addAction(FileOpenAction);
-    m_fileMenu->addAction(FileSaveAction);
-    m_fileMenu->addAction(FileSaveAsAction);
+    m_fileMenu->addAction(newSchemaAction);
+    m_fileMenu->addAction(openSchemaAction);
+    m_fileMenu->addAction(saveSchemaAction);
+    m_fileMenu->addAction(saveSchemaAsAction);
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(FileSchemaParamsAction);
-    m_fileMenu->addAction(FileCompareAction);
+    m_fileMenu->addAction(editSchemaParamsAction);
+    m_fileMenu->addAction(compareWithSchemaAction);
     m_recentSeparator = m_fileMenu->addSeparator();
     for (int i = 0; i < RecentFiles::Capacity; ++i) {
         auto* action = new QAction(this);
@@ -262,59 +263,59 @@ void TMainForm::createMenus() {
         m_fileMenu->addAction(action);
     }
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(FileExitAction);
-    connect(m_fileMenu, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+    m_fileMenu->addAction(exitAction);
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
     QMenu* toolbars = view->addMenu(QStringLiteral("Панели инструментов"));
-    toolbars->addAction(ViewMainToolBarAction);
-    toolbars->addAction(ViewReportToolBarAction);
+    toolbars->addAction(showMainToolBarAction);
+    toolbars->addAction(showReportToolBarAction);
 
     QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
-    service->addAction(ConnectSetupAction);
-    service->addAction(ShowDirectSendAction);
-    service->addAction(ShowTrafficLogAction);
-    service->addAction(ShowOscilloscopeAction);
+    service->addAction(connectionSettingsAction);
+    service->addAction(showDirectAddressAction);
+    service->addAction(showTrafficLogAction);
+    service->addAction(openOscilloscopeAction);
     service->addSeparator();
-    service->addAction(ProgrammingInverterAction);
-    service->addAction(PasswordDlgAction);
+    service->addAction(startFlasherAction);
+    service->addAction(showAccessDialogAction);
     service->addSeparator();
-    service->addAction(ToggleSingleModeAction);
-    service->addAction(CompatibilityModeAction);
-    connect(service, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+    service->addAction(deferredWriteAction);
+    service->addAction(compatibilityModeAction);
+    connect(service, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     QMenu* report = menuBar()->addMenu(QStringLiteral("Отчет"));
-    report->addAction(ExportToExcelAction);
-    connect(report, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+    report->addAction(exportToExcelAction);
+    connect(report, &QMenu::aboutToShow, this, &MainWindow::updateActions);
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("Окно"));
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::rebuildWindowMenu);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
     rebuildWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
-    help->addAction(HelpContentsAction);
-    help->addAction(HelpAboutAction);
+    help->addAction(helpContentsAction);
+    help->addAction(aboutAction);
 }
 
-void TMainForm::createToolBar() {
+void MainWindow::createToolBar() {
     m_toolBar = addToolBar(QStringLiteral("Стандартная"));
     m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->addAction(FileNewAction);
-    m_toolBar->addAction(FileOpenAction);
-    m_toolBar->addAction(FileSaveAction);
+    m_toolBar->addAction(newSchemaAction);
+    m_toolBar->addAction(openSchemaAction);
+    m_toolBar->addAction(saveSchemaAction);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(PasswordDlgAction);
-    m_toolBar->addAction(ConnectSetupAction);
-    m_toolBar->addAction(ShowOscilloscopeAction);
+    m_toolBar->addAction(showAccessDialogAction);
+    m_toolBar->addAction(connectionSettingsAction);
+    m_toolBar->addAction(openOscilloscopeAction);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(ProgrammingInverterAction);
-    connect(ViewMainToolBarAction, &QAction::triggered, m_toolBar, &QToolBar::setVisible);
-    connect(m_toolBar, &QToolBar::visibilityChanged, ViewMainToolBarAction, &QAction::setChecked);
+    m_toolBar->addAction(startFlasherAction);
+    connect(showMainToolBarAction, &QAction::triggered, m_toolBar, &QToolBar::setVisible);
+    connect(m_toolBar, &QToolBar::visibilityChanged, showMainToolBarAction, &QAction::setChecked);
 }
 
-void TMainForm::rebuildRecentMenu() {
+void MainWindow::rebuildRecentMenu() {
     const QStringList& paths = m_recent.list();
     for (int i = 0; i < m_recentActions.size(); ++i) {
         QAction* action = m_recentActions.at(i);
@@ -330,25 +331,25 @@ void TMainForm::rebuildRecentMenu() {
     m_recentSeparator->setVisible(!paths.isEmpty());
 }
 
-void TMainForm::rebuildWindowMenu() {
+void MainWindow::rebuildWindowMenu() {
     updateActions();
     m_windowMenu->clear();
-    m_windowMenu->addAction(WindowCascadeAction);
-    m_windowMenu->addAction(WindowArrangeAction);
-    m_windowMenu->addAction(WindowMinimizeAllAction);
-    m_windowMenu->addAction(WindowTileVerticalAction);
-    m_windowMenu->addAction(WindowTileHorizontalAction);
-    const QList<TSchemaForm*> forms = schemaForms();
+    m_windowMenu->addAction(cascadeWindowsAction);
+    m_windowMenu->addAction(arrangeWindowsAction);
+    m_windowMenu->addAction(minimizeAllWindowsAction);
+    m_windowMenu->addAction(tileVerticallyAction);
+    m_windowMenu->addAction(tileHorizontallyAction);
+    const QList<SchemaWindow*> forms = schemaWindows();
     if (!forms.isEmpty())
         m_windowMenu->addSeparator();
-    TSchemaForm* active = activeSchemaForm();
+    SchemaWindow* active = activeSchemaWindow();
     int number = 1;
-    for (TSchemaForm* form : forms) {
+    for (SchemaWindow* form : forms) {
         QAction* entry = m_windowMenu->addAction(
             QStringLiteral("&%1 %2").arg(number++).arg(escapeAmpersands(form->path())));
         entry->setCheckable(true);
         entry->setChecked(form == active);
-        connect(entry, &QAction::triggered, this, [this, form = QPointer<TSchemaForm>(form)] {
+        connect(entry, &QAction::triggered, this, [this, form = QPointer<SchemaWindow>(form)] {
             if (form && form->subWindow()) {
                 if (form->subWindow()->isMinimized())
                     form->subWindow()->showNormal();
@@ -358,7 +359,7 @@ void TMainForm::rebuildWindowMenu() {
     }
 }
 
-void TMainForm::tileWindows(Qt::Orientation orientation) {
+void MainWindow::tileWindows(Qt::Orientation orientation) {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
         if (w->isVisible())
@@ -383,55 +384,56 @@ void TMainForm::tileWindows(Qt::Orientation orientation) {
     }
 }
 
-TSchemaForm* TMainForm::activeSchemaForm() const {
+SchemaWindow* MainWindow::activeSchemaWindow() const {
     QMdiSubWindow* current = m_mdi->currentSubWindow();
     if (!current)
         return nullptr;
-    auto* form = qobject_cast<TSchemaForm*>(current->widget());
+    auto* form = qobject_cast<SchemaWindow*>(current->widget());
     return form && m_forms.contains(form) ? form : nullptr;
 }
 
-QList<TSchemaForm*> TMainForm::schemaForms() const {
-    QList<TSchemaForm*> out;
-    for (const QPointer<TSchemaForm>& form : m_forms) {
+QList<SchemaWindow*> MainWindow::schemaWindows() const {
+    QList<SchemaWindow*> out;
+    for (const QPointer<SchemaWindow>& form : m_forms) {
         if (form)
             out.append(form);
     }
     return out;
 }
 
-void TMainForm::updateActions() {
-    TSchemaForm* form = activeSchemaForm();
+void MainWindow::updateActions() {
+    SchemaWindow* form = activeSchemaWindow();
     const bool schema = form != nullptr;
-    for (QAction* a : {FileSaveAction, FileSaveAsAction, FileSchemaParamsAction, FileCompareAction,
-                       ShowOscilloscopeAction, ExportToExcelAction, ShowTrafficLogAction})
+    for (QAction* a :
+         {saveSchemaAction, saveSchemaAsAction, editSchemaParamsAction, compareWithSchemaAction,
+          openOscilloscopeAction, exportToExcelAction, showTrafficLogAction})
         a->setEnabled(schema);
-    ConnectSetupAction->setEnabled(schema && !form->isOnline());
-    ShowDirectSendAction->setEnabled(schema && form->isOnline());
+    connectionSettingsAction->setEnabled(schema && !form->isOnline());
+    showDirectAddressAction->setEnabled(schema && form->isOnline());
     const bool anyWindow = !m_mdi->subWindowList().isEmpty();
-    for (QAction* a : {WindowCascadeAction, WindowArrangeAction, WindowMinimizeAllAction,
-                       WindowTileVerticalAction, WindowTileHorizontalAction})
+    for (QAction* a : {cascadeWindowsAction, arrangeWindowsAction, minimizeAllWindowsAction,
+                       tileVerticallyAction, tileHorizontallyAction})
         a->setEnabled(anyWindow);
 }
 
-void TMainForm::showActiveParamSet() {
-    TSchemaForm* form = activeSchemaForm();
+void MainWindow::showActiveParamSet() {
+    SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return;
-    const int set = form->GetCurrParamSet();
+    const int set = form->currParamSet();
     m_panels->setActiveParamSet(QString::number(set));
     form->setShownParamSet(set);
 }
 
-void TMainForm::refreshSchemaPanels(TSchemaForm* form) {
+void MainWindow::refreshSchemaPanels(SchemaWindow* form) {
     showActiveParamSet();
     m_panels->setSchemaType(form->typeLabel());
     m_panels->setLinkState(form->isOnline() ? StatusPanels::LinkState::Online
                                             : StatusPanels::LinkState::Offline);
 }
 
-void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
-    auto* form = window ? qobject_cast<TSchemaForm*>(window->widget()) : nullptr;
+void MainWindow::onSubWindowActivated(QMdiSubWindow* window) {
+    auto* form = window ? qobject_cast<SchemaWindow*>(window->widget()) : nullptr;
     if (form && m_forms.contains(form) && !form->isOpening())
         refreshSchemaPanels(form);
     // The direct address dialog writes to the drive of the window the user is looking at.
@@ -441,14 +443,14 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     updateActions();
 }
 
-void TMainForm::applyAccessLevel(AccessLevel level) {
+void MainWindow::applyAccessLevel(AccessLevel level) {
     m_accessLevel = level;
     m_panels->setAccessText(AccessLevels::statusText(level));
     // The command follows the level even when no schema window is open.
-    ShowDirectSendAction->setVisible(level == AccessLevel::Hidden);
-    const QList<TSchemaForm*> forms = schemaForms();
+    showDirectAddressAction->setVisible(level == AccessLevel::Hidden);
+    const QList<SchemaWindow*> forms = schemaWindows();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-        TSchemaForm* form = *it;
+        SchemaWindow* form = *it;
         // Re-applying the same raised level changes nothing; the basic level always applies.
         if (form->accessLevel() == level && level != AccessLevel::Basic)
             continue;
@@ -457,60 +459,60 @@ void TMainForm::applyAccessLevel(AccessLevel level) {
     updateActions();
 }
 
-void TMainForm::showAccessDialog() {
-    m_passwordDlg->prepare();
-    if (DialogRunner::exec(*m_passwordDlg) == QDialog::Accepted)
-        applyAccessLevel(m_passwordDlg->grantedLevel());
+void MainWindow::showAccessDialog() {
+    m_passwordDialog->prepare();
+    if (DialogRunner::exec(*m_passwordDialog) == QDialog::Accepted)
+        applyAccessLevel(m_passwordDialog->grantedLevel());
 }
 
-void TMainForm::showAbout() {
-    TAboutForm about(this);
+void MainWindow::showAbout() {
+    AboutDialog about(this);
     DialogRunner::exec(about);
 }
 
-void TMainForm::showHelpContents() {
+void MainWindow::showHelpContents() {
     m_help->showContents();
 }
 
-void TMainForm::launchFlasher() {
+void MainWindow::launchFlasher() {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
     FlasherLauncher::launch(this, *settings);
 }
 
-void TMainForm::addRecentFile(const QString& path) {
+void MainWindow::addRecentFile(const QString& path) {
     m_recent.add(path);
     rebuildRecentMenu();
 }
 
-void TMainForm::closeOscilloscope() {
+void MainWindow::closeOscilloscope() {
     emit oscilloscopeCloseRequested();
     if (m_oscilloscope)
         m_oscilloscope->close();
     m_oscilloscopeOpen = false;
 }
 
-void TMainForm::restoreSettings() {
+void MainWindow::restoreSettings() {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
     m_rememberedType = settings->value(keyType, 0).toInt();
     m_rememberedPowerSize = settings->value(keyPowerSize, 0).toInt();
     m_recent.setList(settings->value(keyRecent).toStringList());
-    ToggleSingleModeAction->setChecked(settings->value(keyDeferred, false).toBool());
+    deferredWriteAction->setChecked(settings->value(keyDeferred, false).toBool());
     m_columnWidths.clear();
     for (const QVariant& v : settings->value(keyColumns).toList())
         m_columnWidths.append(v.toInt());
     rebuildRecentMenu();
 }
 
-void TMainForm::saveSettings() const {
+void MainWindow::saveSettings() const {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
     // What this run's New chose: 0 when it was not used.
     settings->setValue(keyType, m_lastNewType);
     settings->setValue(keyPowerSize, m_lastNewPowerSize);
     settings->setValue(keyRecent, m_recent.list());
-    settings->setValue(keyDeferred, ToggleSingleModeAction->isChecked());
+    settings->setValue(keyDeferred, deferredWriteAction->isChecked());
     QVariantList widths;
     for (int w : m_columnWidths)
         widths.append(w);
@@ -520,21 +522,21 @@ void TMainForm::saveSettings() const {
     settings->sync();
 }
 
-void TMainForm::firstShow() {
+void MainWindow::firstShow() {
     restoreSettings();
     m_accessLevel = AccessLevel::Basic;
     m_panels->setAccessText(AccessLevels::statusText(AccessLevel::Basic));
-    ShowDirectSendAction->setVisible(false);
+    showDirectAddressAction->setVisible(false);
     // The restored switch decides the write mode once; the switch itself is not flipped.
-    ProcessFlags::setImmediateWrite(!ToggleSingleModeAction->isChecked());
-    CompatibilityModeAction->setChecked(false);
+    ProcessFlags::setImmediateWrite(!deferredWriteAction->isChecked());
+    compatibilityModeAction->setChecked(false);
     ProcessFlags::setCompatibility(false);
     m_oscilloscopeOpen = false;
     m_panels->setTxLamp(Lamp::GreenOff);
     m_panels->setRxLamp(Lamp::GreenOff);
 }
 
-bool TMainForm::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         m_panels->setHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
@@ -542,7 +544,7 @@ bool TMainForm::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         firstShow();
@@ -550,7 +552,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closeAll()) {
         event->ignore();
         return;

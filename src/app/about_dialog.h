@@ -5,10 +5,10 @@
 class QLabel;
 
 // "О программе Torvane 1.1": versions, the maker and a link to the maker's web site.
-class TAboutForm : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutForm(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     QLabel* linkLabel() const { return m_link; }
 

@@ -1,12 +1,12 @@
 // The document commands of the main window: New, Open, recent files, Save, Save As, the
 // schema parameters and closing the schema windows.
-#include "main_form.h"
+#include "main_window.h"
 
 #include "app/compare_commands.h"
 #include "app/dialog_runner.h"
 #include "app/file_dialogs.h"
-#include "app/schema_form.h"
-#include "app/schema_param_form.h"
+#include "app/schema_params_dialog.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
@@ -35,28 +35,28 @@ QString saveFailureText(const QString& path) {
 
 } // namespace
 
-TSchemaForm* TMainForm::createSchemaForm(SchemaOrigin origin) {
-    auto* form = new TSchemaForm(this, origin);
-    connect(form, &TSchemaForm::pathChanged, this, [this] { rebuildWindowMenu(); });
-    connect(form, &TSchemaForm::onlineChanged, this, [this, form] {
-        if (form == activeSchemaForm())
+SchemaWindow* MainWindow::createSchemaWindow(SchemaOrigin origin) {
+    auto* form = new SchemaWindow(this, origin);
+    connect(form, &SchemaWindow::pathChanged, this, [this] { rebuildWindowMenu(); });
+    connect(form, &SchemaWindow::onlineChanged, this, [this, form] {
+        if (form == activeSchemaWindow())
             refreshSchemaPanels(form);
         updateActions();
     });
-    connect(form, &TSchemaForm::activeParamSetChanged, this, [this, form] {
-        if (form == activeSchemaForm())
+    connect(form, &SchemaWindow::activeParamSetChanged, this, [this, form] {
+        if (form == activeSchemaWindow())
             showActiveParamSet();
     });
-    connect(form, &TSchemaForm::focusedPathChanged, this, [this, form](const QString& path) {
-        if (form == activeSchemaForm())
+    connect(form, &SchemaWindow::focusedPathChanged, this, [this, form](const QString& path) {
+        if (form == activeSchemaWindow())
             m_panels->setFocusedPath(path);
     });
-    connect(form, &TSchemaForm::closing, this, [this, form] { forgetSchemaForm(form); });
-    connect(form, &QObject::destroyed, this, [this, form] { forgetSchemaForm(form); });
+    connect(form, &SchemaWindow::closing, this, [this, form] { forgetSchemaWindow(form); });
+    connect(form, &QObject::destroyed, this, [this, form] { forgetSchemaWindow(form); });
     return form;
 }
 
-void TMainForm::showSchemaForm(TSchemaForm* form) {
+void MainWindow::showSchemaWindow(SchemaWindow* form) {
     // A schema window needs room for its trees: it opens maximised unless the user is
     // looking at several windows side by side.
     QMdiSubWindow* active = m_mdi->currentSubWindow();
@@ -67,7 +67,7 @@ void TMainForm::showSchemaForm(TSchemaForm* form) {
     form->attachSubWindow(window);
     m_forms.append(form);
     wireLink(form);
-    emit schemaFormCreated(form);
+    emit schemaWindowCreated(form);
     if (maximise)
         window->showMaximized();
     else
@@ -77,22 +77,22 @@ void TMainForm::showSchemaForm(TSchemaForm* form) {
     updateActions();
 }
 
-void TMainForm::forgetSchemaForm(TSchemaForm* form) {
+void MainWindow::forgetSchemaWindow(SchemaWindow* form) {
     // A window being destroyed is already a null entry by the time it says so.
     const bool known = m_forms.removeAll(form) > 0;
-    const bool gone = m_forms.removeAll(QPointer<TSchemaForm>()) > 0;
+    const bool gone = m_forms.removeAll(QPointer<SchemaWindow>()) > 0;
     if (!known && !gone)
         return;
-    if (schemaForms().isEmpty())
+    if (schemaWindows().isEmpty())
         m_panels->resetSchemaPanels();
     updateActions();
 }
 
-void TMainForm::reportLoadFailure(const QString& path) {
+void MainWindow::reportLoadFailure(const QString& path) {
     messages().error(loadFailureText(path));
 }
 
-QString TMainForm::freeNewSchemaName() const {
+QString MainWindow::freeNewSchemaName() const {
     // The count restarts with every run: a name a file in DataFiles or an open window already
     // has is skipped, so that saving the new schema replaces nothing.
     const auto taken = [this](const QString& name) {
@@ -100,29 +100,29 @@ QString TMainForm::freeNewSchemaName() const {
             QDir::cleanPath(ProgramFolder::dataFile(name + QStringLiteral(".xml")));
         if (QFileInfo::exists(path))
             return true;
-        for (TSchemaForm* form : schemaForms()) {
+        for (SchemaWindow* form : schemaWindows()) {
             if (QDir::cleanPath(form->path()).compare(path, Qt::CaseInsensitive) == 0)
                 return true;
         }
         return false;
     };
     for (int number = m_newSchemaCount + 1;; ++number) {
-        const QString name = QStringLiteral("Новая схема ") + QString::number(number);
+        QString name = QStringLiteral("Новая схема ") + QString::number(number);
         if (!taken(name))
             return name;
     }
 }
 
-TSchemaForm* TMainForm::newSchema() {
-    TSchemaParamForm dialog(this);
+SchemaWindow* MainWindow::newSchema() {
+    SchemaParamsDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Параметры новой схемы"));
     dialog.setName(freeNewSchemaName());
 
     int type;
     int powerSize;
-    if (TSchemaForm* active = activeSchemaForm()) {
-        type = active->GetSchemaType();
-        powerSize = active->GetPowerSize();
+    if (SchemaWindow* active = activeSchemaWindow()) {
+        type = active->schemaType();
+        powerSize = active->powerSize();
     } else {
         // This run's own choice first, then what the last run remembered.
         type = m_lastNewType ? m_lastNewType : m_rememberedType;
@@ -147,7 +147,7 @@ TSchemaForm* TMainForm::newSchema() {
     m_lastNewType = dialog.typeIndex() + 1;
     m_lastNewPowerSize = dialog.powerIndex() + 1;
 
-    TSchemaForm* form = createSchemaForm(SchemaOrigin::Template);
+    SchemaWindow* form = createSchemaWindow(SchemaOrigin::Template);
     QString error;
     if (!form->createFromTemplate(dialog.typeIndex(), m_lastNewPowerSize, dialog.name(), &error)) {
         const QString templatePath =
@@ -156,7 +156,7 @@ TSchemaForm* TMainForm::newSchema() {
         reportLoadFailure(templatePath);
         return nullptr;
     }
-    showSchemaForm(form);
+    showSchemaWindow(form);
 
     applyAccessLevel(m_accessLevel);
     showActiveParamSet();
@@ -170,12 +170,12 @@ TSchemaForm* TMainForm::newSchema() {
 
     form->updateTypeLabel();
     m_panels->setSchemaType(form->typeLabel());
-    form->SetModified(true);
+    form->setModified(true);
     ++m_newSchemaCount;
     return form;
 }
 
-TSchemaForm* TMainForm::openFile() {
+SchemaWindow* MainWindow::openFile() {
     FileDialogs::Request request;
     request.caption = QStringLiteral("Открыть");
     request.folder = ProgramFolder::dataFolder();
@@ -187,8 +187,8 @@ TSchemaForm* TMainForm::openFile() {
     return openSchema(path);
 }
 
-void TMainForm::compareWithSchema() {
-    TSchemaForm* form = activeSchemaForm();
+void MainWindow::compareWithSchema() {
+    SchemaWindow* form = activeSchemaWindow();
     if (!form || !form->compare())
         return;
     FileDialogs::Request request;
@@ -202,17 +202,17 @@ void TMainForm::compareWithSchema() {
         form->compare()->compareWithFile(path);
 }
 
-TSchemaForm* TMainForm::windowHoldingFile(const QString& path) const {
-    for (TSchemaForm* form : schemaForms()) {
+SchemaWindow* MainWindow::windowHoldingFile(const QString& path) const {
+    for (SchemaWindow* form : schemaWindows()) {
         if (form->holdsFile(path))
             return form;
     }
     return nullptr;
 }
 
-TSchemaForm* TMainForm::openSchema(const QString& path) {
+SchemaWindow* MainWindow::openSchema(const QString& path) {
     // One file, one window: two windows would each save over the other's edits.
-    if (TSchemaForm* open = windowHoldingFile(path)) {
+    if (SchemaWindow* open = windowHoldingFile(path)) {
         if (QMdiSubWindow* window = open->subWindow()) {
             if (window->isMinimized())
                 window->showNormal();
@@ -222,16 +222,16 @@ TSchemaForm* TMainForm::openSchema(const QString& path) {
             addRecentFile(path);
         return open;
     }
-    TSchemaForm* form = createSchemaForm(SchemaOrigin::File);
-    if (!form->LoadSchema(path)) {
+    SchemaWindow* form = createSchemaWindow(SchemaOrigin::File);
+    if (!form->loadSchema(path)) {
         delete form;
         reportLoadFailure(path);
         return nullptr;
     }
-    form->SetSchemaFileName(path);
+    form->setSchemaFileName(path);
     SchemaDocument& doc = form->document();
     doc.setPowerSize(doc.powerSize());
-    showSchemaForm(form);
+    showSchemaWindow(form);
     applyAccessLevel(m_accessLevel);
     showActiveParamSet();
     form->updateTypeLabel();
@@ -239,33 +239,33 @@ TSchemaForm* TMainForm::openSchema(const QString& path) {
     return form;
 }
 
-TSchemaForm* TMainForm::openRecentFile(const QString& path) {
+SchemaWindow* MainWindow::openRecentFile(const QString& path) {
     if (QFileInfo::exists(path))
         return openSchema(path);
     messages().error(path + QStringLiteral("\n\rFile not found."), QStringLiteral("Open"));
     return nullptr;
 }
 
-bool TMainForm::saveSchema(TSchemaForm* form) {
+bool MainWindow::saveSchema(SchemaWindow* form) {
     const QString path = form->path();
     if (!form->confirmReplace(path))
         return false;
-    if (!form->SaveSchema(path)) {
+    if (!form->saveSchema(path)) {
         messages().error(saveFailureText(path));
         return false;
     }
-    form->SetModified(false);
+    form->setModified(false);
     addRecentFile(path);
     return true;
 }
 
-bool TMainForm::save() {
-    TSchemaForm* form = activeSchemaForm();
+bool MainWindow::save() {
+    SchemaWindow* form = activeSchemaWindow();
     return form && saveSchema(form);
 }
 
-bool TMainForm::saveAs() {
-    TSchemaForm* form = activeSchemaForm();
+bool MainWindow::saveAs() {
+    SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return false;
     FileDialogs::Request request;
@@ -281,22 +281,22 @@ bool TMainForm::saveAs() {
         return false;
     if (!form->confirmReplace(path, true))
         return false;
-    if (!form->SaveSchema(path)) {
+    if (!form->saveSchema(path)) {
         messages().error(saveFailureText(path));
         return false;
     }
-    form->SetModified(false);
+    form->setModified(false);
     addRecentFile(path);
     return true;
 }
 
-bool TMainForm::editSchemaParams() {
-    TSchemaForm* form = activeSchemaForm();
-    return form && form->EditSchemaParams();
+bool MainWindow::editSchemaParams() {
+    SchemaWindow* form = activeSchemaWindow();
+    return form && form->editSchemaParams();
 }
 
-bool TMainForm::closeAll() {
-    const QList<TSchemaForm*> forms = schemaForms();
+bool MainWindow::closeAll() {
+    const QList<SchemaWindow*> forms = schemaWindows();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
         QMdiSubWindow* window = (*it)->subWindow();
         if (window && !window->close())

@@ -3,8 +3,8 @@
 #include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
 #include "app/direct_address_dialog.h"
-#include "app/main_form.h"
-#include "app/schema_form.h"
+#include "app/main_window.h"
+#include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "app/traffic_window.h"
 #include "link/drive_link.h"
@@ -30,22 +30,22 @@ StatusPanels::LinkState panelState(DriveLink::State state) {
 
 } // namespace
 
-void TMainForm::showConnectionSettings(TSchemaForm* form) {
+void MainWindow::showConnectionSettings(SchemaWindow* form) {
     if (!form || !form->link())
         return;
     // The dialog edits this window's settings only (guarded: a modal dialog may outlive it).
-    QPointer<TSchemaForm> target(form);
-    TConnectionForm dialog(form->link()->settings(), this,
-                           [](int port) { return PortMap::describe(port); });
+    QPointer<SchemaWindow> target(form);
+    ConnectionDialog dialog(form->link()->settings(), this,
+                            [](int port) { return PortMap::describe(port); });
     DialogRunner::exec(dialog);
-    if (!target || !target->link() || dialog.outcome() == TConnectionForm::Cancelled)
+    if (!target || !target->link() || dialog.outcome() == ConnectionDialog::Cancelled)
         return;
     target->link()->setSettings(dialog.fields());
-    if (dialog.outcome() == TConnectionForm::StoredAndConnect)
+    if (dialog.outcome() == ConnectionDialog::StoredAndConnect)
         target->link()->connectDrive();
 }
 
-void TMainForm::showDirectAddress(TSchemaForm* form) {
+void MainWindow::showDirectAddress(SchemaWindow* form) {
     if (!form || !form->link())
         return;
     m_directAddress->setEngine(form->link()->engine());
@@ -54,48 +54,48 @@ void TMainForm::showDirectAddress(TSchemaForm* form) {
     m_directAddress->raise();
 }
 
-void TMainForm::showTrafficLog() {
+void MainWindow::showTrafficLog() {
     if (!m_trafficWindow)
-        m_trafficWindow = new TTrafficForm(this);
+        m_trafficWindow = new TrafficWindow(this);
     followTrafficLog();
     m_trafficWindow->show();
     m_trafficWindow->raise();
 }
 
-void TMainForm::followTrafficLog() {
+void MainWindow::followTrafficLog() {
     if (!m_trafficWindow)
         return;
-    TSchemaForm* form = activeSchemaForm();
+    SchemaWindow* form = activeSchemaWindow();
     if (form && form->link())
         m_trafficWindow->setLog(form->link()->traffic(), form->windowTitle());
     else
         m_trafficWindow->setLog(nullptr);
 }
 
-void TMainForm::wireLink(TSchemaForm* form) {
+void MainWindow::wireLink(SchemaWindow* form) {
     if (!form->link())
         return;
-    auto isActive = [this, form] { return activeSchemaForm() == form; };
-    connect(form, &TSchemaForm::linkStateChanged, this, [this, form, isActive] {
+    auto isActive = [this, form] { return activeSchemaWindow() == form; };
+    connect(form, &SchemaWindow::linkStateChanged, this, [this, form, isActive] {
         if (isActive())
             showLinkState(form);
         updateActions();
     });
-    connect(form, &TSchemaForm::lampsChanged, this, [this, form, isActive] {
+    connect(form, &SchemaWindow::lampsChanged, this, [this, form, isActive] {
         if (!isActive())
             return;
         m_panels->setTxLamp(static_cast<Lamp>(form->link()->txLamp()));
         m_panels->setRxLamp(static_cast<Lamp>(form->link()->rxLamp()));
     });
-    connect(form, &TSchemaForm::linkCommandsChanged, this, &TMainForm::updateActions);
-    connect(form, &TSchemaForm::closing, this, [this, form] {
+    connect(form, &SchemaWindow::linkCommandsChanged, this, &MainWindow::updateActions);
+    connect(form, &SchemaWindow::closing, this, [this, form] {
         // The dialog must not write to a window that is going away.
-        if (m_directAddress->isVisible() && activeSchemaForm() == form)
+        if (m_directAddress->isVisible() && activeSchemaWindow() == form)
             m_directAddress->setEngine(nullptr);
     });
 }
 
-void TMainForm::showLinkState(TSchemaForm* form) {
+void MainWindow::showLinkState(SchemaWindow* form) {
     if (form && form->link())
         m_panels->setLinkState(panelState(form->link()->state()));
 }

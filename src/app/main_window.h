@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/recent_files.h"
-#include "app/schema_form_host.h"
+#include "app/schema_window_host.h"
 #include "core/access_level.h"
 
 #include <QList>
@@ -15,67 +15,67 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class StatusPanels;
-class TDirectAddressForm;
-class TOscillographForm;
-class TTrafficForm;
-class TPasswordDlg;
-class TSchemaForm;
+class DirectAddressDialog;
+class OscilloscopeWindow;
+class TrafficWindow;
+class PasswordDialog;
+class SchemaWindow;
 
 // The main window: the schema windows in a multiple-document area, the menus, the toolbar,
 // the status line, recent files and the per-user settings. Commands that act on a schema go to
 // the active schema window.
-class TMainForm : public QMainWindow, public SchemaFormHost {
+class MainWindow : public QMainWindow, public SchemaWindowHost {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // --- commands (names as the program calls them) -----------------------------------------
-    QAction* FileNewAction;
-    QAction* FileOpenAction;
-    QAction* FileSaveAction;
-    QAction* FileSaveAsAction;
-    QAction* FileSchemaParamsAction;
-    QAction* FileCompareAction;
-    QAction* FileExitAction;
-    QAction* ViewMainToolBarAction;
-    QAction* ViewReportToolBarAction;
-    QAction* ConnectSetupAction;
-    QAction* ShowDirectSendAction;
-    QAction* ShowTrafficLogAction;
-    QAction* ShowOscilloscopeAction;
-    QAction* CloseOscilloscopeAction;
-    QAction* ProgrammingInverterAction;
-    QAction* PasswordDlgAction;
-    QAction* ToggleSingleModeAction;
-    QAction* CompatibilityModeAction;
-    QAction* ExportToExcelAction;
-    QAction* WindowCascadeAction;
-    QAction* WindowArrangeAction;
-    QAction* WindowMinimizeAllAction;
-    QAction* WindowTileVerticalAction;
-    QAction* WindowTileHorizontalAction;
-    QAction* WindowCloseAllAction;
-    QAction* HelpContentsAction;
-    QAction* HelpAboutAction;
+    // --- commands ---------------------------------------------------------------------------
+    QAction* newSchemaAction;
+    QAction* openSchemaAction;
+    QAction* saveSchemaAction;
+    QAction* saveSchemaAsAction;
+    QAction* editSchemaParamsAction;
+    QAction* compareWithSchemaAction;
+    QAction* exitAction;
+    QAction* showMainToolBarAction;
+    QAction* showReportToolBarAction;
+    QAction* connectionSettingsAction;
+    QAction* showDirectAddressAction;
+    QAction* showTrafficLogAction;
+    QAction* openOscilloscopeAction;
+    QAction* closeOscilloscopeAction;
+    QAction* startFlasherAction;
+    QAction* showAccessDialogAction;
+    QAction* deferredWriteAction;
+    QAction* compatibilityModeAction;
+    QAction* exportToExcelAction;
+    QAction* cascadeWindowsAction;
+    QAction* arrangeWindowsAction;
+    QAction* minimizeAllWindowsAction;
+    QAction* tileVerticallyAction;
+    QAction* tileHorizontallyAction;
+    QAction* closeAllWindowsAction;
+    QAction* helpContentsAction;
+    QAction* aboutAction;
 
     // --- document commands ------------------------------------------------------------------
     // New: the "Параметры новой схемы" dialog, then a window from the chosen template.
-    TSchemaForm* newSchema();
+    SchemaWindow* newSchema();
     // Open: the file dialog, then openSchema.
-    TSchemaForm* openFile();
+    SchemaWindow* openFile();
     // "Сравнить со схемой…": the active window against a schema file the user picks.
     void compareWithSchema();
     // Opens a schema file in a new window; nullptr (after the message) when it cannot load.
     // A file some window already holds is not opened twice: that window comes to the front.
-    TSchemaForm* openSchema(const QString& path);
+    SchemaWindow* openSchema(const QString& path);
     // The window holding that file (loaded or last saved there), or nullptr.
-    TSchemaForm* windowHoldingFile(const QString& path) const;
+    SchemaWindow* windowHoldingFile(const QString& path) const;
     // "Новая схема N": the first N from this run's count on that no file in DataFiles and no
     // open window has.
     QString freeNewSchemaName() const;
     // A recent file: opened when it exists, otherwise the "File not found." box.
-    TSchemaForm* openRecentFile(const QString& path);
+    SchemaWindow* openRecentFile(const QString& path);
     bool save();
     bool saveAs();
     bool editSchemaParams();
@@ -84,8 +84,8 @@ public:
 
     // --- state --------------------------------------------------------------------------------
     // The schema window commands act on (the active child), or nullptr.
-    TSchemaForm* activeSchemaForm() const;
-    QList<TSchemaForm*> schemaForms() const; // in creation order
+    SchemaWindow* activeSchemaWindow() const;
+    QList<SchemaWindow*> schemaWindows() const; // in creation order
     RecentFiles& recentFiles() { return m_recent; }
     StatusPanels* statusPanels() const { return m_panels; }
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -93,7 +93,7 @@ public:
     QMenu* recentMenuHost() const { return m_fileMenu; }
     QMenu* windowMenu() const { return m_windowMenu; }
     HelpViewer* helpViewer() const { return m_help; }
-    TPasswordDlg* passwordDialog() const { return m_passwordDlg; }
+    PasswordDialog* passwordDialog() const { return m_passwordDialog; }
     int lastNewType() const { return m_lastNewType; }
     int lastNewPowerSize() const { return m_lastNewPowerSize; }
     int newSchemaCount() const { return m_newSchemaCount; }
@@ -112,46 +112,47 @@ public:
 
     // --- drive link ---------------------------------------------------------------------------
     // "Настройка соединения" for a window: the settings dialog, then Connect when asked.
-    void showConnectionSettings(TSchemaForm* form);
+    void showConnectionSettings(SchemaWindow* form);
     // "Прямая установка адреса": the direct address dialog acting on that window's drive.
-    void showDirectAddress(TSchemaForm* form);
+    void showDirectAddress(SchemaWindow* form);
     // "Журнал обмена" for the active window; it follows the window the user switches to.
     void showTrafficLog();
-    TDirectAddressForm* directAddressDialog() const { return m_directAddress; }
+    DirectAddressDialog* directAddressDialog() const { return m_directAddress; }
     // "Журнал обмена", made on first use; nullptr before.
-    TTrafficForm* trafficWindow() const { return m_trafficWindow; }
+    TrafficWindow* trafficWindow() const { return m_trafficWindow; }
 
     // --- service ------------------------------------------------------------------------------
     void showAbout();
     void showHelpContents();
     void launchFlasher();
 
-    // --- SchemaFormHost -------------------------------------------------------------------------
+    // --- SchemaWindowHost ---------------------------------------------------------------------
     void addRecentFile(const QString& path) override;
     bool isOscilloscopeOpen() const override { return m_oscilloscopeOpen; }
     void setOscilloscopeOpen(bool open) { m_oscilloscopeOpen = open; }
     void closeOscilloscope() override;
     // "Осциллограф": the one oscilloscope window, opened for this schema window.
-    void openOscilloscope(TSchemaForm* form);
-    TOscillographForm* oscilloscope() const;
-    bool saveSchema(TSchemaForm* form) override;
+    void openOscilloscope(SchemaWindow* form);
+    OscilloscopeWindow* oscilloscope() const;
+    bool saveSchema(SchemaWindow* form) override;
     QList<int> mainColumnWidths() const override { return m_columnWidths; }
     void setMainColumnWidths(const QList<int>& widths) override { m_columnWidths = widths; }
 
     // Settings: restored when the window is first shown, saved when it closes.
     void restoreSettings();
     void saveSettings() const;
+    // The group earlier versions stored these settings under, kept for their users.
     static QString settingsGroup() { return QStringLiteral("TMainForm"); }
 
 signals:
     // Commands whose work belongs to the link, oscilloscope and export parts of the program.
-    void connectSetupRequested(TSchemaForm* form);
-    void directSendRequested(TSchemaForm* form);
-    void oscilloscopeRequested(TSchemaForm* form);
+    void connectSetupRequested(SchemaWindow* form);
+    void directSendRequested(SchemaWindow* form);
+    void oscilloscopeRequested(SchemaWindow* form);
     void oscilloscopeRaiseRequested();
     void oscilloscopeCloseRequested();
     // A schema window has loaded and is about to be shown (the link is wired here).
-    void schemaFormCreated(TSchemaForm* form);
+    void schemaWindowCreated(SchemaWindow* form);
 
 protected:
     bool event(QEvent* event) override;
@@ -167,14 +168,14 @@ private:
     void rebuildRecentMenu();
     void rebuildWindowMenu();
     void tileWindows(Qt::Orientation orientation);
-    TSchemaForm* createSchemaForm(SchemaOrigin origin);
-    void showSchemaForm(TSchemaForm* form);
-    void forgetSchemaForm(TSchemaForm* form);
+    SchemaWindow* createSchemaWindow(SchemaOrigin origin);
+    void showSchemaWindow(SchemaWindow* form);
+    void forgetSchemaWindow(SchemaWindow* form);
     void onSubWindowActivated(QMdiSubWindow* window);
-    void refreshSchemaPanels(TSchemaForm* form);
+    void refreshSchemaPanels(SchemaWindow* form);
     void reportLoadFailure(const QString& path);
-    void wireLink(TSchemaForm* form);
-    void showLinkState(TSchemaForm* form);
+    void wireLink(SchemaWindow* form);
+    void showLinkState(SchemaWindow* form);
 
     QMdiArea* m_mdi;
     StatusPanels* m_panels;
@@ -184,11 +185,11 @@ private:
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;
     HelpViewer* m_help;
-    TPasswordDlg* m_passwordDlg;
-    TDirectAddressForm* m_directAddress;
-    TTrafficForm* m_trafficWindow = nullptr;
+    PasswordDialog* m_passwordDialog;
+    DirectAddressDialog* m_directAddress;
+    TrafficWindow* m_trafficWindow = nullptr;
 
-    QList<QPointer<TSchemaForm>> m_forms;
+    QList<QPointer<SchemaWindow>> m_forms;
     RecentFiles m_recent;
     QList<int> m_columnWidths;
     AccessLevel m_accessLevel = AccessLevel::Basic;
@@ -198,6 +199,6 @@ private:
     int m_rememberedPowerSize = 0;
     int m_newSchemaCount = 0;
     bool m_oscilloscopeOpen = false;
-    QPointer<TOscillographForm> m_oscilloscope;
+    QPointer<OscilloscopeWindow> m_oscilloscope;
     bool m_shown = false;
 };

@@ -13,10 +13,10 @@ class QPushButton;
 // "Параметры схемы": name, type, description, dates and power size of a schema. The main
 // window shows it as "Параметры новой схемы" for New, and for the parameters of an open schema
 // with type and power size read-only.
-class TSchemaParamForm : public QDialog {
+class SchemaParamsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TSchemaParamForm(QWidget* parent = nullptr);
+    explicit SchemaParamsDialog(QWidget* parent = nullptr);
 
     QString name() const;
     void setName(const QString& name);

@@ -1,6 +1,6 @@
 // The schema window's part of running the drive: the control panel and its cyclogram on the
 // "Режимы" page, the commissioning procedures and the choice of the active parameter set.
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 
 #include "app/dialog_runner.h"
 
@@ -17,7 +17,7 @@
 #include <QAction>
 #include <QVBoxLayout>
 
-void TSchemaForm::attachControl() {
+void SchemaWindow::attachControl() {
     RequestEngine* engine = link()->engine();
     m_controlPanel = new ControlPanel(engine, editor(), m_workspace->cyclogram(), m_modesSide);
     // Below the status panel; the stretch keeps both at the top.
@@ -29,10 +29,11 @@ void TSchemaForm::attachControl() {
             [this, commands] { m_controlPanel->setOnline(commands->enabled().controlPanel); });
 
     CommissioningProcedures* procedures = m_workspace->procedures();
-    connect(AngleCorrectionAction, &QAction::triggered, this,
+    connect(determineSensorAngleAction, &QAction::triggered, this,
             [procedures] { procedures->angleCorrection(); });
-    connect(AutoSetupAction, &QAction::triggered, this, [procedures] { procedures->autoSetup(); });
-    connect(ResetSettingsAction, &QAction::triggered, this,
+    connect(startAutoSetupAction, &QAction::triggered, this,
+            [procedures] { procedures->autoSetup(); });
+    connect(resetSettingsAction, &QAction::triggered, this,
             [procedures] { procedures->resetSettings(); });
 
     m_activeSet = new ActiveSetCommand(&document(), editor(), engine, this, this);
@@ -40,9 +41,9 @@ void TSchemaForm::attachControl() {
         ActiveSetDialog dialog(current, this);
         return DialogRunner::exec(dialog) == QDialog::Accepted ? dialog.chosenSet() : 0;
     });
-    connect(SelectParamSetAction, &QAction::triggered, m_activeSet, &ActiveSetCommand::run);
+    connect(selectParamSetAction, &QAction::triggered, m_activeSet, &ActiveSetCommand::run);
     connect(m_activeSet, &ActiveSetCommand::activeSetChanged, this, [this](int set) {
-        SetModified(true);
+        setModified(true);
         if (m_diagram)
             m_diagram->activeParamSetChanged(set);
         emit activeParamSetChanged(set);

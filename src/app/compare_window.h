@@ -19,15 +19,22 @@ class SchemaEditor;
 // caption and name and a switch between the differences and all rows. Values of B can be
 // taken into A through the editor's commit, as if typed in the tree; the table can be saved
 // as CSV.
-class TCompareForm : public QWidget {
+class CompareWindow : public QWidget {
     Q_OBJECT
 public:
-    enum Column { colCaption = 0, colName, colUnit, colValueA, colValueB, ColumnCount };
+    enum Column {
+        CaptionColumn = 0,
+        NameColumn,
+        UnitColumn,
+        ValueAColumn,
+        ValueBColumn,
+        ColumnCount
+    };
 
     // editor: the schema window's editor that takes values of B (not owned; may be null,
     // then nothing can be taken). titleA and titleB name the two sides.
-    TCompareForm(const QVector<CompareModel::Row>& rows, const QString& titleA,
-                 const QString& titleB, SchemaEditor* editor, QWidget* parent = nullptr);
+    CompareWindow(const QVector<CompareModel::Row>& rows, const QString& titleA,
+                  const QString& titleB, SchemaEditor* editor, QWidget* parent = nullptr);
 
     // How the rows are made again in A's current display units; called after a unit row was
     // taken, since B's values are shown, and taken, in A's units.

@@ -11,7 +11,7 @@
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 #include "scope/osc_knob.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 #include "support/schema_link.h"
 
 #include "schema/parameter_row.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr int VIC = 2;
 constexpr int knobTenSeconds = 12;
 
-class OscillographCaptureTest : public ::testing::Test {
+class OscilloscopeCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -34,18 +34,18 @@ protected:
         QString error;
         ASSERT_TRUE(s.setUp(VIC, 4, &error)) << error.toStdString();
         ASSERT_TRUE(s.connectAndWait()) << "the simulator did not answer";
-        OscillographLinks links;
+        OscilloscopeLinks links;
         links.engine = s.link->engine();
         links.map = &s.map;
         links.document = &s.doc;
         links.editor = s.editor;
-        form = std::make_unique<TOscillographForm>(nullptr, links);
+        form = std::make_unique<OscilloscopeWindow>(nullptr, links);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         auto* box = form->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
         ASSERT_NE(box, nullptr);
         box->setCurrentIndex(box->findText(QStringLiteral("Скорость Nr")));
-        form->timeKnob()->SetIndexSelectData(knobTenSeconds); // no wrap during the test
+        form->timeKnob()->setSelectedIndex(knobTenSeconds); // no wrap during the test
     }
     void TearDown() override {
         form.reset();
@@ -66,10 +66,10 @@ protected:
     QTemporaryDir dir;
     MessageRecorder recorder;
     SchemaLink s;
-    std::unique_ptr<TOscillographForm> form;
+    std::unique_ptr<OscilloscopeWindow> form;
 };
 
-TEST_F(OscillographCaptureTest, TheRampingSpeedShowsUpInTheBuffer) {
+TEST_F(OscilloscopeCaptureTest, TheRampingSpeedShowsUpInTheBuffer) {
     form->start();
     ASSERT_TRUE(form->isRunning());
     ASSERT_TRUE(master().isPolling(Request::Oscilloscope));
@@ -109,14 +109,14 @@ TEST_F(OscillographCaptureTest, TheRampingSpeedShowsUpInTheBuffer) {
     EXPECT_TRUE(recorder.entries.isEmpty()) << recorder.texts().join('\n').toStdString();
 }
 
-TEST_F(OscillographCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailure) {
+TEST_F(OscilloscopeCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailure) {
     form->start();
     ASSERT_TRUE(master().isPolling(Request::Oscilloscope));
 
     // A transfer holds the link: activation stops the polling instead of defining it; the
     // timer keeps sampling the last value.
     engine().busy().set(BusyMark::ReadPending);
-    form->StartOscMonitorAction->trigger();
+    form->activateDriveRequestAction->trigger();
     EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
     const int before = form->capture().length();
     ASSERT_TRUE(waitUntil([&] { return form->capture().length() > before + 1; }, 5000));
@@ -146,7 +146,7 @@ TEST_F(OscillographCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailur
     EXPECT_FALSE(master().isPolling(Request::Oscilloscope)) << "not once stopped";
 }
 
-TEST_F(OscillographCaptureTest, ARefusedSampleStopsTheRecordingWithWhatItHas) {
+TEST_F(OscilloscopeCaptureTest, ARefusedSampleStopsTheRecordingWithWhatItHas) {
     form->start();
     ASSERT_TRUE(waitUntil([this] { return form->capture().length() >= 2; }, 5000));
     s.sim->ok(

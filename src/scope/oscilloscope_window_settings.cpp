@@ -1,5 +1,5 @@
 // What the oscilloscope window keeps in the user's settings store between sessions.
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include "scope/osc_knob.h"
 #include "scope/osc_scale_field.h"
@@ -12,8 +12,8 @@
 
 namespace {
 
-using Panel = TIAOscilloscopePanel;
-using SyncMode = TIAOscilloscopePanelSyncronizingMode;
+using Panel = OscilloscopePanel;
+using SyncMode = OscilloscopePanelSyncMode;
 
 // One stored property of the display panel, read and written as a QVariant.
 struct PanelSetting {
@@ -27,43 +27,43 @@ QColor colourFrom(const QVariant& v) {
 }
 
 const PanelSetting panelSettings[] = {
-    {"Oscilloscope.AutoReducing", [](const Panel& p) { return QVariant(p.AutoReducing()); },
-     [](Panel& p, const QVariant& v) { p.SetAutoReducing(v.toBool()); }},
-    {"Oscilloscope.BevelColor", [](const Panel& p) { return QVariant(p.BevelColor().name()); },
+    {"Oscilloscope.AutoReducing", [](const Panel& p) { return QVariant(p.autoReducing()); },
+     [](Panel& p, const QVariant& v) { p.setAutoReducing(v.toBool()); }},
+    {"Oscilloscope.BevelColor", [](const Panel& p) { return QVariant(p.bevelColor().name()); },
      [](Panel& p, const QVariant& v) {
          if (colourFrom(v).isValid())
-             p.SetBevelColor(colourFrom(v));
+             p.setBevelColor(colourFrom(v));
      }},
-    {"Oscilloscope.Color", [](const Panel& p) { return QVariant(p.Color().name()); },
+    {"Oscilloscope.Color", [](const Panel& p) { return QVariant(p.color().name()); },
      [](Panel& p, const QVariant& v) {
          if (colourFrom(v).isValid())
-             p.SetColor(colourFrom(v));
+             p.setColor(colourFrom(v));
      }},
-    {"Oscilloscope.ColorOfGrid", [](const Panel& p) { return QVariant(p.ColorOfGrid().name()); },
+    {"Oscilloscope.ColorOfGrid", [](const Panel& p) { return QVariant(p.colorOfGrid().name()); },
      [](Panel& p, const QVariant& v) {
          if (colourFrom(v).isValid())
-             p.SetColorOfGrid(colourFrom(v));
+             p.setColorOfGrid(colourFrom(v));
      }},
-    {"Oscilloscope.FocusRectPercent", [](const Panel& p) { return QVariant(p.FocusRectPercent()); },
-     [](Panel& p, const QVariant& v) { p.SetFocusRectPercent(v.toInt()); }},
-    {"Oscilloscope.GridHParts", [](const Panel& p) { return QVariant(p.GridHParts()); },
-     [](Panel& p, const QVariant& v) { p.SetGridHParts(v.toInt()); }},
-    {"Oscilloscope.GridVParts", [](const Panel& p) { return QVariant(p.GridVParts()); },
-     [](Panel& p, const QVariant& v) { p.SetGridVParts(v.toInt()); }},
-    {"Oscilloscope.LightCoeff", [](const Panel& p) { return QVariant(p.LightCoeff()); },
-     [](Panel& p, const QVariant& v) { p.SetLightCoeff(v.toDouble()); }},
-    {"Oscilloscope.Sensitivity", [](const Panel& p) { return QVariant(p.Sensitivity()); },
-     [](Panel& p, const QVariant& v) { p.SetSensitivity(v.toDouble()); }},
-    {"Oscilloscope.ShowFocusRect", [](const Panel& p) { return QVariant(p.ShowFocusRect()); },
-     [](Panel& p, const QVariant& v) { p.SetShowFocusRect(v.toBool()); }},
-    {"Oscilloscope.ShowGrid", [](const Panel& p) { return QVariant(p.ShowGrid()); },
-     [](Panel& p, const QVariant& v) { p.SetShowGrid(v.toBool()); }},
-    {"Oscilloscope.ShowMainTicks", [](const Panel& p) { return QVariant(p.ShowMainTicks()); },
-     [](Panel& p, const QVariant& v) { p.SetShowMainTicks(v.toBool()); }},
+    {"Oscilloscope.FocusRectPercent", [](const Panel& p) { return QVariant(p.focusRectPercent()); },
+     [](Panel& p, const QVariant& v) { p.setFocusRectPercent(v.toInt()); }},
+    {"Oscilloscope.GridHParts", [](const Panel& p) { return QVariant(p.gridHParts()); },
+     [](Panel& p, const QVariant& v) { p.setGridHParts(v.toInt()); }},
+    {"Oscilloscope.GridVParts", [](const Panel& p) { return QVariant(p.gridVParts()); },
+     [](Panel& p, const QVariant& v) { p.setGridVParts(v.toInt()); }},
+    {"Oscilloscope.LightCoeff", [](const Panel& p) { return QVariant(p.lightCoeff()); },
+     [](Panel& p, const QVariant& v) { p.setLightCoeff(v.toDouble()); }},
+    {"Oscilloscope.Sensitivity", [](const Panel& p) { return QVariant(p.sensitivity()); },
+     [](Panel& p, const QVariant& v) { p.setSensitivity(v.toDouble()); }},
+    {"Oscilloscope.ShowFocusRect", [](const Panel& p) { return QVariant(p.showFocusRect()); },
+     [](Panel& p, const QVariant& v) { p.setShowFocusRect(v.toBool()); }},
+    {"Oscilloscope.ShowGrid", [](const Panel& p) { return QVariant(p.showGrid()); },
+     [](Panel& p, const QVariant& v) { p.setShowGrid(v.toBool()); }},
+    {"Oscilloscope.ShowMainTicks", [](const Panel& p) { return QVariant(p.showMainTicks()); },
+     [](Panel& p, const QVariant& v) { p.setShowMainTicks(v.toBool()); }},
     {"Oscilloscope.SyncronizingMode",
-     [](const Panel& p) { return QVariant(p.SyncronizingMode() == SyncMode::iaopsmUP ? 0 : 1); },
+     [](const Panel& p) { return QVariant(p.syncMode() == SyncMode::Rising ? 0 : 1); },
      [](Panel& p, const QVariant& v) {
-         p.SetSyncronizingMode(v.toInt() == 0 ? SyncMode::iaopsmUP : SyncMode::iaopsmDOWN);
+         p.setSyncMode(v.toInt() == 0 ? SyncMode::Rising : SyncMode::Falling);
      }},
 };
 
@@ -88,7 +88,7 @@ void restoreColour(QComboBox* box, const QVariant& stored) {
 
 } // namespace
 
-void TOscillographForm::restoreSettings(const QSettings& settings) {
+void OscilloscopeWindow::restoreSettings(const QSettings& settings) {
     auto value = [&settings](const QString& k) {
         return settings.value(settingsGroup() + QLatin1Char('/') + k);
     };
@@ -111,9 +111,9 @@ void TOscillographForm::restoreSettings(const QSettings& settings) {
     if (const QVariant v = value(key(m_unitB, "Caption")); v.isValid())
         m_unitB->setText(v.toString());
     if (const QVariant v = value(key(m_knob1, "IndexSelectData")); v.isValid())
-        m_knob1->SetIndexSelectData(v.toInt());
+        m_knob1->setSelectedIndex(v.toInt());
     if (const QVariant v = value(key(m_knob2, "IndexSelectData")); v.isValid())
-        m_knob2->SetIndexSelectData(v.toInt());
+        m_knob2->setSelectedIndex(v.toInt());
     for (const PanelSetting& p : panelSettings) {
         if (const QVariant v = value(QLatin1String(p.key)); v.isValid())
             p.set(*m_panel, v);
@@ -126,10 +126,10 @@ void TOscillographForm::restoreSettings(const QSettings& settings) {
     // Channel 1 unless the store says otherwise: that channel holds only zeros, so the trace
     // is not synchronised until the user picks channel 0 in the inspector.
     const QVariant sync = value(keySyncChannel);
-    m_panel->SetSyncronizingChannel(sync.isValid() ? sync.toInt() : 1);
+    m_panel->setSyncChannel(sync.isValid() ? sync.toInt() : 1);
 }
 
-void TOscillographForm::saveSettings(QSettings& settings) const {
+void OscilloscopeWindow::saveSettings(QSettings& settings) const {
     settings.beginGroup(settingsGroup());
     settings.setValue(key(m_comboA, "Text"), m_comboA->currentText());
     settings.setValue(key(m_comboB, "Text"), m_comboB->currentText());
@@ -138,13 +138,13 @@ void TOscillographForm::saveSettings(QSettings& settings) const {
     settings.setValue(key(m_trackBar, "Position"), m_trackBar->value());
     settings.setValue(key(m_unitA, "Caption"), m_unitA->text());
     settings.setValue(key(m_unitB, "Caption"), m_unitB->text());
-    settings.setValue(key(m_knob1, "IndexSelectData"), m_knob1->IndexSelectData());
-    settings.setValue(key(m_knob2, "IndexSelectData"), m_knob2->IndexSelectData());
+    settings.setValue(key(m_knob1, "IndexSelectData"), m_knob1->selectedIndex());
+    settings.setValue(key(m_knob2, "IndexSelectData"), m_knob2->selectedIndex());
     for (const PanelSetting& p : panelSettings)
         settings.setValue(QLatin1String(p.key), p.get(*m_panel));
     for (const QComboBox* box : {m_colourA, m_colourB})
         settings.setValue(key(box, "ColorValue"), box->currentData().value<QColor>().name());
     settings.setValue(keyDeltaT, m_deltaT);
-    settings.setValue(keySyncChannel, m_panel->SyncronizingChannel());
+    settings.setValue(keySyncChannel, m_panel->syncChannel());
     settings.endGroup();
 }

@@ -18,8 +18,8 @@
 #include "scope/osc_csv.h"
 #include "scope/osc_knob.h"
 #include "scope/osc_settings_table.h"
-#include "scope/oscillograph_form.h"
 #include "scope/oscilloscope_panel.h"
+#include "scope/oscilloscope_window.h"
 
 #include "schema/parameter_row.h"
 #include <QAction>
@@ -52,7 +52,7 @@ constexpr int knob0mV = 0;
 constexpr int knob1V = 6;
 
 // One schema window's worth of document, trees and (offline) link, and a settings file.
-class OscillographFormTest : public ::testing::Test {
+class OscilloscopeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -74,8 +74,8 @@ protected:
 
     RequestEngine& engine() { return *link->engine(); }
 
-    OscillographLinks links() {
-        OscillographLinks l;
+    OscilloscopeLinks links() {
+        OscilloscopeLinks l;
         l.engine = link->engine();
         l.map = &map;
         l.document = &doc;
@@ -91,8 +91,8 @@ protected:
         return l;
     }
 
-    TOscillographForm& open() {
-        form = std::make_unique<TOscillographForm>(nullptr, links());
+    OscilloscopeWindow& open() {
+        form = std::make_unique<OscilloscopeWindow>(nullptr, links());
         form->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
         form->show();
         return *form;
@@ -131,7 +131,7 @@ protected:
 
     void writeSettings(const QList<std::pair<const char*, QVariant>>& values) {
         QSettings s(SettingsStore::file(), QSettings::IniFormat);
-        s.beginGroup(TOscillographForm::settingsGroup());
+        s.beginGroup(OscilloscopeWindow::settingsGroup());
         for (const auto& v : values)
             s.setValue(QString::fromLatin1(v.first), v.second);
     }
@@ -142,14 +142,14 @@ protected:
     RegisterMap map;
     std::unique_ptr<SchemaEditor> editor;
     std::unique_ptr<DriveLink> link;
-    std::unique_ptr<TOscillographForm> form;
+    std::unique_ptr<OscilloscopeWindow> form;
     int monitoringStops = 0;
     int closedCalls = 0;
     QString saveAnswer;
 };
 
-TEST_F(OscillographFormTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
+    OscilloscopeWindow& f = open();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Осциллограф"));
     EXPECT_TRUE(f.isWindow());
     EXPECT_EQ(f.size(), QSize(528, 473));
@@ -162,8 +162,8 @@ TEST_F(OscillographFormTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
     EXPECT_EQ(child<QLineEdit>("cxMaskEdit1")->text(), QStringLiteral("1000"));
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[] в 1 В"));
     EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
-    EXPECT_EQ(f.timeKnob()->OscKnobData().size(), 13);
-    EXPECT_EQ(f.scaleKnob()->OscKnobData().size(), 9);
+    EXPECT_EQ(f.timeKnob()->positions().size(), 13);
+    EXPECT_EQ(f.scaleKnob()->positions().size(), 9);
     EXPECT_EQ(f.timeKnob()->size(), QSize(100, 80));
     EXPECT_EQ(child<QSlider>("cxTrackBar1")->maximum(), 3);
 
@@ -188,7 +188,7 @@ TEST_F(OscillographFormTest, WindowShowsTheControlsOfChannelAAndHidesChannelB) {
     EXPECT_EQ(f.inspector()->width(), 0);
 }
 
-TEST_F(OscillographFormTest, ChoosingAVariableShowsItsUnitBesideTheScale) {
+TEST_F(OscilloscopeWindowTest, ChoosingAVariableShowsItsUnitBesideTheScale) {
     open();
     choose("cxComboBox1", "Скорость Nr");
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[об/мин] в 1 В"));
@@ -196,7 +196,7 @@ TEST_F(OscillographFormTest, ChoosingAVariableShowsItsUnitBesideTheScale) {
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[мА] в 1 В"));
 }
 
-TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
+TEST_F(OscilloscopeWindowTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
     struct Case {
         const char* label;
         const char* variable;
@@ -229,7 +229,7 @@ TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SetUp();
-        TOscillographForm& f = open();
+        OscilloscopeWindow& f = open();
         c.breakIt();
         choose("cxComboBox1", c.variable);
         engine().busy().set(BusyMark::Monitoring); // monitoring runs
@@ -250,8 +250,8 @@ TEST_F(OscillographFormTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) {
     }
 }
 
-TEST_F(OscillographFormTest, StartAndStopSwapTheButtonAndTheBusyMark) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, StartAndStopSwapTheButtonAndTheBusyMark) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     f.startStopButton()->click();
     ASSERT_TRUE(f.isRunning());
@@ -262,8 +262,8 @@ TEST_F(OscillographFormTest, StartAndStopSwapTheButtonAndTheBusyMark) {
     EXPECT_TRUE(engine().busy().has(BusyMark::OscilloscopeActive));
     EXPECT_TRUE(engine().master()->isDefined(Request::Oscilloscope));
     EXPECT_EQ(monitoringStops, 0) << "monitoring was not running";
-    EXPECT_TRUE(f.panel()->ChannelVisible(0));
-    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.1);
+    EXPECT_TRUE(f.panel()->channelVisible(0));
+    EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.1);
 
     showInMonitor(QStringLiteral("Nr"), 250);
     f.tick();
@@ -276,7 +276,7 @@ TEST_F(OscillographFormTest, StartAndStopSwapTheButtonAndTheBusyMark) {
     EXPECT_EQ(f.capture().length(), 1) << "the capture stays after Stop";
 }
 
-TEST_F(OscillographFormTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
+TEST_F(OscilloscopeWindowTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
     struct Case {
         const char* label;
         int knob;
@@ -292,13 +292,13 @@ TEST_F(OscillographFormTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        TOscillographForm& f = open();
+        OscilloscopeWindow& f = open();
         choose("cxComboBox1", "Скорость Nr");
-        f.timeKnob()->SetIndexSelectData(c.knob);
+        f.timeKnob()->setSelectedIndex(c.knob);
         child<QSlider>("cxTrackBar1")->setValue(c.trackBar);
         f.start();
         EXPECT_EQ(f.capture().sweepLength(), c.atStart);
-        EXPECT_DOUBLE_EQ(f.panel()->XTimeScale(), c.xTimeScale);
+        EXPECT_DOUBLE_EQ(f.panel()->xTimeScale(), c.xTimeScale);
         const int multipliers[] = {1, 10, 100, 1000};
         EXPECT_EQ(f.multiplier(), multipliers[c.trackBar]);
         f.stop();
@@ -306,25 +306,25 @@ TEST_F(OscillographFormTest, SweepLengthFollowsTheTimeBaseAndTheMultiplier) {
     }
 }
 
-TEST_F(OscillographFormTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
     f.start();
     EXPECT_EQ(f.capture().sweepLength(), 5);
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond + 1);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond + 1);
     EXPECT_EQ(f.capture().sweepLength(), 10 - 1) << "1 s over 0.1 s, truncated";
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
     EXPECT_EQ(f.capture().sweepLength(), 4);
 }
 
-TEST_F(OscillographFormTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
     scale->selectAll();
     QTest::keyClicks(scale, QStringLiteral("100"));
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
     f.start(); // N = 5: six samples a sweep
     std::vector<int> lengths;
     for (int i = 0; i < 7; ++i) {
@@ -344,10 +344,10 @@ TEST_F(OscillographFormTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
     EXPECT_NEAR(f.capture().values()[1], 42.0, 1e-9);
 }
 
-TEST_F(OscillographFormTest, TheTimerSamplesAtTheIntervalWhileRunning) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TheTimerSamplesAtTheIntervalWhileRunning) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
-    f.timeKnob()->SetIndexSelectData(knobTenSeconds);
+    f.timeKnob()->setSelectedIndex(knobTenSeconds);
     showInMonitor(QStringLiteral("Nr"), 300);
     f.start();
     QTRY_VERIFY_WITH_TIMEOUT(f.capture().length() >= 3, 5000);
@@ -358,18 +358,18 @@ TEST_F(OscillographFormTest, TheTimerSamplesAtTheIntervalWhileRunning) {
     EXPECT_EQ(f.capture().length(), stopped);
 }
 
-TEST_F(OscillographFormTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
-    TOscillographForm& f = open();
-    f.scaleKnob()->SetIndexSelectData(knob1V);
-    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 1.0);
-    f.scaleKnob()->SetIndexSelectData(knob1V + 1);
-    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 5.0);
-    f.scaleKnob()->SetIndexSelectData(knob0mV);
-    EXPECT_DOUBLE_EQ(f.panel()->YScale(), 5.0);
+TEST_F(OscilloscopeWindowTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
+    OscilloscopeWindow& f = open();
+    f.scaleKnob()->setSelectedIndex(knob1V);
+    EXPECT_DOUBLE_EQ(f.panel()->yScale(), 1.0);
+    f.scaleKnob()->setSelectedIndex(knob1V + 1);
+    EXPECT_DOUBLE_EQ(f.panel()->yScale(), 5.0);
+    f.scaleKnob()->setSelectedIndex(knob0mV);
+    EXPECT_DOUBLE_EQ(f.panel()->yScale(), 5.0);
 }
 
-TEST_F(OscillographFormTest, TheScaleFieldRefusesEmptyAndZero) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, TheScaleFieldRefusesEmptyAndZero) {
+    OscilloscopeWindow& f = open();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
@@ -401,11 +401,11 @@ TEST_F(OscillographFormTest, TheScaleFieldRefusesEmptyAndZero) {
     }
 }
 
-TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextStart) {
-    TOscillographForm& f = open();
-    TOscInspector* in = f.inspector();
+TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextStart) {
+    OscilloscopeWindow& f = open();
+    OscSettingsTable* in = f.inspector();
     QStringList order;
-    for (const TOscInspector::Row& r : TOscInspector::rows())
+    for (const OscSettingsTable::Row& r : OscSettingsTable::rows())
         order << QString::fromLatin1(r.name);
     EXPECT_EQ(order.join(' '),
               QStringLiteral("ColorOfGrid BevelColor BorderDepth ShowGrid ShowFocusRect "
@@ -437,20 +437,20 @@ TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextSta
     };
 
     type("GridHParts", QStringLiteral("4"));
-    EXPECT_EQ(f.panel()->GridHParts(), 4);
+    EXPECT_EQ(f.panel()->gridHParts(), 4);
     type("SyncronizingChannel", QStringLiteral("0"));
-    EXPECT_EQ(f.panel()->SyncronizingChannel(), 0);
+    EXPECT_EQ(f.panel()->syncChannel(), 0);
     type("Sensitivity", QStringLiteral("0,25"));
-    EXPECT_DOUBLE_EQ(f.panel()->Sensitivity(), 0.25);
+    EXPECT_DOUBLE_EQ(f.panel()->sensitivity(), 0.25);
     pick("ShowGrid", QStringLiteral("False"));
-    EXPECT_FALSE(f.panel()->ShowGrid());
+    EXPECT_FALSE(f.panel()->showGrid());
     pick("SyncronizingMode", QStringLiteral("По заднему фронту"));
-    EXPECT_EQ(f.panel()->SyncronizingMode(), TIAOscilloscopePanelSyncronizingMode::iaopsmDOWN);
+    EXPECT_EQ(f.panel()->syncMode(), OscilloscopePanelSyncMode::Falling);
     pick("ColorOfGrid", QStringLiteral("red"));
-    EXPECT_EQ(f.panel()->ColorOfGrid(), QColor(Qt::red));
+    EXPECT_EQ(f.panel()->colorOfGrid(), QColor(Qt::red));
     type("LightCoeff", QStringLiteral("5")); // above its maximum of 3: refused in the row
     EXPECT_EQ(in->text(QStringLiteral("LightCoeff")), QStringLiteral("2"));
-    EXPECT_DOUBLE_EQ(f.panel()->LightCoeff(), 2.0);
+    EXPECT_DOUBLE_EQ(f.panel()->lightCoeff(), 2.0);
 
     type("DeltaT", QStringLiteral("20")); // below 50 ms: refused
     EXPECT_EQ(in->text(QStringLiteral("DeltaT")), QStringLiteral("100"));
@@ -459,23 +459,23 @@ TEST_F(OscillographFormTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextSta
     f.start();
     type("DeltaT", QStringLiteral("200"));
     EXPECT_DOUBLE_EQ(f.deltaT(), 0.2);
-    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.1) << "the running capture keeps its interval";
+    EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.1) << "the running capture keeps its interval";
     f.stop();
     f.start();
-    EXPECT_DOUBLE_EQ(f.panel()->XDataDt(), 0.2);
+    EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.2);
 }
 
-TEST_F(OscillographFormTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatVariable) {
+TEST_F(OscilloscopeWindowTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatVariable) {
     writeSettings({{"cxComboBox1.Text", QStringLiteral("нет")},
                    {"cxComboBox2.Text", QStringLiteral("Ток Is")}});
-    TOscillographForm& f = open();
+    OscilloscopeWindow& f = open();
     f.startStopButton()->click();
     EXPECT_TRUE(f.isRunning());
     EXPECT_EQ(f.selectedNames(), QStringList{QStringLiteral("Iss")});
     EXPECT_TRUE(recorder.entries.isEmpty());
 }
 
-TEST_F(OscillographFormTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) {
+TEST_F(OscilloscopeWindowTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) {
     struct Case {
         QVariant stored;
         int channel;
@@ -485,25 +485,25 @@ TEST_F(OscillographFormTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) 
         QFile::remove(SettingsStore::file());
         if (c.stored.isValid())
             writeSettings({{"SyncChanel", c.stored}});
-        TOscillographForm& f = open();
-        EXPECT_EQ(f.panel()->SyncronizingChannel(), c.channel);
+        OscilloscopeWindow& f = open();
+        EXPECT_EQ(f.panel()->syncChannel(), c.channel);
         EXPECT_EQ(f.inspector()->text(QStringLiteral("SyncronizingChannel")),
                   QString::number(c.channel));
         form.reset();
     }
 }
 
-TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Момент");
     child<QLineEdit>("cxMaskEdit1")->setText(QStringLiteral("250"));
     emit child<QLineEdit>("cxMaskEdit1")->textEdited(QStringLiteral("250"));
     child<QSlider>("cxTrackBar1")->setValue(2);
-    f.timeKnob()->SetIndexSelectData(knobHalfSecond);
-    f.scaleKnob()->SetIndexSelectData(knob1V);
+    f.timeKnob()->setSelectedIndex(knobHalfSecond);
+    f.scaleKnob()->setSelectedIndex(knob1V);
     choose("ColorChA", "red");
-    f.panel()->SetGridVParts(6);
-    f.panel()->SetAutoReducing(true);
+    f.panel()->setGridVParts(6);
+    f.panel()->setAutoReducing(true);
     auto* deltaT = qobject_cast<QLineEdit*>(f.inspector()->editor(QStringLiteral("DeltaT")));
     deltaT->setText(QStringLiteral("250"));
     emit deltaT->editingFinished();
@@ -511,7 +511,7 @@ TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     EXPECT_EQ(closedCalls, 1);
 
     QSettings s(SettingsStore::file(), QSettings::IniFormat);
-    s.beginGroup(TOscillographForm::settingsGroup());
+    s.beginGroup(OscilloscopeWindow::settingsGroup());
     for (const char* key : {"cxComboBox1.Text",
                             "cxComboBox2.Text",
                             "cxMaskEdit1.Text",
@@ -541,23 +541,23 @@ TEST_F(OscillographFormTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
         EXPECT_TRUE(s.contains(QString::fromLatin1(key))) << key;
     form.reset();
 
-    TOscillographForm& g = open();
+    OscilloscopeWindow& g = open();
     EXPECT_EQ(child<QComboBox>("cxComboBox1")->currentText(), QStringLiteral("Момент"));
     EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[Нм] в 1 В"));
     EXPECT_EQ(g.channelScale(), 250.0);
     EXPECT_EQ(g.multiplier(), 100);
-    EXPECT_EQ(g.timeKnob()->IndexSelectData(), knobHalfSecond);
-    EXPECT_EQ(g.scaleKnob()->IndexSelectData(), knob1V);
+    EXPECT_EQ(g.timeKnob()->selectedIndex(), knobHalfSecond);
+    EXPECT_EQ(g.scaleKnob()->selectedIndex(), knob1V);
     EXPECT_EQ(child<QComboBox>("ColorChA")->currentData().value<QColor>(), QColor(Qt::red));
-    EXPECT_EQ(g.panel()->ChannelColor(0), QColor(Qt::red));
-    EXPECT_EQ(g.panel()->GridVParts(), 6);
-    EXPECT_TRUE(g.panel()->AutoReducing());
+    EXPECT_EQ(g.panel()->channelColor(0), QColor(Qt::red));
+    EXPECT_EQ(g.panel()->gridVParts(), 6);
+    EXPECT_TRUE(g.panel()->autoReducing());
     EXPECT_DOUBLE_EQ(g.deltaT(), 0.25);
     EXPECT_EQ(g.inspector()->text(QStringLiteral("DeltaT")), QStringLiteral("250"));
 }
 
-TEST_F(OscillographFormTest, ClosingStopsTheCapture) {
-    TOscillographForm& f = open();
+TEST_F(OscilloscopeWindowTest, ClosingStopsTheCapture) {
+    OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     f.start();
     QPushButton* close = nullptr;
@@ -573,22 +573,22 @@ TEST_F(OscillographFormTest, ClosingStopsTheCapture) {
     EXPECT_FALSE(engine().busy().has(BusyMark::OscilloscopeActive));
 }
 
-TEST_F(OscillographFormTest, TheCaptureIsSavedAsCsvAndAsPicture) {
-    TOscillographForm& f = open();
-    EXPECT_FALSE(f.SaveDataAction->isEnabled()) << "nothing captured yet";
+TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
+    OscilloscopeWindow& f = open();
+    EXPECT_FALSE(f.saveDataAction->isEnabled()) << "nothing captured yet";
     choose("cxComboBox1", "Скорость Nr");
-    f.timeKnob()->SetIndexSelectData(knobTenSeconds);
+    f.timeKnob()->setSelectedIndex(knobTenSeconds);
     f.start();
     const double shown[] = {0, 150.5, 301, 451.5};
     for (double v : shown) {
         showInMonitor(QStringLiteral("Nr"), v);
         f.tick();
     }
-    ASSERT_TRUE(f.SaveDataAction->isEnabled());
+    ASSERT_TRUE(f.saveDataAction->isEnabled());
 
     // While running: the current sweep.
     saveAnswer = dir.filePath(QStringLiteral("capture")); // the suffix is added
-    f.SaveDataAction->trigger();
+    f.saveDataAction->trigger();
     OscCsvCapture read;
     QString error;
     ASSERT_TRUE(OscCsv::read(saveAnswer + QStringLiteral(".csv"), &read, &error))
@@ -603,7 +603,7 @@ TEST_F(OscillographFormTest, TheCaptureIsSavedAsCsvAndAsPicture) {
 
     f.stop();
     saveAnswer = dir.filePath(QStringLiteral("screen.png"));
-    f.SaveImageAction->trigger();
+    f.saveImageAction->trigger();
     const QImage picture(saveAnswer);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), f.panel()->size());
@@ -611,7 +611,7 @@ TEST_F(OscillographFormTest, TheCaptureIsSavedAsCsvAndAsPicture) {
 
     // Cancelled: nothing written, nothing said.
     saveAnswer.clear();
-    f.SaveDataAction->trigger();
+    f.saveDataAction->trigger();
     EXPECT_TRUE(recorder.entries.isEmpty());
 }
 

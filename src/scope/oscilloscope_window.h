@@ -23,12 +23,12 @@ class RegisterMap;
 class RequestEngine;
 class SchemaDocument;
 class SchemaEditor;
-class TIAOscilloscopePanel;
-class TOscInspector;
-class TOscKnob;
+class OscilloscopePanel;
+class OscSettingsTable;
+class OscKnob;
 
 // What the oscilloscope borrows from the schema window it was opened for.
-struct OscillographLinks {
+struct OscilloscopeLinks {
     RequestEngine* engine = nullptr; // its link: request 51, busy set, slave address
     const RegisterMap* map = nullptr;
     SchemaDocument* document = nullptr;
@@ -48,19 +48,20 @@ struct OscillographLinks {
 // inspector. The drive side polls the variable as request 51 into the document and the monitor
 // tree; the window's timer samples the monitor tree at the same interval into the capture
 // buffer the panel shows.
-class TOscillographForm : public QWidget {
+class OscilloscopeWindow : public QWidget {
     Q_OBJECT
 public:
-    TOscillographForm(QWidget* owner, const OscillographLinks& links);
-    ~TOscillographForm() override;
+    OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& links);
+    ~OscilloscopeWindow() override;
 
+    // The group earlier versions stored the window's settings under, kept for their users.
     static QString settingsGroup() { return QStringLiteral("TOscillographForm"); }
 
-    QAction* StartOscAction;
-    QAction* StopOscAction;
-    QAction* StartOscMonitorAction; // request activation; no control of its own
-    QAction* SaveDataAction;
-    QAction* SaveImageAction;
+    QAction* startRecordingAction;
+    QAction* stopRecordingAction;
+    QAction* activateDriveRequestAction; // request activation; no control of its own
+    QAction* saveDataAction;
+    QAction* saveImageAction;
 
     bool isRunning() const { return m_running; }
     double deltaT() const { return m_deltaT; }
@@ -68,10 +69,10 @@ public:
     double channelScale() const;
     const QStringList& selectedNames() const { return m_selected; }
     const OscCapture& capture() const { return m_capture; }
-    TIAOscilloscopePanel* panel() const { return m_panel; }
-    TOscInspector* inspector() const { return m_inspector; }
-    TOscKnob* timeKnob() const { return m_knob1; }
-    TOscKnob* scaleKnob() const { return m_knob2; }
+    OscilloscopePanel* panel() const { return m_panel; }
+    OscSettingsTable* inspector() const { return m_inspector; }
+    OscKnob* timeKnob() const { return m_knob1; }
+    OscKnob* scaleKnob() const { return m_knob2; }
     // The button that carries Start or Stop.
     QToolButton* startStopButton() const { return m_startStop; }
 
@@ -101,7 +102,7 @@ private:
     void updateExportActions();
     void chooseAndSave(bool image);
 
-    OscillographLinks m_links;
+    OscilloscopeLinks m_links;
     // The schema window may go first when the whole program closes.
     QPointer<RequestEngine> m_engine;
     QPointer<SchemaEditor> m_editor;
@@ -116,10 +117,10 @@ private:
     bool m_running = false;
     bool m_shown = false;
 
-    TIAOscilloscopePanel* m_panel = nullptr;
-    TOscInspector* m_inspector = nullptr;
-    TOscKnob* m_knob1 = nullptr;
-    TOscKnob* m_knob2 = nullptr;
+    OscilloscopePanel* m_panel = nullptr;
+    OscSettingsTable* m_inspector = nullptr;
+    OscKnob* m_knob1 = nullptr;
+    OscKnob* m_knob2 = nullptr;
     QSlider* m_trackBar = nullptr;
     QComboBox* m_comboA = nullptr;
     QComboBox* m_comboB = nullptr;

@@ -1,20 +1,20 @@
 // The main window's one oscilloscope window, borrowing the link of the schema window it was
 // opened for.
-#include "main_form.h"
+#include "main_window.h"
 
 #include "app/file_dialogs.h"
-#include "app/schema_form.h"
+#include "app/schema_window.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
 #include "live/live_monitors.h"
-#include "scope/oscillograph_form.h"
+#include "scope/oscilloscope_window.h"
 
 #include <QPointer>
 
 namespace {
 
-OscillographLinks linksOf(TSchemaForm* form) {
-    OscillographLinks links;
+OscilloscopeLinks linksOf(SchemaWindow* form) {
+    OscilloscopeLinks links;
     RequestEngine* engine = form->link() ? form->link()->engine() : nullptr;
     links.engine = engine;
     links.map = &form->registerMap();
@@ -41,18 +41,18 @@ OscillographLinks linksOf(TSchemaForm* form) {
 
 } // namespace
 
-void TMainForm::openOscilloscope(TSchemaForm* form) {
+void MainWindow::openOscilloscope(SchemaWindow* form) {
     if (m_oscilloscope || !form)
         return;
-    OscillographLinks links = linksOf(form);
+    OscilloscopeLinks links = linksOf(form);
     links.closed = [this] { m_oscilloscopeOpen = false; };
     // A window of its own with its own task-bar button, which a child window would not get;
     // this window still owns it and deletes it at the latest with itself.
-    m_oscilloscope = new TOscillographForm(nullptr, links);
+    m_oscilloscope = new OscilloscopeWindow(nullptr, links);
     m_oscilloscopeOpen = true;
     m_oscilloscope->show();
 }
 
-TOscillographForm* TMainForm::oscilloscope() const {
+OscilloscopeWindow* MainWindow::oscilloscope() const {
     return m_oscilloscope;
 }

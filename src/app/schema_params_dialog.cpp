@@ -1,4 +1,4 @@
-#include "schema_param_form.h"
+#include "schema_params_dialog.h"
 
 #include "app/help_topic.h"
 #include "core/message_sink.h"
@@ -43,7 +43,7 @@ QString textOf(const QDateTimeEdit* edit) {
 
 } // namespace
 
-TSchemaParamForm::TSchemaParamForm(QWidget* parent) : QDialog(parent) {
+SchemaParamsDialog::SchemaParamsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Параметры схемы"));
     HelpTopics::attach(this, HelpTopic::SchemaParameters);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -118,7 +118,7 @@ TSchemaParamForm::TSchemaParamForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_confirm);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(m_confirm, &QPushButton::clicked, this, &TSchemaParamForm::confirm);
+    connect(m_confirm, &QPushButton::clicked, this, &SchemaParamsDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -129,45 +129,45 @@ TSchemaParamForm::TSchemaParamForm(QWidget* parent) : QDialog(parent) {
     resize(780, 320);
 }
 
-QString TSchemaParamForm::name() const {
+QString SchemaParamsDialog::name() const {
     return m_name->text();
 }
-void TSchemaParamForm::setName(const QString& name) {
+void SchemaParamsDialog::setName(const QString& name) {
     m_name->setText(name);
 }
 
-int TSchemaParamForm::typeIndex() const {
+int SchemaParamsDialog::typeIndex() const {
     return m_type->currentIndex();
 }
 
-void TSchemaParamForm::setTypeIndex(int index) {
+void SchemaParamsDialog::setTypeIndex(int index) {
     if (index == m_type->currentIndex())
         fillPowerSizes(index + 1); // the list must follow even when the entry stays
     else
         m_type->setCurrentIndex(index);
 }
 
-int TSchemaParamForm::powerIndex() const {
+int SchemaParamsDialog::powerIndex() const {
     return m_power->currentIndex();
 }
 
-void TSchemaParamForm::setPowerIndex(int index) {
+void SchemaParamsDialog::setPowerIndex(int index) {
     // A size the list does not have falls back to its first entry.
     m_power->setCurrentIndex(index >= 0 && index < m_power->count() ? index : 0);
 }
 
-QString TSchemaParamForm::powerText() const {
+QString SchemaParamsDialog::powerText() const {
     return m_power->currentText();
 }
 
-QStringList TSchemaParamForm::powerEntries() const {
+QStringList SchemaParamsDialog::powerEntries() const {
     QStringList out;
     for (int i = 0; i < m_power->count(); ++i)
         out << m_power->itemText(i);
     return out;
 }
 
-void TSchemaParamForm::fillPowerSizes(int code) {
+void SchemaParamsDialog::fillPowerSizes(int code) {
     const QString previous = m_power->currentText();
     const QStringList sizes = SchemaTypes::powerSizes(code);
     m_power->clear();
@@ -176,12 +176,12 @@ void TSchemaParamForm::fillPowerSizes(int code) {
     m_power->setCurrentIndex(keep >= 0 ? keep : 0);
 }
 
-void TSchemaParamForm::setTypeAndPowerReadOnly(bool readOnly) {
+void SchemaParamsDialog::setTypeAndPowerReadOnly(bool readOnly) {
     m_type->setEnabled(!readOnly);
     m_power->setEnabled(!readOnly);
 }
 
-void TSchemaParamForm::showFixedType(int code, int powerSize) {
+void SchemaParamsDialog::showFixedType(int code, int powerSize) {
     const QSignalBlocker block(m_type);
     if (code >= SchemaTypes::First && code <= SchemaTypes::LastCreatable) {
         m_type->setCurrentIndex(code - 1);
@@ -196,44 +196,44 @@ void TSchemaParamForm::showFixedType(int code, int powerSize) {
     m_power->setCurrentIndex(powerSize - 1);
 }
 
-QString TSchemaParamForm::description() const {
+QString SchemaParamsDialog::description() const {
     return m_description->toPlainText();
 }
-void TSchemaParamForm::setDescription(const QString& text) {
+void SchemaParamsDialog::setDescription(const QString& text) {
     m_description->setPlainText(text);
 }
 
-void TSchemaParamForm::setCreateDate(const QDateTime& moment) {
+void SchemaParamsDialog::setCreateDate(const QDateTime& moment) {
     m_created->setDateTime(moment);
 }
-void TSchemaParamForm::setModifyDate(const QDateTime& moment) {
+void SchemaParamsDialog::setModifyDate(const QDateTime& moment) {
     m_modified->setDateTime(moment);
 }
 
-void TSchemaParamForm::setCreateDateText(const QString& text) {
+void SchemaParamsDialog::setCreateDateText(const QString& text) {
     const QDateTime moment = parseDateTime(text);
     m_created->setDateTime(moment.isValid() ? moment : emptyMoment);
 }
 
-void TSchemaParamForm::setModifyDateText(const QString& text) {
+void SchemaParamsDialog::setModifyDateText(const QString& text) {
     const QDateTime moment = parseDateTime(text);
     m_modified->setDateTime(moment.isValid() ? moment : emptyMoment);
 }
 
-QString TSchemaParamForm::createDateText() const {
+QString SchemaParamsDialog::createDateText() const {
     return textOf(m_created);
 }
-QString TSchemaParamForm::modifyDateText() const {
+QString SchemaParamsDialog::modifyDateText() const {
     return textOf(m_modified);
 }
-QDateTime TSchemaParamForm::createDate() const {
+QDateTime SchemaParamsDialog::createDate() const {
     return m_created->dateTime();
 }
-QDateTime TSchemaParamForm::modifyDate() const {
+QDateTime SchemaParamsDialog::modifyDate() const {
     return m_modified->dateTime();
 }
 
-QDateTime TSchemaParamForm::parseDateTime(const QString& text) {
+QDateTime SchemaParamsDialog::parseDateTime(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QDateTime();
@@ -258,7 +258,7 @@ QDateTime TSchemaParamForm::parseDateTime(const QString& text) {
     return QDateTime();
 }
 
-void TSchemaParamForm::confirm() {
+void SchemaParamsDialog::confirm() {
     if (m_name->text().isEmpty()) {
         messages().warning(QStringLiteral("Введите имя файла схемы."));
         m_name->setFocus();

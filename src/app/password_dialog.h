@@ -9,10 +9,10 @@ class QPushButton;
 
 // The access dialog "Авторизация": a level choice and a password. Confirming checks the
 // password; a wrong one keeps the dialog open with its message.
-class TPasswordDlg : public QDialog {
+class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TPasswordDlg(QWidget* parent = nullptr);
+    explicit PasswordDialog(QWidget* parent = nullptr);
 
     // Back to the opening state: "Наладчик" chosen, the password field empty and focused.
     void prepare();

@@ -4,15 +4,15 @@
 #include <QList>
 #include <QString>
 
-class TSchemaForm;
+class SchemaWindow;
 
 // How a schema window comes to be: from a schema file, or as a new schema from a template.
 enum class SchemaOrigin { Template, File };
 
 // What a schema window asks of the main window that holds it.
-class SchemaFormHost {
+class SchemaWindowHost {
 public:
-    virtual ~SchemaFormHost() = default;
+    virtual ~SchemaWindowHost() = default;
 
     // The main window's access level, copied by a window when it loads its schema.
     virtual AccessLevel accessLevel() const = 0;
@@ -21,7 +21,7 @@ public:
     virtual bool isOscilloscopeOpen() const = 0;
     virtual void closeOscilloscope() = 0;
     // The main window's Save command for that window; false when saving failed (reported).
-    virtual bool saveSchema(TSchemaForm* form) = 0;
+    virtual bool saveSchema(SchemaWindow* form) = 0;
     // Remembered widths of the parameter tree's visible columns (empty: the tree's own).
     virtual QList<int> mainColumnWidths() const = 0;
     virtual void setMainColumnWidths(const QList<int>& widths) = 0;
