@@ -282,6 +282,8 @@ bool RequestEngine::readBitRange(const QString& first, const QString& last, int 
     return accepted;
 }
 
+// The split of a block at rows that may not be sent keeps its steps together on purpose.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool RequestEngine::writeRegisterRange(const QString& first, const QString& last, int request,
                                        Part part) {
     RegisterRange range;

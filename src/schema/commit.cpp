@@ -161,6 +161,9 @@ QString chosenLine(const EditorContext& ctx, const ParameterRow* row) {
 }
 
 // Steps after an indexed choice was stored; returns the rows the rules reset.
+// The order of the steps is the order the rules must run in; to be untangled when the
+// exclusivity rules become a table.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRow* row, int index) {
     const QString name = RowContent::name(row);
     const QString text = RowContent::choices(row).value(index);

@@ -48,7 +48,7 @@ bool isOutputRow(const QString& name) {
 // The line a selector row has chosen: the text of a choice row, the indexed line of an
 // indexed one.
 QString chosenLine(const EditorContext& ctx, const ParameterRow* selector) {
-    const QString stored = ctx.doc->value(RowContent::name(selector));
+    QString stored = ctx.doc->value(RowContent::name(selector));
     if (RowContent::type(selector) != ValueType::IndexedChoice)
         return stored;
     bool ok = false;
@@ -79,6 +79,9 @@ void followReference(EditorContext& ctx, ParameterTreeModel* tree, const Referen
 
 } // namespace
 
+// The two trees differ only in where their rows start and end; to be untangled with the
+// unit handling of the numbers work.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
     SchemaDocument& doc = *ctx.doc;
     ParameterTreeModel* tree = ctx.tree(kind);

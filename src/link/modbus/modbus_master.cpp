@@ -587,6 +587,8 @@ void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
     deliver();
 }
 
+// Every way a transaction can end meets here, each guarded against re-entry by a handler.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void ModbusMaster::deliver() {
     if (m_delivering)
         return;
