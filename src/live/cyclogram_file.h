@@ -19,7 +19,7 @@ namespace CyclogramFile {
 constexpr int RequiredColumns = 4;
 // A profile is a few hundred lines at most; anything far larger is not a profile, and reading
 // it must not hold the window up.
-constexpr qint64 MaxFileBytes = 1024 * 1024;
+constexpr qint64 MaxFileBytes = qint64(1024) * 1024;
 
 // The speeds a profile may ask for, in "об/мин".
 struct SpeedLimits {
