@@ -148,7 +148,7 @@ TEST_F(MapIntegrity, AMapWithABrokenRowIsRefusedBeforeAnythingIsSent) {
 TEST_F(MapIntegrity, ABlockWithAMissingRowIsNotWritten) {
     // Every row is sound, but TR_Ki1's row is gone: numbered one after another, TR_Kd1 would
     // land on 9475 and TR_UPmax1 on TR_Kd1's register.
-    start(withTrKi1([](QByteArray) { return QByteArray(); }));
+    start(withTrKi1([](const QByteArray&) { return QByteArray(); }));
     prepare();
     transmitAll();
     for (int a = blockStart; a <= blockEnd; ++a)
