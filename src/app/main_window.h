@@ -160,6 +160,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Writes the window's schema to path (the replace question already answered); a failure
+    // is reported. Saved: no longer modified, and first among the recent files.
+    bool writeSchema(SchemaWindow* form, const QString& path);
     void followTrafficLog();
     void createActions();
     void createMenus();

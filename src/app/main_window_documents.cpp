@@ -248,8 +248,10 @@ SchemaWindow* MainWindow::openRecentFile(const QString& path) {
 
 bool MainWindow::saveSchema(SchemaWindow* form) {
     const QString path = form->path();
-    if (!form->confirmReplace(path))
-        return false;
+    return form->confirmReplace(path) && writeSchema(form, path);
+}
+
+bool MainWindow::writeSchema(SchemaWindow* form, const QString& path) {
     if (!form->saveSchema(path)) {
         messages().error(saveFailureText(path));
         return false;
@@ -279,15 +281,7 @@ bool MainWindow::saveAs() {
     const QString path = FileDialogs::instance().saveFile(this, request);
     if (path.isEmpty())
         return false;
-    if (!form->confirmReplace(path, true))
-        return false;
-    if (!form->saveSchema(path)) {
-        messages().error(saveFailureText(path));
-        return false;
-    }
-    form->setModified(false);
-    addRecentFile(path);
-    return true;
+    return form->confirmReplace(path, true) && writeSchema(form, path);
 }
 
 bool MainWindow::editSchemaParams() {

@@ -35,7 +35,6 @@ QStringList ParameterTreeModel::columnCaptions() {
 
 void ParameterTreeModel::setEditedMarks(const EditedMarks* marks) {
     m_edited = marks;
-    allEditedChanged();
 }
 
 bool ParameterTreeModel::isEdited(const QString& name) const {
@@ -44,15 +43,6 @@ bool ParameterTreeModel::isEdited(const QString& name) const {
 
 void ParameterTreeModel::editedChanged(const QString& name) {
     if (ParameterRow* row = findRow(name))
-        rowChanged(row, clnEdited, clnEdited);
-}
-
-void ParameterTreeModel::allEditedChanged() {
-    if (m_rebuild > 0 || m_root.childCount() == 0)
-        return;
-    // The column is narrow and few views are open: the whole column at once is cheap.
-    const QList<ParameterRow*> rows = rowsInOrder();
-    for (ParameterRow* row : rows)
         rowChanged(row, clnEdited, clnEdited);
 }
 

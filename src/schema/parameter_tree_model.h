@@ -28,13 +28,12 @@ public:
     TreeKind kind() const { return m_kind; }
     static QStringList columnCaptions();
 
-    // The edited marks the "Изменен" column shows; not owned, may be null.
+    // The edited marks the "Изменен" column shows; not owned, may be null. Set before rows
+    // are placed: the views are not told.
     void setEditedMarks(const EditedMarks* marks);
     bool isEdited(const QString& name) const;
     // The edited column of this row is to be drawn again.
     void editedChanged(const QString& name);
-    // Every edited cell is to be drawn again.
-    void allEditedChanged();
 
     // Places a row under `parent` (nullptr: top level) at `position` (-1: last).
     ParameterRow* insertRow(ParameterRow* parent, int position, std::unique_ptr<ParameterRow> row);
