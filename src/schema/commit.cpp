@@ -150,16 +150,6 @@ ParameterRow* resetToNoFunction(EditorContext& ctx, TreeKind kind, const QString
     return row;
 }
 
-// The choice the document holds for an indexed row: its line, empty when the index has none.
-QString chosenLine(const EditorContext& ctx, const ParameterRow* row) {
-    bool ok = false;
-    const double index = ctx.doc->number(RowContent::name(row), &ok);
-    if (!ok)
-        return QString();
-    const int whole = NumberText::exactInt(index, &ok);
-    return ok ? RowContent::choices(row).value(whole) : QString();
-}
-
 // Steps after an indexed choice was stored; returns the rows the rules reset.
 // The order of the steps is the order the rules must run in; to be untangled when the
 // exclusivity rules become a table.
@@ -197,7 +187,8 @@ QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRo
         for (const char* input : inputs) {
             const QString other = QLatin1String(input);
             const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
-            if (other == name || !otherRow || chosenLine(ctx, otherRow) != currentLimit)
+            if (other == name || !otherRow ||
+                RowContent::chosenLine(*ctx.doc, otherRow) != currentLimit)
                 continue;
             if (ParameterRow* r = resetToNoFunction(ctx, kind, other)) {
                 reset << r;
@@ -218,7 +209,7 @@ QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRo
         for (int i = 1; i <= 12; ++i) {
             const QString other = QStringLiteral("LIN%1").arg(i);
             const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
-            if (other == name || !otherRow || chosenLine(ctx, otherRow) != text)
+            if (other == name || !otherRow || RowContent::chosenLine(*ctx.doc, otherRow) != text)
                 continue;
             if (ParameterRow* r = resetToNoFunction(ctx, kind, other))
                 reset << r;

@@ -1,6 +1,7 @@
 #include "schema/row_content.h"
 
 #include "core/number_text.h"
+#include "core/schema_document.h"
 #include "schema/cell_text.h"
 #include "schema/display_units.h"
 #include "schema/parameter_row.h"
@@ -185,6 +186,17 @@ bool decimalPlaces(const QDomElement& e, int* decimals) {
         return false;
     *decimals = d;
     return true;
+}
+
+QString chosenLine(const SchemaDocument& doc, const ParameterRow* row) {
+    const QString stored = doc.value(name(row));
+    if (type(row) != ValueType::IndexedChoice)
+        return stored;
+    bool number = false;
+    const double value = NumberText::toNumber(stored, &number);
+    bool whole = false;
+    const int index = NumberText::exactInt(value, &whole);
+    return number && whole ? choices(row).value(index) : QString();
 }
 
 ValueType type(const QDomElement& element) {

@@ -7,6 +7,7 @@
 
 class QDomElement;
 class ParameterRow;
+class SchemaDocument;
 struct DisplayUnits;
 
 // The cells of one tree row as they are made from a parameter element, and typed access to
@@ -31,6 +32,10 @@ bool showNumber(ParameterRow* row, const QDomElement& element, double factor);
 QString elementValue(const QDomElement& element);
 // DecPl of a number element; false when missing or not an integer.
 bool decimalPlaces(const QDomElement& element, int* decimals);
+
+// The line a choice row holds in the document: the stored text of a choice row, the indexed
+// line of an indexed one (empty when the index names no line).
+QString chosenLine(const SchemaDocument& doc, const ParameterRow* row);
 
 // Typed facts of the row, read from its record (row_record.h), never from the cells.
 ValueType type(const ParameterRow* row);

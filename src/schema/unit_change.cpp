@@ -45,21 +45,11 @@ bool isOutputRow(const QString& name) {
     return false;
 }
 
-// The line a selector row has chosen: the text of a choice row, the indexed line of an
-// indexed one.
-QString chosenLine(const EditorContext& ctx, const ParameterRow* selector) {
-    QString stored = ctx.doc->value(RowContent::name(selector));
-    if (RowContent::type(selector) != ValueType::IndexedChoice)
-        return stored;
-    bool ok = false;
-    const int index = NumberText::exactInt(NumberText::toNumber(stored, &ok), &ok);
-    return ok ? RowContent::choices(selector).value(index) : QString();
-}
-
 void followReference(EditorContext& ctx, ParameterTreeModel* tree, const ReferenceOutput& output) {
     const ParameterRow* selector = tree->findRow(QLatin1String(output.selector));
     ParameterRow* row = tree->findRow(QLatin1String(output.dependent));
-    if (!selector || !row || chosenLine(ctx, selector) != QString::fromUtf8(output.shownText))
+    if (!selector || !row ||
+        RowContent::chosenLine(*ctx.doc, selector) != QString::fromUtf8(output.shownText))
         return;
     double factor = 0.0;
     const bool known = output.pulse ? DependentRules::pulseReferenceFactor(ctx, &factor)

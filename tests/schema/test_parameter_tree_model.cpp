@@ -5,6 +5,7 @@
 #include "core/schema_document.h"
 #include "schema/parameter_row.h"
 #include "schema/parameter_tree_model.h"
+#include "schema/row_content.h"
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 
@@ -76,6 +77,37 @@ TEST_F(ParameterTreeModelTest, RolesGiveTheRowsFacts) {
     const ParameterRow* group = main->findRow(QStringLiteral("G"));
     EXPECT_EQ(main->indexOf(group, clnEdited).data().toString(), QString());
     EXPECT_EQ(main->headerData(clnValue, Qt::Horizontal).toString(), QStringLiteral("Значение"));
+}
+
+} // namespace
+
+namespace {
+
+// Rules compare what a selector row holds by its stored value, never by the cell.
+TEST(ParameterRowChoice, ChosenLineComesFromTheDocument) {
+    SchemaFixture f;
+    f.main = QStringLiteral("<Ix Type=\"5\" Items=\"###;Iогр;Задание\">1</Ix>\n"
+                            "<Tx Type=\"2\" Items=\"Выкл;Вкл\">Вкл</Tx>\n");
+    const BuiltSchema s = buildSchema(f);
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    struct Case {
+        const char* name;
+        const char* stored;
+        QString line;
+    };
+    const Case cases[] = {
+        {"Ix", "2", QStringLiteral("Задание")},
+        {"Ix", "7", QString()},
+        {"Ix", "1.5", QString()},
+        {"Ix", "abc", QString()},
+        {"Tx", "Выкл", QStringLiteral("Выкл")},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        s.doc->setValue(name, QString::fromUtf8(c.stored));
+        // The row still shows what it showed: the line is the document's.
+        EXPECT_EQ(RowContent::chosenLine(*s.doc, s.row(name)), c.line) << c.name << " " << c.stored;
+    }
 }
 
 } // namespace
