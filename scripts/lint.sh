@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the repository's .clang-tidy; any finding fails.
-#   scripts/lint.sh             every C++ source of src/, tests/, bench/ and tools/ (takes long)
+#   scripts/lint.sh             every C++ source of src/, tests/, bench/ and tools/ with the
+#                               headers they include (takes long)
 #   scripts/lint.sh --changed   the C++ files changed against the merge base with origin/main, or
 #                               the files of the last commit when there is no origin/main; quiet
 #                               and successful when none changed (the test command's stage)
 #   scripts/lint.sh FILE...     the given files
-# Needs the compile commands of a configured build (scripts/build.sh) and the clang-tidy package.
+# With --changed or files, each file counts on its own: a finding in a header that is not one of
+# them does not stop a file that merely includes it. Needs the compile commands of a configured
+# build (scripts/build.sh) and the clang-tidy package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${TORVANE_BUILD_DIR:-build}
@@ -35,16 +38,15 @@ changed_files() {
     fi
 }
 
-options=()
+mode=all
 if [ "${1:-}" = "--changed" ]; then
+    mode=each
     mapfile -t files < <(changed_files)
-    # Each changed file is checked as a file of its own (a header too), so a finding in a
-    # header nobody changed does not stop the change that merely includes it.
-    options+=(--header-filter='^$')
 elif [ $# -gt 0 ]; then
+    mode=each
     files=("$@")
 else
-    mapfile -t files < <(git ls-files -- "${sources[@]}")
+    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'tools/*.cpp')
 fi
 if [ ${#files[@]} -eq 0 ]; then
     exit 0
@@ -53,30 +55,71 @@ fi
 if [ ! -f "$build_dir/compile_commands.json" ]; then
     scripts/build.sh
 fi
-# Sources the build does not compile (the fuzz targets outside a fuzzing build) have no compile
-# command to check them with.
-checked=()
+
+compiled() {
+    grep -qF "\"file\": \"$PWD/$1\"" "$build_dir/compile_commands.json"
+}
+
+# A compiled source that includes the header, found in the build's dependency files, so that the
+# header is read with the definitions its users have.
+including_source() {
+    local dep src
+    while IFS= read -r dep; do
+        src=$(tr -s '\\ \n' '\n' <"$dep" | sed -n 2p)
+        src=${src#"$PWD"/}
+        while [[ $src == ../* ]]; do
+            src=${src#../}
+        done
+        if compiled "$src"; then
+            echo "$src"
+            return
+        fi
+    done < <(grep -rlF --include='*.o.d' -e "../$1" -e "$PWD/$1" "$build_dir" 2>/dev/null || true)
+}
+
+# Jobs: a source to run clang-tidy on and the one file whose findings count ("*": the source
+# with the headers the configuration admits).
+jobs=()
 skipped=()
 for f in "${files[@]}"; do
-    if [[ $f == *.cpp ]] && ! grep -qF "\"file\": \"$PWD/$f\"" "$build_dir/compile_commands.json"; then
-        skipped+=("$f")
+    if [[ $f == *.cpp ]]; then
+        if compiled "$f"; then
+            jobs+=("$f" "$([ $mode = all ] && echo '*' || echo "$f")")
+        else
+            # The fuzz targets outside a fuzzing build have no compile command to check them with.
+            skipped+=("$f")
+        fi
     else
-        checked+=("$f")
+        user=$(including_source "$f")
+        # A header no compiled source includes is read on its own, with a neighbour's flags.
+        jobs+=("${user:-$f}" "$f")
     fi
 done
 if [ ${#skipped[@]} -gt 0 ]; then
     echo "not built here, not checked: ${skipped[*]}" >&2
 fi
-if [ ${#checked[@]} -eq 0 ]; then
+if [ ${#jobs[@]} -eq 0 ]; then
     exit 0
 fi
-echo "clang-tidy: ${#checked[@]} file(s)"
-status=0
+
 # Compiler warnings are the build's to judge (-Werror under CI there): here they stay warnings,
 # which the checks leave out. clang-tidy counts the warnings it suppressed in every file; only
 # findings are worth a line.
-printf '%s\0' "${checked[@]}" |
-    xargs -0 -n 4 -P "$(nproc)" clang-tidy -p "$build_dir" --quiet --warnings-as-errors='*' \
-        --extra-arg=-Wno-error "${options[@]}" 2>&1 |
-    { grep -v ' warnings\? generated\.$' || true; } || status=$?
+lint_one() {
+    local file=$1 counted=$2
+    local options=(-p "$build_dir" --quiet --warnings-as-errors='*' --extra-arg=-Wno-error)
+    if [ "$counted" != '*' ]; then
+        local pattern
+        pattern=$(printf '%s' "$counted" | sed 's/[].[^$*+?(){}|\\]/\\&/g')
+        options+=(--header-filter="/$pattern\$" --line-filter="[{\"name\":\"/$counted\"}]")
+    fi
+    clang-tidy "${options[@]}" "$file" 2>&1 | { grep -v ' warnings\? generated\.$' || true; }
+    return "${PIPESTATUS[0]}"
+}
+export -f lint_one
+export build_dir
+
+echo "clang-tidy: $((${#jobs[@]} / 2)) file(s)"
+status=0
+printf '%s\0' "${jobs[@]}" | xargs -0 -n 2 -P "$(nproc)" bash -c 'lint_one "$0" "$1"' || status=$?
 exit "$status"
