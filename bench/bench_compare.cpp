@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int SchemaType = 4; // VIO
+constexpr SchemaType Type = SchemaType::Vio;
 constexpr int PowerSize = 4;
 constexpr int runs = 15;
 
@@ -94,7 +94,7 @@ void schemaWithSchema() {
         Stopwatch step;
         step.restart();
         CompareSide b;
-        b.load(pathB, SchemaType, units.speedIndex, units.angleIndex);
+        b.load(pathB, SchemaTypes::code(Type), units.speedIndex, units.angleIndex);
         step.stopInto(&load);
         step.restart();
         const QVector<CompareModel::Entry> ea = CompareSide::entriesOf(*a.editor());
@@ -143,12 +143,12 @@ void schemaWithDrive() {
     doc.load(ProgramFolder::sysFile(QStringLiteral("def_VIO.stp")));
     doc.setPowerSize(PowerSize);
     map.load(ProgramFolder::sysFile("Com_Param_Table.xml"));
-    SchemaEditor editor(&doc, SchemaType);
+    SchemaEditor editor(&doc, Type);
     if (!editor.build()) {
         std::printf("the VIO template does not build\n");
         return;
     }
-    DriveLink link(&map, &doc, SchemaType);
+    DriveLink link(&map, &doc, Type);
     link.setParameters(&editor);
     link.setAccessLevel(AccessLevel::Hidden);
     SectionTransfer transfer(link.engine());

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int SchemaType = 2; // VIC
+constexpr SchemaType Type = SchemaType::Vic;
 constexpr int PowerSize = 4;
 constexpr int Rows = 50;
 constexpr int StepMs = 100;
@@ -73,16 +73,16 @@ int main(int argc, char** argv) {
 
     SchemaDocument doc;
     RegisterMap map;
-    doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(SchemaType)));
+    doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(Type)));
     doc.setPowerSize(PowerSize);
     map.load(ProgramFolder::sysFile("Com_Param_Table.xml"));
-    SchemaEditor editor(&doc, SchemaType);
+    SchemaEditor editor(&doc, Type);
     QString error;
     if (!editor.build(&error)) {
         std::printf("%s\n", qPrintable(error));
         return 1;
     }
-    DriveLink link(&map, &doc, SchemaType);
+    DriveLink link(&map, &doc, Type);
     link.setParameters(&editor);
     if (!BenchLink::connect(link, 7)) {
         std::printf("not online\n");

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     doc.setPowerSize(4);
-    SchemaEditor editor(&doc, 2);
+    SchemaEditor editor(&doc, SchemaType::Vic);
     if (!editor.build(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     tree->expandAll();
     tree->resize(700, 800);
     tree->show();
-    DriveLink link(&map, &doc, 2);
+    DriveLink link(&map, &doc, SchemaType::Vic);
     link.setParameters(&editor);
     LiveMonitors live(&link, &editor);
     StatusPanel panel;
@@ -140,14 +140,15 @@ int main(int argc, char** argv) {
     for (int run = 0; run < DecodeRuns; ++run) {
         registers[6] = run & 0x7FFF; // "Iss" changes, so the cells do change
         watch.restart();
-        MonitorDecode::store(map, doc, 2, 4, registers, factors);
+        MonitorDecode::store(map, doc, SchemaType::Vic, 4, registers, factors);
         editor.refreshMonitorValues();
         watch.stopInto(&decodeFigures);
 
         status[0] = run % 3;
         status[6] = run % 4;
         watch.restart();
-        const StatusLook look = StatusDecode::decode(status, 2, live.statusLine()->look());
+        const StatusLook look =
+            StatusDecode::decode(status, SchemaType::Vic, live.statusLine()->look());
         panel.showLook(look);
         watch.stopInto(&statusFigures);
         if (run % 100 == 0)

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int SchemaType = 2; // VIC
+constexpr SchemaType Type = SchemaType::Vic;
 constexpr int PowerSize = 4;
 constexpr int BitsPerChar = 10; // 8 data bits, no parity, one stop bit
 
@@ -61,9 +61,9 @@ double wireSeconds(const QVector<Transaction>& transactions, int baud, bool asci
 
 QVector<Transaction> chainTransactions(const RegisterMap& map, bool receive) {
     using namespace TransferTables;
-    QVector<Block> blocks = receive ? receiveSections(SchemaType) : transmitSections(SchemaType);
+    QVector<Block> blocks = receive ? receiveSections(Type) : transmitSections(Type);
     for (int set = 1; set <= 4; ++set)
-        blocks += receive ? receiveSet(SchemaType, set) : transmitSet(SchemaType, set);
+        blocks += receive ? receiveSet(Type, set) : transmitSet(Type, set);
     QVector<Transaction> out;
     for (const Block& b : blocks) {
         if (b.kind == Kind::ListL) {
@@ -98,16 +98,16 @@ void run(const char* label, const QString& mode, int baudIndex) {
 
     SchemaDocument doc;
     RegisterMap map;
-    doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(SchemaType)));
+    doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(Type)));
     doc.setPowerSize(PowerSize);
     map.load(ProgramFolder::sysFile("Com_Param_Table.xml"));
-    SchemaEditor editor(&doc, SchemaType);
+    SchemaEditor editor(&doc, Type);
     QString error;
     if (!editor.build(&error)) {
         std::printf("%s: %s\n", label, qPrintable(error));
         return;
     }
-    DriveLink link(&map, &doc, SchemaType);
+    DriveLink link(&map, &doc, Type);
     link.setParameters(&editor);
     link.setAccessLevel(AccessLevel::Hidden);
     SectionTransfer transfer(link.engine());

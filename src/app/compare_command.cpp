@@ -41,9 +41,10 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     CompareSide b;
     error.clear();
     const CompareSide::Status status =
-        b.load(pathB, a.schemaType(), units.speedIndex, units.angleIndex, &error);
+        b.load(pathB, a.schemaTypeCode(), units.speedIndex, units.angleIndex, &error);
     if (status == CompareSide::Status::OtherType) {
-        err << CompareCommands::otherTypeText(pathB, b.refusedType(), a.schemaType()) << Qt::endl;
+        err << CompareCommands::otherTypeText(pathB, b.refusedType(), a.schemaTypeCode())
+            << Qt::endl;
         return BadInput;
     }
     if (status != CompareSide::Status::Ok) {

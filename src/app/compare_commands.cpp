@@ -33,7 +33,7 @@ CompareWindow* CompareCommands::lastWindow() const {
 
 QString CompareCommands::otherTypeText(const QString& path, int typeB, int typeA) {
     const auto name = [](int code) {
-        const QString shortName = SchemaTypes::shortName(code);
+        const QString shortName = SchemaTypes::shortName(SchemaTypes::fromCode(code));
         return shortName.isEmpty() ? QString::number(code) : shortName;
     };
     return QStringLiteral("Схема \"%1\" другого типа (%2, а не %3): сравнивать можно только "
@@ -79,10 +79,11 @@ CompareWindow* CompareCommands::compareWithFile(const QString& path) {
         return nullptr;
     const DisplayUnits& units = m_editor->displayUnits();
     auto other = std::make_shared<CompareSide>();
-    const CompareSide::Status status =
-        other->load(path, m_editor->schemaType(), units.speedIndex, units.angleIndex);
+    const CompareSide::Status status = other->load(path, m_editor->document()->schemaTypeCode(),
+                                                   units.speedIndex, units.angleIndex);
     if (status == CompareSide::Status::OtherType) {
-        messages().error(otherTypeText(path, other->refusedType(), m_editor->schemaType()));
+        messages().error(
+            otherTypeText(path, other->refusedType(), m_editor->document()->schemaTypeCode()));
         return nullptr;
     }
     if (status != CompareSide::Status::Ok) {

@@ -495,7 +495,7 @@ void MainWindow::closeOscilloscope() {
 void MainWindow::restoreSettings() {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
-    m_rememberedType = settings->value(keyType, 0).toInt();
+    m_rememberedType = SchemaTypes::fromCode(settings->value(keyType, 0).toInt());
     m_rememberedPowerSize = settings->value(keyPowerSize, 0).toInt();
     m_recent.setList(settings->value(keyRecent).toStringList());
     deferredWriteAction->setChecked(settings->value(keyDeferred, false).toBool());
@@ -509,7 +509,7 @@ void MainWindow::saveSettings() const {
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup());
     // What this run's New chose: 0 when it was not used.
-    settings->setValue(keyType, m_lastNewType);
+    settings->setValue(keyType, SchemaTypes::code(m_lastNewType));
     settings->setValue(keyPowerSize, m_lastNewPowerSize);
     settings->setValue(keyRecent, m_recent.list());
     settings->setValue(keyDeferred, deferredWriteAction->isChecked());

@@ -3,6 +3,7 @@
 #include "app/recent_files.h"
 #include "app/schema_window_host.h"
 #include "core/access_level.h"
+#include "core/schema_types.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -94,7 +95,7 @@ public:
     QMenu* windowMenu() const { return m_windowMenu; }
     HelpViewer* helpViewer() const { return m_help; }
     PasswordDialog* passwordDialog() const { return m_passwordDialog; }
-    int lastNewType() const { return m_lastNewType; }
+    SchemaType lastNewType() const { return m_lastNewType; }
     int lastNewPowerSize() const { return m_lastNewPowerSize; }
     int newSchemaCount() const { return m_newSchemaCount; }
 
@@ -196,9 +197,9 @@ private:
     RecentFiles m_recent;
     QList<int> m_columnWidths;
     AccessLevel m_accessLevel = AccessLevel::Basic;
-    int m_lastNewType = 0;
+    SchemaType m_lastNewType = SchemaType::Unknown;
     int m_lastNewPowerSize = 0;
-    int m_rememberedType = 0;
+    SchemaType m_rememberedType = SchemaType::Unknown;
     int m_rememberedPowerSize = 0;
     int m_newSchemaCount = 0;
     bool m_oscilloscopeOpen = false;

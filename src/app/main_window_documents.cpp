@@ -22,7 +22,7 @@
 namespace {
 
 // Preselection of New when nothing else decides.
-constexpr int defaultType = 1;
+constexpr SchemaType defaultType = SchemaType::Sio;
 constexpr int defaultPowerSize = 4;
 
 QString loadFailureText(const QString& path) {
@@ -118,25 +118,24 @@ SchemaWindow* MainWindow::newSchema() {
     dialog.setWindowTitle(QStringLiteral("Параметры новой схемы"));
     dialog.setName(freeNewSchemaName());
 
-    int type;
+    SchemaType type;
     int powerSize;
     if (SchemaWindow* active = activeSchemaWindow()) {
         type = active->schemaType();
         powerSize = active->powerSize();
     } else {
         // This run's own choice first, then what the last run remembered.
-        type = m_lastNewType ? m_lastNewType : m_rememberedType;
-        powerSize = m_lastNewType ? m_lastNewPowerSize : m_rememberedPowerSize;
-        if (type == 0)
-            type = defaultType;
+        const bool chosen = m_lastNewType != SchemaType::Unknown;
+        type = chosen ? m_lastNewType : m_rememberedType;
+        powerSize = chosen ? m_lastNewPowerSize : m_rememberedPowerSize;
         if (powerSize == 0)
             powerSize = defaultPowerSize;
     }
-    if (type < 1 || type > SchemaTypes::LastCreatable)
+    if (!SchemaTypes::isCreatable(type))
         type = defaultType;
     if (powerSize < 1 || powerSize > 9)
         powerSize = defaultPowerSize;
-    dialog.setTypeIndex(type - 1);
+    dialog.setType(type);
     dialog.setPowerIndex(powerSize - 1); // a size the list lacks falls back to its first entry
     const QDateTime now = QDateTime::currentDateTime();
     dialog.setCreateDate(now);
@@ -144,12 +143,12 @@ SchemaWindow* MainWindow::newSchema() {
 
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return nullptr;
-    m_lastNewType = dialog.typeIndex() + 1;
+    m_lastNewType = dialog.type();
     m_lastNewPowerSize = dialog.powerIndex() + 1;
 
     SchemaWindow* form = createSchemaWindow(SchemaOrigin::Template);
     QString error;
-    if (!form->createFromTemplate(dialog.typeIndex(), m_lastNewPowerSize, dialog.name(), &error)) {
+    if (!form->createFromTemplate(m_lastNewType, m_lastNewPowerSize, dialog.name(), &error)) {
         const QString templatePath =
             ProgramFolder::sysFile(SchemaTypes::templateFile(m_lastNewType));
         delete form;
@@ -163,7 +162,7 @@ SchemaWindow* MainWindow::newSchema() {
 
     SchemaDocument& doc = form->document();
     doc.setValue(QStringLiteral("Description"), dialog.description());
-    doc.setInteger(QStringLiteral("SchemaType"), m_lastNewType);
+    doc.setInteger(QStringLiteral("SchemaType"), SchemaTypes::code(m_lastNewType));
     doc.setPowerSize(m_lastNewPowerSize);
     doc.setValue(QStringLiteral("CreateDate"), dialog.createDateText());
     doc.setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());

@@ -73,8 +73,8 @@ SchemaParamsDialog::SchemaParamsDialog(QWidget* parent) : QDialog(parent) {
     grid->setVerticalSpacing(1);
 
     m_type = new QComboBox(inspector);
-    for (int code = SchemaTypes::First; code <= SchemaTypes::LastCreatable; ++code)
-        m_type->addItem(SchemaTypes::dialogEntry(code));
+    for (SchemaType type : SchemaTypes::creatable)
+        m_type->addItem(SchemaTypes::dialogEntry(type));
     m_type->setMinimumContentsLength(40);
     m_type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_description = new QPlainTextEdit(inspector);
@@ -123,9 +123,9 @@ SchemaParamsDialog::SchemaParamsDialog(QWidget* parent) : QDialog(parent) {
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_type->isEnabled() && index >= 0)
-            fillPowerSizes(index + 1);
+            fillPowerSizes(SchemaTypes::fromCode(index + 1));
     });
-    fillPowerSizes(SchemaTypes::First);
+    fillPowerSizes(SchemaType::Sio);
     resize(780, 320);
 }
 
@@ -142,9 +142,18 @@ int SchemaParamsDialog::typeIndex() const {
 
 void SchemaParamsDialog::setTypeIndex(int index) {
     if (index == m_type->currentIndex())
-        fillPowerSizes(index + 1); // the list must follow even when the entry stays
+        fillPowerSizes(
+            SchemaTypes::fromCode(index + 1)); // the list follows even when the entry stays
     else
         m_type->setCurrentIndex(index);
+}
+
+SchemaType SchemaParamsDialog::type() const {
+    return SchemaTypes::fromCode(typeIndex() + 1);
+}
+
+void SchemaParamsDialog::setType(SchemaType type) {
+    setTypeIndex(SchemaTypes::code(type) - 1);
 }
 
 int SchemaParamsDialog::powerIndex() const {
@@ -167,9 +176,9 @@ QStringList SchemaParamsDialog::powerEntries() const {
     return out;
 }
 
-void SchemaParamsDialog::fillPowerSizes(int code) {
+void SchemaParamsDialog::fillPowerSizes(SchemaType type) {
     const QString previous = m_power->currentText();
-    const QStringList sizes = SchemaTypes::powerSizes(code);
+    const QStringList sizes = SchemaTypes::powerSizes(type);
     m_power->clear();
     m_power->addItems(sizes);
     const int keep = sizes.indexOf(previous);
@@ -181,18 +190,18 @@ void SchemaParamsDialog::setTypeAndPowerReadOnly(bool readOnly) {
     m_power->setEnabled(!readOnly);
 }
 
-void SchemaParamsDialog::showFixedType(int code, int powerSize) {
+void SchemaParamsDialog::showFixedType(SchemaType type, int powerSize) {
     const QSignalBlocker block(m_type);
-    if (code >= SchemaTypes::First && code <= SchemaTypes::LastCreatable) {
-        m_type->setCurrentIndex(code - 1);
+    if (SchemaTypes::isCreatable(type)) {
+        m_type->setCurrentIndex(SchemaTypes::code(type) - 1);
     } else {
         // VSO and VR are not offered for creation; their own entry shows what the file holds.
-        m_type->addItem(SchemaTypes::shortName(code) + QStringLiteral(" - ") +
-                        SchemaTypes::description(code));
+        m_type->addItem(SchemaTypes::shortName(type) + QStringLiteral(" - ") +
+                        SchemaTypes::description(type));
         m_type->setCurrentIndex(m_type->count() - 1);
     }
     m_power->clear();
-    m_power->addItems(SchemaTypes::powerSizes(code));
+    m_power->addItems(SchemaTypes::powerSizes(type));
     m_power->setCurrentIndex(powerSize - 1);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
@@ -21,9 +23,12 @@ public:
     QString name() const;
     void setName(const QString& name);
 
-    // Positions in the type list (0..3, codes 1..4) and in the power-size list.
+    // Positions in the type list (0..3: SIO, VIC, VSC, VIO) and in the power-size list.
     int typeIndex() const;
     void setTypeIndex(int index);
+    // The chosen type; setType takes a creatable type.
+    SchemaType type() const;
+    void setType(SchemaType type);
     int powerIndex() const;
     void setPowerIndex(int index);
     QString powerText() const;
@@ -31,7 +36,7 @@ public:
     // Type and power size of an existing schema cannot change.
     void setTypeAndPowerReadOnly(bool readOnly);
     // For a schema of a type that cannot be created (VSO, VR): shows its own entry.
-    void showFixedType(int code, int powerSize);
+    void showFixedType(SchemaType type, int powerSize);
 
     QString description() const;
     void setDescription(const QString& text);
@@ -63,7 +68,7 @@ public slots:
     void confirm();
 
 private:
-    void fillPowerSizes(int code);
+    void fillPowerSizes(SchemaType type);
 
     QLineEdit* m_name;
     QComboBox* m_type;

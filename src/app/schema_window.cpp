@@ -367,7 +367,7 @@ void SchemaWindow::onPageChanged(int page) {
 
 bool SchemaWindow::buildDiagram(bool withTrees) {
     m_diagram =
-        new DiagramPage(&document(), withTrees ? editor() : nullptr, m_schemaType, m_diagramHolder);
+        new DiagramPage(&document(), withTrees ? editor() : nullptr, schemaType(), m_diagramHolder);
     m_diagramHolder->layout()->addWidget(m_diagram);
     m_diagram->setAccessLevel(m_accessLevel);
     connect(m_diagram, &DiagramPage::modified, this, [this] { setModified(true); });
@@ -397,7 +397,6 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
             m_host->addRecentFile(path);
         // The diagram starts on the drive's active set.
         m_shownParamSet = document().currParamSet();
-        m_schemaType = m_workspace->schemaType();
     }
 
     // Trees and diagram, once the workspace has its editor.
@@ -435,11 +434,10 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
     return ok;
 }
 
-bool SchemaWindow::createFromTemplate(int typeIndex, int powerSize, const QString& name,
+bool SchemaWindow::createFromTemplate(SchemaType type, int powerSize, const QString& name,
                                       QString* error) {
     m_newPowerSize = powerSize;
-    const int code = typeIndex >= 0 && typeIndex < SchemaTypes::LastCreatable ? typeIndex + 1 : 2;
-    const bool ok = loadSchema(ProgramFolder::sysFile(SchemaTypes::templateFile(code)), error);
+    const bool ok = loadSchema(ProgramFolder::sysFile(SchemaTypes::templateFile(type)), error);
     setSchemaFileName(ProgramFolder::dataFile(name + QStringLiteral(".xml")));
     return ok;
 }
@@ -494,12 +492,12 @@ void SchemaWindow::setModified(bool modified) {
     emit modifiedChanged(modified);
 }
 
-std::pair<QString, QString> SchemaWindow::schemaTypeNames(int code) {
-    return {SchemaTypes::shortName(code), SchemaTypes::description(code)};
+std::pair<QString, QString> SchemaWindow::schemaTypeNames(SchemaType type) {
+    return {SchemaTypes::shortName(type), SchemaTypes::description(type)};
 }
 
 QString SchemaWindow::powerSizeText(int n) const {
-    return SchemaTypes::powerSizeText(m_schemaType, n);
+    return SchemaTypes::powerSizeText(schemaType(), n);
 }
 
 void SchemaWindow::updateTypeLabel() {
@@ -539,7 +537,6 @@ bool SchemaWindow::editSchemaParams() {
     // The name carries its extension; the schema stays in its folder under the new name.
     const QString name = document().value(QStringLiteral("Name"));
     setSchemaFileName(QDir::cleanPath(folder + QLatin1Char('/') + name));
-    m_schemaType = document().schemaType();
     const QString after = document().value(QStringLiteral("Name")) + QLatin1Char('\n') +
                           document().value(QStringLiteral("Description")) + QLatin1Char('\n') +
                           document().value(QStringLiteral("CreateDate")) + QLatin1Char('\n') +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/schema_window_host.h"
+#include "core/schema_types.h"
 #include "live/schema_workspace.h"
 
 #include <QMdiSubWindow>
@@ -58,21 +59,22 @@ public:
     // "Параметры схемы" of this window. True when the dialog was confirmed.
     bool editSchemaParams();
 
-    // A new schema: the chosen template type (dialog position 0..3) and power size (1-based).
-    bool createFromTemplate(int typeIndex, int powerSize, const QString& name,
+    // A new schema from the template of a creatable type, with a power size (1-based).
+    bool createFromTemplate(SchemaType type, int powerSize, const QString& name,
                             QString* error = nullptr);
 
     QString schemaValue(const QString& name) const { return document().value(name); }
     void setSchemaValue(const QString& name, const QString& value) {
         document().setValue(name, value);
     }
-    int schemaType() const { return document().schemaType(); }
+    // The type as loaded: the window's rules, diagram and transfers follow it.
+    SchemaType schemaType() const { return m_workspace->schemaType(); }
     int powerSize() const { return document().powerSize(); }
     int currParamSet() const { return document().currParamSet(); }
     void setPowerSize(int size) { document().setPowerSize(size); }
     void setCurrParamSet(int set) { document().setCurrParamSet(set); }
-    // Short name and description of a type code; two empty texts for unknown codes.
-    static std::pair<QString, QString> schemaTypeNames(int code);
+    // Short name and description of a type; two empty texts for Unknown.
+    static std::pair<QString, QString> schemaTypeNames(SchemaType type);
     QString powerSizeText(int n) const;
 
     SchemaWorkspace* workspace() const { return m_workspace.get(); }
@@ -93,7 +95,6 @@ public:
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
     bool isOpenedFromFile() const { return m_openedFromFile; }
-    int schemaTypeCode() const { return m_schemaType; }
     QString typeLabel() const { return m_typeLabel; }
     // Short name, hyphen and power-size text from the document (VIC-32 А).
     void updateTypeLabel();
@@ -202,7 +203,6 @@ private:
     bool m_opening;
     bool m_online = false;
     bool m_outOfDate = false;
-    int m_schemaType = 0;
     int m_newPowerSize = 0;
     AccessLevel m_accessLevel = AccessLevel::Basic;
     int m_shownParamSet = 0;

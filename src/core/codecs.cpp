@@ -79,8 +79,8 @@ bool fitsPair(double value, const RegisterRow& lowRow) {
     return std::isfinite(n) && n >= -2147483648.0 && n <= 2147483647.0;
 }
 
-int speedFactor(const QString& name2, int schemaType) {
-    if (schemaType != 1 || name2.isEmpty())
+int speedFactor(const QString& name2, SchemaType schemaType) {
+    if (schemaType != SchemaType::Sio || name2.isEmpty())
         return 1;
     static const char* const bases[] = {"Nrnom", "Nrmax", "RS_L_ogr_2zone", "ZI_Nr_2zone"};
     const QChar last = name2.back();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register_map.h"
+#include "schema_types.h"
 
 #include <QString>
 #include <utility>
@@ -22,7 +23,7 @@ std::pair<quint16, quint16> encodePair(double value, const RegisterRow& lowRow);
 bool fitsSingle(double value, const RegisterRow& row);
 bool fitsPair(double value, const RegisterRow& lowRow);
 // 4 for the speed settings a SIO drive stores four times coarser, else 1.
-int speedFactor(const QString& name2, int schemaType);
+int speedFactor(const QString& name2, SchemaType schemaType);
 
 // Monitoring's own variant: signed or unsigned 16 bits times Scale, no index or byte coding.
 double decodeMonitor(int w, const RegisterRow& row);

@@ -214,7 +214,7 @@ void SchemaDocument::setInteger(const QString& name, int value) {
 }
 
 bool SchemaDocument::applyNodesMaxList(const QDomDocument& nodes, int powerSize, QString* error) {
-    const int type = schemaType();
+    const int type = schemaTypeCode();
     QDomElement typeElement = nodes.documentElement().firstChildElement();
     for (int i = 1; i < type && !typeElement.isNull(); ++i)
         typeElement = typeElement.nextSiblingElement();

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include "schema_types.h"
+
 // The XML document of one schema. The body is the first child element of the document
 // element; every value is a direct child of the body, addressed by its element name.
 class SchemaDocument {
@@ -53,7 +55,9 @@ public:
     void setNumber(const QString& name, double value);
     void setInteger(const QString& name, int value);
 
-    int schemaType() const { return integer(QStringLiteral("SchemaType")); }
+    SchemaType schemaType() const { return SchemaTypes::fromCode(schemaTypeCode()); }
+    // The code as the file holds it, also when it names no known type.
+    int schemaTypeCode() const { return integer(QStringLiteral("SchemaType")); }
     int powerSize() const { return integer(QStringLiteral("PowerSize")); }
     int currParamSet() const { return integer(QStringLiteral("CurrParamSet")); }
     void setPowerSize(int size) { setInteger(QStringLiteral("PowerSize"), size); }

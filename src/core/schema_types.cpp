@@ -42,63 +42,63 @@ const QList<int> sizeLists[] = {
     {22, 32, 63, 100},
 };
 
-const TypeInfo* info(int code) {
-    return code >= First && code <= Last ? &types[code - 1] : nullptr;
+const TypeInfo* info(SchemaType type) {
+    return type == SchemaType::Unknown ? nullptr : &types[code(type) - 1];
 }
 
 } // namespace
 
-QString shortName(int code) {
-    const TypeInfo* t = info(code);
+QString shortName(SchemaType type) {
+    const TypeInfo* t = info(type);
     return t ? QString::fromUtf8(t->shortName) : QString();
 }
 
-QString description(int code) {
-    const TypeInfo* t = info(code);
+QString description(SchemaType type) {
+    const TypeInfo* t = info(type);
     return t ? QString::fromUtf8(t->description) : QString();
 }
 
-QString dialogEntry(int code) {
-    const TypeInfo* t = info(code);
+QString dialogEntry(SchemaType type) {
+    const TypeInfo* t = info(type);
     return t ? QString::fromUtf8(t->dialogText) : QString();
 }
 
-QStringList powerSizes(int code) {
+QStringList powerSizes(SchemaType type) {
     QStringList out;
-    if (const TypeInfo* t = info(code)) {
+    if (const TypeInfo* t = info(type)) {
         for (int amps : sizeLists[t->sizeList])
             out << QString::number(amps) + QStringLiteral(" А");
     }
     return out;
 }
 
-QString powerSizeText(int code, int powerSize) {
-    const QStringList sizes = powerSizes(code);
+QString powerSizeText(SchemaType type, int powerSize) {
+    const QStringList sizes = powerSizes(type);
     return powerSize >= 1 && powerSize <= sizes.size() ? sizes.at(powerSize - 1) : QString();
 }
 
-QString sizeCode(int code, int powerSize) {
+QString sizeCode(SchemaType type, int powerSize) {
     // The drive reports sizes only for the four creatable types.
-    if (code < First || code > LastCreatable)
+    if (!isCreatable(type))
         return QString();
-    const QList<int>& list = sizeLists[types[code - 1].sizeList];
+    const QList<int>& list = sizeLists[info(type)->sizeList];
     if (powerSize < 1 || powerSize > list.size())
         return QString();
     return QStringLiteral("%1").arg(list.at(powerSize - 1), 3, 10, QLatin1Char('0'));
 }
 
-QString typeLabel(int code, int powerSize) {
-    return shortName(code) + QLatin1Char('-') + powerSizeText(code, powerSize);
+QString typeLabel(SchemaType type, int powerSize) {
+    return shortName(type) + QLatin1Char('-') + powerSizeText(type, powerSize);
 }
 
-QString templateFile(int code) {
-    if (code >= First && code <= LastCreatable)
-        return QString::fromUtf8(types[code - 1].templateFile);
+QString templateFile(SchemaType type) {
+    if (isCreatable(type))
+        return QString::fromUtf8(info(type)->templateFile);
     return QStringLiteral("def_VIC.stp");
 }
 
-QString chartFile(int code) {
-    const TypeInfo* t = info(code);
+QString chartFile(SchemaType type) {
+    const TypeInfo* t = info(type);
     return t ? QString::fromUtf8(t->chartFile) : QStringLiteral("Chart_Empty.flc");
 }
 

@@ -34,10 +34,9 @@ const MasterSetting masterSettings[] = {
 const QString slaveKey = QStringLiteral("Connect_SlaveID");
 } // namespace
 
-DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, int schemaType,
+DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaType schemaType,
                      QObject* parent)
-    : QObject(parent), m_map(map), m_doc(document), m_schemaType(schemaType),
-      m_master(new ModbusMaster(this)),
+    : QObject(parent), m_map(map), m_doc(document), m_master(new ModbusMaster(this)),
       m_engine(new RequestEngine(m_master, map, document, schemaType, this)),
       m_traffic(new TrafficLog(TrafficLog::DefaultCapacity, this)) {
     m_engine->setRefreshPeriod(m_settings.refreshPeriod);
@@ -201,7 +200,7 @@ void DriveLink::identificationResult(int request) {
     const QString text = Identification::text(registers);
     m_doc->setValue(QStringLiteral("HardRelease"), text);
 
-    switch (Identification::check(text, m_schemaType, m_doc->powerSize())) {
+    switch (Identification::check(text, m_engine->schemaType(), m_doc->powerSize())) {
     case Identification::Result::WrongType:
         disconnectDrive();
         messages().error(Identification::wrongTypeMessage());

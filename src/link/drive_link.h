@@ -25,7 +25,7 @@ public:
     enum Lamp { GreenOff, GreenOn, YellowOff, YellowOn, RedOff, RedOn };
     enum class State { Offline, Connecting, Online };
 
-    DriveLink(const RegisterMap* map, SchemaDocument* document, int schemaType,
+    DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaType schemaType,
               QObject* parent = nullptr);
     ~DriveLink() override;
 
@@ -92,7 +92,6 @@ private:
 
     const RegisterMap* m_map;
     SchemaDocument* m_doc;
-    int m_schemaType;
     ModbusMaster* m_master;
     RequestEngine* m_engine;
     TrafficLog* m_traffic;

@@ -17,9 +17,9 @@ QString text(const QVector<int>& registers) {
     return out;
 }
 
-Result check(const QString& text, int schemaType, int powerSize) {
+Result check(const QString& text, SchemaType schemaType, int powerSize) {
     const QString type =
-        schemaType >= 1 && schemaType <= 4 ? SchemaTypes::shortName(schemaType) : QString();
+        SchemaTypes::isCreatable(schemaType) ? SchemaTypes::shortName(schemaType) : QString();
     if (type.isEmpty() || text.left(3) != type)
         return Result::WrongType;
     const QString code = SchemaTypes::sizeCode(schemaType, powerSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <QString>
 #include <QVector>
 
@@ -14,7 +16,7 @@ enum class Result { Match, WrongType, WrongSize };
 QString text(const QVector<int>& registers);
 // Compares the text with the schema: characters 1-3 the type, 5-7 the size code.
 // A power size without a size code never matches.
-Result check(const QString& text, int schemaType, int powerSize);
+Result check(const QString& text, SchemaType schemaType, int powerSize);
 
 QString wrongTypeMessage();
 QString wrongSizeMessage();

@@ -50,7 +50,7 @@ bool isHistoryCode(const QString& name) {
 } // namespace
 
 RequestEngine::RequestEngine(ModbusMaster* master, const RegisterMap* map, SchemaDocument* document,
-                             int schemaType, QObject* parent)
+                             SchemaType schemaType, QObject* parent)
     : QObject(parent), m_master(master), m_map(map), m_doc(document), m_schemaType(schemaType) {
     connect(m_master, &ModbusMaster::resultOk, this, &RequestEngine::onResultOk);
     connect(m_master, &ModbusMaster::resultError, this, &RequestEngine::onResultError);

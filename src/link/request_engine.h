@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access_level.h"
+#include "core/schema_types.h"
 #include "link/busy_set.h"
 #include "link/drive_state.h"
 
@@ -35,7 +36,7 @@ class RequestEngine : public QObject {
     Q_OBJECT
 public:
     RequestEngine(ModbusMaster* master, const RegisterMap* map, SchemaDocument* document,
-                  int schemaType, QObject* parent = nullptr);
+                  SchemaType schemaType, QObject* parent = nullptr);
 
     // The parameters whose rows follow values read back from the drive and whose edited marks
     // the engine keeps (may be null).
@@ -46,7 +47,7 @@ public:
     ModbusMaster* master() const { return m_master; }
     const RegisterMap* registerMap() const { return m_map; }
     SchemaDocument* document() const { return m_doc; }
-    int schemaType() const { return m_schemaType; }
+    SchemaType schemaType() const { return m_schemaType; }
 
     BusySet& busy() { return m_busy; }
     const BusySet& busy() const { return m_busy; }
@@ -220,7 +221,7 @@ private:
     const RegisterMap* m_map;
     SchemaDocument* m_doc;
     ParameterStore* m_parameters = nullptr;
-    int m_schemaType;
+    SchemaType m_schemaType;
     AccessLevel m_accessLevel = AccessLevel::Basic;
 
     BusySet m_busy;

@@ -34,7 +34,7 @@ QString notWrittenText(const QStringList& names) {
            names.join(QStringLiteral(", "));
 }
 
-int blockCount(int schemaType, bool receive) {
+int blockCount(SchemaType schemaType, bool receive) {
     int count = receive ? TransferTables::receiveSections(schemaType).size()
                         : TransferTables::transmitSections(schemaType).size();
     for (int set = 1; set <= 4; ++set) {
@@ -46,7 +46,7 @@ int blockCount(int schemaType, bool receive) {
 } // namespace
 
 SectionTransfer::SectionTransfer(RequestEngine* engine, QObject* parent)
-    : QObject(parent), m_engine(engine), m_schemaType(engine->schemaType()) {
+    : QObject(parent), m_engine(engine) {
     m_engine->setResultHandler(Request::ReceiveAll, [this](int r) { receiveStep(r); });
     m_engine->setResultHandler(Request::TransmitAll, [this](int r) { transmitStep(r); });
     for (int set = 0; set < 4; ++set) {
@@ -256,8 +256,8 @@ void SectionTransfer::receiveAll(bool compatibility) {
     m_engine->busy().set(BusyMark::SectionRead);
     m_set = 0;
     m_index = 0;
-    m_blocks = TransferTables::receiveSections(m_schemaType);
-    m_stepsTotal = blockCount(m_schemaType, true);
+    m_blocks = TransferTables::receiveSections(m_engine->schemaType());
+    m_stepsTotal = blockCount(m_engine->schemaType(), true);
     advanceReceive();
 }
 
@@ -283,7 +283,7 @@ void SectionTransfer::advanceReceive() {
             }
             ++m_set;
             m_index = 0;
-            m_blocks = TransferTables::receiveSet(m_schemaType, m_set);
+            m_blocks = TransferTables::receiveSet(m_engine->schemaType(), m_set);
             continue;
         }
         const Block& block = m_blocks[m_index];
@@ -375,8 +375,8 @@ void SectionTransfer::transmitAll(bool compatibility) {
     m_chain = Chain::TransmitAll;
     m_set = 0;
     m_index = 0;
-    m_blocks = TransferTables::transmitSections(m_schemaType);
-    m_stepsTotal = blockCount(m_schemaType, false) + TransferTables::listL().size() - 1;
+    m_blocks = TransferTables::transmitSections(m_engine->schemaType());
+    m_stepsTotal = blockCount(m_engine->schemaType(), false) + TransferTables::listL().size() - 1;
     advanceTransmit();
 }
 
@@ -410,7 +410,7 @@ void SectionTransfer::advanceTransmit() {
             }
             ++m_set;
             m_index = 0;
-            m_blocks = TransferTables::transmitSet(m_schemaType, m_set);
+            m_blocks = TransferTables::transmitSet(m_engine->schemaType(), m_set);
             closeProgress(); // each set has a window of its own
             continue;
         }

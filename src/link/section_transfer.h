@@ -114,7 +114,6 @@ private:
     QString m_progressText;
 
     Chain m_chain = Chain::None;
-    int m_schemaType = 0;
     QVector<TransferTables::Block> m_blocks;
     int m_index = 0; // step counter within the sections or the current set
     int m_set = 0;   // 0 while the sections before the sets run

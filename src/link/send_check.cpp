@@ -32,7 +32,7 @@ bool below(double value, double bound) {
 } // namespace
 
 QString refusal(const SchemaDocument& doc, const RegisterRow& row, const RegisterRow* lowRow,
-                int schemaType) {
+                SchemaType schemaType) {
     if (!doc.contains(row.name2))
         return {};
     const QString text = doc.value(row.name2);

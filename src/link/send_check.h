@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <QString>
 
 class SchemaDocument;
@@ -15,7 +17,7 @@ namespace SendCheck {
 // speeds a SIO drive keeps four times coarser. A row the document does not hold is not
 // checked: the block write keeps its place as before.
 QString refusal(const SchemaDocument& doc, const RegisterRow& row, const RegisterRow* lowRow,
-                int schemaType);
+                SchemaType schemaType);
 
 // The message of a single write that was refused.
 QString refusedWriteText(const QString& name, const QString& why);

@@ -28,8 +28,8 @@ struct Entry {
     const char* last;
 };
 
-unsigned typeBit(int schemaType) {
-    return schemaType >= 1 && schemaType <= 4 ? 1u << schemaType : OTHER;
+unsigned typeBit(SchemaType schemaType) {
+    return SchemaTypes::isCreatable(schemaType) ? 1u << SchemaTypes::code(schemaType) : OTHER;
 }
 
 // In the set tables '#' stands for the set number. Names are the register map's keys.
@@ -191,7 +191,7 @@ Kind kindOf(char c) {
     }
 }
 
-template <size_t N> QVector<Block> select(const Entry (&table)[N], int schemaType, int set) {
+template <size_t N> QVector<Block> select(const Entry (&table)[N], SchemaType schemaType, int set) {
     const unsigned bit = typeBit(schemaType);
     const QString number = QString::number(set);
     auto resolve = [&](const char* text) {
@@ -217,16 +217,16 @@ template <size_t N> QVector<Block> select(const Entry (&table)[N], int schemaTyp
 
 } // namespace
 
-QVector<Block> receiveSections(int schemaType) {
+QVector<Block> receiveSections(SchemaType schemaType) {
     return select(receiveTable, schemaType, 0);
 }
-QVector<Block> transmitSections(int schemaType) {
+QVector<Block> transmitSections(SchemaType schemaType) {
     return select(transmitTable, schemaType, 0);
 }
-QVector<Block> receiveSet(int schemaType, int set) {
+QVector<Block> receiveSet(SchemaType schemaType, int set) {
     return select(receiveSetTable, schemaType, set);
 }
-QVector<Block> transmitSet(int schemaType, int set) {
+QVector<Block> transmitSet(SchemaType schemaType, int set) {
     return select(transmitSetTable, schemaType, set);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <QString>
 #include <QVector>
 
@@ -22,11 +24,11 @@ struct Block {
 };
 
 // Receive all / transmit all: the sections before the parameter sets.
-QVector<Block> receiveSections(int schemaType);
-QVector<Block> transmitSections(int schemaType);
+QVector<Block> receiveSections(SchemaType schemaType);
+QVector<Block> transmitSections(SchemaType schemaType);
 // The blocks of one parameter set (1..4).
-QVector<Block> receiveSet(int schemaType, int set);
-QVector<Block> transmitSet(int schemaType, int set);
+QVector<Block> receiveSet(SchemaType schemaType, int set);
+QVector<Block> transmitSet(SchemaType schemaType, int set);
 
 // List L (39 names).
 QStringList listL();

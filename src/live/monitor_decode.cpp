@@ -13,21 +13,24 @@ namespace {
 using SizeFactors = std::array<double, 9>;
 
 struct TypeFactors {
-    int schemaType;
+    SchemaType schemaType;
     bool hasTorque; // without a table the torque is taken as the drive sends it
     SizeFactors torque;
     SizeFactors current;
     const char* walkEnd; // the walk of the block ends one step before this value
 };
 
+// clang-format off
 const TypeFactors typeFactors[] = {
-    {1, false, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 2, 4, 4, 8, 8, 16, 16}, "Power"},
-    {2, true, {0.1, 0.1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 2, 4, 4, 8, 8, 16, 16}, "Fis"},
-    {3, true, {0.1, 0.1, 0.1, 1, 1, 1, 1, 1, 1}, {0.5, 1, 2, 2, 4, 4, 8, 8, 16}, "CIN2"},
-    {4, true, {0.1, 0.1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 2, 4, 4, 8, 8, 16, 16}, "Fis"},
+    {SchemaType::Sio, false, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 2, 4, 4, 8, 8, 16, 16}, "Power"},
+    {SchemaType::Vic, true, {0.1, 0.1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 2, 4, 4, 8, 8, 16, 16}, "Fis"},
+    {SchemaType::Vsc, true, {0.1, 0.1, 0.1, 1, 1, 1, 1, 1, 1}, {0.5, 1, 2, 2, 4, 4, 8, 8, 16},
+     "CIN2"},
+    {SchemaType::Vio, true, {0.1, 0.1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 2, 4, 4, 8, 8, 16, 16}, "Fis"},
 };
+// clang-format on
 
-const TypeFactors* factorsOf(int schemaType) {
+const TypeFactors* factorsOf(SchemaType schemaType) {
     for (const TypeFactors& t : typeFactors) {
         if (t.schemaType == schemaType)
             return &t;
@@ -89,12 +92,12 @@ bool block(const RegisterMap& map, bool ascii, int* start, int* count) {
     return true;
 }
 
-double torqueFactor(int schemaType, int powerSize) {
+double torqueFactor(SchemaType schemaType, int powerSize) {
     const TypeFactors* t = factorsOf(schemaType);
     return t && t->hasTorque ? sizeEntry(t->torque, powerSize) : 1.0;
 }
 
-double currentFactor(int schemaType, int powerSize) {
+double currentFactor(SchemaType schemaType, int powerSize) {
     const TypeFactors* t = factorsOf(schemaType);
     return t ? sizeEntry(t->current, powerSize) : 1.0;
 }
@@ -120,7 +123,7 @@ QString dateText(const int clock[6]) {
     return CellText::dateText(date) + QLatin1Char(' ') + CellText::timeText(time);
 }
 
-void store(const RegisterMap& map, SchemaDocument& doc, int schemaType, int powerSize,
+void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
            const QVector<int>& registers, const UnitFactors& factors) {
     const int first = map.find(QStringLiteral("Zadanie"));
     if (first < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <QString>
 #include <QVector>
 
@@ -15,8 +17,8 @@ bool block(const RegisterMap& map, bool ascii, int* start, int* count);
 
 // Torque and current factors of the monitored values, by schema type and one-based power
 // size; 1 where a type has no table or the size is out of range.
-double torqueFactor(int schemaType, int powerSize);
-double currentFactor(int schemaType, int powerSize);
+double torqueFactor(SchemaType schemaType, int powerSize);
+double currentFactor(SchemaType schemaType, int powerSize);
 
 // Display factors of the values whose unit the user chooses.
 struct UnitFactors {
@@ -37,7 +39,7 @@ QString dateText(const int clock[6]);
 // Stores the values of one received block into the document. `registers` holds the words
 // received from the block's start; values that need a register past them keep their text.
 // Rows missing from the document are passed over.
-void store(const RegisterMap& map, SchemaDocument& doc, int schemaType, int powerSize,
+void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
            const QVector<int>& registers, const UnitFactors& factors);
 
 } // namespace MonitorDecode

@@ -105,7 +105,7 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
 
     // The map is read once, whatever the type: a second read of the same file for VR schemas
     // only gave a missing file two messages.
-    result.knownType = (m_schemaType >= 1 && m_schemaType <= 4) || m_schemaType == 6;
+    result.knownType = SchemaTypes::isKnown(m_schemaType);
 
     // From here on the editor and the link exist, even when the schema cannot be used, so
     // the window can show what was read.

@@ -50,7 +50,7 @@ public:
     const RegisterMap& registerMap() const { return m_registerMap; }
     const QDomDocument& nodesMaxList() const { return m_nodes; }
     // The type the schema was loaded as; it decided trees, diagram and transfer tables.
-    int schemaType() const { return m_schemaType; }
+    SchemaType schemaType() const { return m_schemaType; }
     SchemaEditor* editor() const { return m_editor.get(); }
     DriveLink* link() const { return m_link.get(); }
     SectionTransfer* transfer() const { return m_transfer.get(); }
@@ -79,7 +79,7 @@ private:
     SchemaDocument m_doc;
     QDomDocument m_nodes;
     RegisterMap m_registerMap;
-    int m_schemaType = 0;
+    SchemaType m_schemaType = SchemaType::Unknown;
     std::unique_ptr<SchemaEditor> m_editor;
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;

@@ -134,11 +134,13 @@ QString hexDigit(int digit) {
 }
 
 // Schema types whose drives report a speed trip (П3) or the constant-power mode (П14).
-bool hasSpeedTrips(int schemaType) {
-    return schemaType == 2 || schemaType == 3 || schemaType == 4;
+bool hasSpeedTrips(SchemaType schemaType) {
+    return schemaType == SchemaType::Vic || schemaType == SchemaType::Vsc ||
+           schemaType == SchemaType::Vio;
 }
-bool hasPowerMode(int schemaType) {
-    return schemaType == 1 || schemaType == 2 || schemaType == 4;
+bool hasPowerMode(SchemaType schemaType) {
+    return schemaType == SchemaType::Sio || schemaType == SchemaType::Vic ||
+           schemaType == SchemaType::Vio;
 }
 
 } // namespace
@@ -180,7 +182,7 @@ QString statusText(const std::array<int, StatusRegisterCount>& registers) {
     return text;
 }
 
-StatusLook decode(const std::array<int, StatusRegisterCount>& registers, int schemaType,
+StatusLook decode(const std::array<int, StatusRegisterCount>& registers, SchemaType schemaType,
                   const StatusLook& previous) {
     StatusLook look = previous;
     look.driveUnblocked.reset();

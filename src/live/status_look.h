@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -44,7 +46,7 @@ QString statusText(const std::array<int, StatusRegisterCount>& registers);
 // The panel after a status line: rows the line does not change keep what `previous` shows.
 // A digit that has no entry in a row's list shows "[Код X]" (X its hexadecimal digit) with
 // the row's off lamp.
-StatusLook decode(const std::array<int, StatusRegisterCount>& registers, int schemaType,
+StatusLook decode(const std::array<int, StatusRegisterCount>& registers, SchemaType schemaType,
                   const StatusLook& previous);
 
 } // namespace StatusDecode

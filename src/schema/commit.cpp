@@ -95,7 +95,7 @@ bool splitSetName(const QString& name, const QString& base, int* set) {
 void derivedValues(EditorContext& ctx, const QString& name, double cell) {
     SchemaDocument& doc = *ctx.doc;
     int set = 0;
-    if (ctx.schemaType == 3) {
+    if (ctx.schemaType == SchemaType::Vsc) {
         for (const char* base : {"Enom", "Zp", "Nrnom"}) {
             if (!splitSetName(name, QLatin1String(base), &set))
                 continue;
@@ -114,7 +114,8 @@ void derivedValues(EditorContext& ctx, const QString& name, double cell) {
             }
         }
     }
-    if (ctx.schemaType == 2 && splitSetName(name, QStringLiteral("RegEDS_K_Ref"), &set)) {
+    if (ctx.schemaType == SchemaType::Vic &&
+        splitSetName(name, QStringLiteral("RegEDS_K_Ref"), &set)) {
         const QString target = QStringLiteral("RegEDS_Ref%1").arg(set);
         doc.setNumber(target, doc.number(name) * 380.0);
         RowSync::syncRowFromXml(ctx, TreeKind::Main, target);

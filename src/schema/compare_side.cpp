@@ -13,8 +13,8 @@ CompareSide::~CompareSide() {
     m_doc.reset();
 }
 
-int CompareSide::schemaType() const {
-    return m_doc ? m_doc->schemaType() : 0;
+int CompareSide::schemaTypeCode() const {
+    return m_doc ? m_doc->schemaTypeCode() : 0;
 }
 
 CompareSide::Status CompareSide::load(const QString& path, int expectedType, int speedIndex,
@@ -61,7 +61,9 @@ CompareSide::Status CompareSide::showIn(int speedIndex, int angleIndex, QString*
 
 CompareSide::Status CompareSide::build(int expectedType, int speedIndex, int angleIndex,
                                        QString* error) {
-    const int type = m_doc->schemaType();
+    // Codes are compared as the files hold them: two files of unknown types are alike only
+    // with the same code.
+    const int type = m_doc->schemaTypeCode();
     if (expectedType != 0 && type != expectedType) {
         m_refusedType = type;
         m_doc.reset();
@@ -79,7 +81,7 @@ CompareSide::Status CompareSide::build(int expectedType, int speedIndex, int ang
         m_ownUnits.insert(element, m_doc->value(element));
         m_doc->setInteger(element, index);
     }
-    m_editor = std::make_unique<SchemaEditor>(m_doc.get(), type);
+    m_editor = std::make_unique<SchemaEditor>(m_doc.get(), SchemaTypes::fromCode(type));
     if (!m_editor->build(error)) {
         m_editor.reset();
         m_doc.reset();

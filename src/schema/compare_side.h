@@ -39,8 +39,9 @@ public:
 
     SchemaDocument* document() const { return m_doc.get(); }
     SchemaEditor* editor() const { return m_editor.get(); }
-    int schemaType() const;
-    // The schema type the last refused file had.
+    // The type code of the loaded file as it holds it (0 when none is loaded).
+    int schemaTypeCode() const;
+    // The type code the last refused file had.
     int refusedType() const { return m_refusedType; }
 
     QVector<CompareModel::Entry> entries() const;

@@ -435,7 +435,7 @@ bool levelFactor(const EditorContext& ctx, const ComparatorCase& c, double* f) {
         *f = ctx.units.angleFactor * 360.0;
         return true;
     case Level::D:
-        if (ctx.schemaType == 1)
+        if (ctx.schemaType == SchemaType::Sio)
             *f = r.factor;
         else if (r.trEna == 1 && r.trIn == 1)
             *f = ctx.units.angleFactor * angleLevelScale[angle];

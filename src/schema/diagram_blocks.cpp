@@ -271,39 +271,39 @@ const BlockDef blocks[Count] = {
 #undef ROWS
 
 struct RemovedRows {
-    int code;
+    SchemaType type;
     const char* rows[8]; // nullptr ends the list
 };
 
 const RemovedRows removedRowLists[] = {
-    {1, {"Enom", "PsiF", "Ls", "J", "Nrmax", "TR_In"}},
-    {2, {"Enc_Acorr", "Enom", "PsiF", "Fsmax"}},
-    {3, {"Lm", "Rr", "Fsmax"}},
-    {4, {"Enc_Acorr", "Enom", "PsiF", "Fsmax", "RS_Tcount", "TR_In"}},
+    {SchemaType::Sio, {"Enom", "PsiF", "Ls", "J", "Nrmax", "TR_In"}},
+    {SchemaType::Vic, {"Enc_Acorr", "Enom", "PsiF", "Fsmax"}},
+    {SchemaType::Vsc, {"Lm", "Rr", "Fsmax"}},
+    {SchemaType::Vio, {"Enc_Acorr", "Enom", "PsiF", "Fsmax", "RS_Tcount", "TR_In"}},
 };
 
 struct RefreshList {
-    int code;
+    SchemaType type;
     int blocks[Count + 1]; // 0 ends the list
 };
 
 const RefreshList refreshLists[] = {
-    {1, {2, 4, 7, 8, 9, 11, 13, 14, 15, 16, 17}},
-    {2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14}},
-    {3, {1, 2, 3, 4, 5, 7, 8, 9, 14}},
-    {4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 18}},
-    {5, {1, 2, 3, 4, 5, 7, 8, 9, 14}},
-    {6, {2, 3, 9, 12}},
+    {SchemaType::Sio, {2, 4, 7, 8, 9, 11, 13, 14, 15, 16, 17}},
+    {SchemaType::Vic, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14}},
+    {SchemaType::Vsc, {1, 2, 3, 4, 5, 7, 8, 9, 14}},
+    {SchemaType::Vio, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 18}},
+    {SchemaType::Vso, {1, 2, 3, 4, 5, 7, 8, 9, 14}},
+    {SchemaType::Vr, {2, 3, 9, 12}},
 };
 
 struct HintChange {
-    int code;
+    SchemaType type;
     const char* row;
     const char* hint;
 };
 
 const HintChange hintChanges[] = {
-    {3, "Ls", "Индуктивность статора"},
+    {SchemaType::Vsc, "Ls", "Индуктивность статора"},
 };
 
 } // namespace
@@ -322,10 +322,10 @@ int blockOfRow(const QString& rowName) {
     return 0;
 }
 
-QStringList removedRows(int code) {
+QStringList removedRows(SchemaType type) {
     QStringList list;
     for (const RemovedRows& r : removedRowLists) {
-        if (r.code != code)
+        if (r.type != type)
             continue;
         for (int i = 0; r.rows[i]; ++i)
             list << QString::fromUtf8(r.rows[i]);
@@ -333,10 +333,10 @@ QStringList removedRows(int code) {
     return list;
 }
 
-QList<int> refreshedBlocks(int code) {
+QList<int> refreshedBlocks(SchemaType type) {
     QList<int> list;
     for (const RefreshList& r : refreshLists) {
-        if (r.code != code)
+        if (r.type != type)
             continue;
         for (int i = 0; r.blocks[i] != 0; ++i)
             list << r.blocks[i];
@@ -344,9 +344,9 @@ QList<int> refreshedBlocks(int code) {
     return list;
 }
 
-QString hint(int code, const RowDef& row) {
+QString hint(SchemaType type, const RowDef& row) {
     for (const HintChange& h : hintChanges) {
-        if (h.code == code && qstrcmp(h.row, row.name) == 0)
+        if (h.type == type && qstrcmp(h.row, row.name) == 0)
             return QString::fromUtf8(h.hint);
     }
     return QString::fromUtf8(row.hint);

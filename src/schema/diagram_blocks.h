@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/schema_types.h"
+
 // The parameter blocks of the diagram page: their rows, and what each schema type removes,
 // refreshes and renames. Pure data: the page builds, refreshes and stores by these tables; where
 // the blocks stand is the layout data (diagram_layout.h).
@@ -63,10 +65,10 @@ const BlockDef* block(int number);
 int blockOfRow(const QString& rowName);
 
 // Rows a schema type removes from its blocks for the life of the window.
-QStringList removedRows(int code);
+QStringList removedRows(SchemaType type);
 // Blocks refreshed for a schema type, in refresh order.
-QList<int> refreshedBlocks(int code);
+QList<int> refreshedBlocks(SchemaType type);
 // A row's hint as the type shows it.
-QString hint(int code, const RowDef& row);
+QString hint(SchemaType type, const RowDef& row);
 
 } // namespace DiagramBlocks

@@ -57,16 +57,16 @@ bool readLine(const QStringList& cells, Data* data) {
     }
     if (kind == QLatin1String("height") && cells.size() == 4) {
         const QList<int> v = integers(cells.mid(1).join(QLatin1Char(' ')), &ok);
-        if (!ok || v.size() != 3)
+        if (!ok || v.size() != 3 || SchemaTypes::fromCode(v.at(1)) == SchemaType::Unknown)
             return false;
-        data->heights << TypeHeight{v.at(0), v.at(1), v.at(2)};
+        data->heights << TypeHeight{v.at(0), SchemaTypes::fromCode(v.at(1)), v.at(2)};
         return true;
     }
     if (kind == QLatin1String("type") && cells.size() == 5) {
         TypeLayout t;
-        t.code = cells.at(1).toInt(&ok);
+        t.type = SchemaTypes::fromCode(cells.at(1).toInt(&ok));
         t.chart = cells.at(2);
-        if (!ok || t.chart.isEmpty())
+        if (!ok || t.type == SchemaType::Unknown || t.chart.isEmpty())
             return false;
         for (const QString& word : cells.at(3).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             Move m;
@@ -123,27 +123,27 @@ const Block* block(int number) {
     return nullptr;
 }
 
-const TypeLayout* typeLayout(int code) {
+const TypeLayout* typeLayout(SchemaType type) {
     for (const TypeLayout& t : data().types) {
-        if (t.code == code)
+        if (t.type == type)
             return &t;
     }
     return nullptr;
 }
 
-QString chartFile(int code) {
-    const TypeLayout* t = typeLayout(code);
+QString chartFile(SchemaType type) {
+    const TypeLayout* t = typeLayout(type);
     return t ? t->chart : QStringLiteral("Chart_Empty.flc");
 }
 
-int expandedHeight(int number, int code, int currentHeight) {
+int expandedHeight(int number, SchemaType type, int currentHeight) {
     const Block* b = block(number);
     if (!b)
         return currentHeight;
     if (b->expandedHeight > 0)
         return b->expandedHeight;
     for (const TypeHeight& h : data().heights) {
-        if (h.block == number && h.code == code)
+        if (h.block == number && h.type == type)
             return h.height;
     }
     return currentHeight;

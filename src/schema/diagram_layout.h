@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/schema_types.h"
+
 // Where the parameter blocks of the diagram stand and how each schema type places them. The data
 // is the layout file the chart generator draws the units of every chart around; the program
 // carries it as a resource, so page and charts always agree on every block's rectangle.
@@ -21,7 +23,7 @@ struct Block {
 // Expanded heights that depend on the schema type.
 struct TypeHeight {
     int block = 0;
-    int code = 0;
+    SchemaType type = SchemaType::Unknown;
     int height = 0;
 };
 
@@ -32,7 +34,7 @@ struct Move {
 };
 
 struct TypeLayout {
-    int code = 0;
+    SchemaType type = SchemaType::Unknown;
     QString chart;
     QList<Move> moves;
     QList<int> hidden;
@@ -53,11 +55,11 @@ const Data& data();
 // Block n's geometry; nullptr when the layout has none.
 const Block* block(int number);
 // The layout of a schema type; nullptr for types without one (the empty chart).
-const TypeLayout* typeLayout(int code);
+const TypeLayout* typeLayout(SchemaType type);
 // The chart file of a schema type.
-QString chartFile(int code);
+QString chartFile(SchemaType type);
 // Height of an expanded block; blocks whose height depends on the type keep currentHeight for
 // types that do not name one.
-int expandedHeight(int block, int code, int currentHeight);
+int expandedHeight(int block, SchemaType type, int currentHeight);
 
 } // namespace DiagramLayout

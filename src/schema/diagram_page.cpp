@@ -76,7 +76,7 @@ DiagramProperty propertyOf(const RowDef& row) {
 
 } // namespace
 
-DiagramPage::DiagramPage(SchemaDocument* document, SchemaEditor* editor, int schemaType,
+DiagramPage::DiagramPage(SchemaDocument* document, SchemaEditor* editor, SchemaType schemaType,
                          QWidget* parent)
     : QScrollArea(parent), m_doc(document), m_editor(editor), m_schemaType(schemaType) {
     setFrameShape(QFrame::NoFrame);
@@ -85,7 +85,7 @@ DiagramPage::DiagramPage(SchemaDocument* document, SchemaEditor* editor, int sch
     setBackgroundRole(QPalette::Base);
     m_chart = new DiagramChart;
     m_chart->load(ProgramFolder::sysFile(DiagramLayout::chartFile(schemaType)),
-                  ProgramFolder::sysFile(DiagramLayout::chartFile(0)));
+                  ProgramFolder::sysFile(DiagramLayout::chartFile(SchemaType::Unknown)));
     setWidget(m_chart);
     buildBlocks();
     layoutDiagram(schemaType);
@@ -156,7 +156,7 @@ void DiagramPage::buildBlocks() {
     }
 }
 
-void DiagramPage::layoutDiagram(int schemaType) {
+void DiagramPage::layoutDiagram(SchemaType schemaType) {
     const DiagramLayout::TypeLayout* layout = DiagramLayout::typeLayout(schemaType);
     if (!layout)
         return;
@@ -306,8 +306,9 @@ bool DiagramPage::commitBlockRow(int blockNumber, const QString& row) {
 // Values that follow from the edited one.
 void DiagramPage::storeDerived(const QString& row, int set) {
     const QString n = QString::number(set);
-    if (m_schemaType == 3 && (row == QLatin1String("Enom") || row == QLatin1String("Zp") ||
-                              row == QLatin1String("Nrnom"))) {
+    if (m_schemaType == SchemaType::Vsc &&
+        (row == QLatin1String("Enom") || row == QLatin1String("Zp") ||
+         row == QLatin1String("Nrnom"))) {
         bool okE = false;
         bool okZ = false;
         bool okN = false;

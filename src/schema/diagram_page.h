@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access_level.h"
+#include "core/schema_types.h"
 #include "schema/display_units.h"
 
 #include <QScrollArea>
@@ -26,11 +27,11 @@ public:
     // Neither document nor editor is owned; both must outlive the page. The editor may be
     // nullptr (a schema without trees): then no tree row follows an edit and nothing goes to
     // the drive. schemaType is the window's own code; it chooses chart and layout.
-    DiagramPage(SchemaDocument* document, SchemaEditor* editor, int schemaType,
+    DiagramPage(SchemaDocument* document, SchemaEditor* editor, SchemaType schemaType,
                 QWidget* parent = nullptr);
     ~DiagramPage() override;
 
-    int schemaType() const { return m_schemaType; }
+    SchemaType schemaType() const { return m_schemaType; }
     // The chart file of the type, and whether it could be drawn (if not, the sheet shows the
     // empty chart or nothing).
     QString chartPath() const;
@@ -81,14 +82,14 @@ private:
     void buildBlocks();
     // Rows whose value the access level may not change, or a rule fixes, are locked.
     void applyRowRights(int blockNumber);
-    void layoutDiagram(int schemaType);
+    void layoutDiagram(SchemaType schemaType);
     void storeDerived(const QString& row, int set);
     void toDrive(const QString& element);
     DisplayUnits units() const;
 
     SchemaDocument* m_doc;
     SchemaEditor* m_editor;
-    int m_schemaType;
+    SchemaType m_schemaType;
     AccessLevel m_accessLevel = AccessLevel::Basic;
     int m_shownSet = 0;
     bool m_refreshPending = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access_level.h"
+#include "core/schema_types.h"
 #include "schema/display_units.h"
 #include "schema/edited_marks.h"
 #include "schema/reference_state.h"
@@ -28,7 +29,7 @@ public:
 // The state the tree builders, the commit and the dependent rules share within one window.
 struct EditorContext {
     SchemaDocument* doc = nullptr;
-    int schemaType = 0;
+    SchemaType schemaType = SchemaType::Unknown;
     const FactorTables* tables = nullptr;
     DisplayUnits units;
     ReferenceState reference;

@@ -40,23 +40,23 @@ constexpr ReferenceTable vioPulseReference = {vectorPulseTorque, {300, 5, 31.42}
 // sensor) takes the VSC current and torque rows and the sensorless (VIO) reference rows; VR
 // takes the VIC tables.
 const FactorTables tables[] = {
-    {1, asyncCurrent, asyncSecondCurrent, asyncTorque, sioAnalogReference, vectorPulseTorque,
-     all(1), sioPulseReference},
-    {2, asyncCurrent, asyncSecondCurrent, asyncTorque, sensorAnalogReference, vectorPulseTorque,
+    {SchemaType::Sio, asyncCurrent, asyncSecondCurrent, asyncTorque, sioAnalogReference,
+     vectorPulseTorque, all(1), sioPulseReference},
+    {SchemaType::Vic, asyncCurrent, asyncSecondCurrent, asyncTorque, sensorAnalogReference,
+     vectorPulseTorque, all(1), sensorPulseReference},
+    {SchemaType::Vsc, syncCurrent, syncSecondCurrent, syncTorque, sensorAnalogReference, all(1),
      all(1), sensorPulseReference},
-    {3, syncCurrent, syncSecondCurrent, syncTorque, sensorAnalogReference, all(1), all(1),
-     sensorPulseReference},
-    {4, asyncCurrent, asyncSecondCurrent, asyncTorque, vioAnalogReference, vectorPulseTorque,
+    {SchemaType::Vio, asyncCurrent, asyncSecondCurrent, asyncTorque, vioAnalogReference,
+     vectorPulseTorque, all(1), vioPulseReference},
+    {SchemaType::Vso, syncCurrent, syncSecondCurrent, syncTorque, vioAnalogReference, all(1),
      all(1), vioPulseReference},
-    {5, syncCurrent, syncSecondCurrent, syncTorque, vioAnalogReference, all(1), all(1),
-     vioPulseReference},
-    {6, asyncCurrent, asyncSecondCurrent, asyncTorque, sensorAnalogReference, vectorPulseTorque,
-     all(1), sensorPulseReference},
+    {SchemaType::Vr, asyncCurrent, asyncSecondCurrent, asyncTorque, sensorAnalogReference,
+     vectorPulseTorque, all(1), sensorPulseReference},
 };
 
 } // namespace
 
-const FactorTables& factorTablesFor(int schemaType) {
+const FactorTables& factorTablesFor(SchemaType schemaType) {
     for (const FactorTables& t : tables) {
         if (t.schemaType == schemaType)
             return t;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <array>
 
 // Full-scale factors of the analog and pulse outputs, per schema type. Power-size tables have
@@ -19,7 +21,7 @@ struct ReferenceTable {
 };
 
 struct FactorTables {
-    int schemaType;
+    SchemaType schemaType;
     // Analog outputs.
     SizeTable current;
     SizeTable secondCurrent;
@@ -46,7 +48,7 @@ extern const SizeTable comparatorIq;
 
 // The tables of a schema type; types without tables of their own borrow those of the
 // nearest relative (see factor_tables.cpp).
-const FactorTables& factorTablesFor(int schemaType);
+const FactorTables& factorTablesFor(SchemaType schemaType);
 
 // Entry `oneBased` of a table; false when it is out of range.
 template <std::size_t N>

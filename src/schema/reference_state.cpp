@@ -63,7 +63,7 @@ void ReferenceState::readModeFrom(const SchemaDocument& doc) {
     rsEna = activeInteger(doc, "RS_Ena");
 }
 
-void ReferenceState::applyRules(const SchemaDocument& doc, int schemaType,
+void ReferenceState::applyRules(const SchemaDocument& doc, SchemaType schemaType,
                                 const DisplayUnits& units) {
     if (trEna == 1 && trIn != 0) {
         unit = units.angleUnit;
@@ -73,7 +73,7 @@ void ReferenceState::applyRules(const SchemaDocument& doc, int schemaType,
         unit = QStringLiteral("%");
         factor = percentFactor;
         setMaximum(100.0);
-    } else if (schemaType == 1) {
+    } else if (schemaType == SchemaType::Sio) {
         unit = units.speedUnit;
         factor = units.speedFactor;
         const std::optional<double> fsmax = activeLimit(doc, "Fsmax");

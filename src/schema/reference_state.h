@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/schema_types.h"
+
 #include <QString>
 
 class SchemaDocument;
@@ -29,7 +31,7 @@ struct ReferenceState {
     void readModeFrom(const SchemaDocument& doc);
     // The reference rules: unit, factor and limits from the mode, the schema type and the
     // units. Keeps the maximum when the rule says so (torque reference).
-    void applyRules(const SchemaDocument& doc, int schemaType, const DisplayUnits& units);
+    void applyRules(const SchemaDocument& doc, SchemaType schemaType, const DisplayUnits& units);
     // Sets maximum, minimum and the slider from a new maximum.
     void setMaximum(double max);
 

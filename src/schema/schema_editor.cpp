@@ -59,7 +59,7 @@ private:
     SchemaEditor* m_editor;
 };
 
-SchemaEditor::SchemaEditor(SchemaDocument* document, int schemaType, QObject* parent)
+SchemaEditor::SchemaEditor(SchemaDocument* document, SchemaType schemaType, QObject* parent)
     : QObject(parent), d(std::make_unique<EditorContext>()),
       m_bridge(std::make_unique<Bridge>(this)) {
     d->doc = document;
@@ -107,7 +107,7 @@ ParamTree* SchemaEditor::makeView(TreeKind kind) const {
 SchemaDocument* SchemaEditor::document() const {
     return d->doc;
 }
-int SchemaEditor::schemaType() const {
+SchemaType SchemaEditor::schemaType() const {
     return d->schemaType;
 }
 ParameterTreeModel* SchemaEditor::rows(TreeKind kind) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access_level.h"
+#include "core/schema_types.h"
 #include "schema/display_units.h"
 #include "schema/parameter_store.h"
 #include "schema/reference_state.h"
@@ -32,11 +33,11 @@ class SchemaEditor : public QObject, public ParameterStore {
 public:
     // The document is not owned and must outlive the editor. schemaType is the window's own
     // code (1..6); it selects the factor tables.
-    SchemaEditor(SchemaDocument* document, int schemaType, QObject* parent = nullptr);
+    SchemaEditor(SchemaDocument* document, SchemaType schemaType, QObject* parent = nullptr);
     ~SchemaEditor() override;
 
     SchemaDocument* document() const;
-    int schemaType() const;
+    SchemaType schemaType() const;
 
     // The rows of a tree.
     ParameterTreeModel* rows(TreeKind kind) const;

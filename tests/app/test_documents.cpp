@@ -116,7 +116,7 @@ TEST_F(DocumentsTest, NewSchemaLandsInDataFilesUnderItsName) {
     EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("Моя схема.xml"));
     EXPECT_TRUE(form->isModified());
     EXPECT_FALSE(QFileInfo::exists(expected)); // nothing on disk before saving
-    EXPECT_EQ(form->schemaType(), 2);
+    EXPECT_EQ(form->schemaType(), SchemaType::Vic);
     EXPECT_EQ(form->powerSize(), 4);
     // The power-size limits of VIC 32 А reached every parameter set.
     for (int set = 1; set <= 4; ++set) {
@@ -382,7 +382,7 @@ TEST_F(DocumentsTest, ReplacingAnotherSchemasFileIsAskedFirst) {
     SchemaDocument written;
     ASSERT_TRUE(written.load(third));
     EXPECT_EQ(written.value(QStringLiteral("Name")), QStringLiteral("third.xml"));
-    EXPECT_EQ(written.schemaType(), 2); // the new schema's type, not the old file's
+    EXPECT_EQ(written.schemaType(), SchemaType::Vic); // the new schema's type, not the old file's
 
     // A window saves the file it opened without a question.
     SchemaWindow* opened = main->openSchema(folder.writeSchema(QStringLiteral("own.xml"), 1, 2));

@@ -73,7 +73,7 @@ protected:
     void SetUp() override { ProcessFlags::setImmediateWrite(true); }
     void start() {
         QString error;
-        ASSERT_TRUE(w.setUp(2, 4, &error)) << error.toStdString();
+        ASSERT_TRUE(w.setUp(SchemaType::Vic, 4, &error)) << error.toStdString();
     }
 
     MessageRecorder messages;
@@ -109,7 +109,7 @@ TEST_F(DirectAddressTest, NeverWritesToAClosedOrOfflineWindow) {
     {
         SchemaLink closing;
         QString error;
-        ASSERT_TRUE(closing.setUp(2, 4, &error)) << error.toStdString();
+        ASSERT_TRUE(closing.setUp(SchemaType::Vic, 4, &error)) << error.toStdString();
         form.setEngine(closing.link->engine());
         EXPECT_FALSE(form.applyPressed()) << "not connected";
     }

@@ -193,11 +193,11 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         };
     };
 
-    SchemaWindow* a = newSchemaThroughDialog(*main, 2, 4, "Привод А");
+    SchemaWindow* a = newSchemaThroughDialog(*main, SchemaType::Vic, 4, "Привод А");
     ASSERT_TRUE(a && main->save());
     throughDialog(*main, a, connectTo(1, 3));
     ASSERT_TRUE(online(a)) << recorder.texts().join('|').toStdString();
-    SchemaWindow* b = newSchemaThroughDialog(*main, 1, 2, "Привод Б");
+    SchemaWindow* b = newSchemaThroughDialog(*main, SchemaType::Sio, 2, "Привод Б");
     ASSERT_TRUE(b && main->save());
     throughDialog(*main, b, connectTo(2, 7));
     ASSERT_TRUE(online(b)) << recorder.texts().join('|').toStdString();
@@ -277,7 +277,7 @@ TEST_F(LinkSettingsTest, ANewSchemaStartsFromTheSharedGroupAndKeepsItsOwnOnceSav
         settings->setValue(LinkSettingsStore::sharedGroup() + "/Connect_SlaveID", 12);
     }
     auto main = makeMainWindow();
-    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4, "Новый привод");
+    SchemaWindow* form = newSchemaThroughDialog(*main, SchemaType::Vic, 4, "Новый привод");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(describe(throughDialog(*main, form, store(4, 20))), describe(3, 12, 500));
     const QString path = form->path();

@@ -21,7 +21,7 @@ TEST_F(MonitoringSessionTest, MonitorTreeAndStatusPanelFollowTheDrive) {
     folder.useDeliveredSysFiles();
     DriveSimProcess drive; // VIC-32 А
     auto main = makeMainWindow();
-    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
+    SchemaWindow* form = newSchemaThroughDialog(*main, SchemaType::Vic, 4);
     ASSERT_NE(form, nullptr);
     // The status panel heads the room beside the monitored values.
     ASSERT_NE(form->statusPanel(), nullptr);

@@ -151,7 +151,7 @@ TEST_F(SchemaWindowTest, SchemaParametersRenameTheFileAndKeepTypeAndSize) {
     EXPECT_EQ(form->windowTitle(), form->path());
     EXPECT_EQ(form->schemaValue(QStringLiteral("Name")), QStringLiteral("new.xml"));
     EXPECT_EQ(form->schemaValue(QStringLiteral("Description")), QStringLiteral("Насос 2"));
-    EXPECT_EQ(form->schemaType(), 3);
+    EXPECT_EQ(form->schemaType(), SchemaType::Vsc);
     EXPECT_EQ(form->powerSize(), 2);
     EXPECT_TRUE(form->isModified()); // so that closing offers to save the change
 }

@@ -766,7 +766,7 @@ public:
 QVector<ExpectedWrite> WriteAuditTest::transmitted() {
     const RegisterMap& map = form->registerMap();
     const SchemaDocument& doc = form->document();
-    const int type = form->schemaTypeCode();
+    const SchemaType type = form->schemaType();
     QVector<TransferTables::Block> blocks = TransferTables::transmitSections(type);
     for (int set = 1; set <= 4; ++set)
         blocks += TransferTables::transmitSet(type, set);

@@ -106,14 +106,16 @@ TEST(CodecFits, ValuesOutsideTheRegisterAreRefused) {
 
 TEST(CodecSpeedFactor, OnlySioSpeedSettings) {
     const RegisterRow nrmax = makeRow("0010101100", 0.03125, "Nrmax1");
-    EXPECT_DOUBLE_EQ(Codec::decodeSingle(400, nrmax) * Codec::speedFactor("Nrmax1", 1), 50.0);
-    EXPECT_DOUBLE_EQ(Codec::decodeSingle(400, nrmax) * Codec::speedFactor("Nrmax1", 2), 12.5);
-    EXPECT_EQ(Codec::speedFactor("ZI_Nr_2zone4", 1), 4);
-    EXPECT_EQ(Codec::speedFactor("RS_L_ogr_2zone2", 1), 4);
-    EXPECT_EQ(Codec::speedFactor("Nrnom3", 1), 4);
-    EXPECT_EQ(Codec::speedFactor("Nrmax5", 1), 1);
-    EXPECT_EQ(Codec::speedFactor("Nrmax", 1), 1);
-    EXPECT_EQ(Codec::speedFactor("Isnom1", 1), 1);
+    EXPECT_DOUBLE_EQ(
+        Codec::decodeSingle(400, nrmax) * Codec::speedFactor("Nrmax1", SchemaType::Sio), 50.0);
+    EXPECT_DOUBLE_EQ(
+        Codec::decodeSingle(400, nrmax) * Codec::speedFactor("Nrmax1", SchemaType::Vic), 12.5);
+    EXPECT_EQ(Codec::speedFactor("ZI_Nr_2zone4", SchemaType::Sio), 4);
+    EXPECT_EQ(Codec::speedFactor("RS_L_ogr_2zone2", SchemaType::Sio), 4);
+    EXPECT_EQ(Codec::speedFactor("Nrnom3", SchemaType::Sio), 4);
+    EXPECT_EQ(Codec::speedFactor("Nrmax5", SchemaType::Sio), 1);
+    EXPECT_EQ(Codec::speedFactor("Nrmax", SchemaType::Sio), 1);
+    EXPECT_EQ(Codec::speedFactor("Isnom1", SchemaType::Sio), 1);
 }
 
 class NumberTextLocale : public ::testing::TestWithParam<QLocale::Language> {

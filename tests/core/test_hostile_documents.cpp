@@ -33,7 +33,7 @@ TEST(HostileDocuments, NestingIsBoundedAtLoad) {
     const int fits = XmlNesting::MaxDepth - 3;
     SchemaDocument doc;
     ASSERT_TRUE(doc.loadData(nestedSchema(fits))) << "the bound itself is allowed";
-    EXPECT_EQ(doc.schemaType(), 2);
+    EXPECT_EQ(doc.schemaType(), SchemaType::Vic);
     doc.setValue(QStringLiteral("SchemaType"), QStringLiteral("3"));
 
     for (int levels : {fits + 1, 5000, 40000}) {
@@ -41,7 +41,8 @@ TEST(HostileDocuments, NestingIsBoundedAtLoad) {
         QString error;
         EXPECT_FALSE(doc.loadData(nestedSchema(levels), &error));
         EXPECT_TRUE(error.contains(QString::number(XmlNesting::MaxDepth))) << error.toStdString();
-        EXPECT_EQ(doc.schemaType(), 3) << "a refused file leaves the document as it was";
+        EXPECT_EQ(doc.schemaType(), SchemaType::Vsc)
+            << "a refused file leaves the document as it was";
     }
     // The file path refuses the same way.
     QTemporaryDir dir;

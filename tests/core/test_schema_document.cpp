@@ -49,7 +49,7 @@ QByteArray readAll(const QString& path) {
 TEST(SchemaDocumentValues, ReadWriteAndMissingElements) {
     SchemaDocument doc;
     ASSERT_TRUE(doc.loadData(smallSchema));
-    EXPECT_EQ(doc.schemaType(), 2);
+    EXPECT_EQ(doc.schemaType(), SchemaType::Vic);
     EXPECT_EQ(doc.powerSize(), 4);
     EXPECT_EQ(doc.value("Missing"), "");
     EXPECT_EQ(doc.currParamSet(), 0) << "a missing CurrParamSet reads 0";
@@ -78,7 +78,8 @@ TEST(SchemaDocumentLoad, RejectsBadDocumentsAndKeepsPreviousContent) {
         QString error;
         EXPECT_FALSE(doc.loadData(data, &error)) << data;
         EXPECT_FALSE(error.isEmpty()) << data;
-        EXPECT_EQ(doc.schemaType(), 2) << "a failed load leaves the document as it was";
+        EXPECT_EQ(doc.schemaType(), SchemaType::Vic)
+            << "a failed load leaves the document as it was";
     }
     QString error;
     EXPECT_FALSE(doc.load("/nonexistent/folder/a.xml", &error));
@@ -92,7 +93,7 @@ TEST(SchemaDocumentCopy, CopyIsDeepAndIndexed) {
     SchemaDocument copy;
     ASSERT_TRUE(copy.copyFrom(original));
     EXPECT_EQ(copy.value("Nrmax1"), "157");
-    EXPECT_EQ(copy.schemaType(), 2);
+    EXPECT_EQ(copy.schemaType(), SchemaType::Vic);
     copy.setValue("Nrmax1", "200");
     copy.setValue("Added", "1");
     EXPECT_EQ(copy.value("Nrmax1"), "200");
@@ -366,22 +367,23 @@ TEST_P(SchemaDocumentLocale, NumbersRoundTripThroughAFile) {
 INSTANTIATE_TEST_SUITE_P(Locales, SchemaDocumentLocale, ::testing::Values(true, false));
 
 TEST(SchemaTypesTable, NamesSizesAndCodes) {
-    EXPECT_EQ(SchemaTypes::typeLabel(2, 4), QString("VIC-32 А"));
-    EXPECT_EQ(SchemaTypes::powerSizes(3).size(), 8);
-    EXPECT_EQ(SchemaTypes::powerSizes(3).first(), QString("5 А"));
-    EXPECT_EQ(SchemaTypes::powerSizes(6), (QStringList{"22 А", "32 А", "63 А", "100 А"}));
-    EXPECT_TRUE(SchemaTypes::powerSizes(7).isEmpty());
-    EXPECT_EQ(SchemaTypes::sizeCode(2, 4), "032");
-    EXPECT_EQ(SchemaTypes::sizeCode(3, 1), "005");
-    EXPECT_EQ(SchemaTypes::sizeCode(1, 9), "160");
-    EXPECT_EQ(SchemaTypes::sizeCode(3, 9), "") << "VSC has eight sizes";
-    EXPECT_EQ(SchemaTypes::sizeCode(6, 1), "");
-    EXPECT_EQ(SchemaTypes::shortName(5), "VSO");
-    EXPECT_EQ(SchemaTypes::shortName(0), "");
-    EXPECT_TRUE(
-        SchemaTypes::description(1).startsWith("1 - Асинхронный электропривод общепромышленнго"));
-    EXPECT_EQ(SchemaTypes::templateFile(3), "def_VSC.stp");
-    EXPECT_EQ(SchemaTypes::templateFile(5), "def_VIC.stp");
-    EXPECT_EQ(SchemaTypes::chartFile(5), "Chart_Empty.flc");
-    EXPECT_EQ(SchemaTypes::chartFile(6), "Chart_VR.flc");
+    EXPECT_EQ(SchemaTypes::typeLabel(SchemaType::Vic, 4), QString("VIC-32 А"));
+    EXPECT_EQ(SchemaTypes::powerSizes(SchemaType::Vsc).size(), 8);
+    EXPECT_EQ(SchemaTypes::powerSizes(SchemaType::Vsc).first(), QString("5 А"));
+    EXPECT_EQ(SchemaTypes::powerSizes(SchemaType::Vr),
+              (QStringList{"22 А", "32 А", "63 А", "100 А"}));
+    EXPECT_TRUE(SchemaTypes::powerSizes(SchemaTypes::fromCode(7)).isEmpty());
+    EXPECT_EQ(SchemaTypes::sizeCode(SchemaType::Vic, 4), "032");
+    EXPECT_EQ(SchemaTypes::sizeCode(SchemaType::Vsc, 1), "005");
+    EXPECT_EQ(SchemaTypes::sizeCode(SchemaType::Sio, 9), "160");
+    EXPECT_EQ(SchemaTypes::sizeCode(SchemaType::Vsc, 9), "") << "VSC has eight sizes";
+    EXPECT_EQ(SchemaTypes::sizeCode(SchemaType::Vr, 1), "");
+    EXPECT_EQ(SchemaTypes::shortName(SchemaType::Vso), "VSO");
+    EXPECT_EQ(SchemaTypes::shortName(SchemaTypes::fromCode(0)), "");
+    EXPECT_TRUE(SchemaTypes::description(SchemaType::Sio)
+                    .startsWith("1 - Асинхронный электропривод общепромышленнго"));
+    EXPECT_EQ(SchemaTypes::templateFile(SchemaType::Vsc), "def_VSC.stp");
+    EXPECT_EQ(SchemaTypes::templateFile(SchemaType::Vso), "def_VIC.stp");
+    EXPECT_EQ(SchemaTypes::chartFile(SchemaType::Vso), "Chart_Empty.flc");
+    EXPECT_EQ(SchemaTypes::chartFile(SchemaType::Vr), "Chart_VR.flc");
 }

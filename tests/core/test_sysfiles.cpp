@@ -251,8 +251,9 @@ const RegisterMap& deliveredMap() {
 std::unique_ptr<SchemaDocument> loadTemplate(int code) {
     auto doc = std::make_unique<SchemaDocument>();
     QString error;
-    EXPECT_TRUE(doc->load(sysDir + SchemaTypes::templateFile(code), &error))
-        << SchemaTypes::templateFile(code).toStdString() << ": " << error.toStdString();
+    EXPECT_TRUE(doc->load(sysDir + SchemaTypes::templateFile(SchemaTypes::fromCode(code)), &error))
+        << SchemaTypes::templateFile(SchemaTypes::fromCode(code)).toStdString() << ": "
+        << error.toStdString();
     return doc;
 }
 
@@ -281,7 +282,9 @@ protected:
         names = bodyNames(*doc);
     }
     bool applies(unsigned types) const { return (types & typeBit(code)) != 0; }
-    std::string typeName() const { return SchemaTypes::shortName(code).toStdString(); }
+    std::string typeName() const {
+        return SchemaTypes::shortName(SchemaTypes::fromCode(code)).toStdString();
+    }
 
     int code = 0;
     std::unique_ptr<SchemaDocument> doc;
@@ -289,18 +292,21 @@ protected:
 };
 
 std::string typeLabel(const ::testing::TestParamInfo<int>& info) {
-    return SchemaTypes::shortName(info.param).toStdString();
+    return SchemaTypes::shortName(SchemaTypes::fromCode(info.param)).toStdString();
 }
 
 TEST_P(TemplateTest, HeaderNamesItsTypeSizeAndRelease) {
-    EXPECT_EQ(doc->value(QStringLiteral("Name")), SchemaTypes::templateFile(code));
-    EXPECT_EQ(doc->schemaType(), code);
+    EXPECT_EQ(doc->value(QStringLiteral("Name")),
+              SchemaTypes::templateFile(SchemaTypes::fromCode(code)));
+    EXPECT_EQ(doc->schemaTypeCode(), code);
     const int size = doc->powerSize();
-    ASSERT_FALSE(SchemaTypes::powerSizeText(code, size).isEmpty()) << "PowerSize " << size;
+    ASSERT_FALSE(SchemaTypes::powerSizeText(SchemaTypes::fromCode(code), size).isEmpty())
+        << "PowerSize " << size;
     // The release text has the shape of the drive's identification: type, size code, version.
     const QString release = doc->value(QStringLiteral("SoftRelease"));
-    EXPECT_TRUE(release.startsWith(SchemaTypes::shortName(code) + QLatin1Char('-') +
-                                   SchemaTypes::sizeCode(code, size) + QLatin1Char('-')))
+    EXPECT_TRUE(release.startsWith(
+        SchemaTypes::shortName(SchemaTypes::fromCode(code)) + QLatin1Char('-') +
+        SchemaTypes::sizeCode(SchemaTypes::fromCode(code), size) + QLatin1Char('-')))
         << release.toStdString();
     EXPECT_EQ(release.size(), 14);
     EXPECT_EQ(doc->value(QStringLiteral("HardRelease")), release);
@@ -597,7 +603,7 @@ TEST_P(TemplateTest, NodesMaxListAppliesToEverySize) {
         return e;
     }();
     ASSERT_FALSE(typeElement.isNull());
-    const int sizes = SchemaTypes::powerSizes(code).size();
+    const int sizes = SchemaTypes::powerSizes(SchemaTypes::fromCode(code)).size();
     int sizeCount = 0;
     for (QDomElement s = typeElement.firstChildElement(); !s.isNull(); s = s.nextSiblingElement())
         ++sizeCount;
@@ -630,8 +636,9 @@ TEST_P(TemplateTest, NodesMaxListAppliesToEverySize) {
         }
         EXPECT_GT(entries, 0) << typeName() << " size " << size;
         // The rated current of the motor never exceeds that of the drive.
-        const double rated =
-            SchemaTypes::powerSizeText(code, size).section(QLatin1Char(' '), 0, 0).toDouble();
+        const double rated = SchemaTypes::powerSizeText(SchemaTypes::fromCode(code), size)
+                                 .section(QLatin1Char(' '), 0, 0)
+                                 .toDouble();
         EXPECT_LE(fresh->number(QStringLiteral("Isnom1")), rated);
     }
 }
@@ -650,7 +657,8 @@ TEST(DeliveredNodesMaxList, HoldsEveryTypeAndSizeInOrder) {
         for (QDomElement s = typeElement.firstChildElement(); !s.isNull();
              s = s.nextSiblingElement())
             ++sizes;
-        EXPECT_EQ(sizes, SchemaTypes::powerSizes(code).size()) << "type " << code;
+        EXPECT_EQ(sizes, SchemaTypes::powerSizes(SchemaTypes::fromCode(code)).size())
+            << "type " << code;
         typeElement = typeElement.nextSiblingElement();
     }
     EXPECT_TRUE(typeElement.isNull());

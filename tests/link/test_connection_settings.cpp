@@ -50,7 +50,7 @@ protected:
     QTemporaryDir dir;
     RegisterMap map;
     SchemaDocument doc;
-    DriveLink link{&map, &doc, 2};
+    DriveLink link{&map, &doc, SchemaType::Vic};
     MessageRecorder messages;
 };
 
@@ -146,7 +146,7 @@ TEST_F(StoredLinkSettingsTest, TheStoreKeepsWhatTheMasterWasLastGivenAndTheSlave
     link.saveSettings(store);
     store.endGroup();
 
-    DriveLink reopened(&map, &doc, 2);
+    DriveLink reopened(&map, &doc, SchemaType::Vic);
     store.beginGroup("AfterConnect");
     reopened.restoreSettings(store);
     reopened.loadSettingsFromMaster();
@@ -161,8 +161,10 @@ class TwoLinksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(a.setUp(2, 4, &error, {}, 0, {"--address", "3"})) << error.toStdString();
-        ASSERT_TRUE(b.setUp(1, 2, &error, {}, 0, {"--address", "7"})) << error.toStdString();
+        ASSERT_TRUE(a.setUp(SchemaType::Vic, 4, &error, {}, 0, {"--address", "3"}))
+            << error.toStdString();
+        ASSERT_TRUE(b.setUp(SchemaType::Sio, 2, &error, {}, 0, {"--address", "7"}))
+            << error.toStdString();
         a.sim->usePort(1);
         b.sim->usePort(2);
         a.changeSettings([](ConnectionSettings& s) { s.slaveAddress = 3; });

@@ -18,7 +18,8 @@ namespace {
 class DriveLinkTest : public ::testing::Test {
 protected:
     void SetUp() override { ProcessFlags::setImmediateWrite(true); }
-    void start(int type = 2, int size = 4, const QString& simType = {}, int simSize = 0) {
+    void start(SchemaType type = SchemaType::Vic, int size = 4, const QString& simType = {},
+               int simSize = 0) {
         QString error;
         ASSERT_TRUE(w.setUp(type, size, &error, simType, simSize)) << error.toStdString();
     }
@@ -103,7 +104,7 @@ TEST_F(DriveLinkTest, WrongTypeAndWrongSizeAreRefused) {
     for (const Case& c : cases) {
         SchemaLink link;
         QString error;
-        ASSERT_TRUE(link.setUp(c.type, c.size, &error, c.simType, c.simSize))
+        ASSERT_TRUE(link.setUp(SchemaTypes::fromCode(c.type), c.size, &error, c.simType, c.simSize))
             << error.toStdString();
         messages.clear();
         EXPECT_FALSE(link.connectAndWait());
@@ -122,7 +123,7 @@ TEST_F(DriveLinkTest, SecondConnectAndMissingPort) {
 
     SchemaLink other;
     QString error;
-    ASSERT_TRUE(other.setUp(2, 4, &error));
+    ASSERT_TRUE(other.setUp(SchemaType::Vic, 4, &error));
     qputenv("TORVANE_PORT1", "/nonexistent/tty");
     messages.clear();
     EXPECT_FALSE(other.connectAndWait());
@@ -272,7 +273,8 @@ TEST_F(DriveLinkTest, ConnectFailsClearlyWithoutAUsableSoftRelease1) {
         ASSERT_TRUE(folder.isValid()) << c.what << ": " << folder.error().toStdString();
         SchemaLink link;
         QString error;
-        ASSERT_TRUE(link.setUp(2, 4, &error)) << c.what << ": " << error.toStdString();
+        ASSERT_TRUE(link.setUp(SchemaType::Vic, 4, &error))
+            << c.what << ": " << error.toStdString();
         messages.clear();
         link.link->connectDrive();
         EXPECT_EQ(link.link->stateText(), "OFFLINE") << c.what;
@@ -287,7 +289,7 @@ TEST_F(DriveLinkTest, IdentificationRefusedWithAnExceptionEnablesNoTransfer) {
     for (int code : {1, 2}) {
         SchemaLink link;
         QString error;
-        ASSERT_TRUE(link.setUp(2, 4, &error)) << error.toStdString();
+        ASSERT_TRUE(link.setUp(SchemaType::Vic, 4, &error)) << error.toStdString();
         link.link->setAccessLevel(AccessLevel::Hidden);
         link.sim->ok(QStringLiteral("fault exception %1 %2")
                          .arg(link.map.findRow("SoftRelease1")->addr)

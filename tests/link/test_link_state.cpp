@@ -51,7 +51,8 @@ TEST(Identification, CheckAgainstSchema) {
         {"", 2, 4, R::WrongType},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Identification::check(c.text, c.type, c.size), c.expected) << c.text;
+        EXPECT_EQ(Identification::check(c.text, SchemaTypes::fromCode(c.type), c.size), c.expected)
+            << c.text;
 }
 
 TEST(TripCodes, Texts) {

@@ -42,11 +42,11 @@ protected:
     void start(const QByteArray& map = {}) {
         QString error;
         if (map.isEmpty()) {
-            ASSERT_TRUE(w.setUp(2, 2, &error)) << error.toStdString();
+            ASSERT_TRUE(w.setUp(SchemaType::Vic, 2, &error)) << error.toStdString();
         } else {
             const ChangedMapFolder folder(map);
             ASSERT_TRUE(folder.isValid()) << folder.error().toStdString();
-            ASSERT_TRUE(w.setUp(2, 2, &error)) << error.toStdString();
+            ASSERT_TRUE(w.setUp(SchemaType::Vic, 2, &error)) << error.toStdString();
         }
         ASSERT_TRUE(w.connectAndWait()) << messages.texts().join('|').toStdString();
         w.link->setAccessLevel(AccessLevel::Hidden);
@@ -129,7 +129,7 @@ TEST_F(MapIntegrity, AMapWithABrokenRowIsRefusedBeforeAnythingIsSent) {
         ASSERT_TRUE(folder.isValid()) << folder.error().toStdString();
         SchemaLink refused;
         QString error;
-        EXPECT_FALSE(refused.setUp(2, 2, &error));
+        EXPECT_FALSE(refused.setUp(SchemaType::Vic, 2, &error));
         ASSERT_EQ(refused.map.rowErrors().size(), 1) << error.toStdString();
         const QString row =
             QLatin1String(c.label == std::string("idOutOfOrder") ? "ID 337:" : "ID 339:");

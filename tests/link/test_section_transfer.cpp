@@ -48,14 +48,14 @@ QVector<Cell> cellsOf(const RegisterMap& map, const QVector<Block>& blocks) {
     return cells;
 }
 
-QVector<Block> receiveBlocks(int type) {
+QVector<Block> receiveBlocks(SchemaType type) {
     QVector<Block> blocks = TransferTables::receiveSections(type);
     for (int set = 1; set <= 4; ++set)
         blocks += TransferTables::receiveSet(type, set);
     return blocks;
 }
 
-QVector<Block> transmitBlocks(int type) {
+QVector<Block> transmitBlocks(SchemaType type) {
     QVector<Block> blocks = TransferTables::transmitSections(type);
     for (int set = 1; set <= 4; ++set)
         blocks += TransferTables::transmitSet(type, set);
@@ -68,7 +68,8 @@ int distinctive(const Cell& c) {
 }
 
 // What the document must hold after a receive of raw words `raw` into this row.
-QString expectedText(const RegisterMap& map, const Cell& c, const QHash<int, int>& raw, int type) {
+QString expectedText(const RegisterMap& map, const Cell& c, const QHash<int, int>& raw,
+                     SchemaType type) {
     const RegisterRow& row = map.row(c.row);
     if (row.isBit)
         return QString::number(raw.value(c.addr));
@@ -90,13 +91,13 @@ QString normalised(const QString& text) {
     return ok && !text.isEmpty() ? QString::number(v, 'g', 12) : text;
 }
 
-class SectionTransferTest : public ::testing::TestWithParam<int> {
+class SectionTransferTest : public ::testing::TestWithParam<SchemaType> {
 protected:
     void SetUp() override {
         ProcessFlags::setImmediateWrite(true);
         ProcessFlags::setCompatibility(false);
     }
-    void start(int type, const QStringList& simExtra = {}, int baudIndex = 7,
+    void start(SchemaType type, const QStringList& simExtra = {}, int baudIndex = 7,
                int timeoutMs = 1000) {
         QString error;
         ASSERT_TRUE(w.setUp(type, 2, &error, {}, 0, simExtra)) << error.toStdString();
@@ -109,7 +110,7 @@ protected:
         w.editor->setAccessLevel(AccessLevel::Hidden);
     }
     // Fills the drive with distinctive words in every cell a receive reads.
-    QHash<int, int> fillDrive(int type) {
+    QHash<int, int> fillDrive(SchemaType type) {
         QHash<int, int> raw;
         for (const Cell& c : cellsOf(w.map, receiveBlocks(type))) {
             raw.insert(c.addr, distinctive(c));
@@ -118,7 +119,7 @@ protected:
         return raw;
     }
     // After a receive: every cell it read is in the document, and the chain has ended.
-    void expectReceived(int type, const QHash<int, int>& raw) {
+    void expectReceived(SchemaType type, const QHash<int, int>& raw) {
         EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
         int compared = 0;
         for (const Cell& c : cellsOf(w.map, receiveBlocks(type))) {
@@ -138,7 +139,7 @@ protected:
     }
     // Distinctive values in every document cell a transmit writes; the words the drive must
     // then hold, by address.
-    QHash<int, int> fillDocument(int type) {
+    QHash<int, int> fillDocument(SchemaType type) {
         QHash<int, int> expected;
         for (const Cell& c : cellsOf(w.map, transmitBlocks(type))) {
             const RegisterRow& row = w.map.row(c.row);
@@ -196,7 +197,7 @@ protected:
 } // namespace
 
 TEST_P(SectionTransferTest, ReceiveAllBringsEveryValueIntoTheDocument) {
-    const int type = GetParam();
+    const SchemaType type = GetParam();
     start(type);
     const QHash<int, int> raw = fillDrive(type);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
@@ -204,7 +205,7 @@ TEST_P(SectionTransferTest, ReceiveAllBringsEveryValueIntoTheDocument) {
 }
 
 TEST_P(SectionTransferTest, TransmitAllPutsEveryValueIntoTheDrive) {
-    const int type = GetParam();
+    const SchemaType type = GetParam();
     start(type);
     const QHash<int, int> expected = fillDocument(type);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 20000))
@@ -214,16 +215,16 @@ TEST_P(SectionTransferTest, TransmitAllPutsEveryValueIntoTheDrive) {
     expectTransmitted(expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, SectionTransferTest, ::testing::Values(1, 2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) {
+INSTANTIATE_TEST_SUITE_P(Types, SectionTransferTest, ::testing::ValuesIn(SchemaTypes::creatable),
+                         [](const ::testing::TestParamInfo<SchemaType>& info) {
                              return SchemaTypes::shortName(info.param).toStdString();
                          });
 
 class SectionTransferVic : public SectionTransferTest {};
 
 TEST_F(SectionTransferVic, CompatibilityModeGivesTheSameDocument) {
-    start(2);
-    fillDrive(2);
+    start(SchemaType::Vic);
+    fillDrive(SchemaType::Vic);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
     QHash<QString, QString> normal;
     for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -236,7 +237,7 @@ TEST_F(SectionTransferVic, CompatibilityModeGivesTheSameDocument) {
     }
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-    for (const Cell& c : cellsOf(w.map, receiveBlocks(2))) {
+    for (const Cell& c : cellsOf(w.map, receiveBlocks(SchemaType::Vic))) {
         const QString name = w.map.row(c.row).name2;
         if (!w.doc.contains(name) || name == "AIN_AutoZS")
             continue;
@@ -247,7 +248,7 @@ TEST_F(SectionTransferVic, CompatibilityModeGivesTheSameDocument) {
 }
 
 TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
-    start(2);
+    start(SchemaType::Vic);
     const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->writeEdited(); }));
     EXPECT_FALSE(w.transfer->progressShown());
@@ -259,8 +260,8 @@ TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
 }
 
 TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
-    start(2);
-    const QHash<int, int> raw = fillDrive(2);
+    start(SchemaType::Vic);
+    const QHash<int, int> raw = fillDrive(SchemaType::Vic);
     bool stopped = false;
     QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
         if (request == Request::ReceiveSet1 + 2 && !stopped) {
@@ -272,9 +273,9 @@ TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
     const int kp2 = w.map.findRow("TR_Kp2")->addr;
     const int kp4 = w.map.findRow("TR_Kp4")->addr;
     Cell c2{w.map.find("TR_Kp2"), kp2, false};
-    EXPECT_EQ(normalised(w.doc.value("TR_Kp2")), expectedText(w.map, c2, raw, 2));
+    EXPECT_EQ(normalised(w.doc.value("TR_Kp2")), expectedText(w.map, c2, raw, SchemaType::Vic));
     Cell c4{w.map.find("TR_Kp4"), kp4, false};
-    EXPECT_NE(normalised(w.doc.value("TR_Kp4")), expectedText(w.map, c4, raw, 2))
+    EXPECT_NE(normalised(w.doc.value("TR_Kp4")), expectedText(w.map, c4, raw, SchemaType::Vic))
         << "set 4 was never read";
     EXPECT_TRUE(w.link->engine()->busy().isEmpty());
     EXPECT_TRUE(w.commands->enabled().receiveAll);
@@ -286,7 +287,7 @@ TEST_F(SectionTransferVic, StopDuringSetThreeKeepsEarlierSets) {
 }
 
 TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
-    start(2);
+    start(SchemaType::Vic);
     ProcessFlags::setImmediateWrite(false);
     const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
     ASSERT_TRUE(w.editor->commitValue(TreeKind::Main, "TR_Kp1", CommitFrom::User, "3.5"));
@@ -310,23 +311,23 @@ TEST_F(SectionTransferVic, DeferredEditsAreMarkedAndWrittenTogether) {
 
 // A USB-serial adapter at 115200 baud hands every answer over in 16-byte pieces, 6 ms apart.
 TEST_F(SectionTransferVic, WholeTransfersThroughABurstyLine) {
-    start(2, {"--baud", "115200", "--burst", "16:6"}, 11);
-    const QHash<int, int> raw = fillDrive(2);
+    start(SchemaType::Vic, {"--baud", "115200", "--burst", "16:6"}, 11);
+    const QHash<int, int> raw = fillDrive(SchemaType::Vic);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
-    expectReceived(2, raw);
+    expectReceived(SchemaType::Vic, raw);
 
     // The same set from the console, as a user of the simulator would.
     w.sim->ok("fault burst 0 0");
     w.sim->ok("fault burst 16 6");
-    const QHash<int, int> expected = fillDocument(2);
+    const QHash<int, int> expected = fillDocument(SchemaType::Vic);
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 30000))
         << messages.texts().join(" | ").toStdString();
     expectTransmitted(expected);
 }
 
 TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace) {
-    start(2);
-    fillDrive(2);
+    start(SchemaType::Vic);
+    fillDrive(SchemaType::Vic);
     // What the list receive must give: the document of a normal receive (a read by name goes
     // through the commit, so choices outside their lists read back as the commit has them).
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
@@ -359,8 +360,8 @@ TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace)
 }
 
 TEST_F(SectionTransferVic, WriteEditedCannotAbandonARunningReceive) {
-    start(2);
-    const QHash<int, int> raw = fillDrive(2);
+    start(SchemaType::Vic);
+    const QHash<int, int> raw = fillDrive(SchemaType::Vic);
     ProcessFlags::setImmediateWrite(false);
     bool pressed = false;
     QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
@@ -376,12 +377,12 @@ TEST_F(SectionTransferVic, WriteEditedCannotAbandonARunningReceive) {
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
     ProcessFlags::setImmediateWrite(true);
     ASSERT_TRUE(pressed);
-    expectReceived(2, raw);
+    expectReceived(SchemaType::Vic, raw);
 }
 
 TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersValue) {
-    start(2);
-    fillDrive(2);
+    start(SchemaType::Vic);
+    fillDrive(SchemaType::Vic);
     int writesDuring = 0;
     QObject::connect(w.link->master(), &ModbusMaster::requestSent, w.transfer, [&](int request) {
         if (w.transfer->isRunning() && request == Request::Write)
@@ -407,7 +408,7 @@ TEST_F(SectionTransferVic, AnEditDuringAReceiveWaitsForItsEndAndKeepsTheUsersVal
 }
 
 TEST_F(SectionTransferVic, AnEditHeldForARunningChainIsMarkedWhenTheLinkDrops) {
-    start(2);
+    start(SchemaType::Vic);
     bool dropped = false;
     QObject::connect(w.link->master(), &ModbusMaster::resultOk, w.transfer, [&](int request) {
         if (request != Request::ReceiveAll || dropped)
@@ -426,8 +427,8 @@ TEST_F(SectionTransferVic, AnEditHeldForARunningChainIsMarkedWhenTheLinkDrops) {
 }
 
 TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCommandsBack) {
-    start(2, {}, 7, 300);
-    const QHash<int, int> raw = fillDrive(2);
+    start(SchemaType::Vic, {}, 7, 300);
+    const QHash<int, int> raw = fillDrive(SchemaType::Vic);
     // Set 2 cannot be read: the drive refuses it every time.
     w.sim->ok(QStringLiteral("fault exception %1 16").arg(w.map.findRow("TR_Kp2")->addr));
     w.runTransfer([&] { w.transfer->receiveAll(false); }, 20000);
@@ -440,15 +441,15 @@ TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCo
     EXPECT_TRUE(w.link->engine()->busy().isEmpty());
     // Set 1 arrived, and the tree shows it.
     Cell kp1{w.map.find("TR_Kp1"), w.map.findRow("TR_Kp1")->addr, false};
-    EXPECT_EQ(normalised(w.doc.value("TR_Kp1")), expectedText(w.map, kp1, raw, 2));
+    EXPECT_EQ(normalised(w.doc.value("TR_Kp1")), expectedText(w.map, kp1, raw, SchemaType::Vic));
     ParameterRow* row = w.editor->findRow(TreeKind::Main, "TR_Kp1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(NumberText::toNumber(row->text(clnValue)), w.doc.number("TR_Kp1"));
 }
 
 TEST_F(SectionTransferVic, ARefusedBlockEndsTheReceiveAtOnceWithTheCommandsBack) {
-    start(2, {}, 7, 300);
-    fillDrive(2);
+    start(SchemaType::Vic, {}, 7, 300);
+    fillDrive(SchemaType::Vic);
     // The drive does not know an address of set 2: retrying cannot help.
     w.sim->ok(QStringLiteral("fault exception %1 2").arg(w.map.findRow("TR_Kp2")->addr));
     int frames = 0;
@@ -476,7 +477,7 @@ TEST_F(SectionTransferVic, ARefusedBlockEndsTheReceiveAtOnceWithTheCommandsBack)
 }
 
 TEST_F(SectionTransferVic, StopWhileTheLineIsDeadEndsTheChainWithinATimeOut) {
-    start(2, {}, 7, 300);
+    start(SchemaType::Vic, {}, 7, 300);
     w.sim->ok("fault silent");
     bool pressed = false;
     QObject::connect(w.link->master(), &ModbusMaster::resultError, w.transfer, [&](int, int) {
@@ -497,7 +498,7 @@ TEST_F(SectionTransferVic, StopWhileTheLineIsDeadEndsTheChainWithinATimeOut) {
 }
 
 TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
-    start(2);
+    start(SchemaType::Vic);
     ProcessFlags::setImmediateWrite(false);
     ASSERT_TRUE(w.map.findRow("TR_Kp1")->writableOnlyBlocked());
     ASSERT_FALSE(w.map.findRow("AIN_VIN1_Tfilter")->writableOnlyBlocked());
@@ -517,7 +518,7 @@ TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
 // A schema file can hold values the drive cannot: beyond the row's limits, too large for the
 // register, not a number. They are left out and named; the rest of their blocks still goes.
 TEST_F(SectionTransferVic, ValuesTheDriveCannotHoldAreNamedAndTheRestIsSent) {
-    start(2);
+    start(SchemaType::Vic);
     struct Unfit {
         const char* name;
         const char* value;
@@ -550,7 +551,7 @@ TEST_F(SectionTransferVic, ValuesTheDriveCannotHoldAreNamedAndTheRestIsSent) {
 
 // One at a time (compatibility mode, write edited, a single edit) the same values are refused.
 TEST_F(SectionTransferVic, AValueTheDriveCannotHoldIsNotWrittenOnItsOwn) {
-    start(2);
+    start(SchemaType::Vic);
     RequestEngine* engine = w.link->engine();
     ModbusMaster* master = w.link->master();
     int framesOut = 0;
@@ -583,7 +584,7 @@ protected:
         ASSERT_EQ(map.count("Name2=\"LIN12\""), 1);
         const ChangedMapFolder folder(map.replace("Name2=\"LIN12\"", "Name2=\"LIN12_gone\""));
         ASSERT_TRUE(folder.isValid()) << folder.error().toStdString();
-        start(2);
+        start(SchemaType::Vic);
     }
 };
 

@@ -19,7 +19,7 @@ const RegisterMap& deliveredMap() {
     return map;
 }
 
-QVector<Block> allBlocks(int type) {
+QVector<Block> allBlocks(SchemaType type) {
     QVector<Block> blocks = TransferTables::receiveSections(type);
     blocks += TransferTables::transmitSections(type);
     for (int set = 1; set <= 4; ++set) {
@@ -53,7 +53,7 @@ void expectContiguous(const RegisterMap& map, const Block& block, const char* ty
 TEST(TransferTables, EveryBlockResolvesToOneContiguousBlock) {
     const RegisterMap& map = deliveredMap();
     ASSERT_TRUE(map.isLoaded());
-    for (int type = 1; type <= 4; ++type) {
+    for (SchemaType type : SchemaTypes::creatable) {
         const QByteArray name = SchemaTypes::shortName(type).toLatin1();
         for (const Block& block : allBlocks(type)) {
             if (block.kind == Kind::ListL || block.kind == Kind::Unsupported)
@@ -71,7 +71,7 @@ TEST(TransferTables, EveryBlockResolvesToOneContiguousBlock) {
 
 TEST(TransferTables, TransferredNamesAreTemplateParameters) {
     const RegisterMap& map = deliveredMap();
-    for (int type = 1; type <= 4; ++type) {
+    for (SchemaType type : SchemaTypes::creatable) {
         const QString path = ProgramFolder::sysFile(SchemaTypes::templateFile(type));
         if (!QFile::exists(path))
             GTEST_SKIP() << "templates not generated yet";
@@ -104,19 +104,20 @@ TEST(TransferTables, TypeDifferences) {
         return out;
     };
     // VSC has no special modes and writes list L right after the fieldbus section.
-    const QVector<Block> vscTx = TransferTables::transmitSections(3);
+    const QVector<Block> vscTx = TransferTables::transmitSections(SchemaType::Vsc);
     ASSERT_FALSE(vscTx.isEmpty());
     EXPECT_EQ(vscTx.last().kind, Kind::ListL);
     EXPECT_EQ(vscTx[vscTx.size() - 2].first, "MODBUS_ID");
-    EXPECT_FALSE(names(TransferTables::receiveSections(3)).join(' ').contains("SM_"));
-    EXPECT_TRUE(names(TransferTables::receiveSections(1)).contains("SM_PS_Ena..SM_PS_Ena"));
+    EXPECT_FALSE(names(TransferTables::receiveSections(SchemaType::Vsc)).join(' ').contains("SM_"));
+    EXPECT_TRUE(
+        names(TransferTables::receiveSections(SchemaType::Sio)).contains("SM_PS_Ena..SM_PS_Ena"));
     // VSC ends each set after TermProtect.
-    EXPECT_EQ(TransferTables::receiveSet(3, 2).last().first, "TermProtect2");
-    EXPECT_EQ(TransferTables::receiveSet(2, 4).last().first, "RTr_Adaptation4");
-    EXPECT_EQ(TransferTables::receiveSet(1, 1).first().progress,
+    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Vsc, 2).last().first, "TermProtect2");
+    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Vic, 4).last().first, "RTr_Adaptation4");
+    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Sio, 1).first().progress,
               "Чтение раздела: Набор параметров 1");
     EXPECT_EQ(TransferTables::listL().size(), 39);
     // Types outside 1..4 reach an explicit end instead of a step that never sends.
-    EXPECT_EQ(TransferTables::receiveSections(5).last().kind, Kind::Unsupported);
-    EXPECT_EQ(TransferTables::transmitSections(6).last().kind, Kind::Unsupported);
+    EXPECT_EQ(TransferTables::receiveSections(SchemaType::Vso).last().kind, Kind::Unsupported);
+    EXPECT_EQ(TransferTables::transmitSections(SchemaType::Vr).last().kind, Kind::Unsupported);
 }

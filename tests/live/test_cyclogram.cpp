@@ -22,7 +22,7 @@ protected:
     void SetUp() override { startWith({}); }
     void startWith(const QStringList& simExtra) {
         QString error;
-        ASSERT_TRUE(live.start(&error, 2, 4, simExtra)) << error.toStdString();
+        ASSERT_TRUE(live.start(&error, SchemaType::Vic, 4, simExtra)) << error.toStdString();
         cyclogram = live.link.cyclogram;
         // What a play pauses and resumes: the single-parameter monitor, switched on here with
         // a period, and the background status line.

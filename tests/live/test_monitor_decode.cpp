@@ -11,12 +11,15 @@
 
 namespace {
 
-enum Type { SIO = 1, VIC = 2, VSC = 3, VIO = 4 };
+constexpr SchemaType SIO = SchemaType::Sio;
+constexpr SchemaType VIC = SchemaType::Vic;
+constexpr SchemaType VSC = SchemaType::Vsc;
+constexpr SchemaType VIO = SchemaType::Vio;
 
 // The delivered register map and a delivered template, with the whole RTU block as words.
 class MonitorDecodeTest : public ::testing::Test {
 protected:
-    void load(int type, int size) {
+    void load(SchemaType type, int size) {
         QString error;
         ASSERT_TRUE(map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")), &error))
             << error.toStdString();
@@ -42,7 +45,7 @@ protected:
 
     RegisterMap map;
     SchemaDocument doc;
-    int schemaType = 0;
+    SchemaType schemaType = SchemaType::Unknown;
     int start = 0;
     int count = 0;
     QVector<int> words;
@@ -62,7 +65,7 @@ TEST_F(MonitorDecodeTest, BlockLengthFollowsTheFraming) {
 // type's torque and current factors.
 TEST_F(MonitorDecodeTest, TorqueAndCurrentsPerTypeAndSize) {
     struct Case {
-        int type;
+        SchemaType type;
         int size;
         double torque;  // factor for "Torque" (Scale 0.01)
         double current; // factor for "Id", "Iq", "Iu", "Iv", "Iw" (Scale 0.01)
@@ -72,7 +75,8 @@ TEST_F(MonitorDecodeTest, TorqueAndCurrentsPerTypeAndSize) {
         {VSC, 3, 0.1, 2}, {VSC, 4, 1, 2},  {VIO, 2, 0.1, 2}, {VIO, 9, 1, 16},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " size " << c.size);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << SchemaTypes::code(c.type) << " size " << c.size);
         load(c.type, c.size);
         setWord("Torque", -1234); // signed
         setWord("Id", 500);
@@ -116,15 +120,15 @@ TEST_F(MonitorDecodeTest, FixedPointPairsWithUnitFactors) {
 
 // The walk ends one value earlier for VIC than for SIO: "Fs" is a SIO value only.
 TEST_F(MonitorDecodeTest, WalkLengthPerType) {
-    for (int type : {SIO, VIC}) {
+    for (SchemaType type : {SIO, VIC}) {
         load(type, 2);
         doc.setValue(QStringLiteral("Fs"), QStringLiteral("7"));
         doc.setValue(QStringLiteral("Power"), QStringLiteral("7"));
         setWord("Fs", 4000);
         setWord("Power", 150);
         store();
-        EXPECT_NEAR(number("Power"), 1.5, 1e-9) << type;
-        EXPECT_NEAR(number("Fs"), type == SIO ? 40.0 : 7.0, 1e-9) << type;
+        EXPECT_NEAR(number("Power"), 1.5, 1e-9) << SchemaTypes::code(type);
+        EXPECT_NEAR(number("Fs"), type == SIO ? 40.0 : 7.0, 1e-9) << SchemaTypes::code(type);
     }
     load(VSC, 2);
     doc.setValue(QStringLiteral("Power"), QStringLiteral("7"));

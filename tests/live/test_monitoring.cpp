@@ -18,14 +18,16 @@
 
 namespace {
 
-enum Type { SIO = 1, VIC = 2, VSC = 3, VIO = 4 };
+constexpr SchemaType SIO = SchemaType::Sio;
+constexpr SchemaType VIC = SchemaType::Vic;
+constexpr SchemaType VSC = SchemaType::Vsc;
 enum Page { Modes, Params };
 
 // A schema window's link to torvane-drivesim on a pseudo-terminal, with the workspace's live
 // views and a status panel; the shown page is a plain variable.
 class MonitoringTest : public ::testing::Test {
 protected:
-    void start(int type, int size, bool ascii = false) {
+    void start(SchemaType type, int size, bool ascii = false) {
         QString error;
         const QStringList extra =
             ascii ? QStringList{QStringLiteral("--mode"), QStringLiteral("ascii")} : QStringList{};
@@ -200,7 +202,7 @@ TEST_F(MonitoringTest, PollsOnItsPageAndRefreshesOnlyThere) {
 // Values the simulator holds, decoded per type, size and speed unit.
 TEST_F(MonitoringTest, ValuesPerTypeSizeAndUnit) {
     struct Case {
-        int type;
+        SchemaType type;
         int size;
         int speedUnit; // Units_Nr: 0 об/мин, 1 Гц
         double torque;
@@ -208,7 +210,8 @@ TEST_F(MonitoringTest, ValuesPerTypeSizeAndUnit) {
     };
     const Case cases[] = {{VIC, 1, 0, 0.1, 1}, {SIO, 5, 1, 1, 4}, {VSC, 2, 1, 0.1, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " size " << c.size);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << SchemaTypes::code(c.type) << " size " << c.size);
         stop();
         start(c.type, c.size);
         link.doc.setInteger(QStringLiteral("Units_Nr"), c.speedUnit);

@@ -17,7 +17,7 @@ class ParameterMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(link.setUp(2, 4, &error)) << error.toStdString();
+        ASSERT_TRUE(link.setUp(SchemaType::Vic, 4, &error)) << error.toStdString();
         live = link.live;
         live->setPages([this] { return page == Modes; }, [this] { return page == Params; });
         ASSERT_TRUE(link.connectAndWait());

@@ -33,7 +33,7 @@ TEST(SchemaWorkspace, LoadsATemplateWithItsEditorAndLinkAndNoWindow) {
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_TRUE(result.documentLoaded);
     EXPECT_TRUE(result.knownType);
-    EXPECT_EQ(workspace.schemaType(), 2);
+    EXPECT_EQ(workspace.schemaType(), SchemaType::Vic);
     ASSERT_NE(workspace.editor(), nullptr);
     ASSERT_NE(workspace.link(), nullptr);
     ASSERT_NE(workspace.transfer(), nullptr);

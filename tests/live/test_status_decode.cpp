@@ -19,14 +19,17 @@ Registers registersOf(const char* text) {
     return r;
 }
 
-enum Type { SIO = 1, VIC = 2, VSC = 3, VIO = 4 };
+constexpr SchemaType SIO = SchemaType::Sio;
+constexpr SchemaType VIC = SchemaType::Vic;
+constexpr SchemaType VSC = SchemaType::Vsc;
+constexpr SchemaType VIO = SchemaType::Vio;
 
 // Row indices of the panel.
 enum Row { P1, P2, P3, P4, P5, P6, P8, P9, P10, P12, P13, P14 };
 
 struct RowCase {
     const char* status;
-    int type;
+    SchemaType type;
     Row row;
     const char* lamp;
     const char* text;
@@ -84,8 +87,10 @@ TEST(StatusDecode, EveryRowByItsRules) {
         const StatusLook look =
             StatusDecode::decode(registersOf(c.status), c.type, StatusDecode::initialLook());
         const StatusRowLook& row = look.rows[std::size_t(c.row)];
-        const QString where =
-            QStringLiteral("%1 type %2 row %3").arg(c.status).arg(c.type).arg(row.label);
+        const QString where = QStringLiteral("%1 type %2 row %3")
+                                  .arg(c.status)
+                                  .arg(SchemaTypes::code(c.type))
+                                  .arg(row.label);
         EXPECT_STREQ(statusLampName(row.lamp), c.lamp) << where.toStdString();
         EXPECT_EQ(row.text, QString::fromUtf8(c.text)) << where.toStdString();
         if (c.childLamp) {

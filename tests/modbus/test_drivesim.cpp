@@ -371,7 +371,7 @@ TEST(DriveSimStart, StorageStartsFromTheTypesTemplate) {
         const RegisterRow* row = map.findRow(n);
         ASSERT_TRUE(row && doc.contains(n)) << name;
         const quint16 expected =
-            Codec::encodeSingle(doc.number(n) / Codec::speedFactor(n, 1), *row);
+            Codec::encodeSingle(doc.number(n) / Codec::speedFactor(n, SchemaType::Sio), *row);
         EXPECT_NE(expected, 0) << name;
         EXPECT_EQ(sim.get(n), expected) << name;
     }

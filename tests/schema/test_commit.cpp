@@ -14,7 +14,7 @@ namespace {
 
 const char* const inputItems = "###;Nr+;M+;Ar+;ТП+;Nr*;M*;Ar*;ТП*;Iогр;ТП-";
 
-SchemaFixture commitFixture(int schemaType) {
+SchemaFixture commitFixture(SchemaType schemaType) {
     SchemaFixture f;
     f.schemaType = schemaType;
     QString main;
@@ -59,7 +59,7 @@ class CommitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        s = buildSchema(commitFixture(2));
+        s = buildSchema(commitFixture(SchemaType::Vic));
         ASSERT_TRUE(s.ok) << s.error.toStdString();
     }
     void TearDown() override {
@@ -206,7 +206,7 @@ TEST_F(CommitTest, RegEdsReferenceDerivedOnVicOnly) {
     EXPECT_DOUBLE_EQ(s.number("RegEDS_Ref2"), 570.0);
     EXPECT_EQ(s.cell("RegEDS_Ref2", clnValue), "570");
     // Not on a VSC schema.
-    BuiltSchema vsc = buildSchema(commitFixture(3));
+    BuiltSchema vsc = buildSchema(commitFixture(SchemaType::Vsc));
     ASSERT_TRUE(vsc.ok);
     ASSERT_TRUE(vsc.editor->commitValue(TreeKind::Main, "RegEDS_K_Ref2", CommitFrom::User, "1.5"));
     EXPECT_EQ(vsc.value("RegEDS_Ref2"), "0");
@@ -215,7 +215,7 @@ TEST_F(CommitTest, RegEdsReferenceDerivedOnVicOnly) {
 TEST(CommitPsiF, DerivedOnSynchronousSchemaOnly) {
     LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
     for (int type : {1, 2, 3, 4}) {
-        BuiltSchema s = buildSchema(commitFixture(type));
+        BuiltSchema s = buildSchema(commitFixture(SchemaTypes::fromCode(type)));
         ASSERT_TRUE(s.ok);
         ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "Zp2", CommitFrom::User, "4"));
         if (type == 3) {
@@ -231,7 +231,7 @@ TEST(CommitPsiF, DerivedOnSynchronousSchemaOnly) {
 }
 
 TEST_F(CommitTest, UnitsCommitReMakesSpeedRows) {
-    SchemaFixture f = commitFixture(2);
+    SchemaFixture f = commitFixture(SchemaType::Vic);
     f.unitsAsRows = true;
     BuiltSchema u = buildSchema(f);
     ASSERT_TRUE(u.ok) << u.error.toStdString();

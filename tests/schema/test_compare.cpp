@@ -201,7 +201,7 @@ TEST_F(CompareSideTest, TwoTemplatesWithThreeEditsGiveThreeRowsInTreeOrderInTheC
         const DisplayUnits& units = a.editor()->displayUnits();
         ASSERT_EQ(units.speedIndex, 1);
         CompareSide b;
-        ASSERT_EQ(b.load(pathB, a.schemaType(), units.speedIndex, units.angleIndex),
+        ASSERT_EQ(b.load(pathB, a.schemaTypeCode(), units.speedIndex, units.angleIndex),
                   CompareSide::Status::Ok);
 
         const QVector<Row> rows = CompareModel::compare(a.entries(), b.entries());

@@ -24,9 +24,9 @@ QByteArray readTemplate(const char* file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int typeOf(const QByteArray& xml) {
+SchemaType typeOf(const QByteArray& xml) {
     SchemaDocument doc;
-    return doc.loadData(xml) ? doc.schemaType() : 0;
+    return doc.loadData(xml) ? doc.schemaType() : SchemaType::Unknown;
 }
 
 // The row an element's placement puts it under (nullptr: top level).

@@ -200,7 +200,7 @@ TEST_F(RulesTest, OutputTablesBySchemaTypeAndPowerSize) {
         {1, 4, "IMPOUT_PO2", "|Задание|", "IMPOUT_KPO2", 300},
     };
     for (const Case& c : cases) {
-        build(rulesFixture(c.type, c.size));
+        build(rulesFixture(SchemaTypes::fromCode(c.type), c.size));
         ASSERT_TRUE(choose(c.selector, c.text));
         EXPECT_DOUBLE_EQ(factor(c.dependent), c.factor) << c.type << " " << c.text;
     }
@@ -296,7 +296,7 @@ class ReferenceRulesTest : public RulesTest, public ::testing::WithParamInterfac
 
 TEST_P(ReferenceRulesTest, UnitFactorAndLimits) {
     const ReferenceCase& c = GetParam();
-    SchemaFixture f = rulesFixture(c.type);
+    SchemaFixture f = rulesFixture(SchemaTypes::fromCode(c.type));
     f.unitsNr = c.unitsNr;
     f.unitsAr = c.unitsAr;
     QByteArray xml = f.xml();
@@ -306,7 +306,7 @@ TEST_P(ReferenceRulesTest, UnitFactorAndLimits) {
                 QByteArray("<TR_In1 Type=\"5\" Items=\"%;Угол\">") + c.trIn);
     xml.replace("<RS_Ena1 Type=\"5\" Items=\"Выкл;Вкл\">1",
                 QByteArray("<RS_Ena1 Type=\"5\" Items=\"Выкл;Вкл\">") + c.rsEna);
-    s = buildSchemaFromXml(xml, c.type);
+    s = buildSchemaFromXml(xml, SchemaTypes::fromCode(c.type));
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     const ReferenceState& r = s.editor->referenceState();
     EXPECT_EQ(r.unit, QString::fromUtf8(c.unit));

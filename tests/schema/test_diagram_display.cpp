@@ -39,14 +39,15 @@ struct Window {
     std::unique_ptr<DiagramPage> page;
 };
 
-std::unique_ptr<Window> open(int type, const QList<std::pair<const char*, const char*>>& values) {
+std::unique_ptr<Window> open(SchemaType type,
+                             const QList<std::pair<const char*, const char*>>& values) {
     auto w = std::make_unique<Window>();
     QString error;
     if (!w->doc.load(QStringLiteral(TORVANE_FIXTURES_DIR "/diagram_schema.stp"), &error)) {
         ADD_FAILURE() << error.toStdString();
         return nullptr;
     }
-    w->doc.setInteger(QStringLiteral("SchemaType"), type);
+    w->doc.setInteger(QStringLiteral("SchemaType"), SchemaTypes::code(type));
     w->doc.setCurrParamSet(1);
     w->doc.setInteger(QStringLiteral("Units_Nr"), 0);
     for (const auto& [name, value] : values)
@@ -94,7 +95,7 @@ TEST_P(DiagramValueFitTest, ValueIsFittedToTheBlockAndShownWholeInTheTooltip) {
     const FitCase& c = GetParam();
     LocaleScope locale(russian);
     MessageRecorder messages;
-    auto w = open(2, {{c.element, c.stored}});
+    auto w = open(SchemaType::Vic, {{c.element, c.stored}});
     ASSERT_TRUE(w);
     DiagramPropertyList* list = w->page->blockList(c.block);
     if (c.expandFirst)
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DiagramValueFit, ColumnFollowsTheBlockWhenItIsOpenedAndClosed) {
     LocaleScope locale(russian);
-    auto w = open(2, {{"RS_Kp1", "12.5"}});
+    auto w = open(SchemaType::Vic, {{"RS_Kp1", "12.5"}});
     ASSERT_TRUE(w);
     DiagramPropertyList* list = w->page->blockList(1);
     const QString row = QStringLiteral("RS_Kp");
@@ -162,7 +163,7 @@ TEST(DiagramValueFit, ColumnFollowsTheBlockWhenItIsOpenedAndClosed) {
 // The frame of a block must read as closed on the white sheet: every pixel of its outer ring is
 // clearly darker than white.
 TEST(DiagramBlockFrame, EveryEdgeShowsOnWhite) {
-    auto w = open(2, {});
+    auto w = open(SchemaType::Vic, {});
     ASSERT_TRUE(w);
     for (int n : {1, 2, 3, 14}) {
         QFrame* panel = w->page->blockPanel(n);
@@ -298,7 +299,7 @@ class DiagramChartLayoutTest : public ::testing::TestWithParam<int> {};
 // The checks of one layout read best in a row: over the complexity bound on purpose.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TEST_P(DiagramChartLayoutTest, BlocksSitInsideTheirUnitsAndCoverNothingElse) {
-    const int type = GetParam();
+    const SchemaType type = SchemaTypes::fromCode(GetParam());
     SchemaDocument doc;
     QString error;
     ASSERT_TRUE(doc.load(QStringLiteral(TORVANE_FIXTURES_DIR "/diagram_schema.stp"), &error));
@@ -340,7 +341,7 @@ TEST_P(DiagramChartLayoutTest, BlocksSitInsideTheirUnitsAndCoverNothingElse) {
         const QRectF block(panel->geometry());
         const bool hasUnit = units.count(n) > 0;
         // The delivered types give every block they show a unit; VR at least those it refreshes.
-        if (type <= 4 || used.contains(n)) {
+        if (SchemaTypes::isCreatable(type) || used.contains(n)) {
             EXPECT_TRUE(hasUnit) << "block " << n << " has no unit";
         }
         if (hasUnit) {
@@ -352,7 +353,7 @@ TEST_P(DiagramChartLayoutTest, BlocksSitInsideTheirUnitsAndCoverNothingElse) {
             if (d.unitOf && (d.unitOf == n || !hasUnit))
                 continue;
             EXPECT_FALSE(hits(block, d))
-                << "type " << type << ": block " << n << " covers " << d.what.toStdString();
+                << "type " << GetParam() << ": block " << n << " covers " << d.what.toStdString();
         }
     }
     EXPECT_GT(shown, 0);
@@ -369,7 +370,7 @@ TEST(DiagramChartLayout, OtherTypesShowTheEmptyChart) {
     SchemaDocument doc;
     QString error;
     ASSERT_TRUE(doc.load(QStringLiteral(TORVANE_FIXTURES_DIR "/diagram_schema.stp"), &error));
-    DiagramPage page(&doc, nullptr, 5);
+    DiagramPage page(&doc, nullptr, SchemaType::Vso);
     EXPECT_TRUE(page.chartPath().endsWith(QStringLiteral("Chart_Empty.flc")));
     QFile file(page.chartPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -390,10 +391,13 @@ TEST(DiagramLayoutData, ProgramCarriesTheWholeLayout) {
         EXPECT_FALSE(b->form.isEmpty()) << "block " << n;
     }
     for (int code : {1, 2, 3, 4, 6})
-        EXPECT_NE(DiagramLayout::typeLayout(code), nullptr) << "type " << code;
+        EXPECT_NE(DiagramLayout::typeLayout(SchemaTypes::fromCode(code)), nullptr)
+            << "type " << code;
     // The schema load checks the chart the type names; the page must draw that same file.
     for (int code = 0; code <= 7; ++code)
-        EXPECT_EQ(DiagramLayout::chartFile(code), SchemaTypes::chartFile(code)) << "type " << code;
+        EXPECT_EQ(DiagramLayout::chartFile(SchemaTypes::fromCode(code)),
+                  SchemaTypes::chartFile(SchemaTypes::fromCode(code)))
+            << "type " << code;
 }
 
 TEST(DiagramLayoutData, LinesThatCannotBeReadAreReportedAndLeftOut) {

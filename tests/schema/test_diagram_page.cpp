@@ -83,13 +83,13 @@ std::unique_ptr<Window> openFile(const QString& path, int type, int set, int uni
     w->doc.setInteger(QStringLiteral("Units_Ar"), unitsAr);
     if (tweak)
         tweak(w->doc);
-    w->editor = std::make_unique<SchemaEditor>(&w->doc, type);
+    w->editor = std::make_unique<SchemaEditor>(&w->doc, SchemaTypes::fromCode(type));
     w->editor->setAccessLevel(static_cast<AccessLevel>(level));
     if (!w->editor->build(&error)) {
         ADD_FAILURE() << error.toStdString();
         return nullptr;
     }
-    w->page = std::make_unique<DiagramPage>(&w->doc, w->editor.get(), type);
+    w->page = std::make_unique<DiagramPage>(&w->doc, w->editor.get(), SchemaTypes::fromCode(type));
     w->page->refreshDiagram();
     return w;
 }
@@ -579,7 +579,7 @@ TEST(DiagramPage, TypeWithoutLayoutRefreshesItsOwnBlockList) {
     ASSERT_TRUE(doc.load(fixturePath()));
     doc.setInteger(QStringLiteral("SchemaType"), 5);
     // A type without trees: the page stands without a built editor.
-    DiagramPage page(&doc, nullptr, 5);
+    DiagramPage page(&doc, nullptr, SchemaType::Vso);
     EXPECT_EQ(page.blockList(16)->displayText(QStringLiteral("СС_Level_PS")),
               QStringLiteral("150"));
     EXPECT_EQ(page.blockList(1)->displayText(QStringLiteral("RS_Kp")), QString());
@@ -653,7 +653,7 @@ TEST(DiagramChart, TypeChartIsDrawnAndAMissingOneLeavesTheEmptyChart) {
     {
         ChartFolder folder;
         folder.write("Chart_VIC.flc", svg);
-        DiagramPage page(&w->doc, w->editor.get(), 2);
+        DiagramPage page(&w->doc, w->editor.get(), SchemaType::Vic);
         EXPECT_TRUE(page.isChartLoaded());
         EXPECT_TRUE(page.chartPath().endsWith(QStringLiteral("Chart_VIC.flc")));
         EXPECT_EQ(page.chart()->size(), QSize(1600, 850));
@@ -663,13 +663,13 @@ TEST(DiagramChart, TypeChartIsDrawnAndAMissingOneLeavesTheEmptyChart) {
         ChartFolder folder;
         folder.write("Chart_VIC.flc", "not a drawing");
         folder.write("Chart_Empty.flc", svg);
-        DiagramPage page(&w->doc, w->editor.get(), 2);
+        DiagramPage page(&w->doc, w->editor.get(), SchemaType::Vic);
         EXPECT_FALSE(page.isChartLoaded());
         EXPECT_TRUE(page.chart()->isDrawing());
     }
     {
         ChartFolder folder;
-        DiagramPage page(&w->doc, w->editor.get(), 2);
+        DiagramPage page(&w->doc, w->editor.get(), SchemaType::Vic);
         EXPECT_FALSE(page.isChartLoaded());
         EXPECT_FALSE(page.chart()->isDrawing());
         page.refreshDiagram();
@@ -695,10 +695,10 @@ TEST_P(DeliveredTemplateTest, EveryShownRowFindsItsValue) {
         SchemaDocument doc;
         QString error;
         ASSERT_TRUE(doc.load(path, &error)) << error.toStdString();
-        SchemaEditor editor(&doc, type);
+        SchemaEditor editor(&doc, SchemaTypes::fromCode(type));
         editor.setAccessLevel(AccessLevel::Setup);
         ASSERT_TRUE(editor.build(&error)) << error.toStdString();
-        DiagramPage page(&doc, &editor, type);
+        DiagramPage page(&doc, &editor, SchemaTypes::fromCode(type));
         page.refreshDiagram();
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
         const QString set = QString::number(doc.currParamSet());

@@ -179,8 +179,8 @@ TEST(HostileSchemas, ReferenceLimitsFallBackToTheSettingsOwnLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SchemaFixture f;
-        f.schemaType = c.type;
-        const bool sio = c.type == 1;
+        f.schemaType = SchemaTypes::fromCode(c.type);
+        const bool sio = f.schemaType == SchemaType::Sio;
         // Plain values, not rows: the reference reads the document whatever the tree shows.
         f.main = QStringLiteral("<TR_Ena1>0</TR_Ena1><TR_In1>0</TR_In1><RS_Ena1>1</RS_Ena1>\n"
                                 "<Nrmax1 %1>%2</Nrmax1><Fsmax1 %3>%4</Fsmax1><Zp1>%5</Zp1>\n")

@@ -152,7 +152,7 @@ TEST_P(TreeGlance, OpeningAndLeavingAnEditorChangesNothing) {
     const bool immediate = GetParam();
     QLocale::setDefault(russian);
     MessageRecorder messages;
-    BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), 2);
+    BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), SchemaTypes::fromCode(2));
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     s.editor->setAccessLevel(AccessLevel::Setup);
     TreeWindow w(s);
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(WritingMode, TreeGlance, ::testing::Values(true, false)
 TEST(TreeEntry, TypedNumberAndPickedChoiceAreCommittedWhicheverWayTheEditorIsLeft) {
     QLocale::setDefault(russian);
     MessageRecorder messages;
-    BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), 2);
+    BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(2), SchemaTypes::fromCode(2));
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     s.editor->setAccessLevel(AccessLevel::Setup);
     TreeWindow w(s);

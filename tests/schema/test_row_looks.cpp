@@ -133,7 +133,7 @@ TEST_F(RowLookTest, RulesLeaveRowsAlone) {
         {"notASelector", 4, "Nrmax1", 1, Values::Keep},
     };
     for (const Case& c : cases) {
-        LookContext l(rulesFixture(2, c.powerSize));
+        LookContext l(rulesFixture(SchemaType::Vic, c.powerSize));
         EXPECT_FALSE(l.choose(c.selector, c.index, c.values)) << c.label;
     }
 }

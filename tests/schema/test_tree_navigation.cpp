@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         QFile file(QStringLiteral(TORVANE_FIXTURES_DIR "/sections.stp"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        schema = buildSchemaFromXml(file.readAll(), 2);
+        schema = buildSchemaFromXml(file.readAll(), SchemaType::Vic);
         ASSERT_TRUE(schema.ok) << schema.error.toStdString();
         tree = schema.editor->tree(TreeKind::Main);
     }

@@ -235,7 +235,7 @@ TEST(TreeRows, MissingSectionMarkersFailTheBuild) {
         SchemaFixture f;
         QByteArray xml = f.xml();
         xml.replace(marker, "");
-        const BuiltSchema s = buildSchemaFromXml(xml, 2);
+        const BuiltSchema s = buildSchemaFromXml(xml, SchemaType::Vic);
         EXPECT_FALSE(s.ok) << marker;
         EXPECT_EQ(s.editor->rows(TreeKind::Main)->topLevelCount(), 0) << marker;
     }

@@ -146,7 +146,8 @@ protected:
 TEST_P(UnitChangeFamilies, ShownValueUnitFactorAndEntryAgree) {
     const UnitCase& c = GetParam();
     MessageRecorder messages;
-    BuiltSchema s = buildSchemaFromXml(readDeliveredTemplate(c.type), c.type);
+    BuiltSchema s =
+        buildSchemaFromXml(readDeliveredTemplate(c.type), SchemaTypes::fromCode(c.type));
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     s.editor->setAccessLevel(AccessLevel::Setup);
     for (const Selector& sel : selectors) {

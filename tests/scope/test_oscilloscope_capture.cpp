@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int VIC = 2;
+constexpr SchemaType VIC = SchemaType::Vic;
 constexpr int knobTenSeconds = 12;
 
 class OscilloscopeCaptureTest : public ::testing::Test {

@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int VIC = 2;
+constexpr SchemaType VIC = SchemaType::Vic;
 
 // Knob positions used below.
 constexpr int knob1ms = 0;

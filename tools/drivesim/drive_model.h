@@ -14,8 +14,8 @@
 class DriveModel {
 public:
     struct Identity {
-        int schemaType = 2; // 1 SIO .. 4 VIO
-        int powerSize = 4;  // one-based
+        SchemaType schemaType = SchemaType::Vic; // a creatable type
+        int powerSize = 4;                       // one-based
         QString firmware = QStringLiteral("060315");
     };
 

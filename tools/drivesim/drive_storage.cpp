@@ -144,7 +144,7 @@ bool DriveStorage::isLockedWhileRunning(int addr, bool coil) const {
     return row && row->writableOnlyBlocked();
 }
 
-int DriveStorage::loadTemplate(const SchemaDocument& doc, int schemaType) {
+int DriveStorage::loadTemplate(const SchemaDocument& doc, SchemaType schemaType) {
     int set = 0;
     for (int i = 0; i < m_map.size(); ++i) {
         const RegisterRow& row = m_map.row(i);

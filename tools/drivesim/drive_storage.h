@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/register_map.h"
+#include "core/schema_types.h"
 
 #include <QMap>
 #include <QString>
@@ -45,7 +46,7 @@ public:
 
     // Loads the settings of a schema template, encoded as the parameter transfer encodes them.
     // Only rows the master may write are touched. Returns the number of cells set.
-    int loadTemplate(const SchemaDocument& doc, int schemaType);
+    int loadTemplate(const SchemaDocument& doc, SchemaType schemaType);
 
     const QMap<int, quint16> registers() const;
     const QMap<int, quint8> coils() const;

@@ -85,12 +85,12 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
         } else if (a == QLatin1String("--type")) {
             if (!value(i, &text))
                 return false;
-            schemaType = 0;
-            for (int code = SchemaTypes::First; code <= SchemaTypes::LastCreatable; ++code) {
-                if (SchemaTypes::shortName(code).compare(text, Qt::CaseInsensitive) == 0)
-                    schemaType = code;
+            schemaType = SchemaType::Unknown;
+            for (SchemaType type : SchemaTypes::creatable) {
+                if (SchemaTypes::shortName(type).compare(text, Qt::CaseInsensitive) == 0)
+                    schemaType = type;
             }
-            if (!schemaType) {
+            if (schemaType == SchemaType::Unknown) {
                 *error = QStringLiteral("--type: unknown drive type %1").arg(text);
                 return false;
             }

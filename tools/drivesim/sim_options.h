@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/schema_types.h"
 #include "link/modbus/serial_line.h"
 
 #include <QMap>
@@ -8,7 +9,7 @@
 
 // The simulator's command line.
 struct SimOptions {
-    int schemaType = 2;
+    SchemaType schemaType = SchemaType::Vic;
     int powerSize = 4;
     int protocol = SerialLine::Rtu;
     int address = 1;

@@ -2,12 +2,12 @@
 // does with a fresh document: header values, writing it back, building both trees, bringing
 // every row up to date, refreshing the monitor and expanding the whole parameter tree.
 #include "core/schema_document.h"
-#include "schema/param_tree.h"
+#include "schema/parameter_row.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/schema_editor.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QTreeWidgetItemIterator>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,15 +19,15 @@ void check(bool condition) {
         std::abort();
 }
 
-// The codes the window builds trees for; anything else is built as the default type.
-int treeType(int code) {
-    return (code >= 1 && code <= 4) || code == 6 ? code : 2;
+// The types the window builds trees for; anything else is built as the default type.
+SchemaType treeType(SchemaType type) {
+    return SchemaTypes::isKnown(type) ? type : SchemaType::Vic;
 }
 
 void syncEveryRow(SchemaEditor& editor, TreeKind kind) {
     QStringList names;
-    for (QTreeWidgetItemIterator it(editor.tree(kind)); *it; ++it)
-        names << (*it)->text(clnXMLName);
+    for (const ParameterRow* row : editor.rows(kind)->rowsInOrder())
+        names << row->record().name;
     for (const QString& name : names)
         editor.syncRowFromXml(kind, name);
 }
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     check(!doc.isNull());
-    const int type = doc.schemaType();
+    const SchemaType type = doc.schemaType();
     doc.powerSize();
     doc.currParamSet();
     // What loaded can be written back (the writer recurses once per nesting level).

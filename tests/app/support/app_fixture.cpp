@@ -31,7 +31,7 @@ QByteArray nodesMaxList() {
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NodesMaxList>\n";
     for (int type = 1; type <= 4; ++type) {
         out += "<T" + QByteArray::number(type) + ">\n";
-        const int sizes = SchemaTypes::powerSizes(type).size();
+        const int sizes = SchemaTypes::powerSizes(SchemaTypes::fromCode(type)).size();
         for (int size = 1; size <= sizes; ++size) {
             const QByteArray max = QByteArray::number(TestProgramFolder::isnomMax(type, size));
             out += " <S" + QByteArray::number(size) + "><Node name=\"Isnom\" Max=\"" + max +
@@ -74,13 +74,13 @@ TestProgramFolder::TestProgramFolder() {
 
     const QByteArray stp = readFixture(QStringLiteral("template.stp"));
     for (int type = 1; type <= 4; ++type) {
-        writeText(sysFile(SchemaTypes::templateFile(type)),
+        writeText(sysFile(SchemaTypes::templateFile(SchemaTypes::fromCode(type))),
                   QByteArray(stp).replace("@TYPE@", QByteArray::number(type)));
     }
     writeText(sysFile(QStringLiteral("NodesMaxList.xml")), nodesMaxList());
     writeText(sysFile(QStringLiteral("Com_Param_Table.xml")), registerMap);
     for (int type = 1; type <= 6; ++type)
-        writeText(sysFile(SchemaTypes::chartFile(type)), chart);
+        writeText(sysFile(SchemaTypes::chartFile(SchemaTypes::fromCode(type))), chart);
     writeText(sysFile(QStringLiteral("Chart_Empty.flc")), chart);
     writeText(sysFile(QStringLiteral("TORVANE.HLP")), readFixture(QStringLiteral("TORVANE.HLP")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/file_dialogs.h"
+#include "core/schema_types.h"
 #include "message_recorder.h"
 
 #include <QDialog>
@@ -74,9 +75,9 @@ protected:
     // A session with the simulated drive begins as a person begins it; the steps need the
     // delivered system files (folder.useDeliveredSysFiles()). Each step that fails says why
     // as a test failure.
-    // "Создать схему" through its dialog: a schema of that name, type (1..4) and power size
+    // "Создать схему" through its dialog: a schema of that name, creatable type and power size
     // (one-based); null when no window was made.
-    SchemaWindow* newSchemaThroughDialog(MainWindow& main, int type, int powerSize,
+    SchemaWindow* newSchemaThroughDialog(MainWindow& main, SchemaType type, int powerSize,
                                          const QString& name = QStringLiteral("Привод"));
     // The drive started behind "Port 1" unless it runs, and the active schema window
     // connected to it by "Соединиться с ПЧ" in the connection dialog, in the drive's framing

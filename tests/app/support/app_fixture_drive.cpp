@@ -15,22 +15,22 @@
 
 namespace {
 
-// The schema type the simulator stands for; 0 when it is none that New can make.
-int typeOf(const DriveSimProcess& drive) {
-    for (int type = SchemaTypes::First; type <= SchemaTypes::LastCreatable; ++type) {
+// The schema type the simulator stands for; Unknown when it is none that New can make.
+SchemaType typeOf(const DriveSimProcess& drive) {
+    for (SchemaType type : SchemaTypes::creatable) {
         if (SchemaTypes::shortName(type) == drive.config().type)
             return type;
     }
-    return 0;
+    return SchemaType::Unknown;
 }
 
 } // namespace
 
-SchemaWindow* AppTest::newSchemaThroughDialog(MainWindow& main, int type, int powerSize,
+SchemaWindow* AppTest::newSchemaThroughDialog(MainWindow& main, SchemaType type, int powerSize,
                                               const QString& name) {
     onDialog<SchemaParamsDialog>([type, powerSize, name](SchemaParamsDialog& d) {
         d.setName(name);
-        d.setTypeIndex(type - 1);
+        d.setType(type);
         d.setPowerIndex(powerSize - 1);
         d.confirm();
         return d.result();
@@ -71,8 +71,8 @@ bool AppTest::connectThroughDialog(MainWindow& main, DriveSimProcess& drive) {
 }
 
 SchemaWindow* AppTest::onlineNewSchema(MainWindow& main, DriveSimProcess& drive) {
-    const int type = typeOf(drive);
-    if (type == 0) {
+    const SchemaType type = typeOf(drive);
+    if (type == SchemaType::Unknown) {
         ADD_FAILURE() << "no schema type for a " << drive.config().type.toStdString();
         return nullptr;
     }

@@ -21,7 +21,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-bool SchemaLink::setUp(int schemaType, int size, QString* error, const QString& simType,
+bool SchemaLink::setUp(SchemaType schemaType, int size, QString* error, const QString& simType,
                        int simSize, const QStringList& simExtra) {
     tearDown();
     type = schemaType;

@@ -22,7 +22,7 @@ class SchemaLink {
 public:
     // type 1..4, size one-based; the simulator is of simType/simSize (the schema's by default).
     // False with *error when the workspace refuses the schema or the simulator does not start.
-    bool setUp(int type, int size, QString* error, const QString& simType = QString(),
+    bool setUp(SchemaType type, int size, QString* error, const QString& simType = QString(),
                int simSize = 0, const QStringList& simExtra = {});
     // Lets go of the workspace's parts and ends the simulator; setUp may then start again.
     void tearDown();
@@ -46,7 +46,7 @@ public:
     Cyclogram* cyclogram = nullptr;
     CommissioningProcedures* procedures = nullptr;
     std::unique_ptr<DriveSimProcess> sim;
-    int type = 0;
+    SchemaType type = SchemaType::Unknown;
 };
 
 // Processes events until the condition holds or the time is up.

@@ -2,7 +2,7 @@
 
 #include "core/codecs.h"
 
-bool LiveLink::start(QString* error, int type, int size, const QStringList& simExtra) {
+bool LiveLink::start(QString* error, SchemaType type, int size, const QStringList& simExtra) {
     if (!link.setUp(type, size, error, {}, 0, simExtra))
         return false;
     log = std::make_unique<WriteLog>(link.link->master());

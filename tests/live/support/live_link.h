@@ -12,7 +12,8 @@ struct LiveLink {
 
     // VIC of size 4 by default; false with *error when the simulator or the link fails.
     // simExtra: more options for the simulator (--emulate-baud, say).
-    bool start(QString* error, int type = 2, int size = 4, const QStringList& simExtra = {});
+    bool start(QString* error, SchemaType type = SchemaType::Vic, int size = 4,
+               const QStringList& simExtra = {});
     RequestEngine* engine() const { return link.link->engine(); }
     // The value the simulator holds for a 16.16 pair (integer part `name`, fraction `name_fr`).
     double simPair(const QString& name);

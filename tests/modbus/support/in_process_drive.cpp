@@ -13,9 +13,9 @@ bool InProcessDrive::setup(int protocol, quint8 address, const QString& type, in
     if (!map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"))))
         return false;
     DriveModel::Identity identity;
-    for (int code = SchemaTypes::First; code <= SchemaTypes::LastCreatable; ++code) {
-        if (SchemaTypes::shortName(code) == type)
-            identity.schemaType = code;
+    for (SchemaType t : SchemaTypes::creatable) {
+        if (SchemaTypes::shortName(t) == type)
+            identity.schemaType = t;
     }
     identity.powerSize = size;
     m_model.setup(map, identity);

@@ -17,13 +17,14 @@ QByteArray readDeliveredTemplate(int type) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-DiagramWindow::DiagramWindow(int type) : s(buildSchemaFromXml(readDeliveredTemplate(type), type)) {
+DiagramWindow::DiagramWindow(int type)
+    : s(buildSchemaFromXml(readDeliveredTemplate(type), SchemaTypes::fromCode(type))) {
     EXPECT_TRUE(s.ok) << s.error.toStdString();
     if (!s.ok)
         return;
     s.editor->setAccessLevel(AccessLevel::Setup);
     s.editor->setDriveSeam(&seam);
-    page = std::make_unique<DiagramPage>(s.doc.get(), s.editor.get(), type);
+    page = std::make_unique<DiagramPage>(s.doc.get(), s.editor.get(), SchemaTypes::fromCode(type));
     page->setAccessLevel(AccessLevel::Setup);
     page->refreshDiagram();
     page->resize(1600, 900);

@@ -20,7 +20,7 @@ QByteArray readDeliveredTemplate(int type);
 // active with every block open, online with a recording drive seam.
 class DiagramWindow {
 public:
-    explicit DiagramWindow(int type);
+    explicit DiagramWindow(int type); // a schema type code 1..4
     ~DiagramWindow();
 
     // Where the user clicks to edit a row's value.

@@ -11,7 +11,7 @@ namespace {
 const char* const inputItems = "###;Nr+;M+;Ar+;ТП+;Nr*;M*;Ar*;ТП*;Iогр;ТП-;Другое";
 }
 
-SchemaFixture rulesFixture(int schemaType, int powerSize) {
+SchemaFixture rulesFixture(SchemaType schemaType, int powerSize) {
     SchemaFixture f;
     f.schemaType = schemaType;
     f.powerSize = powerSize;

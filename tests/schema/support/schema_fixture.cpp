@@ -8,7 +8,7 @@ QByteArray SchemaFixture::xml() const {
     QString text;
     text += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Schema><Body>\n");
     text += QStringLiteral("<Name>test.xml</Name>\n");
-    text += QStringLiteral("<SchemaType>%1</SchemaType>\n").arg(schemaType);
+    text += QStringLiteral("<SchemaType>%1</SchemaType>\n").arg(SchemaTypes::code(schemaType));
     text += QStringLiteral("<PowerSize>%1</PowerSize>\n").arg(powerSize);
     text += QStringLiteral("<CurrParamSet>%1</CurrParamSet>\n").arg(currParamSet);
     if (!unitsAsRows) {
@@ -39,7 +39,7 @@ QString BuiltSchema::cell(const QString& name, int column, TreeKind kind) const 
     return r ? r->text(column) : QStringLiteral("<no row>");
 }
 
-BuiltSchema buildSchemaFromXml(const QByteArray& xml, int schemaType) {
+BuiltSchema buildSchemaFromXml(const QByteArray& xml, SchemaType schemaType) {
     BuiltSchema built;
     built.doc = std::make_unique<SchemaDocument>();
     if (!built.doc->loadData(xml, &built.error))

@@ -12,7 +12,7 @@ class ParameterRow;
 // A small schema made in the test: header values, the monitored-values section (Monitor ..
 // HardRelease) and the main section after Init. Elements are given as XML text.
 struct SchemaFixture {
-    int schemaType = 2;
+    SchemaType schemaType = SchemaType::Vic;
     int powerSize = 4;
     int currParamSet = 1;
     int unitsNr = 0;
@@ -40,7 +40,7 @@ struct BuiltSchema {
 };
 
 BuiltSchema buildSchema(const SchemaFixture& fixture);
-BuiltSchema buildSchemaFromXml(const QByteArray& xml, int schemaType);
+BuiltSchema buildSchemaFromXml(const QByteArray& xml, SchemaType schemaType);
 
 // One number element as XML.
 QString numberXml(const QString& name, const QString& value, const QString& attributes);
