@@ -193,6 +193,11 @@ void SchemaEditor::refreshMonitorValues() {
     RowSync::refreshMonitorValues(*d);
 }
 
+void SchemaEditor::takeMonitorValue(const QString& name) {
+    RowSync::syncRowFromXml(*d, TreeKind::Monitor, name);
+    emit monitorValueArrived(name);
+}
+
 QStringList SchemaEditor::sectionCaptions() {
     return Sections::captions();
 }

@@ -72,6 +72,9 @@ public:
     void refreshMainTree();
     // Value cells of the monitor tree from the document (after a monitoring pass).
     void refreshMonitorValues();
+    // A value of a monitored variable read from the drive is in the document: its monitor row
+    // shows it and monitorValueArrived is raised, also when the value did not change.
+    void takeMonitorValue(const QString& name);
 
     // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row.
     static QStringList sectionCaptions();
@@ -130,6 +133,8 @@ signals:
     void referenceChanged();
     // commitValue stored a value of this row (after every rule that follows from it).
     void rowCommitted(const QString& name);
+    // takeMonitorValue: a value of this monitored variable arrived from the drive.
+    void monitorValueArrived(const QString& name);
 
 private:
     class Bridge;

@@ -84,8 +84,10 @@ void OscDriveRequest::decodeResult() {
     const double value =
         OscSampleDecode::decode(*m_map, position, master->registerBuffer(Request::Oscilloscope, 0),
                                 master->registerBuffer(Request::Oscilloscope, 1));
-    if (m_doc && m_doc->contains(m_name))
-        m_doc->setNumber(m_name, value);
+    if (!m_doc || !m_doc->contains(m_name))
+        return;
+    m_doc->setNumber(m_name, value);
+    // The row shows it and the oscilloscope takes it as a sample, changed or not.
     if (m_editor)
-        m_editor->syncRowFromXml(TreeKind::Monitor, m_name);
+        m_editor->takeMonitorValue(m_name);
 }

@@ -1,21 +1,49 @@
 #include "scope/osc_settings_table.h"
 
+#include "core/message_sink.h"
 #include "core/number_text.h"
+#include "scope/osc_delta_t.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
 QStringList booleans() {
-    return {QStringLiteral("False"), QStringLiteral("True")};
+    return {QStringLiteral("Нет"), QStringLiteral("Да")};
+}
+
+QIcon swatch(const QColor& colour) {
+    QPixmap pixmap(14, 14);
+    pixmap.fill(colour);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, 13, 13);
+    return QIcon(pixmap);
+}
+
+// Keeps the swatch of an editable colour list beside the text it holds.
+void showSwatch(QComboBox* box) {
+    const QColor colour(box->currentText());
+    const int index = box->findText(box->currentText());
+    if (colour.isValid() && index < 0) {
+        box->addItem(swatch(colour), box->currentText());
+        box->setCurrentIndex(box->count() - 1);
+    }
 }
 
 QStringList syncModes() {
     return {QStringLiteral("По переднему фронту"), QStringLiteral("По заднему фронту")};
+}
+
+QStringList sweepModes() {
+    return {QStringLiteral("Автоматический"), QStringLiteral("Ждущий")};
 }
 
 QStringList colourNames() {
@@ -41,7 +69,9 @@ const QVector<OscSettingsTable::Row> rowTable = {
     {"AutoReducing", "Оптимизация вывода", K::Choice, booleans, 1, 0},
     {"Color", "Цвет экрана", K::Colour, colourNames, 1, 0},
     {"SyncronizingMode", "Режим синхронизации", K::Choice, syncModes, 1, 0},
-    {"DeltaT", "Время между отсчетами, мс", K::Number, nullptr, 50, 1000000},
+    {"DeltaT", "Время между отсчетами, мс", K::Number, nullptr,
+     static_cast<int>(OscDeltaT::minimum * 1000), static_cast<int>(OscDeltaT::maximum * 1000)},
+    {"SweepMode", "Режим развертки", K::Choice, sweepModes, 1, 0},
 };
 
 int rowOf(const QString& name) {
@@ -59,7 +89,6 @@ OscSettingsTable::OscSettingsTable(QWidget* parent) : QTableWidget(rowTable.size
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
-    setColumnWidth(0, 91);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_committed.resize(rowTable.size());
     for (int i = 0; i < rowTable.size(); ++i) {
@@ -70,7 +99,12 @@ OscSettingsTable::OscSettingsTable(QWidget* parent) : QTableWidget(rowTable.size
         QWidget* editor = nullptr;
         if (r.kind == Kind::Colour || r.kind == Kind::Choice) {
             auto* box = new QComboBox;
-            box->addItems(r.choices());
+            for (const QString& choice : r.choices()) {
+                if (r.kind == Kind::Colour)
+                    box->addItem(swatch(QColor(choice)), choice);
+                else
+                    box->addItem(choice);
+            }
             box->setEditable(r.kind == Kind::Colour);
             if (box->isEditable()) {
                 box->setInsertPolicy(QComboBox::NoInsert);
@@ -92,6 +126,15 @@ OscSettingsTable::OscSettingsTable(QWidget* parent) : QTableWidget(rowTable.size
         editor->setObjectName(QString::fromUtf8(r.name));
         setCellWidget(i, 1, editor);
     }
+    resizeColumnToContents(0);
+}
+
+int OscSettingsTable::preferredWidth() const {
+    int editorWidth = 0;
+    for (int i = 0; i < rowCount(); ++i)
+        editorWidth = std::max(editorWidth, cellWidget(i, 1)->sizeHint().width());
+    return columnWidth(0) + editorWidth + 2 * frameWidth() +
+           verticalScrollBar()->sizeHint().width();
 }
 
 const QVector<OscSettingsTable::Row>& OscSettingsTable::rows() {
@@ -121,8 +164,10 @@ void OscSettingsTable::setText(const QString& name, const QString& text) {
         const int index = box->findText(text);
         if (index >= 0)
             box->setCurrentIndex(index);
-        else if (box->isEditable())
+        else if (box->isEditable()) {
             box->setEditText(text);
+            showSwatch(box);
+        }
     } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
         field->setText(text);
     }
@@ -140,11 +185,20 @@ void OscSettingsTable::commit(int i) {
         const double v = NumberText::toNumber(value, &ok);
         const bool limited = r.minimum <= r.maximum;
         if (!ok || value.isEmpty() || (limited && (v < r.minimum || v > r.maximum))) {
-            QApplication::beep();
             setText(name, m_committed[i]);
+            if (limited) {
+                messages().warning(QStringLiteral("«%1»: допустимы значения от %2 до %3.")
+                                       .arg(QString::fromUtf8(r.caption))
+                                       .arg(r.minimum)
+                                       .arg(r.maximum));
+            } else {
+                QApplication::beep();
+            }
             return;
         }
     }
+    if (r.kind == Kind::Colour)
+        showSwatch(qobject_cast<QComboBox*>(cellWidget(i, 1)));
     m_committed[i] = value;
     emit edited(name, value);
 }
@@ -158,5 +212,9 @@ QString OscSettingsTable::colourText(const QColor& colour) {
 }
 
 QString OscSettingsTable::boolText(bool on) {
-    return on ? QStringLiteral("True") : QStringLiteral("False");
+    return on ? QStringLiteral("Да") : QStringLiteral("Нет");
+}
+
+bool OscSettingsTable::boolFrom(const QString& text) {
+    return text == QStringLiteral("Да");
 }

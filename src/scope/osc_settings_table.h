@@ -4,9 +4,10 @@
 #include <QTableWidget>
 
 // The oscilloscope's settings inspector (OscInspector): one row per setting, caption on the
-// left (91 pixels), an editor on the right: an editable colour list, a pick list or a number
-// field. A committed entry is reported as `edited(name, text)`; entries outside a row's limits
-// are refused in the row (the old text comes back).
+// left, wide enough for the longest, an editor on the right: an editable colour list with a
+// swatch beside each name, a pick list ("Да"/"Нет" for switches) or a number field. A
+// committed entry is reported as `edited(name, text)`; entries outside a row's limits are
+// refused with a message naming the limits, and the old text comes back.
 class OscSettingsTable : public QTableWidget {
     Q_OBJECT
 public:
@@ -30,10 +31,14 @@ public:
     // The editor of a row (a QComboBox or a QLineEdit), for the window and its tests.
     QWidget* editor(const QString& name) const;
 
+    // The width that shows every caption whole beside its editor.
+    int preferredWidth() const;
+
     // Colour as text: the toolkit's name when one names it exactly, else "#rrggbb".
     static QString colourText(const QColor& colour);
-    // "True"/"False".
+    // "Да"/"Нет", and back.
     static QString boolText(bool on);
+    static bool boolFrom(const QString& text);
 
 signals:
     void edited(const QString& name, const QString& text);

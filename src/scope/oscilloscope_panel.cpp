@@ -223,6 +223,14 @@ void OscilloscopePanel::setXyMode(bool on) {
     update();
 }
 
+void OscilloscopePanel::setTriggerSearch(bool on) {
+    assign(m_triggerSearch, on, true);
+}
+
+void OscilloscopePanel::setClampToScreen(bool on) {
+    assign(m_clampToScreen, on, true);
+}
+
 void OscilloscopePanel::setSyncMode(OscilloscopePanelSyncMode mode) {
     m_syncMode = mode;
     update();
@@ -344,6 +352,8 @@ void OscilloscopePanel::renderTraces(QPainter& painter, int w, int h, int g) {
     setup.syncMode = m_syncMode;
     setup.xyMode = m_xyMode;
     setup.autoReducing = m_autoReducing;
+    setup.triggerSearch = m_triggerSearch;
+    setup.clampToScreen = m_clampToScreen;
     setup.yScale = m_yScale;
     setup.xTimeScale = m_xTimeScale;
     setup.xDataDt = m_xDataDt;

@@ -102,6 +102,15 @@ public:
     void setSyncMode(OscilloscopePanelSyncMode mode);
     bool autoReducing() const { return m_autoReducing; }
     void setAutoReducing(bool on);
+    // Off: the owner starts its sweeps at the trigger itself, so every trace is drawn from its
+    // first sample, and AutoReducing measures each channel by its own movement and ends it at
+    // its last sample (a steady trace is still drawn).
+    bool triggerSearch() const { return m_triggerSearch; }
+    void setTriggerSearch(bool on);
+    // On: samples beyond the screen are drawn on its edge, so a trace at or past full scale
+    // stays in sight.
+    bool clampToScreen() const { return m_clampToScreen; }
+    void setClampToScreen(bool on);
 
     // The picture a paint shows, rendered now (raises tracesDrawn like a paint does).
     QImage renderPicture();
@@ -164,4 +173,6 @@ private:
     int m_syncChannel = 0;
     OscilloscopePanelSyncMode m_syncMode = OscilloscopePanelSyncMode::Rising;
     bool m_autoReducing = true;
+    bool m_triggerSearch = true;
+    bool m_clampToScreen = false;
 };

@@ -60,11 +60,15 @@ struct TimeGeometry {
     double yScale;
     double shiftY;
     int iw, ih, g, halfH;
+    bool clamp;
 
     int x(size_t k) const {
         return toPixel(((static_cast<double>(k) - lead) * dtPerScreen + shiftX) * iw) + g;
     }
-    int y(double v) const { return toPixel(halfH - (v / yScale + shiftY) * ih / 2.0); }
+    int y(double v) const {
+        const int pixel = toPixel(halfH - (v / yScale + shiftY) * ih / 2.0);
+        return clamp ? std::clamp(pixel, g, g + ih - 1) : pixel;
+    }
 };
 
 void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
@@ -73,10 +77,12 @@ void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
     const int iw = s.width - 2 * s.border;
     const int ih = s.height - 2 * s.border;
     const double threshold = s.sensitivity * s.yScale / s.xTimeScale;
-    const int lead = OscilloscopeTraces::triggerIndex(sync, threshold, s.xDataDt, s.syncMode);
+    const int lead = s.triggerSearch
+                         ? OscilloscopeTraces::triggerIndex(sync, threshold, s.xDataDt, s.syncMode)
+                         : 0;
     const TimeGeometry geo{
-        lead,        s.xDataDt / s.xTimeScale, s.shiftX, s.yScale, s.shiftY, iw, ih, s.border,
-        s.height / 2};
+        lead,         s.xDataDt / s.xTimeScale, s.shiftX, s.yScale, s.shiftY, iw, ih, s.border,
+        s.height / 2, s.clampToScreen && ih > 0};
     const double kk = 2.0 * s.yScale / s.xTimeScale;
     const double lc = s.lightCoeff;
     const size_t start = static_cast<size_t>(lead);
@@ -90,11 +96,13 @@ void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
             if (ih < 1)
                 break;
             // The synchronising channel decides when a segment is due, so it must have the
-            // sample too.
-            const size_t n = std::min(ch.size(), sync.size());
+            // sample too; without a trigger search each channel decides by itself.
+            const std::vector<double>& mover = s.triggerSearch ? sync : ch;
+            const size_t n = std::min(ch.size(), mover.size());
             size_t last = start;
             for (size_t j = start; j + 1 < n; ++j) {
-                if (std::fabs(sync[j + 1] - sync[last]) * 0.5 * ih / s.yScale < 2.0)
+                const bool end = !s.triggerSearch && j + 2 == n && last != j + 1;
+                if (!end && std::fabs(mover[j + 1] - mover[last]) * 0.5 * ih / s.yScale < 2.0)
                     continue;
                 const double slope = std::fabs((ch[last] - ch[j + 1]) /
                                                (static_cast<double>(j + 1 - last) * s.xDataDt));

@@ -19,6 +19,8 @@ struct OscilloscopeTraceSetup {
     OscilloscopePanelSyncMode syncMode = OscilloscopePanelSyncMode::Rising;
     bool xyMode = false;
     bool autoReducing = true;
+    bool triggerSearch = true; // see OscilloscopePanel::setTriggerSearch
+    bool clampToScreen = false;
     double yScale = 1.0;
     double xTimeScale = 0.01;
     double xDataDt = 0.00002;

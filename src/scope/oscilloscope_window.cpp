@@ -3,13 +3,16 @@
 #include "core/message_sink.h"
 #include "core/number_text.h"
 #include "core/register_map.h"
+#include "core/schema_document.h"
 #include "core/settings_store.h"
 #include "link/request_engine.h"
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 #include "scope/osc_csv.h"
+#include "scope/osc_delta_t.h"
 #include "scope/osc_drive_request.h"
 #include "scope/osc_knob.h"
+#include "scope/osc_knob_scale.h"
 #include "scope/osc_scale_field.h"
 #include "scope/osc_settings_table.h"
 #include "scope/osc_variables.h"
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -85,7 +89,17 @@ OscKnob* makeKnob(const QString& name, const QStringList& code, const QPoint& ca
     captionFont.setPixelSize(9);
     knob->caption()->setFont(captionFont);
     knob->setCaptionAutoCenter(false);
-    knob->caption()->move(captionAt);
+    // The labels at the sides of the scale reach beyond the 100 pixels of the dial by up to
+    // half their width: the knob grows by that on each side, the dial stays as it is.
+    const QFontMetrics metrics(scaleFont);
+    int widest = 0;
+    for (const OscKnobPosition& p : knob->positions())
+        widest = std::max(widest, metrics.horizontalAdvance(OscKnobScale::valueText(p.value) +
+                                                            p.dimension.trimmed()));
+    const int margin = (widest + 1) / 2;
+    knob->setFixedSize(100 + 2 * margin, 80);
+    knob->setCenterX(50 + margin);
+    knob->caption()->move(captionAt + QPoint(margin, 0));
     return knob;
 }
 
@@ -118,6 +132,13 @@ QColor colourOf(const QComboBox* box) {
     return box->currentData().value<QColor>();
 }
 
+// A length in seconds as the knob would name it.
+QString secondsText(double seconds) {
+    if (seconds < 1.0)
+        return NumberText::fromNumber(seconds * 1000.0) + QStringLiteral(" мс");
+    return NumberText::fromNumber(seconds) + QStringLiteral(" с");
+}
+
 // The item whose text equals the box's text becomes the selection (a restored text).
 int selectByText(QComboBox* box, const QString& text) {
     const int index = box->findText(text);
@@ -133,7 +154,6 @@ OscilloscopeWindow::OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& 
     setObjectName(QStringLiteral("OscillographForm"));
     setWindowTitle(QStringLiteral("Осциллограф"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(528, 473);
 
     startRecordingAction = new QAction(QStringLiteral("Старт"), this);
     stopRecordingAction = new QAction(QStringLiteral("Стоп"), this);
@@ -152,21 +172,28 @@ OscilloscopeWindow::OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& 
     connect(activateDriveRequestAction, &QAction::triggered, this,
             [this] { m_request->activate(); });
     // A failure that dropped the busy marks ended the polling: the recording stops with what
-    // it has instead of drawing the last value on.
+    // it has instead of drawing the last value on. Monitoring has stopped too; it is not
+    // started again on a failing link.
     if (m_engine) {
         connect(m_engine, &RequestEngine::activityDropped, this, [this] {
+            m_stoppedMonitoring = false;
             if (m_running)
                 stop();
+        });
+    }
+    // A sample is taken when the variable's value arrives, not when a timer says so.
+    if (m_editor) {
+        connect(m_editor, &SchemaEditor::monitorValueArrived, this, [this](const QString& name) {
+            if (m_running && !m_selected.isEmpty() && name == m_selected.first())
+                takeSample();
         });
     }
 
     // The buffer is the panel's by reference from now on; it has 4 hidden white channels.
     m_panel->setData(&m_capture.data());
-    m_deltaT = 0.1;
-
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &OscilloscopeWindow::tick);
+    m_deltaT = OscDeltaT::fallback;
     updateExportActions();
+    resize(openingSize());
 }
 
 OscilloscopeWindow::~OscilloscopeWindow() {
@@ -192,13 +219,19 @@ void OscilloscopeWindow::createControls() {
     m_panel->setXScale(1);
     m_panel->setLightCoeff(2);
     m_panel->setAutoReducing(false);
+    // The capture starts sweeps at the trigger; the screen draws them as they are, and a
+    // trace at or past full scale along the screen's edge rather than out of sight.
+    m_panel->setTriggerSearch(false);
+    m_panel->setClampToScreen(true);
     m_panel->setMinimumSize(200, 200);
 
     m_knob1 = makeKnob(QStringLiteral("OscKnob1"), timeBaseCode, QPoint(41, 39));
     m_knob2 = makeKnob(QStringLiteral("OscKnob2"), verticalCode, QPoint(40, 39));
     connect(m_knob1, &OscKnob::changed, this, &OscilloscopeWindow::applyTimeBase);
-    connect(m_knob2, &OscKnob::changed, this,
-            [this] { m_panel->setYScale(m_knob2->curValueReal()); });
+    connect(m_knob2, &OscKnob::changed, this, [this] {
+        m_panel->setYScale(m_knob2->curValueReal());
+        updateTrigger();
+    });
 
     m_trackBar = new QSlider(Qt::Horizontal);
     m_trackBar->setObjectName(QStringLiteral("cxTrackBar1"));
@@ -217,9 +250,15 @@ void OscilloscopeWindow::createControls() {
     auto* yGroup = new QGroupBox(QStringLiteral("Масштаб по Y"));
     auto* yLayout = new QVBoxLayout(yGroup);
     yLayout->addWidget(m_knob2, 0, Qt::AlignHCenter);
+    m_waitLabel = new QLabel(QStringLiteral("Ожидание синхронизации"));
+    m_waitLabel->setObjectName(QStringLiteral("WaitLabel"));
+    m_waitLabel->setAlignment(Qt::AlignCenter);
+    m_waitLabel->setWordWrap(true);
+    m_waitLabel->hide();
     auto* right = new QVBoxLayout;
     right->addWidget(xGroup);
     right->addWidget(yGroup);
+    right->addWidget(m_waitLabel);
     right->addStretch();
 
     auto* top = new QHBoxLayout;
@@ -253,8 +292,9 @@ void OscilloscopeWindow::createControls() {
     m_startStop->setObjectName(QStringLiteral("StartStopButton"));
     m_startStop->setDefaultAction(startRecordingAction);
     m_settingsButton = new QPushButton(QStringLiteral("Настройка"));
-    connect(m_settingsButton, &QPushButton::clicked, this,
-            [this] { m_inspector->setFixedWidth(m_inspector->width() > 0 ? 0 : 250); });
+    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
+        m_inspector->setFixedWidth(m_inspector->width() > 0 ? 0 : m_inspector->preferredWidth());
+    });
     m_closeButton = new QPushButton(QStringLiteral("Закрыть"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto* saveData = new QToolButton;
@@ -279,18 +319,40 @@ void OscilloscopeWindow::createControls() {
         grid->addWidget(channelB[i], 1, i);
         channelB[i]->hide();
     }
-    auto* buttons = new QGridLayout;
-    buttons->addWidget(m_startStop, 0, 0);
-    buttons->addWidget(m_settingsButton, 0, 1);
-    buttons->addWidget(m_closeButton, 0, 2);
-    buttons->addWidget(saveData, 1, 0, 1, 2);
-    buttons->addWidget(saveImage, 1, 2);
-    grid->addLayout(buttons, 0, 6, 2, 1);
+    // The buttons have a row of their own: beside the channel's controls they made the window
+    // wider than a small screen.
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_startStop);
+    buttons->addWidget(m_settingsButton);
+    buttons->addWidget(saveData);
+    buttons->addWidget(saveImage);
+    buttons->addStretch();
+    buttons->addWidget(m_closeButton);
+    grid->addLayout(buttons, 2, 0, 1, 7);
+
+    // No caption is ever cut: a button is never narrower than its text asks.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_startStop, m_settingsButton, m_closeButton, saveData,
+                                         saveImage, m_comboA, m_comboB, m_colourA, m_colourB})
+        w->setMinimumWidth(w->sizeHint().width());
+    // "Старт" and "Стоп" share the button: it is as wide as the longer.
+    m_startStop->setDefaultAction(stopRecordingAction);
+    const int stopWidth = m_startStop->sizeHint().width();
+    m_startStop->setDefaultAction(startRecordingAction);
+    m_startStop->setMinimumWidth(std::max(stopWidth, m_startStop->minimumWidth()));
 
     auto* client = new QVBoxLayout(this);
     client->addLayout(top, 1);
     client->addWidget(channelGroup);
-    setMinimumSize(520, 340);
+    // The window never shrinks below what its controls need.
+    client->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+QSize OscilloscopeWindow::openingSize() const {
+    // The layout's hint covers every control at its own hint; the screen gets at least the
+    // room it had in earlier versions.
+    return layout()->totalSizeHint().expandedTo(QSize(528, 473));
 }
 
 double OscilloscopeWindow::channelScale() const {
@@ -305,6 +367,33 @@ void OscilloscopeWindow::applyTimeBase() {
     const double timeBase = m_knob1->curValueReal() * m_multiplier;
     m_panel->setXTimeScale(timeBase);
     m_capture.setSweepLength(OscCapture::sweepOnChange(timeBase, m_deltaT));
+    updateTrigger();
+}
+
+OscTrigger OscilloscopeWindow::trigger() const {
+    OscTrigger t;
+    // Only channel 0 holds samples; synchronising on another one finds no edge.
+    if (m_panel->syncChannel() == 0) {
+        t.slope = m_panel->syncMode() == OscilloscopePanelSyncMode::Rising
+                      ? OscTrigger::Slope::Rising
+                      : OscTrigger::Slope::Falling;
+    }
+    t.automatic = m_automatic;
+    t.threshold = m_panel->sensitivity() * m_panel->yScale() / m_panel->xTimeScale();
+    t.dt = m_runDeltaT;
+    return t;
+}
+
+void OscilloscopeWindow::updateTrigger() {
+    m_capture.setTrigger(trigger());
+    updateWaitLabel();
+}
+
+void OscilloscopeWindow::updateWaitLabel() {
+    // Only a trigger that is awaited is worth a word; free-running sweeps follow each other.
+    const bool waiting =
+        m_running && m_capture.waiting() && m_capture.trigger().slope != OscTrigger::Slope::None;
+    m_waitLabel->setVisible(waiting);
 }
 
 void OscilloscopeWindow::applyTrackBar() {
@@ -314,23 +403,17 @@ void OscilloscopeWindow::applyTrackBar() {
 }
 
 void OscilloscopeWindow::start() {
+    if (m_running)
+        return;
     BusySet* busy = m_engine ? &m_engine->busy() : nullptr;
-    if (busy)
-        busy->set(BusyMark::OscilloscopeActive);
-    if (busy && busy->has(BusyMark::Monitoring) && m_links.stopMonitoring)
-        m_links.stopMonitoring();
-
     m_selected.clear();
     for (QComboBox* box : {m_comboA, m_comboB}) {
         const int index = selectByText(box, box->currentText());
         if (index > 0)
             m_selected << OscVariables::name(index);
     }
-    auto refuse = [this, busy](const QString& text) {
-        messages().information(text);
-        if (busy)
-            busy->clear(BusyMark::OscilloscopeActive);
-    };
+    // A refused Start leaves everything as it was, monitoring included.
+    auto refuse = [](const QString& text) { messages().information(text); };
     if (m_selected.isEmpty()) {
         refuse(QStringLiteral("Не выбраны переменные!"));
         return;
@@ -347,6 +430,14 @@ void OscilloscopeWindow::start() {
         refuse(QStringLiteral("Переменной \"%1\" нет в дереве мониторинга: запись невозможна.")
                    .arg(name));
         return;
+    }
+
+    if (busy) {
+        busy->set(BusyMark::OscilloscopeActive);
+        if (busy->has(BusyMark::Monitoring) && m_links.stopMonitoring) {
+            m_links.stopMonitoring();
+            m_stoppedMonitoring = true;
+        }
     }
 
     m_running = true;
@@ -367,29 +458,34 @@ void OscilloscopeWindow::start() {
     m_panel->setChannelColor(0, colourOf(m_colourA));
     m_panel->setChannelColor(1, colourOf(m_colourB));
 
+    updateTrigger();
+
     m_lastValue = 0.0;
     m_request->setCapture(name, m_deltaT, true);
     activateDriveRequestAction->trigger();
-
-    m_timer.setInterval(static_cast<int>(std::lround(m_deltaT * 1000.0)));
-    m_timer.start();
     updateExportActions();
 }
 
 void OscilloscopeWindow::stop() {
     if (m_engine)
         m_engine->busy().clear(BusyMark::OscilloscopeActive);
-    m_timer.stop();
     m_request->stop();
     m_request->setCapture(QString(), m_deltaT, false);
     m_running = false;
     m_startStop->setDefaultAction(startRecordingAction);
     m_comboA->setEnabled(true);
     m_comboB->setEnabled(true);
+    updateWaitLabel();
     updateExportActions();
+    // What Start stopped runs again, and only that.
+    if (m_stoppedMonitoring) {
+        m_stoppedMonitoring = false;
+        if (m_links.startMonitoring && m_engine && m_engine->isOnline())
+            m_links.startMonitoring();
+    }
 }
 
-void OscilloscopeWindow::tick() {
+void OscilloscopeWindow::takeSample() {
     if (m_selected.isEmpty())
         return;
     // The last value is repeated when the row is gone or does not read. The sample is the
@@ -399,6 +495,7 @@ void OscilloscopeWindow::tick() {
         m_lastValue = v;
     m_capture.append(m_lastValue, channelScale());
     m_panel->dataChanged();
+    updateWaitLabel();
     updateExportActions();
 }
 
@@ -409,7 +506,7 @@ void OscilloscopeWindow::updateExportActions() {
 }
 
 void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& text) {
-    const bool on = text == QLatin1String("True");
+    const bool on = OscSettingsTable::boolFrom(text);
     const double number = NumberText::toNumberOrZero(text);
     const int integer = NumberText::saturatedInt(number);
     const QColor colour(text);
@@ -445,8 +542,15 @@ void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& 
         m_panel->setSyncMode(text == QLatin1String("По переднему фронту")
                                  ? OscilloscopePanelSyncMode::Rising
                                  : OscilloscopePanelSyncMode::Falling);
-    else if (name == QLatin1String("DeltaT") && number > 0)
+    else if (name == QLatin1String("DeltaT") && OscDeltaT::inRange(number / 1000.0))
         m_deltaT = number / 1000.0; // in effect from the next Start
+    else if (name == QLatin1String("SweepMode"))
+        m_automatic = text == sweepModeText(true);
+    updateTrigger();
+}
+
+QString OscilloscopeWindow::sweepModeText(bool automatic) {
+    return automatic ? QStringLiteral("Автоматический") : QStringLiteral("Ждущий");
 }
 
 void OscilloscopeWindow::fillInspector() {
@@ -472,15 +576,15 @@ void OscilloscopeWindow::fillInspector() {
                    ? QStringLiteral("По переднему фронту")
                    : QStringLiteral("По заднему фронту"));
     in.setText(QStringLiteral("DeltaT"), NumberText::fromNumber(m_deltaT * 1000.0));
+    in.setText(QStringLiteral("SweepMode"), sweepModeText(m_automatic));
 }
 
 void OscilloscopeWindow::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         restoreSettings(*SettingsStore::open());
-        if (QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
         m_inspector->setFixedWidth(0);
+        placeOnScreen();
         fillInspector();
         m_panel->setChannelColor(0, colourOf(m_colourA));
         m_panel->setChannelColor(1, colourOf(m_colourB));
@@ -500,22 +604,87 @@ void OscilloscopeWindow::closeEvent(QCloseEvent* event) {
     settings->sync();
 }
 
+void OscilloscopeWindow::placeOnScreen() {
+    // The stored place only when a screen shows it whole, at a size the controls fit in.
+    const QRect stored = m_storedGeometry;
+    if (stored.isValid() && stored.width() >= minimumWidth() &&
+        stored.height() >= minimumHeight()) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().contains(stored)) {
+                setGeometry(stored);
+                return;
+            }
+        }
+    }
+    QSize size = openingSize();
+    if (QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size.expandedTo(minimumSize()));
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+int OscilloscopeWindow::variableIndex() const {
+    return m_comboA->currentIndex() > 0 ? m_comboA->currentIndex() : m_comboB->currentIndex();
+}
+
 bool OscilloscopeWindow::saveData(const QString& path, QString* error) const {
     OscCsvCapture c;
-    const int index =
-        m_comboA->currentIndex() > 0 ? m_comboA->currentIndex() : m_comboB->currentIndex();
+    const int index = variableIndex();
     c.variable = OscVariables::text(index);
     c.unit = OscVariables::unit(index).mid(1).chopped(1);
     c.scale = channelScale();
     c.deltaT = m_runDeltaT;
     c.date = QDateTime::currentDateTime();
-    c.values = m_capture.values();
-    c.volts = m_capture.data()[0];
+    // The last whole sweep; before one has ended, what the screen shows.
+    const bool whole = !m_capture.sweepValues().empty();
+    c.values = whole ? m_capture.sweepValues() : m_capture.values();
+    c.volts = whole ? m_capture.sweepVolts() : m_capture.data()[0];
     return OscCsv::write(path, c, error);
 }
 
+QImage OscilloscopeWindow::annotatedPicture() {
+    const QImage screen = m_panel->renderPicture();
+    const int index = variableIndex();
+    const double voltsPerDivision = 2.0 * m_panel->yScale() / m_panel->gridVParts();
+    const QString unit = OscVariables::unit(index).mid(1).chopped(1);
+    const QString timeText = secondsText(m_panel->xTimeScale() / m_panel->gridHParts());
+    const QString scaleText = NumberText::fromNumber(voltsPerDivision) + QStringLiteral(" В (") +
+                              NumberText::fromNumber(voltsPerDivision * channelScale()) +
+                              QLatin1Char(' ') + unit + QStringLiteral(")");
+    const QString variableText = OscVariables::text(index) + QStringLiteral(", ") + unit;
+    const QString dateText = SchemaDocument::dateTimeText(QDateTime::currentDateTime());
+    const QString caption = QStringLiteral("Время: %1/дел   Масштаб: %2/дел\n%3   %4")
+                                .arg(timeText, scaleText, variableText, dateText);
+
+    const QFontMetrics metrics(font());
+    const int margin = 4;
+    const QRect textRoom(margin, 0, std::max(screen.width() - 2 * margin, 1), 0);
+    const QRect needed = metrics.boundingRect(textRoom, Qt::TextWordWrap, caption);
+    QImage picture(screen.width(), screen.height() + needed.height() + 2 * margin,
+                   QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, screen);
+        painter.setFont(font());
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(margin, screen.height() + margin, textRoom.width(), needed.height()),
+                         Qt::TextWordWrap, caption);
+    }
+    // The same facts as text chunks of the file, for whoever reads them without looking (the
+    // format takes keywords in Latin letters only).
+    picture.setText(QStringLiteral("Description"), caption);
+    picture.setText(QStringLiteral("TimePerDivision"), timeText);
+    picture.setText(QStringLiteral("ScalePerDivision"), scaleText);
+    picture.setText(QStringLiteral("Variable"), OscVariables::text(index));
+    picture.setText(QStringLiteral("Unit"), unit);
+    picture.setText(QStringLiteral("Creation Time"), dateText);
+    return picture;
+}
+
 bool OscilloscopeWindow::saveImage(const QString& path, QString* error) {
-    if (m_panel->renderPicture().save(path, "PNG"))
+    if (annotatedPicture().save(path, "PNG"))
         return true;
     if (error)
         *error = QStringLiteral("не удалось записать файл");

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "scope/osc_capture.h"
+#include "scope/osc_trigger.h"
 
 #include "link/request_engine.h"
 #include "schema/schema_editor.h"
+#include <QImage>
 #include <QPointer>
-#include <QTimer>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -35,6 +37,8 @@ struct OscilloscopeLinks {
     SchemaEditor* editor = nullptr; // the monitor tree
     // Stops the schema window's monitoring (called only while it runs).
     std::function<void()> stopMonitoring;
+    // Starts it again (called only when this window stopped it).
+    std::function<void()> startMonitoring;
     // The window is closing: the owner's oscilloscope-open mark is cleared.
     std::function<void()> closed;
     // A path to save to (empty when the user cancelled); Qt's dialog when not given.
@@ -46,8 +50,7 @@ struct OscilloscopeLinks {
 // "Осциллограф": records one drive variable over time and shows it sweep after sweep, with a
 // knob for the time base, a multiplier track bar, a knob for the vertical scale and a settings
 // inspector. The drive side polls the variable as request 51 into the document and the monitor
-// tree; the window's timer samples the monitor tree at the same interval into the capture
-// buffer the panel shows.
+// tree; each value that arrives is one sample of the capture, DeltaT after the one before.
 class OscilloscopeWindow : public QWidget {
     Q_OBJECT
 public:
@@ -78,11 +81,22 @@ public:
 
     void start();
     void stop();
-    // One sample into the capture buffer (the timer's work).
-    void tick();
+    // One sample into the capture buffer: the variable's value as it stands in the document,
+    // with every digit, in the unit the monitor tree shows. Taken when a value arrives.
+    void takeSample();
+    // The trigger the capture runs with, from the panel's synchronisation settings.
+    OscTrigger trigger() const;
+    bool automaticSweep() const { return m_automatic; }
 
-    // CSV of the capture buffer; false with *error when the file cannot be written.
+    // A size at which every caption is whole, computed from the controls' size hints.
+    QSize openingSize() const;
+
+    // CSV of the last whole sweep (of what is on screen before one has ended); false with
+    // *error when the file cannot be written.
     bool saveData(const QString& path, QString* error = nullptr) const;
+    // The screen with a strip below naming the time and the scale per division, the variable
+    // with its unit and the date.
+    QImage annotatedPicture();
     bool saveImage(const QString& path, QString* error = nullptr);
 
     void restoreSettings(const QSettings& settings);
@@ -100,7 +114,12 @@ private:
     void fillInspector();
     void variableChanged(QComboBox* box, QLabel* unitLabel);
     void updateExportActions();
+    void updateTrigger();
+    void updateWaitLabel();
     void chooseAndSave(bool image);
+    void placeOnScreen();
+    int variableIndex() const;
+    static QString sweepModeText(bool automatic);
 
     OscilloscopeLinks m_links;
     // The schema window may go first when the whole program closes.
@@ -108,7 +127,6 @@ private:
     QPointer<SchemaEditor> m_editor;
     std::unique_ptr<OscDriveRequest> m_request;
     OscCapture m_capture;
-    QTimer m_timer;
     QStringList m_selected;
     double m_deltaT = 0.1;
     double m_runDeltaT = 0.1; // the interval of the samples in the buffer
@@ -116,6 +134,9 @@ private:
     double m_lastValue = 0.0;
     bool m_running = false;
     bool m_shown = false;
+    bool m_automatic = true;          // free-running sweep when no trigger comes
+    bool m_stoppedMonitoring = false; // Start stopped the schema window's monitoring
+    QRect m_storedGeometry;           // from the settings store; used when it fits a screen
 
     OscilloscopePanel* m_panel = nullptr;
     OscSettingsTable* m_inspector = nullptr;
@@ -133,4 +154,5 @@ private:
     QToolButton* m_startStop = nullptr;
     QPushButton* m_settingsButton = nullptr;
     QPushButton* m_closeButton = nullptr;
+    QLabel* m_waitLabel = nullptr;
 };

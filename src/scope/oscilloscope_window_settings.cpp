@@ -1,6 +1,7 @@
 // What the oscilloscope window keeps in the user's settings store between sessions.
 #include "scope/oscilloscope_window.h"
 
+#include "scope/osc_delta_t.h"
 #include "scope/osc_knob.h"
 #include "scope/osc_scale_field.h"
 #include "scope/oscilloscope_panel.h"
@@ -69,6 +70,8 @@ const PanelSetting panelSettings[] = {
 
 const QString keyDeltaT = QStringLiteral("DeltaT");
 const QString keySyncChannel = QStringLiteral("SyncChanel");
+const QString keyGeometry = QStringLiteral("Geometry");
+const QString keySweepMode = QStringLiteral("SweepMode"); // 0 automatic, 1 waiting for a trigger
 
 QString key(const QObject* component, const char* property) {
     return component->objectName() + QLatin1Char('.') + QLatin1String(property);
@@ -122,7 +125,9 @@ void OscilloscopeWindow::restoreSettings(const QSettings& settings) {
         restoreColour(box, value(key(box, "ColorValue")));
     bool ok = false;
     const double deltaT = value(keyDeltaT).toDouble(&ok);
-    m_deltaT = ok && deltaT > 0 ? deltaT : 0.1;
+    m_deltaT = ok ? OscDeltaT::fromStored(deltaT) : OscDeltaT::fallback;
+    m_automatic = value(keySweepMode).toInt() != 1;
+    m_storedGeometry = value(keyGeometry).toRect();
     // Channel 1 unless the store says otherwise: that channel holds only zeros, so the trace
     // is not synchronised until the user picks channel 0 in the inspector.
     const QVariant sync = value(keySyncChannel);
@@ -146,5 +151,7 @@ void OscilloscopeWindow::saveSettings(QSettings& settings) const {
         settings.setValue(key(box, "ColorValue"), box->currentData().value<QColor>().name());
     settings.setValue(keyDeltaT, m_deltaT);
     settings.setValue(keySyncChannel, m_panel->syncChannel());
+    settings.setValue(keySweepMode, m_automatic ? 0 : 1);
+    settings.setValue(keyGeometry, geometry());
     settings.endGroup();
 }

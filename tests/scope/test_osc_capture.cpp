@@ -1,5 +1,6 @@
 // The capture buffer and its sweep: the sweep length at Start and after a time-base change,
-// the growth of every channel, the wrap to a single sample, and the buffer taken away as CSV.
+// the growth of every channel, a sweep written over the last one, the trigger, and the buffer
+// taken away as CSV.
 #include "scope/osc_capture.h"
 #include "scope/osc_csv.h"
 
@@ -31,7 +32,7 @@ TEST(OscSweep, StartRoundsAndAChangeTruncatesTheQuotient) {
     }
 }
 
-TEST(OscCaptureBuffer, SamplesFillASweepThenWrapToASingleSample) {
+TEST(OscCaptureBuffer, ASweepIsWrittenOverTheLastWholeOne) {
     OscCapture capture;
     const OscilloscopePanelData* shared = &capture.data();
     capture.setSweepLength(2); // positions 0, 1, 2
@@ -45,13 +46,25 @@ TEST(OscCaptureBuffer, SamplesFillASweepThenWrapToASingleSample) {
         for (const std::vector<double>& channel : capture.data())
             EXPECT_EQ(channel.size(), capture.data()[0].size()) << "channels keep one length";
     }
-    EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 3}));
     EXPECT_EQ(positions, (std::vector<int>{1, 2, 0, 1}));
-    // The new sweep starts on an empty screen: only its own sample is left.
-    EXPECT_EQ(capture.data()[0], (std::vector<double>{4}));
-    EXPECT_EQ(capture.values(), (std::vector<double>{400}));
-    EXPECT_EQ(capture.data()[1], (std::vector<double>{0}));
+    // The new sweep's first sample stands where the old one's did; the rest stays in sight.
+    EXPECT_EQ(capture.data()[0], (std::vector<double>{4, 2, 3}));
+    EXPECT_EQ(capture.values(), (std::vector<double>{400, 200, 300}));
+    EXPECT_EQ(capture.sweepValues(), (std::vector<double>{100, 200, 300}));
+    EXPECT_EQ(capture.sweepVolts(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(capture.data()[1], (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(&capture.data(), shared) << "the panel keeps reading the same buffer";
+
+    // Shortened under way, the sweep ends at its next sample, and what is left of the longer
+    // one goes.
+    capture.setSweepLength(0);
+    capture.append(500, 100);
+    EXPECT_EQ(capture.values(), (std::vector<double>{400, 500}));
+    capture.restart();
+    EXPECT_EQ(capture.length(), 0);
+    EXPECT_TRUE(capture.sweepValues().empty());
+    EXPECT_EQ(&capture.data(), shared);
 }
 
 TEST(OscCaptureBuffer, ASweepOfNoLengthHoldsOneSampleAtATime) {
@@ -61,6 +74,48 @@ TEST(OscCaptureBuffer, ASweepOfNoLengthHoldsOneSampleAtATime) {
         capture.append(v, 1);
         EXPECT_EQ(capture.writePosition(), 0);
         EXPECT_EQ(capture.data()[0], (std::vector<double>{v}));
+    }
+}
+
+TEST(OscCaptureTrigger, SweepsStartAtTheEdgeOrAfterASweepOfWaitingInTheAutomaticMode) {
+    using Slope = OscTrigger::Slope;
+    struct Case {
+        const char* label;
+        Slope slope;
+        bool automatic;
+        std::vector<double> samples; // volts (scale 1)
+        std::vector<double> screen;
+        bool waiting;
+    };
+    // N = 3: four samples a sweep; threshold 1 V/s at 0.1 s: a step of 0.1 V is an edge.
+    const Case cases[] = {
+        {"rising edge", Slope::Rising, false, {0, 0, 0.5, 1, 1.5, 1.5}, {0, 0.5, 1, 1.5}, true},
+        {"a step below the threshold", Slope::Rising, false, {0, 0.05, 0.1, 0.15, 0.2}, {}, true},
+        {"falling edge", Slope::Falling, false, {1, 1, 0.5, 0.4}, {1, 0.5, 0.4}, false},
+        {"rising ignored when falling", Slope::Falling, false, {0, 1, 2, 3, 4}, {}, true},
+        {"steady, waiting", Slope::Rising, false, std::vector<double>(9, 0.7), {}, true},
+        {"steady, automatic",
+         Slope::Rising,
+         true,
+         std::vector<double>(6, 0.7),
+         {0.7, 0.7, 0.7, 0.7},
+         true},
+        {"edge while waiting, automatic", Slope::Rising, true, {0, 0, 1, 1}, {0, 1, 1}, false},
+        {"no slope: back to back", Slope::None, false, {1, 2, 3, 4, 5}, {5, 2, 3, 4}, false},
+    };
+    for (const Case& c : cases) {
+        OscCapture capture;
+        capture.setSweepLength(3);
+        OscTrigger trigger;
+        trigger.slope = c.slope;
+        trigger.automatic = c.automatic;
+        trigger.threshold = 1.0;
+        trigger.dt = 0.1;
+        capture.setTrigger(trigger);
+        for (double v : c.samples)
+            capture.append(v, 1);
+        EXPECT_EQ(capture.data()[0], c.screen) << c.label;
+        EXPECT_EQ(capture.waiting(), c.waiting) << c.label;
     }
 }
 

@@ -1,6 +1,7 @@
 // Capture against torvane-drivesim on a pseudo-terminal: the speed the simulated drive ramps
 // up reaches the document, the monitor tree and the capture buffer through request 51, which
-// yields to a transfer and is retried by the link's error handling.
+// yields to a transfer and is retried by the link's error handling; monitoring that Start
+// stopped runs again after Stop.
 #include "core/number_text.h"
 #include "core/schema_document.h"
 #include "core/settings_store.h"
@@ -14,8 +15,13 @@
 #include "scope/oscilloscope_window.h"
 #include "support/schema_link.h"
 
+#include "live/live_monitors.h"
+#include "live/monitoring.h"
 #include "schema/parameter_row.h"
+#include "scope/oscilloscope_panel.h"
 #include <QComboBox>
+#include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -113,13 +119,11 @@ TEST_F(OscilloscopeCaptureTest, PollingYieldsToATransferAndIsRetriedAfterAFailur
     form->start();
     ASSERT_TRUE(master().isPolling(Request::Oscilloscope));
 
-    // A transfer holds the link: activation stops the polling instead of defining it; the
-    // timer keeps sampling the last value.
+    // A transfer holds the link: activation stops the polling instead of defining it, and no
+    // value arrives to be a sample.
     engine().busy().set(BusyMark::ReadPending);
     form->activateDriveRequestAction->trigger();
     EXPECT_FALSE(master().isPolling(Request::Oscilloscope));
-    const int before = form->capture().length();
-    ASSERT_TRUE(waitUntil([&] { return form->capture().length() > before + 1; }, 5000));
     engine().busy().clear(BusyMark::ReadPending);
 
     // A failed result below the limit: the error handling activates the request again.
@@ -162,6 +166,80 @@ TEST_F(OscilloscopeCaptureTest, ARefusedSampleStopsTheRecordingWithWhatItHas) {
     EXPECT_GE(kept, 2);
     waitUntil([] { return false; }, 400);
     EXPECT_EQ(form->capture().length(), kept);
+}
+
+// A ramp to 1000 об/мин polled every 100 ms at 1 s a screen, ±1 V and 1000 units a volt: the
+// speed it settles at is full scale or a little beyond, which used to be drawn off the screen,
+// and every sweep began on an empty one.
+TEST_F(OscilloscopeCaptureTest, ARampToFullScaleStaysInSight) {
+    constexpr int knobOneSecond = 9;
+    constexpr int knobOneVolt = 6;
+    form->timeKnob()->setSelectedIndex(knobOneSecond);
+    form->scaleKnob()->setSelectedIndex(knobOneVolt);
+    form->start();
+    runDrive(105); // rad/s: just over 1000 об/мин
+    ASSERT_TRUE(waitUntil([this] { return s.doc.number(QStringLiteral("Nr")) == 105.0; }, 10000));
+    auto lit = [this] {
+        const QImage picture = form->panel()->renderPicture();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                count += qGray(picture.pixel(x, y)) > 200;
+        }
+        return count;
+    };
+    // At speed, sample after sample, the trace is on the screen.
+    for (int i = 0; i < 15; ++i) {
+        const int before = form->capture().values().size() + form->capture().writePosition();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return static_cast<int>(form->capture().values().size()) +
+                           form->capture().writePosition() !=
+                       before;
+            },
+            5000));
+        EXPECT_GT(lit(), form->panel()->width() / 2) << "sample " << i;
+    }
+}
+
+TEST_F(OscilloscopeCaptureTest, MonitoringStoppedByStartRunsAgainAfterStop) {
+    Monitoring* monitoring = s.live->monitoring();
+    QPointer<Monitoring> guard(monitoring);
+    OscilloscopeLinks links;
+    links.engine = s.link->engine();
+    links.map = &s.map;
+    links.document = &s.doc;
+    links.editor = s.editor;
+    links.stopMonitoring = [guard] {
+        if (guard && guard->isRunning())
+            guard->stop();
+    };
+    links.startMonitoring = [guard] {
+        if (guard && !guard->isRunning())
+            guard->start();
+    };
+    // The fixture's window goes first: the one that leaves hands request 51 back.
+    form.reset();
+    form = std::make_unique<OscilloscopeWindow>(nullptr, links);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    auto* box = form->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
+    box->setCurrentIndex(box->findText(QStringLiteral("Скорость Nr")));
+
+    monitoring->start();
+    ASSERT_TRUE(monitoring->isRunning());
+    form->start();
+    EXPECT_FALSE(monitoring->isRunning());
+    form->stop();
+    EXPECT_TRUE(monitoring->isRunning());
+    EXPECT_TRUE(master().isPolling(Request::Monitoring) ||
+                waitUntil([this] { return master().isPolling(Request::Monitoring); }, 2000));
+
+    // Not running before: Stop starts nothing.
+    monitoring->stop();
+    form->start();
+    form->stop();
+    EXPECT_FALSE(monitoring->isRunning());
 }
 
 } // namespace

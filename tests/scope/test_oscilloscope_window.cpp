@@ -13,6 +13,7 @@
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 #include "scope/osc_csv.h"
@@ -22,7 +23,9 @@
 #include "scope/oscilloscope_window.h"
 
 #include "schema/parameter_row.h"
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDomElement>
 #include <QFile>
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -152,7 +156,6 @@ TEST_F(OscilloscopeWindowTest, WindowShowsTheControlsOfChannelAAndHidesChannelB)
     OscilloscopeWindow& f = open();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Осциллограф"));
     EXPECT_TRUE(f.isWindow());
-    EXPECT_EQ(f.size(), QSize(528, 473));
 
     QComboBox* a = child<QComboBox>("cxComboBox1");
     ASSERT_EQ(a->count(), 20);
@@ -164,7 +167,8 @@ TEST_F(OscilloscopeWindowTest, WindowShowsTheControlsOfChannelAAndHidesChannelB)
     EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
     EXPECT_EQ(f.timeKnob()->positions().size(), 13);
     EXPECT_EQ(f.scaleKnob()->positions().size(), 9);
-    EXPECT_EQ(f.timeKnob()->size(), QSize(100, 80));
+    EXPECT_EQ(f.timeKnob()->height(), 80);
+    EXPECT_GE(f.timeKnob()->width(), 100);
     EXPECT_EQ(child<QSlider>("cxTrackBar1")->maximum(), 3);
 
     // Channel B exists, with its own defaults, but is never shown.
@@ -174,7 +178,7 @@ TEST_F(OscilloscopeWindowTest, WindowShowsTheControlsOfChannelAAndHidesChannelB)
     EXPECT_EQ(child<QComboBox>("ColorChB")->currentData().value<QColor>(), QColor(Qt::yellow));
     EXPECT_EQ(child<QComboBox>("ColorChA")->currentData().value<QColor>(), QColor(Qt::white));
 
-    // "Настройка" opens the inspector to 250 pixels and closes it again.
+    // "Настройка" opens the inspector wide enough for its captions and closes it again.
     EXPECT_EQ(f.inspector()->width(), 0);
     QPushButton* settings = nullptr;
     for (QPushButton* b : f.findChildren<QPushButton*>()) {
@@ -183,7 +187,13 @@ TEST_F(OscilloscopeWindowTest, WindowShowsTheControlsOfChannelAAndHidesChannelB)
     }
     ASSERT_NE(settings, nullptr);
     QTest::mouseClick(settings, Qt::LeftButton);
-    EXPECT_EQ(f.inspector()->width(), 250);
+    EXPECT_EQ(f.inspector()->width(), f.inspector()->preferredWidth());
+    const QFontMetrics metrics(f.inspector()->font());
+    for (int row = 0; row < f.inspector()->rowCount(); ++row) {
+        const QString caption = f.inspector()->item(row, 0)->text();
+        EXPECT_LE(metrics.horizontalAdvance(caption), f.inspector()->columnWidth(0))
+            << caption.toStdString();
+    }
     QTest::mouseClick(settings, Qt::LeftButton);
     EXPECT_EQ(f.inspector()->width(), 0);
 }
@@ -242,8 +252,9 @@ TEST_F(OscilloscopeWindowTest, StartRefusesWhatCannotBeRecordedAndStaysStopped) 
         EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
         EXPECT_TRUE(child<QComboBox>("cxComboBox1")->isEnabled());
         EXPECT_FALSE(engine().busy().has(BusyMark::OscilloscopeActive));
-        // Monitoring has been stopped all the same.
-        EXPECT_EQ(monitoringStops, 1);
+        // Nothing was recorded, so monitoring runs on untouched.
+        EXPECT_EQ(monitoringStops, 0);
+        EXPECT_TRUE(engine().busy().has(BusyMark::Monitoring));
         EXPECT_FALSE(f.capture().length() > 0);
         monitoringStops = 0;
         form.reset();
@@ -266,7 +277,7 @@ TEST_F(OscilloscopeWindowTest, StartAndStopSwapTheButtonAndTheBusyMark) {
     EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.1);
 
     showInMonitor(QStringLiteral("Nr"), 250);
-    f.tick();
+    f.takeSample();
     f.startStopButton()->click();
     EXPECT_FALSE(f.isRunning());
     EXPECT_EQ(f.startStopButton()->text(), QStringLiteral("Старт"));
@@ -318,7 +329,7 @@ TEST_F(OscilloscopeWindowTest, TurningTheKnobAwayAndBackTruncatesTheSweep) {
     EXPECT_EQ(f.capture().sweepLength(), 4);
 }
 
-TEST_F(OscilloscopeWindowTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
+TEST_F(OscilloscopeWindowTest, SamplesFillASweepThenTheNextIsWrittenOverIt) {
     OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     QLineEdit* scale = child<QLineEdit>("cxMaskEdit1");
@@ -329,33 +340,45 @@ TEST_F(OscilloscopeWindowTest, TicksSampleTheMonitorRowAndWrapAfterTheSweep) {
     std::vector<int> lengths;
     for (int i = 0; i < 7; ++i) {
         showInMonitor(QStringLiteral("Nr"), 100.0 * i);
-        f.tick();
+        f.takeSample();
         lengths.push_back(f.capture().length());
     }
-    EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, 5, 6, 1}));
-    expectSamples(f.capture().data()[0], {6.0});
+    EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, 5, 6, 6})) << "the screen stays full";
+    expectSamples(f.capture().data()[0], {6.0, 1.0, 2.0, 3.0, 4.0, 5.0});
+    expectSamples(f.capture().sweepValues(), {0, 100, 200, 300, 400, 500});
 
     // A value that does not read repeats the last one.
+    f.stop();
     f.start();
     showInMonitor(QStringLiteral("Nr"), 42);
-    f.tick();
+    f.takeSample();
     doc.setValue(QStringLiteral("Nr"), QStringLiteral("?"));
-    f.tick();
+    f.takeSample();
     EXPECT_NEAR(f.capture().values()[1], 42.0, 1e-9);
 }
 
-TEST_F(OscilloscopeWindowTest, TheTimerSamplesAtTheIntervalWhileRunning) {
+TEST_F(OscilloscopeWindowTest, EachValueThatArrivesIsOneSampleWithEveryDigit) {
     OscilloscopeWindow& f = open();
     choose("cxComboBox1", "Скорость Nr");
     f.timeKnob()->setSelectedIndex(knobTenSeconds);
-    showInMonitor(QStringLiteral("Nr"), 300);
     f.start();
-    QTRY_VERIFY_WITH_TIMEOUT(f.capture().length() >= 3, 5000);
-    EXPECT_NEAR(f.capture().data()[0][0], 0.3, 1e-12);
+    // Far below what the tree shows (it rounds to its decimals); an unchanged value that
+    // arrives again is a sample too, another variable is none.
+    const double exact = 1234.56789012;
+    showInMonitor(QStringLiteral("Nr"), exact);
+    editor->takeMonitorValue(QStringLiteral("Nr"));
+    editor->takeMonitorValue(QStringLiteral("Nr"));
+    editor->takeMonitorValue(QStringLiteral("Iss"));
+    ASSERT_EQ(f.capture().length(), 2);
+    expectSamples(f.capture().values(), {exact, exact});
+    EXPECT_NE(editor->findRow(TreeKind::Monitor, QStringLiteral("Nr"))->text(clnValue),
+              NumberText::fromNumber(exact));
+    // No timer samples on its own, and nothing is taken once stopped.
+    QTest::qWait(250);
+    EXPECT_EQ(f.capture().length(), 2);
     f.stop();
-    const int stopped = f.capture().length();
-    QTest::qWait(300);
-    EXPECT_EQ(f.capture().length(), stopped);
+    editor->takeMonitorValue(QStringLiteral("Nr"));
+    EXPECT_EQ(f.capture().length(), 2);
 }
 
 TEST_F(OscilloscopeWindowTest, TheVerticalKnobSetsTheScaleExceptAtZero) {
@@ -411,11 +434,12 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
               QStringLiteral("ColorOfGrid BevelColor BorderDepth ShowGrid ShowFocusRect "
                              "ShowMainTicks GridHParts GridVParts FocusRectPercent "
                              "SyncronizingChannel Sensitivity LightCoeff AutoReducing Color "
-                             "SyncronizingMode DeltaT"));
+                             "SyncronizingMode DeltaT SweepMode"));
     // Shown as the panel has them; the interval in milliseconds.
     EXPECT_EQ(in->text(QStringLiteral("DeltaT")), QStringLiteral("100"));
     EXPECT_EQ(in->text(QStringLiteral("LightCoeff")), QStringLiteral("2"));
-    EXPECT_EQ(in->text(QStringLiteral("AutoReducing")), QStringLiteral("False"));
+    EXPECT_EQ(in->text(QStringLiteral("AutoReducing")), QStringLiteral("Нет"));
+    EXPECT_EQ(in->text(QStringLiteral("SweepMode")), QStringLiteral("Автоматический"));
     EXPECT_EQ(in->text(QStringLiteral("SyncronizingChannel")), QStringLiteral("1"));
 
     auto type = [in](const char* row, const QString& text) {
@@ -442,7 +466,7 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
     EXPECT_EQ(f.panel()->syncChannel(), 0);
     type("Sensitivity", QStringLiteral("0,25"));
     EXPECT_DOUBLE_EQ(f.panel()->sensitivity(), 0.25);
-    pick("ShowGrid", QStringLiteral("False"));
+    pick("ShowGrid", QStringLiteral("Нет"));
     EXPECT_FALSE(f.panel()->showGrid());
     pick("SyncronizingMode", QStringLiteral("По заднему фронту"));
     EXPECT_EQ(f.panel()->syncMode(), OscilloscopePanelSyncMode::Falling);
@@ -452,9 +476,13 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
     EXPECT_EQ(in->text(QStringLiteral("LightCoeff")), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(f.panel()->lightCoeff(), 2.0);
 
-    type("DeltaT", QStringLiteral("20")); // below 50 ms: refused
+    recorder.clear();
+    type("DeltaT", QStringLiteral("20")); // below 50 ms: refused, with the limits
     EXPECT_EQ(in->text(QStringLiteral("DeltaT")), QStringLiteral("100"));
     EXPECT_DOUBLE_EQ(f.deltaT(), 0.1);
+    EXPECT_EQ(recorder.texts(),
+              QStringList{QStringLiteral(
+                  "«Время между отсчетами, мс»: допустимы значения от 50 до 60000.")});
     choose("cxComboBox1", "Скорость Nr");
     f.start();
     type("DeltaT", QStringLiteral("200"));
@@ -582,11 +610,11 @@ TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
     const double shown[] = {0, 150.5, 301, 451.5};
     for (double v : shown) {
         showInMonitor(QStringLiteral("Nr"), v);
-        f.tick();
+        f.takeSample();
     }
     ASSERT_TRUE(f.saveDataAction->isEnabled());
 
-    // While running: the current sweep.
+    // While running, before a sweep has ended: what the screen shows.
     saveAnswer = dir.filePath(QStringLiteral("capture")); // the suffix is added
     f.saveDataAction->trigger();
     OscCsvCapture read;
@@ -606,13 +634,274 @@ TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
     f.saveImageAction->trigger();
     const QImage picture(saveAnswer);
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), f.panel()->size());
+    EXPECT_EQ(picture.width(), f.panel()->width());
     EXPECT_TRUE(recorder.entries.isEmpty());
 
     // Cancelled: nothing written, nothing said.
     saveAnswer.clear();
     f.saveDataAction->trigger();
     EXPECT_TRUE(recorder.entries.isEmpty());
+}
+
+TEST_F(OscilloscopeWindowTest, EveryCaptionFitsAtTheOpeningSizeAndTheMinimum) {
+    OscilloscopeWindow& f = open();
+    EXPECT_EQ(f.size(), f.openingSize());
+    auto expectWhole = [&f](const char* when) {
+        for (QAbstractButton* b : f.findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || b->text().isEmpty())
+                continue;
+            EXPECT_GE(b->width(), b->sizeHint().width()) << when << ": " << b->text().toStdString();
+        }
+        for (QLabel* l : f.findChildren<QLabel*>()) {
+            if (l->isVisible() && !l->wordWrap())
+                EXPECT_GE(l->width(), l->sizeHint().width())
+                    << when << ": " << l->text().toStdString();
+        }
+        for (QComboBox* box : f.findChildren<QComboBox*>()) {
+            if (box->isVisible() && !f.inspector()->isAncestorOf(box))
+                EXPECT_GE(box->width(), box->minimumSizeHint().width()) << when;
+        }
+    };
+    expectWhole("opening");
+    f.grab().save(QStringLiteral("/tmp/oscilloscope-opening.png"));
+    // "Стоп" takes the place of "Старт" without cutting it.
+    choose("cxComboBox1", "Скорость Nr");
+    f.start();
+    QApplication::processEvents();
+    expectWhole("running");
+    f.stop();
+    f.resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(f.size(), f.minimumSize());
+    expectWhole("smallest");
+    f.grab().save(QStringLiteral("/tmp/oscilloscope-smallest.png"));
+}
+
+TEST_F(OscilloscopeWindowTest, TheGeometryIsRestoredOnlyWhenAScreenShowsItWhole) {
+    OscilloscopeWindow& f = open();
+    const QRect screen = f.screen()->availableGeometry();
+    const QSize opening = f.openingSize();
+    const QSize smallest = f.minimumSize();
+    f.close();
+    form.reset();
+    struct Case {
+        const char* label;
+        QRect stored;
+        bool taken;
+    };
+    const QPoint inside = screen.topLeft() + QPoint(10, 10);
+    const Case cases[] = {
+        {"fits", QRect(inside, smallest + QSize(4, 3)), true},
+        {"off the screen", QRect(screen.bottomRight() + QPoint(50, 50), opening), false},
+        {"larger than the screen", QRect(inside, screen.size() * 2), false},
+        {"smaller than the controls", QRect(inside, QSize(100, 80)), false},
+        {"none", QRect(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeSettings({{"Geometry", c.stored}});
+        OscilloscopeWindow& g = open();
+        if (c.taken) {
+            EXPECT_EQ(g.geometry(), c.stored);
+        } else {
+            EXPECT_EQ(g.size(), opening.boundedTo(screen.size()).expandedTo(smallest));
+            // Centred, up to the few pixels the frame and an odd size leave.
+            EXPECT_LE((g.geometry().center() - screen.center()).manhattanLength(), 4);
+        }
+        // What the window closes with is what the next one opens with.
+        g.setGeometry(QRect(inside + QPoint(5, 5), smallest + QSize(7, 9)));
+        g.close();
+        QSettings s(SettingsStore::file(), QSettings::IniFormat);
+        EXPECT_EQ(s.value(OscilloscopeWindow::settingsGroup() + QStringLiteral("/Geometry")),
+                  QVariant(g.geometry()));
+        form.reset();
+    }
+}
+
+TEST_F(OscilloscopeWindowTest, DeltaTFromTheSettingsFileIsKeptWithinItsRange) {
+    struct Case {
+        QVariant stored;
+        double deltaT;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0.25"), 0.25}, {QStringLiteral("1e-9"), 0.05},
+        {QStringLiteral("3e6"), 60.0},  {QStringLiteral("inf"), 0.1},
+        {QStringLiteral("nan"), 0.1},   {QStringLiteral("-1"), 0.1},
+        {QStringLiteral("abc"), 0.1},   {QVariant(), 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        QFile::remove(SettingsStore::file());
+        if (c.stored.isValid())
+            writeSettings({{"DeltaT", c.stored}});
+        OscilloscopeWindow& f = open();
+        EXPECT_DOUBLE_EQ(f.deltaT(), c.deltaT);
+        choose("cxComboBox1", "Скорость Nr");
+        f.timeKnob()->setSelectedIndex(knobTenSeconds);
+        f.start();
+        EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), c.deltaT);
+        EXPECT_EQ(f.capture().sweepLength(), static_cast<int>(std::lround(10.0 / c.deltaT)));
+        f.stop();
+        form.reset();
+    }
+}
+
+TEST_F(OscilloscopeWindowTest, TypedDeltaTOutsideItsRangeIsRefusedWithTheLimits) {
+    OscilloscopeWindow& f = open();
+    auto* field = qobject_cast<QLineEdit*>(f.inspector()->editor(QStringLiteral("DeltaT")));
+    ASSERT_NE(field, nullptr);
+    struct Case {
+        const char* typed;
+        double deltaT; // what the window has afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {"0", 0.1, true},     {"49,9999", 0.1, true}, {"50", 0.05, false},
+        {"60000", 60, false}, {"60001", 60, true},    {"3000000", 60, true},
+    };
+    for (const Case& c : cases) {
+        recorder.clear();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(f.deltaT(), c.deltaT) << c.typed;
+        EXPECT_EQ(recorder.entries.size(), c.refused ? 1 : 0) << c.typed;
+    }
+}
+
+TEST_F(OscilloscopeWindowTest, StopStartsAgainTheMonitoringThatStartStopped) {
+    int starts = 0;
+    struct Case {
+        const char* label;
+        bool monitoring; // running when Start is pressed
+        std::function<void(OscilloscopeWindow&)> end;
+        int starts;
+    };
+    const Case cases[] = {
+        {"Stop", true, [](OscilloscopeWindow& f) { f.stop(); }, 1},
+        {"close", true, [](OscilloscopeWindow& f) { f.close(); }, 1},
+        {"not running before", false, [](OscilloscopeWindow& f) { f.stop(); }, 0},
+        {"the link failed", true, [this](OscilloscopeWindow&) { emit engine().activityDropped(); },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        starts = 0;
+        monitoringStops = 0;
+        engine().setOnline(true);
+        OscilloscopeLinks l = links();
+        l.startMonitoring = [&starts, this] {
+            ++starts;
+            engine().busy().set(BusyMark::Monitoring);
+        };
+        form = std::make_unique<OscilloscopeWindow>(nullptr, l);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        engine().busy().clear(BusyMark::Monitoring);
+        if (c.monitoring)
+            engine().busy().set(BusyMark::Monitoring);
+        choose("cxComboBox1", "Скорость Nr");
+        form->start();
+        EXPECT_EQ(monitoringStops, c.monitoring ? 1 : 0);
+        c.end(*form);
+        EXPECT_EQ(starts, c.starts);
+        // A second Stop starts nothing more.
+        form->stop();
+        EXPECT_EQ(starts, c.starts);
+        form.reset();
+    }
+}
+
+TEST_F(OscilloscopeWindowTest, TheSweepWaitsForItsTriggerOrRunsFreeInTheAutomaticMode) {
+    struct Case {
+        const char* label;
+        const char* mode;
+        std::vector<double> shown;
+        std::vector<double> screen; // in the variable's unit
+        bool waiting;
+    };
+    // N = 5 (0.5 s of 0.1 s), threshold 0.05 V/s: a step of 100 units (0.1 V) is an edge.
+    const Case cases[] = {
+        {"steady, waiting", "Ждущий", std::vector<double>(8, 300.0), {}, true},
+        {"steady, automatic",
+         "Автоматический",
+         std::vector<double>(8, 300.0),
+         {300, 300, 300, 300, 300, 300},
+         true},
+        {"edge, waiting",
+         "Ждущий",
+         {0, 0, 0, 100, 200, 300, 400, 500},
+         {0, 100, 200, 300, 400, 500},
+         true},
+        {"edge in the middle of a sweep", "Ждущий", {0, 0, 100}, {0, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OscilloscopeWindow& f = open();
+        auto* sync =
+            qobject_cast<QLineEdit*>(f.inspector()->editor(QStringLiteral("SyncronizingChannel")));
+        sync->setText(QStringLiteral("0"));
+        emit sync->editingFinished();
+        auto* mode = qobject_cast<QComboBox*>(f.inspector()->editor(QStringLiteral("SweepMode")));
+        mode->setCurrentIndex(mode->findText(QString::fromUtf8(c.mode)));
+        emit mode->activated(mode->currentIndex());
+        choose("cxComboBox1", "Скорость Nr");
+        f.timeKnob()->setSelectedIndex(knobHalfSecond);
+        f.start();
+        for (double v : c.shown) {
+            showInMonitor(QStringLiteral("Nr"), v);
+            f.takeSample();
+        }
+        expectSamples(f.capture().values(), c.screen);
+        EXPECT_EQ(child<QLabel>("WaitLabel")->isVisible(), c.waiting);
+        if (c.waiting) {
+            EXPECT_EQ(child<QLabel>("WaitLabel")->text(), QStringLiteral("Ожидание синхронизации"));
+        }
+        f.stop();
+        EXPECT_FALSE(child<QLabel>("WaitLabel")->isVisible());
+        form.reset();
+    }
+}
+
+TEST_F(OscilloscopeWindowTest, SavedDataIsTheLastWholeSweepAndThePictureNamesItsScales) {
+    OscilloscopeWindow& f = open();
+    choose("cxComboBox1", "Скорость Nr");
+    f.timeKnob()->setSelectedIndex(knobHalfSecond); // N = 5
+    f.scaleKnob()->setSelectedIndex(knob1V);
+    f.start();
+    for (int i = 0; i < 9; ++i) { // a whole sweep of six and three of the next
+        showInMonitor(QStringLiteral("Nr"), 10.0 * i);
+        f.takeSample();
+    }
+    saveAnswer = dir.filePath(QStringLiteral("sweep.csv"));
+    f.saveDataAction->trigger();
+    OscCsvCapture read;
+    ASSERT_TRUE(OscCsv::read(saveAnswer, &read));
+    expectSamples(read.values, {0, 10, 20, 30, 40, 50});
+    EXPECT_EQ(f.capture().length(), 6) << "the screen shows a whole trace too";
+
+    saveAnswer = dir.filePath(QStringLiteral("sweep.png"));
+    f.saveImageAction->trigger();
+    const QImage picture(saveAnswer);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), f.panel()->width());
+    EXPECT_GT(picture.height(), f.panel()->height()) << "a strip for the caption";
+    // 0.5 s over 10 columns, ±1 V over 10 rows at 1000 units a volt.
+    EXPECT_EQ(picture.text(QStringLiteral("TimePerDivision")), QStringLiteral("50 мс"));
+    EXPECT_EQ(picture.text(QStringLiteral("ScalePerDivision")),
+              NumberText::fromNumber(0.2) + QStringLiteral(" В (200 об/мин)"));
+    EXPECT_EQ(picture.text(QStringLiteral("Variable")), QStringLiteral("Скорость Nr"));
+    EXPECT_EQ(picture.text(QStringLiteral("Unit")), QStringLiteral("об/мин"));
+    EXPECT_FALSE(picture.text(QStringLiteral("Creation Time")).isEmpty());
+    // The caption is written in the strip.
+    int dark = 0;
+    for (int y = f.panel()->height(); y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 128;
+    }
+    EXPECT_GT(dark, 50);
 }
 
 } // namespace
