@@ -379,7 +379,7 @@ TEST(SchemaTypesTable, NamesSizesAndCodes) {
     EXPECT_EQ(SchemaTypes::shortName(5), "VSO");
     EXPECT_EQ(SchemaTypes::shortName(0), "");
     EXPECT_TRUE(
-        SchemaTypes::description(1).startsWith("1 - Асинхронный электропривод общепромышленнго"));
+        SchemaTypes::description(1).startsWith("1 - Асинхронный электропривод общепромышленного"));
     EXPECT_EQ(SchemaTypes::templateFile(3), "def_VSC.stp");
     EXPECT_EQ(SchemaTypes::templateFile(5), "def_VIC.stp");
     EXPECT_EQ(SchemaTypes::chartFile(5), "Chart_Empty.flc");
