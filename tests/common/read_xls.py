@@ -79,7 +79,7 @@ def print_titles(book, index):
     for name in book.name_obj_list:
         if not name.builtin or name.name != "Print_Titles" or name.scope != index:
             continue
-        _, row_lo, row_hi, col_lo, col_hi = name.area2d()
+        _, row_lo, row_hi, col_lo, col_hi = name.area2d(clipped=False)
         return {"rows": [row_lo, row_hi - 1], "columns": [col_lo, col_hi - 1]}
     return None
 
