@@ -122,7 +122,7 @@ void SchemaWindow::placeNavigation() {
     // more, and a link cut short shows its whole text in its tooltip.
     const int wanted =
         m_nav->widget()->sizeHint().width() + m_nav->verticalScrollBar()->sizeHint().width();
-    const int navWidth = std::clamp(width() * 22 / 100, m_nav->minimumWidth(),
+    const int navWidth = std::clamp(width() * 20 / 100, m_nav->minimumWidth(),
                                     std::max(wanted, m_nav->minimumWidth()));
     m_splitter->setSizes({navWidth, std::max(1, width() - navWidth - m_splitter->handleWidth())});
 }
