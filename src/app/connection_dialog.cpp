@@ -52,12 +52,13 @@ ConnectionDialog::ConnectionDialog(const ConnectionSettings& settings, QWidget* 
     m_mode = new QComboBox;
     m_mode->addItems({QStringLiteral("RTU"), QStringLiteral("ASCII")});
     m_dataBits = new QComboBox;
-    m_dataBits->addItems({QStringLiteral("7 Data Bits"), QStringLiteral("8 Data Bits")});
+    // The settings keep the position in each list, not its text.
+    m_dataBits->addItems({QStringLiteral("7 бит данных"), QStringLiteral("8 бит данных")});
     m_stopBits = new QComboBox;
-    m_stopBits->addItems({QStringLiteral("1 StopBit"), QStringLiteral("2 StopBit")});
+    m_stopBits->addItems({QStringLiteral("1 стоповый бит"), QStringLiteral("2 стоповых бита")});
     m_parity = new QComboBox;
-    m_parity->addItems({QStringLiteral("None Parity"), QStringLiteral("Odd Parity"),
-                        QStringLiteral("Even Parity")});
+    m_parity->addItems(
+        {QStringLiteral("Нет"), QStringLiteral("Нечетная"), QStringLiteral("Четная")});
     m_timeout = makeSpin(1000);
     m_slave = makeSpin(1);
     m_refresh = makeSpin(1000);

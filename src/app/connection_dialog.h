@@ -30,6 +30,9 @@ public:
     QComboBox* portBox() const { return m_port; }
     QComboBox* baudBox() const { return m_baud; }
     QComboBox* modeBox() const { return m_mode; }
+    QComboBox* dataBitsBox() const { return m_dataBits; }
+    QComboBox* stopBitsBox() const { return m_stopBits; }
+    QComboBox* parityBox() const { return m_parity; }
     QSpinBox* timeoutBox() const { return m_timeout; }
     QSpinBox* slaveBox() const { return m_slave; }
     QSpinBox* refreshBox() const { return m_refresh; }

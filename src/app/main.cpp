@@ -1,9 +1,11 @@
-// Program start: one copy per user, the main window maximised, then the message loop.
+// Program start: one copy per user, Qt's own texts in Russian, the main window fitted to the
+// screen, then the message loop.
 #include "app/app_info.h"
 #include "app/compare_command.h"
 #include "app/main_window.h"
 #include "app/message_box_sink.h"
 #include "app/password_command.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "core/message_sink.h"
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     AppInfo::setUpApplication();
+    // Qt's dialogs speak the program's language when the system has Qt's translation.
+    QtTranslations::install();
 
     MessageBoxSink sink;
     MessageSink::install(&sink);
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         MainWindow mainWindow;
-        mainWindow.showMaximized();
+        mainWindow.showOnScreen();
         result = app.exec();
     }
     MessageSink::install(nullptr);

@@ -52,9 +52,9 @@ const ActionInfo actionTable[] = {
      int(Picture::New), false},
     {&MainWindow::openSchemaAction, "&Открыть", "Ctrl+O", "Открыть схему из файла",
      int(Picture::Open), false},
-    {&MainWindow::saveSchemaAction, "&Сохранить", "", "Сохранить схему в файл", int(Picture::Save),
-     false},
-    {&MainWindow::saveSchemaAsAction, "Сохранить как...", "",
+    {&MainWindow::saveSchemaAction, "&Сохранить", "Ctrl+S", "Сохранить схему в файл",
+     int(Picture::Save), false},
+    {&MainWindow::saveSchemaAsAction, "Сохранить как...", "Ctrl+Shift+S",
      "Сохранить схему в файл под другим именем", noPicture, false},
     {&MainWindow::editSchemaParamsAction, "&Параметры схемы", "", "Название, описание и даты схемы",
      noPicture, false},
@@ -76,7 +76,7 @@ const ActionInfo actionTable[] = {
     {&MainWindow::closeOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
      noPicture, false},
     {&MainWindow::startFlasherAction, "Прошивка ПО", "",
-     "Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)", int(Picture::Firmware),
+     "Прошивка ПО преобразователя частоты (вызов внешнего загрузчика)", int(Picture::Firmware),
      false},
     {&MainWindow::showAccessDialogAction, "Доступ", "", "Установка уровня доступа",
      int(Picture::Access), false},
@@ -84,7 +84,7 @@ const ActionInfo actionTable[] = {
      "Записывать измененные параметры в ПЧ не сразу, а командой \"Записать изменения в ПЧ\"",
      noPicture, true},
     {&MainWindow::compatibilityModeAction, "Режим совместимости (медленно)", "",
-     "Включить режим отложенно передачи параметров в ПЧ", noPicture, true},
+     "Включить режим отложенной передачи параметров в ПЧ", noPicture, true},
     {&MainWindow::exportToExcelAction, "Экспорт в MS Excel", "",
      "Сводка параметров схемы в электронную таблицу", noPicture, false},
     {&MainWindow::cascadeWindowsAction, "&Каскадом", "", "Расположить окна каскадом", noPicture,
@@ -109,6 +109,7 @@ const QString keyPowerSize = QStringLiteral("LastSchemaPowerSize");
 const QString keyRecent = QStringLiteral("RecentFiles");
 const QString keyDeferred = QStringLiteral("DeferredWrite");
 const QString keyColumns = QStringLiteral("MainTreeColumnWidths");
+const QString keyGeometry = QStringLiteral("MainWindowGeometry");
 
 QString escapeAmpersands(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -151,7 +152,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_directAddress = new DirectAddressDialog(this);
 
     updateActions();
-    resize(1280, 860);
 }
 
 MainWindow::~MainWindow() {
@@ -270,6 +270,8 @@ void MainWindow::createMenus() {
     QMenu* toolbars = view->addMenu(QStringLiteral("Панели инструментов"));
     toolbars->addAction(showMainToolBarAction);
     toolbars->addAction(showReportToolBarAction);
+
+    createDriveMenu();
 
     QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
     service->addAction(connectionSettingsAction);
@@ -414,6 +416,7 @@ void MainWindow::updateActions() {
     for (QAction* a : {cascadeWindowsAction, arrangeWindowsAction, minimizeAllWindowsAction,
                        tileVerticallyAction, tileHorizontallyAction})
         a->setEnabled(anyWindow);
+    syncDriveCommands();
 }
 
 void MainWindow::showActiveParamSet() {
@@ -517,9 +520,21 @@ void MainWindow::saveSettings() const {
     for (int w : m_columnWidths)
         widths.append(w);
     settings->setValue(keyColumns, widths);
+    settings->setValue(keyGeometry, saveGeometry());
     if (!settings->contains(QStringLiteral("FlasherPath")))
         settings->setValue(QStringLiteral("FlasherPath"), FlasherLauncher::defaultPath());
     settings->sync();
+}
+
+void MainWindow::showOnScreen() {
+    auto settings = SettingsStore::open();
+    settings->beginGroup(settingsGroup());
+    // A remembered geometry is fitted to the screens there are now; a maximised window
+    // comes back maximised.
+    if (restoreGeometry(settings->value(keyGeometry).toByteArray()))
+        show();
+    else
+        showMaximized();
 }
 
 void MainWindow::firstShow() {

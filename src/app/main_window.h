@@ -59,6 +59,13 @@ public:
     QAction* closeAllWindowsAction;
     QAction* helpContentsAction;
     QAction* aboutAction;
+    // "ПЧ": the active schema window's link commands, with keys of their own. Each follows its
+    // command in the active window (enabled state and text) and triggers it.
+    QAction* driveConnectAction;
+    QAction* driveDisconnectAction;
+    QAction* driveReceiveAllAction;
+    QAction* driveWriteEditedAction;
+    QAction* driveMonitoringAction;
 
     // --- document commands ------------------------------------------------------------------
     // New: the "Параметры новой схемы" dialog, then a window from the chosen template.
@@ -93,6 +100,7 @@ public:
     QToolBar* mainToolBar() const { return m_toolBar; }
     QMenu* recentMenuHost() const { return m_fileMenu; }
     QMenu* windowMenu() const { return m_windowMenu; }
+    QMenu* driveMenu() const { return m_driveMenu; }
     HelpViewer* helpViewer() const { return m_help; }
     PasswordDialog* passwordDialog() const { return m_passwordDialog; }
     SchemaType lastNewType() const { return m_lastNewType; }
@@ -139,6 +147,10 @@ public:
     QList<int> mainColumnWidths() const override { return m_columnWidths; }
     void setMainColumnWidths(const QList<int>& widths) override { m_columnWidths = widths; }
 
+    // The program's first showing: the size and place the window had when it last closed,
+    // moved onto the screen if it no longer fits there; maximised the first time.
+    void showOnScreen();
+
     // Settings: restored when the window is first shown, saved when it closes.
     void restoreSettings();
     void saveSettings() const;
@@ -168,6 +180,8 @@ private:
     void createActions();
     void createMenus();
     void createToolBar();
+    void createDriveMenu();
+    void syncDriveCommands();
     void firstShow();
     void rebuildRecentMenu();
     void rebuildWindowMenu();
@@ -186,6 +200,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
+    QMenu* m_driveMenu = nullptr;
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;
     HelpViewer* m_help;

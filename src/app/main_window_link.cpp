@@ -1,5 +1,6 @@
-// The main window's side of the drive link: the connection settings and direct address
-// commands, and the link state and lamps of the active schema window in the status line.
+// The main window's side of the drive link: the "ПЧ" menu, the connection settings and direct
+// address commands, and the link state and lamps of the active schema window in the status
+// line.
 #include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
 #include "app/direct_address_dialog.h"
@@ -10,11 +11,38 @@
 #include "link/drive_link.h"
 #include "link/modbus/port_map.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 namespace {
+
+// The link commands the menu offers; the task pane of each schema window has them too. Their
+// keys are free elsewhere: F1 is help, F2 edits in the trees, Ctrl+F4/Ctrl+F6 and Ctrl+Tab
+// belong to the window area.
+struct DriveCommand {
+    QAction* MainWindow::*member;
+    QAction* SchemaWindow::*target;
+    const char* caption; // with no schema window; otherwise the window's own text
+    const char* shortcut;
+    bool separatorBefore;
+};
+
+const DriveCommand driveCommands[] = {
+    {&MainWindow::driveConnectAction, &SchemaWindow::connectAction, "Соединиться с ПЧ", "F5",
+     false},
+    {&MainWindow::driveDisconnectAction, &SchemaWindow::disconnectAction, "Разъединиться с ПЧ",
+     "Shift+F5", false},
+    {&MainWindow::driveReceiveAllAction, &SchemaWindow::receiveAllAction, "Параметры ПЧ в схему",
+     "F6", true},
+    {&MainWindow::driveWriteEditedAction, &SchemaWindow::transmitEditedAction,
+     "Записать изменения в ПЧ", "F7", false},
+    {&MainWindow::driveMonitoringAction, &SchemaWindow::toggleMonitoringAction,
+     "Запустить мониторинг", "F8", true},
+};
 
 StatusPanels::LinkState panelState(DriveLink::State state) {
     switch (state) {
@@ -29,6 +57,37 @@ StatusPanels::LinkState panelState(DriveLink::State state) {
 }
 
 } // namespace
+
+void MainWindow::createDriveMenu() {
+    m_driveMenu = menuBar()->addMenu(QStringLiteral("ПЧ"));
+    for (const DriveCommand& c : driveCommands) {
+        auto* action = new QAction(QString::fromUtf8(c.caption), this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, target = c.target] {
+            SchemaWindow* form = activeSchemaWindow();
+            // The key may come before the menu has followed a change of the window.
+            if (form && (form->*target)->isEnabled())
+                (form->*target)->trigger();
+        });
+        if (c.separatorBefore)
+            m_driveMenu->addSeparator();
+        m_driveMenu->addAction(action);
+        this->*(c.member) = action;
+    }
+    connect(m_driveMenu, &QMenu::aboutToShow, this, &MainWindow::updateActions);
+}
+
+void MainWindow::syncDriveCommands() {
+    SchemaWindow* form = activeSchemaWindow();
+    for (const DriveCommand& c : driveCommands) {
+        QAction* action = this->*(c.member);
+        QAction* target = form ? form->*(c.target) : nullptr;
+        action->setEnabled(target && target->isEnabled() && target->isVisible());
+        action->setText(target ? target->text() : QString::fromUtf8(c.caption));
+        action->setStatusTip(target ? target->statusTip() : QString());
+    }
+}
 
 void MainWindow::showConnectionSettings(SchemaWindow* form) {
     if (!form || !form->link())
@@ -88,6 +147,13 @@ void MainWindow::wireLink(SchemaWindow* form) {
         m_panels->setRxLamp(static_cast<Lamp>(form->link()->rxLamp()));
     });
     connect(form, &SchemaWindow::linkCommandsChanged, this, &MainWindow::updateActions);
+    // The monitoring command changes its text with the state it starts or stops.
+    for (const DriveCommand& c : driveCommands) {
+        connect(form->*(c.target), &QAction::changed, this, [this, isActive] {
+            if (isActive())
+                syncDriveCommands();
+        });
+    }
     connect(form, &SchemaWindow::closing, this, [this, form] {
         // The dialog must not write to a window that is going away.
         if (m_directAddress->isVisible() && activeSchemaWindow() == form)

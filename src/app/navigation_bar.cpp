@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -15,8 +16,11 @@ const char* const barStyle =
     " stop:1 rgb(52, 100, 178)); }"
     "#NavigationBody { background: rgb(240, 245, 252); border: 1px solid rgb(160, 185, 220);"
     " border-top: none; }"
-    "QPushButton#NavigationLink { color: rgb(20, 60, 140); border: none; text-align: left;"
-    " padding: 3px 4px; background: transparent; }"
+    "QToolButton#NavigationHeader:focus { border: 1px dashed white; }"
+    "QPushButton#NavigationLink { color: rgb(20, 60, 140); border: 1px solid transparent;"
+    " text-align: left; padding: 2px 3px; background: transparent; }"
+    "QPushButton#NavigationLink:focus { border: 1px dotted rgb(20, 60, 140);"
+    " background: rgb(222, 232, 248); }"
     "QPushButton#NavigationLink:hover { color: rgb(0, 90, 220); text-decoration: underline; }"
     "QPushButton#NavigationLink:disabled { color: rgb(150, 160, 175); }";
 
@@ -37,12 +41,43 @@ NavigationLink::NavigationLink(QAction* action, QWidget* parent)
 void NavigationLink::follow() {
     if (!m_action)
         return;
-    setText(m_action->text());
+    m_fullText = m_action->text();
     setIcon(m_action->icon());
-    setToolTip(m_action->statusTip());
     setStatusTip(m_action->statusTip());
     setEnabled(m_action->isEnabled());
     setVisible(m_action->isVisible());
+    showText();
+    updateGeometry();
+}
+
+QSize NavigationLink::sizeHint() const {
+    // As wide as the whole text, however it is shown now.
+    QSize size = QPushButton::sizeHint();
+    size.rwidth() +=
+        fontMetrics().horizontalAdvance(m_fullText) - fontMetrics().horizontalAdvance(text());
+    return size;
+}
+
+QSize NavigationLink::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("Ааааа…")), sizeHint().height()};
+}
+
+void NavigationLink::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    showText();
+}
+
+void NavigationLink::showText() {
+    // The room for the text: the button less its frame and padding, as the style measures
+    // them for the whole text.
+    const int frame = sizeHint().width() - fontMetrics().horizontalAdvance(m_fullText);
+    const QString shown =
+        fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, width() - frame));
+    if (shown != text())
+        setText(shown);
+    const QString hint = m_action ? m_action->statusTip() : QString();
+    setToolTip(shown == m_fullText || hint.isEmpty() ? hint
+                                                     : m_fullText + QStringLiteral("\n") + hint);
 }
 
 NavigationGroup::NavigationGroup(const QString& caption, QWidget* parent) : QWidget(parent) {

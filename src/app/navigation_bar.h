@@ -11,16 +11,27 @@ class QToolButton;
 class QVBoxLayout;
 
 // A link of the navigation bar: shows its action's text and follows its enabled and visible
-// state; a click triggers the action.
+// state; a click triggers the action. A bar narrower than the text cuts it with an ellipsis;
+// the tooltip then has the whole text.
 class NavigationLink : public QPushButton {
     Q_OBJECT
 public:
     NavigationLink(QAction* action, QWidget* parent = nullptr);
     QAction* action() const { return m_action; }
+    // The action's text, whole.
+    QString fullText() const { return m_fullText; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void follow();
+    void showText();
     QPointer<QAction> m_action;
+    QString m_fullText;
 };
 
 // One group of the schema window's navigation bar: a caption that folds the group, and links

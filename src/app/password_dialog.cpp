@@ -18,7 +18,7 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Выберете уровень доступа:"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Выберите уровень доступа:"), this));
     m_level = new QComboBox(this);
     m_level->addItems(AccessLevels::dialogChoices());
     layout->addWidget(m_level);

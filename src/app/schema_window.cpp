@@ -28,9 +28,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -100,18 +103,33 @@ SchemaWindow::SchemaWindow(SchemaWindowHost* host, SchemaOrigin origin, QWidget*
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(m_nav);
-    splitter->addWidget(m_pages);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setChildrenCollapsible(false);
-    // The navigation bar is as wide as its longest link.
-    const int navWidth = m_nav->widget()->sizeHint().width() + 20;
-    splitter->setSizes({navWidth, std::max(600, width() - navWidth)});
-    layout->addWidget(splitter);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->addWidget(m_nav);
+    m_splitter->addWidget(m_pages);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_navigationMoved = true; });
+    layout->addWidget(m_splitter);
     onPageChanged(ModesPage);
     resize(1100, 700);
+}
+
+void SchemaWindow::placeNavigation() {
+    if (m_navigationMoved || width() <= 0)
+        return;
+    // As wide as the longest link on a large screen; on a small one the pages need the room
+    // more, and a link cut short shows its whole text in its tooltip.
+    const int wanted =
+        m_nav->widget()->sizeHint().width() + m_nav->verticalScrollBar()->sizeHint().width();
+    const int navWidth = std::clamp(width() * 20 / 100, m_nav->minimumWidth(),
+                                    std::max(wanted, m_nav->minimumWidth()));
+    m_splitter->setSizes({navWidth, std::max(1, width() - navWidth - m_splitter->handleWidth())});
+}
+
+void SchemaWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeNavigation();
 }
 
 SchemaWindow::~SchemaWindow() {
@@ -262,12 +280,17 @@ void SchemaWindow::buildPages() {
     m_modesPage = new QWidget(m_pages);
     auto* modesLayout = new QHBoxLayout(m_modesPage);
     modesLayout->setContentsMargins(2, 2, 2, 2);
-    m_modesSide = new QWidget(m_modesPage);
+    // The monitored values take the room the panels beside them leave.
+    m_modesSplitter = new QSplitter(Qt::Horizontal, m_modesPage);
+    m_modesSplitter->setChildrenCollapsible(false);
+    modesLayout->addWidget(m_modesSplitter);
+    m_modesSide = new QWidget(m_modesSplitter);
+    m_modesSide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_modesSideLayout = new QVBoxLayout(m_modesSide);
     m_modesSideLayout->setContentsMargins(0, 0, 0, 0);
     // Empty until the status and control panels are placed in it.
     m_modesSide->hide();
-    modesLayout->addWidget(m_modesSide);
+    m_modesSplitter->addWidget(m_modesSide);
 
     m_paramsPage = new QWidget(m_pages);
     auto* paramsLayout = new QVBoxLayout(m_paramsPage);
@@ -332,8 +355,36 @@ void SchemaWindow::placeTrees() {
     monitor->expandAll();
     HelpTopics::attach(monitor, HelpTopic::Monitor);
     HelpTopics::attach(main, HelpTopic::ParameterTree);
-    static_cast<QHBoxLayout*>(m_modesPage->layout())->insertWidget(0, monitor, 1);
+    m_modesSplitter->insertWidget(0, monitor);
+    m_modesSplitter->setStretchFactor(0, 1);
+    m_modesSplitter->setStretchFactor(1, 0);
     m_paramsPage->layout()->addWidget(main);
+}
+
+void SchemaWindow::fitColumns() {
+    for (TreeKind kind : {TreeKind::Monitor, TreeKind::Main}) {
+        ParamTree* tree = editor()->tree(kind);
+        QHeaderView* header = tree->header();
+        // The description (the last column) takes what the others leave, on a large screen too.
+        header->setStretchLastSection(true);
+        for (int column = 0; column < TreeColumnCount; ++column) {
+            if (tree->isColumnHidden(column))
+                continue;
+            // Never narrower than the caption; the monitored names and units whole, since the
+            // values beside them are what the page is read for.
+            int width = std::max(tree->columnWidth(column), header->sectionSizeHint(column));
+            // The widest value the monitor shows is the drive's date and time.
+            if (kind == TreeKind::Monitor && column == clnValue)
+                width = std::max(
+                    header->sectionSizeHint(column),
+                    tree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) +
+                        2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+            if (kind == TreeKind::Monitor && column != clnValue)
+                width = std::max(header->sectionSizeHint(column),
+                                 static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
+            tree->setColumnWidth(column, width);
+        }
+    }
 }
 
 int SchemaWindow::currentPage() const {
@@ -407,6 +458,7 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
         placeTrees();
         if (m_host && !m_host->mainColumnWidths().isEmpty())
             editor->setMainColumnWidths(m_host->mainColumnWidths());
+        fitColumns();
         connect(editor, &SchemaEditor::modified, this, [this] { setModified(true); });
         connect(editor, &SchemaEditor::diagramOutOfDate, this, [this] { m_outOfDate = true; });
         connect(editor, &SchemaEditor::focusedPathChanged, this, &SchemaWindow::focusedPathChanged);

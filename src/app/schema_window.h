@@ -21,6 +21,7 @@ class NavigationBar;
 class SectionTransfer;
 class QAction;
 
+class QSplitter;
 class QTabWidget;
 class QVBoxLayout;
 class SchemaEditor;
@@ -170,12 +171,17 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildActions();
     void buildPages();
     void buildNavigation();
     void placeTrees();
+    // Columns as wide as their captions and texts need; the last one takes the room left.
+    void fitColumns();
+    // The navigation bar's share of the window's width, until the user moves the divider.
+    void placeNavigation();
     bool buildDiagram(bool withTrees);
     void onPageChanged(int page);
     // The window's side of the link: its commands, state and the transfers' views.
@@ -210,6 +216,9 @@ private:
 
     NavigationBar* m_nav = nullptr;
     QTabWidget* m_pages = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QSplitter* m_modesSplitter = nullptr;
+    bool m_navigationMoved = false;
     QWidget* m_modesPage = nullptr;
     QWidget* m_paramsPage = nullptr;
     QWidget* m_modesSide = nullptr;

@@ -81,6 +81,11 @@ XlsWorkbook summary(SchemaWindow& form, const QDateTime& when) {
         if (const ParamTree* tree = form.editor()->tree(TreeKind::Main))
             exportTree(*tree, book, tableFirstRow);
     }
+    // On paper the table is read across: every column on one page, the column captions on
+    // top of each page.
+    book.setLandscape(true);
+    book.setFitToPageWidth(true);
+    book.setRepeatedRows(tableFirstRow, tableFirstRow);
     book.setSelectedCell(0, 0);
     return book;
 }

@@ -23,7 +23,8 @@ QString outputPath(const QString& schemaPath);
 
 // The workbook: the sheet named after the schema, the heading block in rows 1 to 8 (B2 to B7,
 // C7 left aligned, a thin line around B2:J7), the tree from row 9 with the tree's visible
-// columns, cell A1 selected.
+// columns, cell A1 selected; printed landscape, one page wide, the tree's header row on every
+// page.
 XlsWorkbook summary(SchemaWindow& form, const QDateTime& when);
 
 // The command: the window's "Параметры" page first (the tree brought up to date), the tree

@@ -49,6 +49,8 @@ StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar) {
     m_type = makePanel(bar, 170);
     m_paramSet = makePanel(bar, 210);
     m_hint = makePanel(bar, 100, 1);
+    // A long hint or parameter path is cut, never widens the window.
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     setLinkState(LinkState::Offline);
     setTxLamp(Lamp::GreenOff);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -33,6 +34,11 @@ enum : quint16 {
     RecordBlank = 0x0201,
     RecordWindow2 = 0x023E,
     RecordSelection = 0x001D,
+    RecordSupBook = 0x01AE,
+    RecordExternSheet = 0x0017,
+    RecordName = 0x0018,
+    RecordWsBool = 0x0081,
+    RecordSetup = 0x00A1,
 };
 
 // The longest record body; longer data goes on in CONTINUE records.
@@ -45,6 +51,13 @@ constexpr quint16 colourBlack = 8;
 constexpr quint16 lineThin = 1;
 constexpr int rowBlock = 32;
 constexpr int defaultRowHeight = 255; // twips, for the 10-point font
+constexpr quint8 builtinPrintTitles = 0x07;
+constexpr quint8 ptgArea3d = 0x3B;
+constexpr quint16 paperA4 = 9;
+// Automatic page breaks shown, outline summaries below and right, row outline symbols shown.
+constexpr quint16 wsBoolDefault = 0x04C1;
+constexpr quint16 wsBoolFitToPage = 0x0100;
+constexpr quint16 setupPortrait = 0x0002;
 
 void record(QByteArray& stream, quint16 type, const QByteArray& body) {
     put16(stream, type);
@@ -234,6 +247,12 @@ void XlsWorkbook::setColumnWidth(int column, double characters) {
         m_columnWidths[column] = int(std::clamp(characters, 0.0, 255.0) * 256);
 }
 
+void XlsWorkbook::setRepeatedRows(int first, int last) {
+    const bool valid = first >= 0 && first <= last && last < maxRows;
+    m_repeatFirst = valid ? first : -1;
+    m_repeatLast = valid ? last : -1;
+}
+
 void XlsWorkbook::setSelectedCell(int row, int column) {
     m_selectedRow = std::clamp(row, 0, maxRows - 1);
     m_selectedColumn = std::clamp(column, 0, maxColumns - 1);
@@ -334,14 +353,85 @@ qsizetype XlsWorkbook::writeGlobals(QByteArray& out, const Catalogue& c) const {
     const qsizetype sheetOffsetAt = out.size() + 4;
     record(out, RecordBoundSheet, sheet);
 
+    writePrintTitles(out);
     writeSst(out, c.strings, c.stringRefs);
     record(out, RecordEof, QByteArray());
     return sheetOffsetAt;
 }
 
-// Column widths and the used range.
+// The rows repeated on every page: the built-in name Print_Titles, local to the sheet, whose
+// formula is a 3-D reference to the whole rows. A 3-D reference names its sheet through the
+// workbook's own entry in the external reference table.
+void XlsWorkbook::writePrintTitles(QByteArray& out) const {
+    if (!hasRepeatedRows())
+        return;
+    QByteArray supBook;
+    put16(supBook, 1);      // sheets in this workbook
+    put16(supBook, 0x0401); // marks the entry as this workbook itself
+    record(out, RecordSupBook, supBook);
+    QByteArray externSheet;
+    put16(externSheet, 1); // one entry: this workbook, from its sheet 0 to sheet 0
+    put16(externSheet, 0);
+    put16(externSheet, 0);
+    put16(externSheet, 0);
+    record(out, RecordExternSheet, externSheet);
+
+    QByteArray formula;
+    put8(formula, ptgArea3d);
+    put16(formula, 0); // the entry above
+    put16(formula, quint16(m_repeatFirst));
+    put16(formula, quint16(m_repeatLast));
+    put16(formula, 0);                       // column A, absolute
+    put16(formula, quint16(maxColumns - 1)); // column IV, absolute
+    QByteArray name;
+    put16(name, 0x0020); // built-in name
+    put8(name, 0);       // no shortcut key
+    put8(name, 1);       // the name is one code
+    put16(name, quint16(formula.size()));
+    put16(name, 0);
+    put16(name, 1); // local to the first sheet (1-based)
+    put8(name, 0);  // no menu text, description, help topic or status text
+    put8(name, 0);
+    put8(name, 0);
+    put8(name, 0);
+    put8(name, 0); // 8-bit characters
+    put8(name, builtinPrintTitles);
+    name.append(formula);
+    record(out, RecordName, name);
+}
+
+// Scaling by pages or in percent (WSBOOL), then paper, orientation and fit (SETUP).
+void XlsWorkbook::writePageSetup(QByteArray& out) const {
+    QByteArray wsBool;
+    put16(wsBool, wsBoolDefault | (m_fitToPageWidth ? wsBoolFitToPage : 0));
+    record(out, RecordWsBool, wsBool);
+
+    QByteArray setup;
+    put16(setup, paperA4);
+    put16(setup, 100);                      // scale in percent, used when not fitted
+    put16(setup, 1);                        // first page number
+    put16(setup, m_fitToPageWidth ? 1 : 0); // pages wide
+    put16(setup, 0);                        // pages tall: as many as needed
+    // Orientation, paper and scale are set (no "not initialised" flags).
+    put16(setup, m_landscape ? 0 : setupPortrait);
+    put16(setup, 600); // print resolution, dots per inch
+    put16(setup, 600);
+    // Header and footer margins in inches, as little-endian doubles.
+    const double marginInches = 0.5;
+    quint64 bits = 0;
+    std::memcpy(&bits, &marginInches, sizeof bits);
+    for (int i = 0; i < 2; ++i) {
+        put32(setup, quint32(bits & 0xFFFFFFFFu));
+        put32(setup, quint32(bits >> 32));
+    }
+    put16(setup, 1); // copies
+    record(out, RecordSetup, setup);
+}
+
+// Print settings, column widths and the used range.
 void XlsWorkbook::writeSheetHead(QByteArray& out) const {
     record(out, RecordBof, bof(0x0010));
+    writePageSetup(out);
     for (const auto& [column, width] : m_columnWidths) {
         QByteArray b;
         put16(b, quint16(column));

@@ -8,8 +8,9 @@
 // A one-sheet workbook in the legacy binary spreadsheet format (.xls: BIFF8 records in the
 // Workbook stream of a compound file). It holds only what a text table with a heading block
 // needs: text cells through the shared string table, fonts of any size with or without bold,
-// left alignment with an indent, thin cell borders, column widths, the sheet name and the
-// selected cell. Cells are text only: the exported values keep exactly the text the user sees.
+// left alignment with an indent, thin cell borders, column widths, the sheet name, the
+// selected cell and how the sheet prints (orientation, fit to the page width, rows repeated on
+// every page). Cells are text only: the exported values keep exactly the text the user sees.
 class XlsWorkbook {
 public:
     // Sheet limits of the format.
@@ -51,6 +52,17 @@ public:
     void setColumnWidth(int column, double characters);
     void setSelectedCell(int row, int column);
 
+    // Printing: landscape or portrait (the default) on A4.
+    void setLandscape(bool landscape) { m_landscape = landscape; }
+    bool isLandscape() const { return m_landscape; }
+    // Scaled down to one page wide, as many pages tall as the rows need; otherwise at 100 %.
+    void setFitToPageWidth(bool fit) { m_fitToPageWidth = fit; }
+    bool fitsToPageWidth() const { return m_fitToPageWidth; }
+    // Rows printed at the top of every page (from 0, both included); a row outside the sheet
+    // or first after last repeats nothing.
+    void setRepeatedRows(int first, int last);
+    bool hasRepeatedRows() const { return m_repeatFirst >= 0; }
+
     // The whole file.
     QByteArray toBytes() const;
     // Writes the file, replacing one that exists. False with *error (the system's reason) when
@@ -67,6 +79,8 @@ private:
     struct Catalogue;
     Catalogue catalogue() const;
     qsizetype writeGlobals(QByteArray& out, const Catalogue& c) const;
+    void writePrintTitles(QByteArray& out) const;
+    void writePageSetup(QByteArray& out) const;
     void writeSheetHead(QByteArray& out) const;
     void writeCells(QByteArray& out, const Catalogue& c) const;
     void writeSheetTail(QByteArray& out) const;
@@ -77,4 +91,8 @@ private:
     std::map<int, int> m_columnWidths;           // column -> width in 1/256 of a character
     int m_selectedRow = 0;
     int m_selectedColumn = 0;
+    bool m_landscape = false;
+    bool m_fitToPageWidth = false;
+    int m_repeatFirst = -1;
+    int m_repeatLast = -1;
 };

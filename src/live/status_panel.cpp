@@ -5,6 +5,13 @@
 #include <QHeaderView>
 #include <algorithm>
 
+namespace {
+
+// Room for the texts: the usual ones fit whole, a longer one is cut.
+constexpr int textColumnCharacters = 24;
+
+} // namespace
+
 StatusPanel::StatusPanel(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("StatusPanel"));
     setColumnCount(2);
@@ -24,7 +31,9 @@ StatusPanel::StatusPanel(QWidget* parent) : QTreeWidget(parent) {
     showLook(initial);
     expandAll();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize StatusPanel::sizeHint() const {
@@ -32,9 +41,11 @@ QSize StatusPanel::sizeHint() const {
     for (int i = 0; i < topLevelItemCount(); ++i)
         rows += 1 + topLevelItem(i)->childCount();
     const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height());
-    // Wide enough for the texts shown now: a protection's name is what the user reads.
-    const int width = sizeHintForColumn(LabelColumn) + sizeHintForColumn(TextColumn) +
-                      indentation() + 2 * frameWidth();
+    // The labels whole, then the lamp and a text of a set number of characters, whatever the
+    // texts shown now.
+    const int textWidth =
+        iconSize().width() + 12 + fontMetrics().averageCharWidth() * textColumnCharacters;
+    const int width = sizeHintForColumn(LabelColumn) + textWidth + indentation() + 2 * frameWidth();
     return {width, rows * rowHeight + 2 * frameWidth()};
 }
 
@@ -52,12 +63,13 @@ void StatusPanel::showLook(const StatusLook& look) {
         QTreeWidgetItem* item = topLevelItem(i);
         setLamp(item, row.lamp);
         item->setText(TextColumn, row.text);
+        item->setToolTip(TextColumn, row.text);
         if (row.hasChild && item->childCount() > 0) {
             setLamp(item->child(0), row.childLamp);
             item->child(0)->setText(TextColumn, row.childText);
+            item->child(0)->setToolTip(TextColumn, row.childText);
         }
     }
-    updateGeometry();
 }
 
 QString StatusPanel::lampName(int row, bool child) const {

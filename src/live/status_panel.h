@@ -19,8 +19,9 @@ public:
     QString lampName(int row, bool child = false) const;
     QString text(int row, bool child = false) const;
 
-    // Tall enough for every row and wide enough for the texts shown: the panel is read at a
-    // glance, never scrolled.
+    // Tall enough for every row, never scrolled. The width is fixed: a long text (a trip's
+    // name) is cut with an ellipsis and shown whole in its tooltip, so that the values beside
+    // the panel keep their room.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

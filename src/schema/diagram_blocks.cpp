@@ -154,7 +154,7 @@ const RowDef block9Rows[] = {
     {"TI2T", "TI2T, c", RowKind::NumberPerSet, Factor::None, "###0.#####", 5, none, none, false, "",
      "", "Нормированное время действия перегрузки двигателя"},
     {"Nr_Nrmax", "Nr/Nrmax", RowKind::NumberPerSet, Factor::None, "###0.#####", 5, none, none,
-     false, "", "", "Порог срабатывания защиты от превышения максимальной скорости двигате-ля"},
+     false, "", "", "Порог срабатывания защиты от превышения максимальной скорости двигателя"},
     {"TermProtect", "Термозащита", RowKind::IndexListPerSet, Factor::None, "", 2, none, none, false,
      "Выкл.;Вкл.", "", "Включение/выключение температурной защиты двигателя"},
     {"Ttp", "Т тз", RowKind::NumberPerSet, Factor::None, "#0", 0, 1, 60, false, "", "",

@@ -33,7 +33,7 @@ bool itemAt(const QString& indexText, const QStringList& items, QString* item, Q
 void reportFailure(const QString& error, const QString& caption) {
     messages().error(QStringLiteral("Ошибка :") + error);
     messages().error(QStringLiteral("Ошибка : ") + error + QLatin1Char('\n') +
-                     QStringLiteral("Имя парметра : ") + caption);
+                     QStringLiteral("Имя параметра : ") + caption);
 }
 
 } // namespace DiagramConversion

@@ -19,6 +19,8 @@ TEST(LinkDialogs, OpensOnTheGivenSettingsAndSaysHowItWasClosed) {
     given.port = 3;
     given.baudIndex = 5;
     given.protocolMode = 0;
+    given.dataBits = 1;
+    given.stopBits = 0;
     given.parity = 2;
     given.timeout = 700;
     given.slaveAddress = 12;
@@ -28,6 +30,10 @@ TEST(LinkDialogs, OpensOnTheGivenSettingsAndSaysHowItWasClosed) {
     EXPECT_EQ(form.portBox()->currentText(), "Port 3");
     EXPECT_EQ(form.baudBox()->currentText(), "9600");
     EXPECT_EQ(form.modeBox()->currentText(), "RTU");
+    // The line's framing in words; the settings keep the positions.
+    EXPECT_EQ(form.dataBitsBox()->currentText(), "8 бит данных");
+    EXPECT_EQ(form.stopBitsBox()->currentText(), "1 стоповый бит");
+    EXPECT_EQ(form.parityBox()->currentText(), "Четная");
     EXPECT_EQ(form.slaveBox()->value(), 12);
     EXPECT_TRUE(form.fields() == given) << "every field shows the window's value";
     EXPECT_EQ(form.outcome(), ConnectionDialog::Cancelled);

@@ -4,17 +4,28 @@
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
+#include "live/status_panel.h"
+#include "schema/param_tree.h"
+#include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -32,13 +43,23 @@ TEST_F(MainWindowTest, MenusAndToolbarInTheirOrder) {
     QStringList menus;
     for (QAction* a : main->menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"Файл", "Вид", "Сервис", "Отчет", "Окно", "Помощь"}));
+    EXPECT_EQ(menus, (QStringList{"Файл", "Вид", "ПЧ", "Сервис", "Отчет", "Окно", "Помощь"}));
     EXPECT_EQ(main->mainToolBar()->windowTitle(), QStringLiteral("Стандартная"));
     EXPECT_EQ(texts(main->mainToolBar()->actions()),
               (QStringList{"Создать схему", "&Открыть", "&Сохранить", "|", "Доступ",
                            "Настройка соединения", "Осциллограф", "|", "Прошивка ПО"}));
     EXPECT_EQ(main->newSchemaAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_EQ(main->openSchemaAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(main->saveSchemaAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(main->saveSchemaAsAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    ASSERT_NE(main->driveMenu(), nullptr);
+    QStringList drive;
+    for (QAction* a : main->driveMenu()->actions())
+        drive << (a->isSeparator() ? QStringLiteral("|")
+                                   : a->text() + QLatin1Char(' ') + a->shortcut().toString());
+    EXPECT_EQ(drive, (QStringList{"Соединиться с ПЧ F5", "Разъединиться с ПЧ Shift+F5", "|",
+                                  "Параметры ПЧ в схему F6", "Записать изменения в ПЧ F7", "|",
+                                  "Запустить мониторинг F8"}));
 
     QMenu* view = main->menuBar()->actions().at(1)->menu();
     ASSERT_NE(view, nullptr);
@@ -113,9 +134,9 @@ TEST_F(MainWindowTest, CommandHintsGoToTheLastPanel) {
     QApplication::sendEvent(main.get(), &tip);
     EXPECT_EQ(main->statusPanels()->text(5), QStringLiteral("Установка уровня доступа"));
     EXPECT_EQ(main->startFlasherAction->statusTip(),
-              QStringLiteral("Прошивка ПО преобразователя частоты (вызов  внешнего загрузчика)"));
+              QStringLiteral("Прошивка ПО преобразователя частоты (вызов внешнего загрузчика)"));
     EXPECT_EQ(main->compatibilityModeAction->statusTip(),
-              QStringLiteral("Включить режим отложенно передачи параметров в ПЧ"));
+              QStringLiteral("Включить режим отложенной передачи параметров в ПЧ"));
 }
 
 TEST_F(MainWindowTest, DeferredWriteSwitchIsRestoredAndAppliedAtShow) {
@@ -226,3 +247,152 @@ TEST_F(MainWindowTest, WindowMenuListsTheSchemaWindowsAndMarksTheActiveOne) {
 }
 
 } // namespace
+
+namespace {
+
+// The widget is shown whole: inside the window and not cut by any parent.
+::testing::AssertionResult wholeInWindow(QWidget* widget, QWidget* window) {
+    if (!widget)
+        return ::testing::AssertionFailure() << "missing";
+    if (!widget->isVisible())
+        return ::testing::AssertionFailure() << "hidden";
+    const QRect placed(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    if (!window->rect().contains(placed))
+        return ::testing::AssertionFailure()
+               << "at " << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+               << placed.height() << " in a window of " << window->width() << "x"
+               << window->height();
+    for (QWidget* parent = widget->parentWidget(); parent && parent != window;
+         parent = parent->parentWidget()) {
+        if (!QRect(parent->mapTo(window, QPoint(0, 0)), parent->size()).contains(placed))
+            return ::testing::AssertionFailure() << "cut by " << parent->metaObject()->className()
+                                                 << " " << parent->objectName().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A small screen: the window takes its size, and the "Режимы" page of a maximised schema
+// window shows the status panel, the control panel and the status line whole; a large one:
+// the parameter tree takes the room.
+TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
+    folder.useDeliveredSysFiles();
+    auto main = makeMainWindow();
+    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->subWindow()->isMaximized());
+    QWidget* controlPanel = form->modesSideArea()->itemAt(1)->widget();
+    // A trip with a long name: the panel keeps its width and cuts the text.
+    StatusLook look = StatusDecode::initialLook();
+    const QString trip =
+        QStringLiteral("P [Защита от отклонения напряжения питания цепей управления]");
+    look.rows[0].text = trip;
+    const int panelWidth = form->statusPanel()->sizeHint().width();
+    form->statusPanel()->showLook(look);
+    EXPECT_EQ(form->statusPanel()->sizeHint().width(), panelWidth);
+    EXPECT_EQ(form->statusPanel()->text(0), trip);
+    EXPECT_EQ(form->statusPanel()->topLevelItem(0)->toolTip(StatusPanel::TextColumn), trip);
+
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        main->resize(screen);
+        form->setCurrentPage(SchemaWindow::ModesPage);
+        QApplication::processEvents();
+        EXPECT_EQ(main->size(), screen);
+        EXPECT_TRUE(wholeInWindow(form->statusPanel(), main.get()));
+        EXPECT_TRUE(wholeInWindow(controlPanel, main.get()));
+        EXPECT_TRUE(wholeInWindow(main->statusBar(), main.get()));
+        // The monitored names, values and units are all in sight, none cut.
+        ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
+        const auto* monitorView = static_cast<const QAbstractItemView*>(monitor);
+        for (int column : {int(clnName), int(clnValue), int(clnUnit)}) {
+            const int left = monitor->header()->sectionViewportPosition(column);
+            EXPECT_GE(left, 0) << column;
+            EXPECT_LE(left + monitor->columnWidth(column), monitor->viewport()->width()) << column;
+            EXPECT_GE(monitor->columnWidth(column), monitor->header()->sectionSizeHint(column))
+                << column;
+        }
+        EXPECT_GE(monitor->columnWidth(clnName), monitorView->sizeHintForColumn(clnName));
+        EXPECT_GE(monitor->columnWidth(clnUnit), monitorView->sizeHintForColumn(clnUnit));
+
+        form->setCurrentPage(SchemaWindow::ParamsPage);
+        QApplication::processEvents();
+        ParamTree* tree = form->editor()->tree(TreeKind::Main);
+        EXPECT_GT(tree->width(), main->width() * 6 / 10);
+        // Every caption whole; the description, last, reaches the tree's right edge.
+        const int last = tree->header()->logicalIndex(tree->header()->count() - 1);
+        EXPECT_GE(tree->header()->sectionViewportPosition(last) + tree->columnWidth(last),
+                  tree->viewport()->width());
+        for (int column = 0; column < TreeColumnCount; ++column) {
+            if (tree->isColumnHidden(column))
+                continue;
+            EXPECT_GE(tree->columnWidth(column), tree->header()->sectionSizeHint(column)) << column;
+        }
+    }
+}
+
+// The link commands answer their keys in the window that is active, and only when the window
+// allows them; no two commands share a key.
+TEST_F(MainWindowTest, KeysReachTheActiveSchemaWindow) {
+    auto main = makeMainWindow();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    EXPECT_FALSE(main->driveConnectAction->isEnabled());
+    QTest::keySequence(main.get(), QKeySequence(QStringLiteral("F5"))); // no window: nothing
+
+    SchemaWindow* a = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    SchemaWindow* b = main->openSchema(folder.writeSchema(QStringLiteral("b.xml"), 2, 4));
+    ASSERT_TRUE(a && b);
+    main->mdiArea()->setActiveSubWindow(a->subWindow());
+    QSignalSpy connectA(a->connectAction, &QAction::triggered);
+    QSignalSpy connectB(b->connectAction, &QAction::triggered);
+    QSignalSpy receiveA(a->receiveAllAction, &QAction::triggered);
+    // No drive behind the port: the connection fails at once, as the user would see it.
+    qputenv("TORVANE_PORT1", (folder.path() + QStringLiteral("/no-such-port")).toLocal8Bit());
+    QTest::keySequence(main.get(), QKeySequence(QStringLiteral("F5")));
+    qunsetenv("TORVANE_PORT1");
+    EXPECT_EQ(connectA.count(), 1);
+    EXPECT_EQ(connectB.count(), 0);
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Не удалось установить соединение")});
+    // Offline, reading the drive is not allowed: neither the menu nor the key run it.
+    EXPECT_FALSE(a->receiveAllAction->isEnabled());
+    EXPECT_FALSE(main->driveReceiveAllAction->isEnabled());
+    QTest::keySequence(main.get(), QKeySequence(QStringLiteral("F6")));
+    EXPECT_EQ(receiveA.count(), 0);
+    // The menu follows the window's text for the monitoring command.
+    a->toggleMonitoringAction->setText(QStringLiteral("Остановить мониторинг"));
+    EXPECT_EQ(main->driveMonitoringAction->text(), QStringLiteral("Остановить мониторинг"));
+    main->mdiArea()->setActiveSubWindow(b->subWindow());
+    EXPECT_EQ(main->driveMonitoringAction->text(), QStringLiteral("Запустить мониторинг"));
+
+    // Ctrl+S saves the active window's schema.
+    b->setModified(true);
+    QTest::keySequence(main.get(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_FALSE(b->isModified());
+    EXPECT_TRUE(QFileInfo(b->path()).size() > 0);
+    EXPECT_EQ(recorder.texts().size(), 1); // nothing since the failed connection
+
+    // Each schema window's frame has its own close keys, for itself alone: they are checked
+    // against the rest once.
+    QList<QAction*> frameActions;
+    for (SchemaWindow* form : {a, b})
+        frameActions += form->subWindow()->systemMenu()->actions();
+    QList<QAction*> actions = a->subWindow()->systemMenu()->actions();
+    for (QAction* action : main->findChildren<QAction*>()) {
+        if (!frameActions.contains(action))
+            actions.append(action);
+    }
+    QMap<QString, QString> owners;
+    for (QAction* action : actions) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString name = key.toString();
+            EXPECT_FALSE(owners.contains(name))
+                << name.toStdString() << ": " << owners.value(name).toStdString() << " and "
+                << action->text().toStdString();
+            owners.insert(name, action->text());
+        }
+    }
+    EXPECT_TRUE(owners.contains(QStringLiteral("F8")));
+    recorder.answers = {MessageSink::No, MessageSink::No};
+}

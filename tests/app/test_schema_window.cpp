@@ -21,7 +21,7 @@ protected:
         QStringList out;
         for (NavigationLink* link : group->links()) {
             if (!link->isHidden())
-                out << link->text();
+                out << link->fullText();
         }
         return out;
     }
@@ -114,7 +114,7 @@ TEST_F(SchemaWindowTest, PagesAndNavigationGroups) {
     // A section link opens its group in the parameter tree.
     ParamTree* tree = form->editor()->tree(TreeKind::Main);
     for (NavigationLink* link : groups->links()) {
-        if (link->text() == QStringLiteral("Набор параметров 3"))
+        if (link->fullText() == QStringLiteral("Набор параметров 3"))
             link->click();
     }
     EXPECT_TRUE(tree->isRowExpanded(tree->findRow(QStringLiteral("ParamSet3"))));

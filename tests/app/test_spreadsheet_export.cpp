@@ -120,6 +120,13 @@ TEST_F(SpreadsheetExportTest, WritesHeadingBlockAndTheWholeTreeThenOpensTheFile)
     }
     EXPECT_EQ(sheet.selectedRow, 0);
     EXPECT_EQ(sheet.selectedColumn, 0);
+    // On paper: landscape, every column on one page, the captions row on every page.
+    EXPECT_TRUE(sheet.print.landscape);
+    EXPECT_TRUE(sheet.print.fitToPage);
+    EXPECT_EQ(sheet.print.fitWidth, 1);
+    EXPECT_EQ(sheet.print.fitHeight, 0);
+    EXPECT_EQ(sheet.print.titleFirstRow, 8);
+    EXPECT_EQ(sheet.print.titleLastRow, 8);
 
     // The table from row 9: captions without the edited mark, then every row in tree order.
     const QStringList captions{

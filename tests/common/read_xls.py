@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads an .xls file with xlrd (an independent reader) and prints what the tests check as JSON:
-per sheet its name, size, column widths, selected cell and every cell with its text, font size
-and weight, horizontal alignment, indent and border lines.
+per sheet its name, size, column widths, selected cell, print settings (orientation, fit to
+pages, rows repeated on every page) and every cell with its text, font size and weight,
+horizontal alignment, indent and border lines.
 
 usage: read_xls.py FILE
 """
@@ -19,12 +20,15 @@ except ImportError:
     import xlrd.compdoc
 
 SELECTION = 0x001D
+WSBOOL = 0x0081
+SETUP = 0x00A1
 BOF = 0x0809
 EOF = 0x000A
 
 
-def selections(data):
-    """The active cell of each sheet, read from the records (xlrd does not keep it)."""
+def sheet_records(data):
+    """What xlrd does not keep, read from each worksheet's records: the active cell, the fit
+    flag of WSBOOL and the SETUP record."""
     doc = xlrd.compdoc.CompDoc(data, logfile=open("/dev/null", "w"))
     stream = doc.get_named_stream("Workbook")
     found = []
@@ -38,13 +42,31 @@ def selections(data):
         if rc == BOF:
             depth += 1
             kind = struct.unpack_from("<H", body, 2)[0]
-            current = [] if kind == 0x0010 else None
-        elif rc == SELECTION and current is not None:
+            current = {"selected": None, "print": {}} if kind == 0x0010 else None
+        elif current is None:
+            pass
+        elif rc == SELECTION and current["selected"] is None:
             _, row, col = struct.unpack_from("<BHH", body, 0)
-            current.append([row, col])
+            current["selected"] = [row, col]
+        elif rc == WSBOOL:
+            current["print"]["fitToPage"] = bool(struct.unpack_from("<H", body)[0] & 0x0100)
+        elif rc == SETUP and len(body) == 34:
+            paper, scale, _, fit_width, fit_height, flags = struct.unpack_from("<6H", body)
+            header, footer = struct.unpack_from("<dd", body, 16)
+            not_set = bool(flags & 0x0004) or bool(flags & 0x0040)
+            current["print"].update(
+                {
+                    "paper": paper,
+                    "scale": scale,
+                    "fitWidth": fit_width,
+                    "fitHeight": fit_height,
+                    "landscape": not (flags & 0x0002) and not not_set,
+                    "margins": [header, footer],
+                }
+            )
         elif rc == EOF:
             if current is not None:
-                found.append(current[0] if current else None)
+                found.append(current)
             current = None
             depth -= 1
             if depth == 0 and found:
@@ -52,12 +74,22 @@ def selections(data):
     return found
 
 
+def print_titles(book, index):
+    """The rows of the sheet's built-in Print_Titles name, as xlrd evaluates its formula."""
+    for name in book.name_obj_list:
+        if not name.builtin or name.name != "Print_Titles" or name.scope != index:
+            continue
+        _, row_lo, row_hi, col_lo, col_hi = name.area2d(clipped=False)
+        return {"rows": [row_lo, row_hi - 1], "columns": [col_lo, col_hi - 1]}
+    return None
+
+
 def main():
     path = sys.argv[1]
     with open(path, "rb") as f:
         data = f.read()
     book = xlrd.open_workbook(file_contents=data, formatting_info=True)
-    selected = selections(data)
+    records = sheet_records(data)
     sheets = []
     for index, sheet in enumerate(book.sheets()):
         cells = []
@@ -94,7 +126,9 @@ def main():
                 "nrows": sheet.nrows,
                 "ncols": sheet.ncols,
                 "widths": widths,
-                "selected": selected[index] if index < len(selected) else None,
+                "selected": records[index]["selected"] if index < len(records) else None,
+                "print": records[index]["print"] if index < len(records) else {},
+                "printTitles": print_titles(book, index),
                 "cells": cells,
             }
         )

@@ -27,6 +27,20 @@ struct ReadCell {
     int left = 0, right = 0, top = 0, bottom = 0; // line styles, 1 thin
 };
 
+// How the sheet prints, from its WSBOOL and SETUP records and the Print_Titles name.
+struct ReadPrint {
+    bool fitToPage = false;
+    bool landscape = false;
+    int paper = 0;
+    int scale = 0;
+    int fitWidth = -1;
+    int fitHeight = -1;
+    double headerMargin = 0;
+    double footerMargin = 0;
+    int titleFirstRow = -1, titleLastRow = -1; // -1: no rows repeated
+    int titleFirstColumn = -1, titleLastColumn = -1;
+};
+
 struct ReadSheet {
     QString name;
     int rows = 0;
@@ -34,6 +48,7 @@ struct ReadSheet {
     std::map<int, int> widths; // column -> width in 1/256 of a character
     int selectedRow = -1;
     int selectedColumn = -1;
+    ReadPrint print;
     std::map<std::pair<int, int>, ReadCell> cells;
 
     const ReadCell* cell(int row, int column) const {
@@ -79,6 +94,25 @@ inline ReadBook readXls(const QString& path) {
         if (selected.size() == 2) {
             sheet.selectedRow = selected.at(0).toInt();
             sheet.selectedColumn = selected.at(1).toInt();
+        }
+        const QJsonObject print = o.value(QStringLiteral("print")).toObject();
+        sheet.print.fitToPage = print.value(QStringLiteral("fitToPage")).toBool();
+        sheet.print.landscape = print.value(QStringLiteral("landscape")).toBool();
+        sheet.print.paper = print.value(QStringLiteral("paper")).toInt();
+        sheet.print.scale = print.value(QStringLiteral("scale")).toInt();
+        sheet.print.fitWidth = print.value(QStringLiteral("fitWidth")).toInt(-1);
+        sheet.print.fitHeight = print.value(QStringLiteral("fitHeight")).toInt(-1);
+        const QJsonArray margins = print.value(QStringLiteral("margins")).toArray();
+        sheet.print.headerMargin = margins.at(0).toDouble();
+        sheet.print.footerMargin = margins.at(1).toDouble();
+        const QJsonObject titles = o.value(QStringLiteral("printTitles")).toObject();
+        if (!titles.isEmpty()) {
+            const QJsonArray rows = titles.value(QStringLiteral("rows")).toArray();
+            const QJsonArray columns = titles.value(QStringLiteral("columns")).toArray();
+            sheet.print.titleFirstRow = rows.at(0).toInt();
+            sheet.print.titleLastRow = rows.at(1).toInt();
+            sheet.print.titleFirstColumn = columns.at(0).toInt();
+            sheet.print.titleLastColumn = columns.at(1).toInt();
         }
         for (const QJsonValue& v : o.value(QStringLiteral("cells")).toArray()) {
             const QJsonObject c = v.toObject();

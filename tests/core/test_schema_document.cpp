@@ -381,7 +381,7 @@ TEST(SchemaTypesTable, NamesSizesAndCodes) {
     EXPECT_EQ(SchemaTypes::shortName(SchemaType::Vso), "VSO");
     EXPECT_EQ(SchemaTypes::shortName(SchemaTypes::fromCode(0)), "");
     EXPECT_TRUE(SchemaTypes::description(SchemaType::Sio)
-                    .startsWith("1 - Асинхронный электропривод общепромышленнго"));
+                    .startsWith("1 - Асинхронный электропривод общепромышленного"));
     EXPECT_EQ(SchemaTypes::templateFile(SchemaType::Vsc), "def_VSC.stp");
     EXPECT_EQ(SchemaTypes::templateFile(SchemaType::Vso), "def_VIC.stp");
     EXPECT_EQ(SchemaTypes::chartFile(SchemaType::Vso), "Chart_Empty.flc");

@@ -102,6 +102,54 @@ TEST_F(XlsWriterTest, SelectionAndEmptySheet) {
     EXPECT_EQ(sheet.selectedColumn, 2);
 }
 
+// Printing: a wide table goes landscape, one page wide, with its header row on every page; a
+// workbook that asks for nothing prints portrait at 100 % without repeated rows.
+TEST_F(XlsWriterTest, PrintSettingsReadBack) {
+    struct Case {
+        const char* what;
+        bool landscape;
+        bool fit;
+        int firstTitle, lastTitle; // asked for
+        int readFirst, readLast;   // read back; -1: no Print_Titles name
+    };
+    const Case cases[] = {
+        {"nothing asked", false, false, -1, -1, -1, -1},
+        {"landscape, fitted, one header row", true, true, 8, 8, 8, 8},
+        {"two header rows", false, true, 2, 3, 2, 3},
+        {"reversed rows repeat nothing", true, false, 5, 4, -1, -1},
+        {"rows past the sheet repeat nothing", true, false, 3, XlsWorkbook::maxRows, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsWorkbook book;
+        for (int r = 0; r < 200; ++r) {
+            for (int col = 0; col < 7; ++col)
+                book.setText(r, col, QStringLiteral("ячейка %1:%2").arg(r).arg(col));
+        }
+        book.setLandscape(c.landscape);
+        book.setFitToPageWidth(c.fit);
+        book.setRepeatedRows(c.firstTitle, c.lastTitle);
+        const ReadSheet sheet = roundTrip(book);
+        EXPECT_EQ(sheet.rows, 200); // the extra records leave the cells alone
+        EXPECT_EQ(sheet.text(199, 6), QStringLiteral("ячейка 199:6"));
+        EXPECT_EQ(sheet.print.landscape, c.landscape);
+        EXPECT_EQ(sheet.print.fitToPage, c.fit);
+        EXPECT_EQ(sheet.print.paper, 9); // A4
+        EXPECT_EQ(sheet.print.scale, 100);
+        EXPECT_EQ(sheet.print.fitWidth, c.fit ? 1 : 0);
+        EXPECT_EQ(sheet.print.fitHeight, 0); // as many pages tall as needed
+        EXPECT_DOUBLE_EQ(sheet.print.headerMargin, 0.5);
+        EXPECT_DOUBLE_EQ(sheet.print.footerMargin, 0.5);
+        EXPECT_EQ(sheet.print.titleFirstRow, c.readFirst);
+        EXPECT_EQ(sheet.print.titleLastRow, c.readLast);
+        if (c.readFirst >= 0) {
+            // Whole rows: every column of the sheet.
+            EXPECT_EQ(sheet.print.titleFirstColumn, 0);
+            EXPECT_EQ(sheet.print.titleLastColumn, XlsWorkbook::maxColumns - 1);
+        }
+    }
+}
+
 // Thousands of rows and strings longer than a record: the string table goes on in
 // continuation records, a string split across them included, and the stream spans many sectors.
 TEST_F(XlsWriterTest, LargeTablesAndLongStringsSurviveTheRecordLimit) {

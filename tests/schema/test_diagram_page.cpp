@@ -365,7 +365,7 @@ TEST(DiagramPage, UnconvertibleValueIsReportedAndLaterRowsStillShown) {
     w->page->refreshBlock(1);
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Ошибка :\"abc\" не является числом"),
                                              QStringLiteral("Ошибка : \"abc\" не является числом\n"
-                                                            "Имя парметра : Кп рс")}));
+                                                            "Имя параметра : Кп рс")}));
     EXPECT_EQ(w->shown(1, "RS_Kp"), QStringLiteral("0,5")); // what it showed before
     EXPECT_EQ(w->shown(1, "RS_Ki"), QStringLiteral("0,33"));
     EXPECT_EQ(w->shown(1, "RS_max"), QStringLiteral("17"));
@@ -380,7 +380,7 @@ TEST(DiagramPage, IndexOutsideTheItemsIsReported) {
     w->doc.setValue(QStringLiteral("RS_Tfilter1"), QStringLiteral("0.5"));
     w->page->refreshBlock(1);
     ASSERT_EQ(messages.texts().size(), 2);
-    EXPECT_TRUE(messages.texts().at(1).endsWith(QStringLiteral("Имя парметра : РегСкорости")));
+    EXPECT_TRUE(messages.texts().at(1).endsWith(QStringLiteral("Имя параметра : РегСкорости")));
     EXPECT_EQ(w->shown(1, "RS_Tfilter"), QStringLiteral("0,5"));
 }
 
@@ -606,7 +606,7 @@ TEST(DiagramPage, MainTreeRefreshReportsBadValuesAndGoesOn) {
     EXPECT_EQ(messages.texts(),
               (QStringList{QStringLiteral("Ошибка :\"abc\" не является числом"),
                            QStringLiteral("Ошибка : \"abc\" не является числом\n"
-                                          "Имя парметра : Кп регулятора скорости")}));
+                                          "Имя параметра : Кп регулятора скорости")}));
     EXPECT_EQ(w->cell("ZI_Tr1", clnValue), QStringLiteral("4"));
     EXPECT_EQ(refreshed.count(), 1);
 }
@@ -763,7 +763,7 @@ TEST(DeliveredTemplates, DiagramEdgeCases) {
     vsc->page->refreshDiagram();
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_EQ(messages.texts().at(1),
-              QStringLiteral("Ошибка : \"abc\" не является числом\nИмя парметра : Кп рс"));
+              QStringLiteral("Ошибка : \"abc\" не является числом\nИмя параметра : Кп рс"));
     EXPECT_EQ(vsc->shown(1, "RS_Ki"), QStringLiteral("0,77"));
     EXPECT_EQ(vsc->shown(1, "RS_max"), QStringLiteral("17"));
 }
