@@ -27,6 +27,10 @@ OscilloscopeLinks linksOf(SchemaWindow* form) {
         if (monitoring && monitoring->isRunning())
             monitoring->stop();
     };
+    links.startMonitoring = [monitoring] {
+        if (monitoring && !monitoring->isRunning())
+            monitoring->start();
+    };
     links.chooseSaveFile = [](QWidget* parent, const QString& caption, const QString& filter,
                               const QString& suffix) {
         FileDialogs::Request request;

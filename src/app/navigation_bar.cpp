@@ -138,7 +138,8 @@ NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
     m_layout->addStretch(1);
     setWidget(content);
     setStyleSheet(QString::fromLatin1(barStyle));
-    setMinimumWidth(240);
+    // Long links end in "…" with the whole text in their tooltip, so the bar may be narrow.
+    setMinimumWidth(200);
 }
 
 NavigationGroup* NavigationBar::addGroup(const QString& caption) {

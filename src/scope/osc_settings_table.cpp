@@ -64,7 +64,7 @@ const QVector<OscSettingsTable::Row> rowTable = {
     {"GridVParts", "Ячеек по вертикали", K::Integer, nullptr, 1, 0},
     {"FocusRectPercent", "Размер фокусного прямоугольника", K::Integer, nullptr, 1, 0},
     {"SyncronizingChannel", "Номер канала синхронизации", K::Integer, nullptr, 1, 0},
-    {"Sensitivity", "Чуствительность синхронизации", K::Number, nullptr, 1, 0},
+    {"Sensitivity", "Чувствительность синхронизации", K::Number, nullptr, 1, 0},
     {"LightCoeff", "Яркость луча (1..3)", K::Integer, nullptr, 1, 3},
     {"AutoReducing", "Оптимизация вывода", K::Choice, booleans, 1, 0},
     {"Color", "Цвет экрана", K::Colour, colourNames, 1, 0},
