@@ -49,13 +49,16 @@ using BenchSupport::parameterCount;
 // A schema window standing alone, without the main window.
 class LoneHost : public SchemaWindowHost {
 public:
-    AccessLevel accessLevel() const override { return AccessLevel::Basic; }
+    const AccessGrant* accessGrant() const override { return &m_access; }
     void addRecentFile(const QString&) override {}
     bool isOscilloscopeOpen() const override { return false; }
     void closeOscilloscope() override {}
     bool saveSchema(SchemaWindow*) override { return true; }
     QList<int> mainColumnWidths() const override { return {}; }
     void setMainColumnWidths(const QList<int>&) override {}
+
+private:
+    AccessGrant m_access;
 };
 
 } // namespace

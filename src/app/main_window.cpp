@@ -447,17 +447,16 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* window) {
 }
 
 void MainWindow::applyAccessLevel(AccessLevel level) {
-    m_accessLevel = level;
+    const AccessLevel before = m_access.level();
+    m_access.setLevel(level);
     m_panels->setAccessText(AccessLevels::statusText(level));
     // The command follows the level even when no schema window is open.
     showDirectAddressAction->setVisible(level == AccessLevel::Hidden);
     const QList<SchemaWindow*> forms = schemaWindows();
-    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-        SchemaWindow* form = *it;
-        // Re-applying the same raised level changes nothing; the basic level always applies.
-        if (form->accessLevel() == level && level != AccessLevel::Basic)
-            continue;
-        form->applyAccessLevel(level);
+    // Re-applying the same raised level changes nothing; the basic level always applies.
+    if (level != before || level == AccessLevel::Basic) {
+        for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+            (*it)->applyAccess();
     }
     updateActions();
 }
@@ -539,7 +538,7 @@ void MainWindow::showOnScreen() {
 
 void MainWindow::firstShow() {
     restoreSettings();
-    m_accessLevel = AccessLevel::Basic;
+    m_access.setLevel(AccessLevel::Basic);
     m_panels->setAccessText(AccessLevels::statusText(AccessLevel::Basic));
     showDirectAddressAction->setVisible(false);
     // The restored switch decides the write mode once; the switch itself is not flipped.

@@ -113,7 +113,8 @@ public:
     void showActiveParamSet();
 
     // --- access levels ----------------------------------------------------------------------
-    AccessLevel accessLevel() const override { return m_accessLevel; }
+    const AccessGrant* accessGrant() const override { return &m_access; }
+    AccessLevel accessLevel() const { return m_access.level(); }
     // Status text and every schema window in line with the level.
     void applyAccessLevel(AccessLevel level);
     // "Доступ": the access dialog; its confirmed level is applied.
@@ -211,7 +212,7 @@ private:
     QList<QPointer<SchemaWindow>> m_forms;
     RecentFiles m_recent;
     QList<int> m_columnWidths;
-    AccessLevel m_accessLevel = AccessLevel::Basic;
+    AccessGrant m_access;
     SchemaType m_lastNewType = SchemaType::Unknown;
     int m_lastNewPowerSize = 0;
     SchemaType m_rememberedType = SchemaType::Unknown;

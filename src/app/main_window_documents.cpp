@@ -157,7 +157,8 @@ SchemaWindow* MainWindow::newSchema() {
     }
     showSchemaWindow(form);
 
-    applyAccessLevel(m_accessLevel);
+    form->applyAccess();
+    updateActions();
     showActiveParamSet();
 
     SchemaDocument& doc = form->document();
@@ -231,7 +232,8 @@ SchemaWindow* MainWindow::openSchema(const QString& path) {
     SchemaDocument& doc = form->document();
     doc.setPowerSize(doc.powerSize());
     showSchemaWindow(form);
-    applyAccessLevel(m_accessLevel);
+    form->applyAccess();
+    updateActions();
     showActiveParamSet();
     form->updateTypeLabel();
     m_panels->setSchemaType(form->typeLabel());

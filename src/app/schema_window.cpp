@@ -420,9 +420,8 @@ bool SchemaWindow::buildDiagram(bool withTrees) {
     m_diagram =
         new DiagramPage(&document(), withTrees ? editor() : nullptr, schemaType(), m_diagramHolder);
     m_diagramHolder->layout()->addWidget(m_diagram);
-    m_diagram->setAccessLevel(m_accessLevel);
     connect(m_diagram, &DiagramPage::modified, this, [this] { setModified(true); });
-    connect(this, &SchemaWindow::accessLevelApplied, m_diagram, &DiagramPage::setAccessLevel);
+    connect(this, &SchemaWindow::accessApplied, m_diagram, &DiagramPage::applyAccess);
     return m_diagram->isChartLoaded();
 }
 
@@ -431,13 +430,11 @@ QString SchemaWindow::chartFile() const {
 }
 
 bool SchemaWindow::loadSchema(const QString& path, QString* error) {
-    // Rows are read-only or not by the level the program runs at now.
-    m_accessLevel = m_host ? m_host->accessLevel() : AccessLevel::Basic;
     SchemaWorkspace::LoadRequest request;
     request.path = path;
     request.newSchema = !m_openedFromFile;
     request.newPowerSize = m_newPowerSize;
-    request.accessLevel = m_accessLevel;
+    request.access = access();
     const SchemaWorkspace::LoadResult loaded = m_workspace->load(request);
     bool ok = loaded.ok;
     QString why = loaded.error;
@@ -599,14 +596,22 @@ bool SchemaWindow::editSchemaParams() {
     return true;
 }
 
-void SchemaWindow::applyAccessLevel(AccessLevel level) {
-    m_accessLevel = level;
-    m_workspace->setAccessLevel(level);
-    // The command state has followed the level; the actions are brought back to it even
-    // when it did not change.
-    if (link())
+const AccessGrant* SchemaWindow::access() const {
+    return m_host ? m_host->accessGrant() : &m_ownAccess;
+}
+
+AccessLevel SchemaWindow::accessLevel() const {
+    return access()->level();
+}
+
+void SchemaWindow::applyAccess() {
+    // The command state follows the level; the actions are brought back to it even when it
+    // did not change.
+    if (link()) {
+        link()->accessChanged();
         syncLinkActions();
-    emit accessLevelApplied(level);
+    }
+    emit accessApplied();
 }
 
 void SchemaWindow::setOnline(bool online) {

@@ -104,10 +104,12 @@ public:
     void setShownParamSet(int set) { m_shownParamSet = set; }
 
     // --- access and link state ----------------------------------------------------------
-    AccessLevel accessLevel() const { return m_accessLevel; }
-    // The window's part of applying a level: its copy, the tree's editing rights and the
-    // commands that depend on the level.
-    void applyAccessLevel(AccessLevel level);
+    // The program's grant (the window's own without a host), and its level.
+    const AccessGrant* access() const;
+    AccessLevel accessLevel() const;
+    // The grant changed: the tree's editing rights, the diagram and the commands that depend
+    // on the level follow.
+    void applyAccess();
     bool isOnline() const { return m_online; }
     // Set by the drive link when the drive is identified or the link drops.
     void setOnline(bool online);
@@ -157,8 +159,8 @@ signals:
     void activeParamSetChanged(int set);
     // Closing goes ahead: the link disconnects and stores its settings.
     void closing();
-    // The level was applied: diagram inspectors follow (read-only at level 0).
-    void accessLevelApplied(AccessLevel level);
+    // The level was applied: diagram inspectors follow (read-only at the basic level).
+    void accessApplied();
     // A page change left the diagram behind the document.
     void diagramRefreshRequested();
     void pageChanged(int page);
@@ -210,7 +212,7 @@ private:
     bool m_online = false;
     bool m_outOfDate = false;
     int m_newPowerSize = 0;
-    AccessLevel m_accessLevel = AccessLevel::Basic;
+    AccessGrant m_ownAccess;
     int m_shownParamSet = 0;
     int m_lastPage = ModesPage;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/access_level.h"
+#include "core/access_grant.h"
 #include <QList>
 #include <QString>
 
@@ -14,8 +14,8 @@ class SchemaWindowHost {
 public:
     virtual ~SchemaWindowHost() = default;
 
-    // The main window's access level, copied by a window when it loads its schema.
-    virtual AccessLevel accessLevel() const = 0;
+    // The program's access grant, which the window, its editor and its link read.
+    virtual const AccessGrant* accessGrant() const = 0;
     virtual void addRecentFile(const QString& path) = 0;
     // The oscilloscope window borrows a schema window's link; it goes first when one closes.
     virtual bool isOscilloscopeOpen() const = 0;

@@ -274,6 +274,15 @@ void DriveLink::writeParameterNow(const QString& name) {
     m_engine->writeParameterWhenFree(name);
 }
 
+void DriveLink::shareAccess(const AccessGrant* grant) {
+    m_engine->shareAccess(grant);
+    emit accessLevelChanged();
+}
+
+void DriveLink::accessChanged() {
+    emit accessLevelChanged();
+}
+
 void DriveLink::setAccessLevel(AccessLevel level) {
     m_engine->setAccessLevel(level);
     emit accessLevelChanged();

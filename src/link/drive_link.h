@@ -35,6 +35,10 @@ public:
     RequestEngine* engine() const { return m_engine; }
 
     void setParameters(ParameterStore* parameters);
+    // The program's grant, read by the engine (not owned); accessChanged says it changed.
+    void shareAccess(const AccessGrant* grant);
+    void accessChanged();
+    // A level of the link's own, for a link that works without the program's grant.
     void setAccessLevel(AccessLevel level);
 
     // This window's connection settings: what its dialog shows and stores, what Connect gives

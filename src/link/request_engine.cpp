@@ -116,7 +116,7 @@ RequestEngine::SentRequest RequestEngine::takeDelivered(int request) {
 
 void RequestEngine::forgetRequests() {
     m_sent.clear();
-    if (m_parameters && AccessLevels::aboveBasic(m_accessLevel)) {
+    if (m_parameters && AccessLevels::aboveBasic(accessLevel())) {
         for (const HeldWrite& held : std::as_const(m_heldWrites))
             m_parameters->setEdited(held.name, true);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/access_level.h"
+#include "core/access_grant.h"
 #include "core/schema_types.h"
 #include "link/busy_set.h"
 #include "link/drive_state.h"
@@ -41,8 +41,13 @@ public:
     // The parameters whose rows follow values read back from the drive and whose edited marks
     // the engine keeps (may be null).
     void setParameters(ParameterStore* parameters) { m_parameters = parameters; }
-    void setAccessLevel(AccessLevel level) { m_accessLevel = level; }
-    AccessLevel accessLevel() const { return m_accessLevel; }
+    // The program's grant (not owned, outlives the engine), or a level of the engine's own when
+    // it works on its own.
+    void shareAccess(const AccessGrant* grant) { m_sharedAccess = grant; }
+    void setAccessLevel(AccessLevel level) { m_ownAccess.setLevel(level); }
+    AccessLevel accessLevel() const {
+        return m_sharedAccess ? m_sharedAccess->level() : m_ownAccess.level();
+    }
 
     ModbusMaster* master() const { return m_master; }
     const RegisterMap* registerMap() const { return m_map; }
@@ -222,7 +227,8 @@ private:
     SchemaDocument* m_doc;
     ParameterStore* m_parameters = nullptr;
     SchemaType m_schemaType;
-    AccessLevel m_accessLevel = AccessLevel::Basic;
+    const AccessGrant* m_sharedAccess = nullptr;
+    AccessGrant m_ownAccess;
 
     BusySet m_busy;
     DriveState m_driveState;

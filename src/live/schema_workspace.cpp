@@ -31,13 +31,6 @@ void SchemaWorkspace::release() {
     m_editor.reset();
 }
 
-void SchemaWorkspace::setAccessLevel(AccessLevel level) {
-    if (m_editor)
-        m_editor->setAccessLevel(level);
-    if (m_link)
-        m_link->setAccessLevel(level);
-}
-
 bool SchemaWorkspace::loadRegisterMap(const QString& mapPath, const QString& missingText) {
     if (m_registerMap.load(mapPath))
         return true;
@@ -110,10 +103,10 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     // From here on the editor and the link exist, even when the schema cannot be used, so
     // the window can show what was read.
     m_editor = std::make_unique<SchemaEditor>(&m_doc, m_schemaType);
-    m_editor->setAccessLevel(request.accessLevel);
+    m_editor->shareAccess(request.access);
     m_link = std::make_unique<DriveLink>(&m_registerMap, &m_doc, m_schemaType);
     m_link->setParameters(m_editor.get());
-    m_link->setAccessLevel(request.accessLevel);
+    m_link->shareAccess(request.access);
     m_editor->setDriveSeam(m_link.get());
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());
     m_transfer->setParameters(m_editor.get());

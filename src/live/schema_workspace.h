@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/access_level.h"
+#include "core/access_grant.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
 
@@ -32,7 +32,8 @@ public:
         QString path;
         bool newSchema = false; // a template made into a new schema of newPowerSize
         int newPowerSize = 0;
-        AccessLevel accessLevel = AccessLevel::Basic;
+        // The program's grant the editor and the link read (not owned); none: Basic.
+        const AccessGrant* access = nullptr;
     };
     struct LoadResult {
         bool documentLoaded = false; // the file itself was read
@@ -61,8 +62,6 @@ public:
     // The reference profile played from the cyclogram file, and the commissioning procedures.
     Cyclogram* cyclogram() const { return m_cyclogram.get(); }
     CommissioningProcedures* procedures() const { return m_procedures.get(); }
-
-    void setAccessLevel(AccessLevel level);
 
     // Lets go of the live views, the transfers, the link and the editor, in that order (each
     // uses the next).

@@ -233,7 +233,7 @@ void toDrive(EditorContext& ctx, TreeKind kind, ParameterRow* row) {
         return;
     if (seam->isWritingImmediate()) {
         seam->writeParameterNow(name);
-    } else if (AccessLevels::aboveBasic(ctx.accessLevel) && kind == TreeKind::Main &&
+    } else if (AccessLevels::aboveBasic(ctx.accessLevel()) && kind == TreeKind::Main &&
                ctx.edited.set(name, true)) {
         ctx.mainTree->editedChanged(name);
         if (ctx.events)

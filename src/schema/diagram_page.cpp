@@ -89,7 +89,7 @@ DiagramPage::DiagramPage(SchemaDocument* document, SchemaEditor* editor, SchemaT
     setWidget(m_chart);
     buildBlocks();
     layoutDiagram(schemaType);
-    setAccessLevel(editor ? editor->accessLevel() : AccessLevel::Basic);
+    applyAccess();
     m_shownSet = m_doc ? m_doc->currParamSet() : 0;
     if (editor) {
         connect(editor, &SchemaEditor::activeParamSetChanged, this,
@@ -369,8 +369,12 @@ void DiagramPage::refreshMainTree() {
     emit mainTreeRefreshed();
 }
 
-void DiagramPage::setAccessLevel(AccessLevel level) {
-    m_accessLevel = level;
+AccessLevel DiagramPage::accessLevel() const {
+    return m_editor ? m_editor->accessLevel() : AccessLevel::Basic;
+}
+
+void DiagramPage::applyAccess() {
+    const AccessLevel level = accessLevel();
     for (DiagramPropertyList* list : m_lists)
         list->setReadOnly(level == AccessLevel::Basic);
     for (int n = 1; n <= Count; ++n)
@@ -394,7 +398,7 @@ void DiagramPage::applyRowRights(int blockNumber) {
         const QDomElement e = m_doc->element(perSet ? name + set : name);
         const bool locked =
             !e.isNull() &&
-            (AccessRule::isReadOnly(e.attribute(QStringLiteral("access")), m_accessLevel) ||
+            (AccessRule::isReadOnly(e.attribute(QStringLiteral("access")), accessLevel()) ||
              e.attribute(QStringLiteral("RO")) == QLatin1String("1"));
         list->setRowLocked(name, locked);
     }

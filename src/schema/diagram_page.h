@@ -43,7 +43,8 @@ public:
     DiagramPropertyList* blockList(int block) const;
     // The parameter set the blocks showed at their last refresh.
     int shownParamSet() const { return m_shownSet; }
-    AccessLevel accessLevel() const { return m_accessLevel; }
+    // The editor's level; Basic without an editor.
+    AccessLevel accessLevel() const;
 
     // Shows the document's values in one block. A value that does not convert is reported
     // with the row's caption; the rows after it are still shown.
@@ -62,7 +63,8 @@ public slots:
     // values behind it).
     void refreshMainTree();
     // Level 0 makes every block read-only; higher levels make them editable.
-    void setAccessLevel(AccessLevel level);
+    // Locks and unlocks the lists and rows after the access level changed.
+    void applyAccess();
     // The active set changed: the blocks show the new set, at once when the page is visible,
     // otherwise when it is next shown.
     void activeParamSetChanged(int set);
@@ -90,7 +92,6 @@ private:
     SchemaDocument* m_doc;
     SchemaEditor* m_editor;
     SchemaType m_schemaType;
-    AccessLevel m_accessLevel = AccessLevel::Basic;
     int m_shownSet = 0;
     bool m_refreshPending = false;
     DiagramChart* m_chart = nullptr;

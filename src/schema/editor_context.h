@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/access_level.h"
+#include "core/access_grant.h"
 #include "core/schema_types.h"
 #include "schema/display_units.h"
 #include "schema/edited_marks.h"
@@ -39,12 +39,17 @@ struct EditorContext {
     QHash<QString, double> outputFactors;
     ParameterTreeModel* mainTree = nullptr;
     ParameterTreeModel* monitorTree = nullptr;
-    AccessLevel accessLevel = AccessLevel::Basic;
+    // The program's grant when the window shares it; the editor's own otherwise.
+    const AccessGrant* sharedAccess = nullptr;
+    AccessGrant ownAccess;
     // Rows of the parameter tree edited and not yet written (deferred writing).
     EditedMarks edited;
     DriveSeam* seam = nullptr;
     EditorEvents* events = nullptr;
 
+    AccessLevel accessLevel() const {
+        return sharedAccess ? sharedAccess->level() : ownAccess.level();
+    }
     ParameterTreeModel* tree(TreeKind kind) const {
         return kind == TreeKind::Main ? mainTree : monitorTree;
     }

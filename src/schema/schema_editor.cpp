@@ -147,11 +147,15 @@ bool SchemaEditor::build(QString* error) {
     return true;
 }
 
+void SchemaEditor::shareAccess(const AccessGrant* grant) {
+    d->sharedAccess = grant;
+}
 void SchemaEditor::setAccessLevel(AccessLevel level) {
-    d->accessLevel = level;
+    Q_ASSERT(!d->sharedAccess); // a shared grant is set by its owner only
+    d->ownAccess.setLevel(level);
 }
 AccessLevel SchemaEditor::accessLevel() const {
-    return d->accessLevel;
+    return d->accessLevel();
 }
 void SchemaEditor::setDriveSeam(DriveSeam* seam) {
     d->seam = seam;
@@ -164,7 +168,7 @@ bool SchemaEditor::isReadOnly(const QString& name) const {
     const QDomElement e = d->doc ? d->doc->element(name) : QDomElement();
     if (e.isNull())
         return true;
-    return AccessRule::isReadOnly(e.attribute(QStringLiteral("access")), d->accessLevel) ||
+    return AccessRule::isReadOnly(e.attribute(QStringLiteral("access")), d->accessLevel()) ||
            e.attribute(QStringLiteral("RO")) == QLatin1String("1");
 }
 

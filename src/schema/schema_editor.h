@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/access_level.h"
+#include "core/access_grant.h"
 #include "core/schema_types.h"
 #include "schema/display_units.h"
 #include "schema/parameter_store.h"
@@ -51,7 +51,9 @@ public:
     // are left empty, never half-built.
     bool build(QString* error = nullptr);
 
-    // Access level of the window; decides which rows are read-only.
+    // The access level decides which rows are read-only. A window's editor reads the program's
+    // grant (not owned, outlives the editor); an editor on its own sets a level of its own.
+    void shareAccess(const AccessGrant* grant);
     void setAccessLevel(AccessLevel level);
     AccessLevel accessLevel() const;
     // Not owned; nullptr means offline.

@@ -149,7 +149,7 @@ TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {
     auto main = makeMainWindow();
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
-    QSignalSpy applied(form, &SchemaWindow::accessLevelApplied);
+    QSignalSpy applied(form, &SchemaWindow::accessApplied);
 
     main->applyAccessLevel(AccessLevel::Setup);
     main->applyAccessLevel(AccessLevel::Setup);

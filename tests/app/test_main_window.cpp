@@ -279,7 +279,7 @@ namespace {
 TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
     folder.useDeliveredSysFiles();
     auto main = makeMainWindow();
-    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
+    SchemaWindow* form = newSchemaThroughDialog(*main, SchemaType::Vic, 4);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->subWindow()->isMaximized());
     QWidget* controlPanel = form->modesSideArea()->itemAt(1)->widget();

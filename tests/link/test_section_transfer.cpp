@@ -15,9 +15,15 @@
 #include <QHash>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using TransferTables::Block;
 using TransferTables::Kind;
+
+// Test names and messages show the type by its short name.
+void PrintTo(SchemaType type, std::ostream* os) {
+    *os << SchemaTypes::shortName(type).toStdString();
+}
 
 namespace {
 

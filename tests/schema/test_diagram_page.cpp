@@ -434,12 +434,14 @@ TEST(DiagramPage, BlocksAreReadOnlyAtBasicLevel) {
     EXPECT_FALSE(w->post(8, "ZI_Tr", "5"));
     EXPECT_EQ(w->value("ZI_Tr1"), QStringLiteral("1.5"));
 
-    w->page->setAccessLevel(AccessLevel::User);
+    w->editor->setAccessLevel(AccessLevel::User);
+    w->page->applyAccess();
     EXPECT_TRUE(w->post(8, "ZI_Tr", "5"));
     EXPECT_EQ(w->value("ZI_Tr1"), QStringLiteral("5"));
     EXPECT_FALSE(w->post(1, "RS_Out", "1")); // read-only whatever the level
 
-    w->page->setAccessLevel(AccessLevel::Basic);
+    w->editor->setAccessLevel(AccessLevel::Basic);
+    w->page->applyAccess();
     EXPECT_FALSE(w->post(8, "ZI_Tr", "6"));
     EXPECT_EQ(w->value("ZI_Tr1"), QStringLiteral("5"));
 }
@@ -778,11 +780,13 @@ TEST(DiagramPage, RowsFollowTheAccessCodeAndRuleOfTheirValue) {
     ASSERT_TRUE(w);
     w->doc.element("ZI_Tt1").setAttribute("access", "200");
     w->doc.element("ZI_Tr1").setAttribute("RO", "1");
-    w->page->setAccessLevel(AccessLevel::User);
+    w->editor->setAccessLevel(AccessLevel::User);
+    w->page->applyAccess();
     EXPECT_FALSE(w->post(8, "ZI_Tt", "7")) << "a setup parameter at the user level";
     EXPECT_FALSE(w->post(8, "ZI_Tr", "7")) << "a value a rule fixes";
 
-    w->page->setAccessLevel(AccessLevel::Setup);
+    w->editor->setAccessLevel(AccessLevel::Setup);
+    w->page->applyAccess();
     EXPECT_TRUE(w->post(8, "ZI_Tt", "7"));
     EXPECT_EQ(w->value("ZI_Tt1"), QStringLiteral("7"));
     EXPECT_FALSE(w->post(8, "ZI_Tr", "7"));

@@ -225,11 +225,14 @@ TEST_F(OscilloscopeCaptureTest, MonitoringStoppedByStartRunsAgainAfterStop) {
     form->show();
     auto* box = form->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
     box->setCurrentIndex(box->findText(QStringLiteral("Скорость Nr")));
+    form->timeKnob()->setSelectedIndex(knobTenSeconds);
 
     monitoring->start();
     ASSERT_TRUE(monitoring->isRunning());
     form->start();
     EXPECT_FALSE(monitoring->isRunning());
+    EXPECT_TRUE(waitUntil([this] { return form->capture().length() >= 2; }, 5000))
+        << "samples while monitoring is stopped";
     form->stop();
     EXPECT_TRUE(monitoring->isRunning());
     EXPECT_TRUE(master().isPolling(Request::Monitoring) ||

@@ -25,7 +25,6 @@ DiagramWindow::DiagramWindow(int type)
     s.editor->setAccessLevel(AccessLevel::Setup);
     s.editor->setDriveSeam(&seam);
     page = std::make_unique<DiagramPage>(s.doc.get(), s.editor.get(), SchemaTypes::fromCode(type));
-    page->setAccessLevel(AccessLevel::Setup);
     page->refreshDiagram();
     page->resize(1600, 900);
     for (int n = 1; n <= 18; ++n) {
