@@ -102,8 +102,7 @@ void ControlPanel::build() {
     auto* resetRow = new QHBoxLayout;
     m_reset = new QPushButton(QStringLiteral("R"), this);
     m_reset->setFixedWidth(32);
-    connect(m_reset, &QPushButton::clicked, this,
-            [this] { m_engine->writeBit(QStringLiteral("Reset"), 1); });
+    connect(m_reset, &QPushButton::clicked, this, &ControlPanel::resetTrip);
     resetRow->addWidget(m_reset);
     resetRow->addWidget(new QLabel(QStringLiteral("ER RST"), this));
     resetRow->addStretch(1);
@@ -315,4 +314,16 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void ControlPanel::showCyclogramState(bool running) {
     m_startStop->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Старт"));
+}
+
+void ControlPanel::resetTrip() {
+    if (m_engine->driveState().referenceEnabled()) {
+        // Cleared of its trip, the drive would start again at once: ENABLE goes off first,
+        // on the wire ahead of the reset, and running again is the user's own ENABLE. Without
+        // that write going out no reset is sent either.
+        if (!m_engine->writeBit(QStringLiteral("Enable"), 0))
+            return;
+        m_engine->driveState().setReferenceEnabled(false);
+    }
+    m_engine->writeBit(QStringLiteral("Reset"), 1);
 }

@@ -87,6 +87,8 @@ private:
     // the steps came back to where they began.
     void sendSteps();
     void showCyclogramState(bool running);
+    // "R": the trip is reset with ENABLE off, so that the drive does not start again by itself.
+    void resetTrip();
 
     RequestEngine* m_engine;
     SchemaEditor* m_editor;
