@@ -19,6 +19,7 @@
 #include "live/control_panel.h"
 #include "live/live_monitors.h"
 #include "live/status_panel.h"
+#include "live/trip_banner.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -102,7 +103,15 @@ SchemaWindow::SchemaWindow(SchemaWindowHost* host, SchemaOrigin origin, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_nav);
-    splitter->addWidget(m_pages);
+    // A trip is shown above whichever page is open.
+    auto* pagesColumn = new QWidget(splitter);
+    auto* pagesLayout = new QVBoxLayout(pagesColumn);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pagesLayout->setSpacing(0);
+    m_tripBanner = new TripBanner(pagesColumn);
+    pagesLayout->addWidget(m_tripBanner);
+    pagesLayout->addWidget(m_pages, 1);
+    splitter->addWidget(pagesColumn);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
@@ -182,6 +191,8 @@ void SchemaWindow::attachMonitoring() {
     m_modesSide->show();
     connect(statusLine, &StatusLine::lookChanged, m_statusPanel,
             [this, statusLine] { m_statusPanel->showLook(statusLine->look()); });
+    connect(statusLine, &StatusLine::lookChanged, m_tripBanner,
+            [this, statusLine] { m_tripBanner->showTrips(statusLine->look().trips); });
 }
 
 void SchemaWindow::attachCompare() {

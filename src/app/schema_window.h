@@ -25,6 +25,7 @@ class QVBoxLayout;
 class SchemaEditor;
 class SchemaWindowHost;
 class StatusPanel;
+class TripBanner;
 
 // The window of one open schema: it shows the schema's workspace (document, register map,
 // trees, drive link, transfers) on its pages, draws the diagram and carries the task commands.
@@ -87,6 +88,8 @@ public:
     // Monitoring, the status line and the single-parameter monitor of the link.
     LiveMonitors* liveMonitors() const { return m_workspace->liveMonitors(); }
     StatusPanel* statusPanel() const { return m_statusPanel; }
+    // The strip above the pages that shows a trip; hidden while there is none.
+    TripBanner* tripBanner() const { return m_tripBanner; }
     // "Сравнить со схемой…" and "Сравнить с ПЧ"; nullptr until the schema is loaded.
     CompareCommands* compare() const { return m_compare.get(); }
     QString path() const { return m_path; }
@@ -189,6 +192,7 @@ private:
     SchemaWindowHost* m_host;
     std::unique_ptr<SchemaWorkspace> m_workspace;
     StatusPanel* m_statusPanel = nullptr;
+    TripBanner* m_tripBanner = nullptr;
     ControlPanel* m_controlPanel = nullptr;
     ActiveSetCommand* m_activeSet = nullptr;
     std::unique_ptr<CompareCommands> m_compare;

@@ -6,6 +6,10 @@
 #include "core/process_flags.h"
 #include "core/register_map.h"
 #include "link/drive_link.h"
+#include "live/control_panel.h"
+#include "live/cyclogram.h"
+#include "live/trip_banner.h"
+#include "live/two_position_switch.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
@@ -14,6 +18,13 @@
 #include "schema/parameter_row.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -72,6 +83,40 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     EXPECT_TRUE(form->connectAction->isEnabled());
     EXPECT_FALSE(form->receiveAllAction->isEnabled());
     EXPECT_TRUE(main->connectionSettingsAction->isEnabled());
+}
+
+// A trip shows in a red strip above the pages, as the status panel names it, until a status
+// line no longer reports it.
+TEST_F(DriveSessionTest, TripBannerShowsUntilTheTripIsReset) {
+    folder.useDeliveredSysFiles();
+    DriveSimProcess drive;
+    auto main = makeMainWindow();
+    SchemaWindow* form = onlineNewSchema(*main, drive);
+    ASSERT_NE(form, nullptr);
+    TripBanner* banner = form->tripBanner();
+    ControlPanel* panel = form->findChild<ControlPanel*>();
+    ASSERT_TRUE(banner && panel);
+    EXPECT_TRUE(banner->isHidden());
+
+    drive.ok("trip 4");
+    form->readStatusLineAction->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !banner->isHidden(); }, 5000));
+    EXPECT_EQ(banner->text(), "П4: C [Защита от сбоя в микропроцессорном ядре]");
+    EXPECT_TRUE(banner->isVisible());
+    // Above the page, over its whole width.
+    const QRect page(form->pages()->mapTo(form, QPoint()), form->pages()->size());
+    const QRect strip(banner->mapTo(form, QPoint()), banner->size());
+    EXPECT_LE(strip.bottom(), page.top());
+    EXPECT_EQ(strip.width(), page.width());
+    // Another page, the same strip.
+    form->setCurrentPage(SchemaWindow::ParamsPage);
+    EXPECT_TRUE(banner->isVisible());
+    form->setCurrentPage(SchemaWindow::ModesPage);
+
+    QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return banner->isHidden(); }, 5000));
+    EXPECT_EQ(drive.get("Status4"), 0);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }
 
 } // namespace
