@@ -138,7 +138,7 @@ void SchemaWindow::wireLink() {
     new TransferProgressView(transfer, this);
 
     connect(connectAction, &QAction::triggered, link, &DriveLink::connectDrive);
-    connect(disconnectAction, &QAction::triggered, link, &DriveLink::disconnectDrive);
+    connect(disconnectAction, &QAction::triggered, this, &SchemaWindow::disconnectAsked);
     connect(receiveAllAction, &QAction::triggered, transfer,
             [transfer] { transfer->receiveAll(ProcessFlags::compatibility()); });
     connect(transmitAllAction, &QAction::triggered, transfer,
@@ -581,6 +581,9 @@ void SchemaWindow::setOnline(bool online) {
 // One step over the complexity bound; to be split (questions, link, host) when it next changes.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool SchemaWindow::queryClose() {
+    // Before anything else: an answer "No" leaves the window and the drive as they were.
+    if (!confirmLeavingDrive(closeQuestion()))
+        return false;
     if (m_host && m_host->isOscilloscopeOpen())
         m_host->closeOscilloscope();
     if (m_modified) {
@@ -614,6 +617,30 @@ bool SchemaWindow::queryClose() {
             m_host->setMainColumnWidths(editor()->mainColumnWidths());
     }
     return true;
+}
+
+QString SchemaWindow::disconnectQuestion() {
+    return QStringLiteral("Привод включен (ENABLE). Разъединиться с ПЧ?");
+}
+
+QString SchemaWindow::closeQuestion() {
+    return QStringLiteral("Привод включен (ENABLE). Разъединиться с ПЧ и закрыть схему?");
+}
+
+bool SchemaWindow::driveEnabled() const {
+    return link() && link()->isOnline() && link()->engine()->driveState().referenceEnabled();
+}
+
+bool SchemaWindow::confirmLeavingDrive(const QString& question) const {
+    if (!driveEnabled())
+        return true;
+    return messages().ask(MessageSink::Kind::Warning, question, QString(),
+                          MessageSink::Yes | MessageSink::No) == MessageSink::Yes;
+}
+
+void SchemaWindow::disconnectAsked() {
+    if (confirmLeavingDrive(disconnectQuestion()))
+        link()->disconnectDrive();
 }
 
 void SchemaWindow::attachSubWindow(QMdiSubWindow* window) {

@@ -116,6 +116,11 @@ public:
     // --- closing --------------------------------------------------------------------------
     // The closing questions; true when the window may close.
     bool queryClose();
+    // Asked before "Разъединиться с ПЧ" and before closing while the drive is enabled.
+    static QString disconnectQuestion();
+    static QString closeQuestion();
+    // True when the drive is enabled (ENABLE on a connected link): leaving it asks first.
+    bool driveEnabled() const;
     // The sub-window holding this form; its close requests come here first.
     void attachSubWindow(QMdiSubWindow* window);
     QMdiSubWindow* subWindow() const { return m_subWindow; }
@@ -186,6 +191,10 @@ private:
     void attachMonitoring();
     void attachCompare();
     void syncLinkActions();
+    // "Разъединиться с ПЧ": asks first while the drive is enabled.
+    void disconnectAsked();
+    // The user's answer to leaving an enabled drive; true (nothing asked) when it is not.
+    bool confirmLeavingDrive(const QString& question) const;
     // The control panel with its cyclogram, the procedures and the active-set command.
     void attachControl();
 
