@@ -230,6 +230,7 @@ void SchemaWindow::showEvent(QShowEvent* event) {
     if (!m_linkSettingsRestored) {
         LinkSettingsStore::restore(*link(), m_heldFile);
         link()->loadSettingsFromMaster();
+        takeRunLine();
         m_linkSettingsRestored = true;
     }
     if (LiveMonitors* live = liveMonitors())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/schema_window_host.h"
+#include "link/connection_settings.h"
 #include "live/schema_workspace.h"
 
 #include <QMdiSubWindow>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class ActiveSetCommand;
@@ -110,6 +112,11 @@ public:
     // commands that depend on the level.
     void applyAccessLevel(AccessLevel level);
     bool isOnline() const { return m_online; }
+    // A line given as "key=value" words (port, mode rtu|ascii, baud, data-bits, parity
+    // none|odd|even, stop-bits, address) over the base settings; nothing when a word is not
+    // understood.
+    static std::optional<ConnectionSettings> runLine(const QString& text,
+                                                     const ConnectionSettings& base);
     // Set by the drive link when the drive is identified or the link drops.
     void setOnline(bool online);
 
@@ -191,6 +198,8 @@ private:
     void attachMonitoring();
     void attachCompare();
     void syncLinkActions();
+    // The line of this run (TORVANE_LINK), for a schema without settings of its own.
+    void takeRunLine();
     // "Разъединиться с ПЧ": asks first while the drive is enabled.
     void disconnectAsked();
     // The user's answer to leaving an enabled drive; true (nothing asked) when it is not.
