@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Torvane from the build tree.
 #   scripts/run.sh [ARGS...]          the program alone
-#   scripts/run.sh --demo [ARGS...]   a simulated drive behind "Port 1" first, then the program;
-#                                     the drive stops when the program ends. TORVANE_DEMO_ARGS
-#                                     adds simulator options (e.g. "--type SIO --size 2").
+#   scripts/run.sh --demo [ARGS...]   a simulated drive behind "Port 1" first, then the program,
+#                                     whose new schemas connect to it as they are; the drive
+#                                     stops when the program ends. TORVANE_DEMO_ARGS adds
+#                                     simulator options (e.g. "--type SIO --size 2").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=false
@@ -46,4 +47,9 @@ done
 echo "Simulated drive on Port 1 ($dir/drive): $(grep ready "$dir/drivesim.log")"
 echo "Its console: echo 'status 8 1' > $dir/console   (answers in $dir/drivesim.log)"
 export TORVANE_PORT1="$dir/drive"
+# The simulator's framing, speed and address for the windows of this run that have no
+# settings of their own: the first "Соединиться с ПЧ" reaches it.
+line=$(sed -n 's/^torvane-drivesim line: //p' "$dir/drivesim.log")
+export TORVANE_LINK="port=1 $line"
+echo "Its line: $TORVANE_LINK (for schemas without connection settings of their own)"
 "$bin/torvane" "$@"

@@ -19,6 +19,7 @@
 #include "live/control_panel.h"
 #include "live/live_monitors.h"
 #include "live/status_panel.h"
+#include "live/trip_banner.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -105,7 +106,15 @@ SchemaWindow::SchemaWindow(SchemaWindowHost* host, SchemaOrigin origin, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->addWidget(m_nav);
-    m_splitter->addWidget(m_pages);
+    // A trip is shown above whichever page is open.
+    auto* pagesColumn = new QWidget(m_splitter);
+    auto* pagesLayout = new QVBoxLayout(pagesColumn);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pagesLayout->setSpacing(0);
+    m_tripBanner = new TripBanner(pagesColumn);
+    pagesLayout->addWidget(m_tripBanner);
+    pagesLayout->addWidget(m_pages, 1);
+    m_splitter->addWidget(pagesColumn);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setChildrenCollapsible(false);
@@ -147,7 +156,7 @@ void SchemaWindow::wireLink() {
     new TransferProgressView(transfer, this);
 
     connect(connectAction, &QAction::triggered, link, &DriveLink::connectDrive);
-    connect(disconnectAction, &QAction::triggered, link, &DriveLink::disconnectDrive);
+    connect(disconnectAction, &QAction::triggered, this, &SchemaWindow::disconnectAsked);
     connect(receiveAllAction, &QAction::triggered, transfer,
             [transfer] { transfer->receiveAll(ProcessFlags::compatibility()); });
     connect(transmitAllAction, &QAction::triggered, transfer,
@@ -200,6 +209,8 @@ void SchemaWindow::attachMonitoring() {
     m_modesSide->show();
     connect(statusLine, &StatusLine::lookChanged, m_statusPanel,
             [this, statusLine] { m_statusPanel->showLook(statusLine->look()); });
+    connect(statusLine, &StatusLine::lookChanged, m_tripBanner,
+            [this, statusLine] { m_tripBanner->showTrips(statusLine->look().trips); });
 }
 
 void SchemaWindow::attachCompare() {
@@ -237,6 +248,7 @@ void SchemaWindow::showEvent(QShowEvent* event) {
     if (!m_linkSettingsRestored) {
         LinkSettingsStore::restore(*link(), m_heldFile);
         link()->loadSettingsFromMaster();
+        takeRunLine();
         m_linkSettingsRestored = true;
     }
     if (LiveMonitors* live = liveMonitors())
@@ -624,6 +636,9 @@ void SchemaWindow::setOnline(bool online) {
 // One step over the complexity bound; to be split (questions, link, host) when it next changes.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool SchemaWindow::queryClose() {
+    // Before anything else: an answer "No" leaves the window and the drive as they were.
+    if (!confirmLeavingDrive(closeQuestion()))
+        return false;
     if (m_host && m_host->isOscilloscopeOpen())
         m_host->closeOscilloscope();
     if (m_modified) {
@@ -657,6 +672,30 @@ bool SchemaWindow::queryClose() {
             m_host->setMainColumnWidths(editor()->mainColumnWidths());
     }
     return true;
+}
+
+QString SchemaWindow::disconnectQuestion() {
+    return QStringLiteral("Привод включен (ENABLE). Разъединиться с ПЧ?");
+}
+
+QString SchemaWindow::closeQuestion() {
+    return QStringLiteral("Привод включен (ENABLE). Разъединиться с ПЧ и закрыть схему?");
+}
+
+bool SchemaWindow::driveEnabled() const {
+    return link() && link()->isOnline() && link()->engine()->driveState().referenceEnabled();
+}
+
+bool SchemaWindow::confirmLeavingDrive(const QString& question) const {
+    if (!driveEnabled())
+        return true;
+    return messages().ask(MessageSink::Kind::Warning, question, QString(),
+                          MessageSink::Yes | MessageSink::No) == MessageSink::Yes;
+}
+
+void SchemaWindow::disconnectAsked() {
+    if (confirmLeavingDrive(disconnectQuestion()))
+        link()->disconnectDrive();
 }
 
 void SchemaWindow::attachSubWindow(QMdiSubWindow* window) {

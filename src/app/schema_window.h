@@ -2,6 +2,7 @@
 
 #include "app/schema_window_host.h"
 #include "core/schema_types.h"
+#include "link/connection_settings.h"
 #include "live/schema_workspace.h"
 
 #include <QMdiSubWindow>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class ActiveSetCommand;
@@ -27,6 +29,7 @@ class QVBoxLayout;
 class SchemaEditor;
 class SchemaWindowHost;
 class StatusPanel;
+class TripBanner;
 
 // The window of one open schema: it shows the schema's workspace (document, register map,
 // trees, drive link, transfers) on its pages, draws the diagram and carries the task commands.
@@ -90,6 +93,8 @@ public:
     // Monitoring, the status line and the single-parameter monitor of the link.
     LiveMonitors* liveMonitors() const { return m_workspace->liveMonitors(); }
     StatusPanel* statusPanel() const { return m_statusPanel; }
+    // The strip above the pages that shows a trip; hidden while there is none.
+    TripBanner* tripBanner() const { return m_tripBanner; }
     // "Сравнить со схемой…" and "Сравнить с ПЧ"; nullptr until the schema is loaded.
     CompareCommands* compare() const { return m_compare.get(); }
     QString path() const { return m_path; }
@@ -111,12 +116,22 @@ public:
     // on the level follow.
     void applyAccess();
     bool isOnline() const { return m_online; }
+    // A line given as "key=value" words (port, mode rtu|ascii, baud, data-bits, parity
+    // none|odd|even, stop-bits, address) over the base settings; nothing when a word is not
+    // understood.
+    static std::optional<ConnectionSettings> runLine(const QString& text,
+                                                     const ConnectionSettings& base);
     // Set by the drive link when the drive is identified or the link drops.
     void setOnline(bool online);
 
     // --- closing --------------------------------------------------------------------------
     // The closing questions; true when the window may close.
     bool queryClose();
+    // Asked before "Разъединиться с ПЧ" and before closing while the drive is enabled.
+    static QString disconnectQuestion();
+    static QString closeQuestion();
+    // True when the drive is enabled (ENABLE on a connected link): leaving it asks first.
+    bool driveEnabled() const;
     // The sub-window holding this form; its close requests come here first.
     void attachSubWindow(QMdiSubWindow* window);
     QMdiSubWindow* subWindow() const { return m_subWindow; }
@@ -192,12 +207,19 @@ private:
     void attachMonitoring();
     void attachCompare();
     void syncLinkActions();
+    // The line of this run (TORVANE_LINK), for a schema without settings of its own.
+    void takeRunLine();
+    // "Разъединиться с ПЧ": asks first while the drive is enabled.
+    void disconnectAsked();
+    // The user's answer to leaving an enabled drive; true (nothing asked) when it is not.
+    bool confirmLeavingDrive(const QString& question) const;
     // The control panel with its cyclogram, the procedures and the active-set command.
     void attachControl();
 
     SchemaWindowHost* m_host;
     std::unique_ptr<SchemaWorkspace> m_workspace;
     StatusPanel* m_statusPanel = nullptr;
+    TripBanner* m_tripBanner = nullptr;
     ControlPanel* m_controlPanel = nullptr;
     ActiveSetCommand* m_activeSet = nullptr;
     std::unique_ptr<CompareCommands> m_compare;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -45,6 +46,8 @@ ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogra
     : QGroupBox(QStringLiteral(" Панель управления "), parent), m_engine(engine), m_editor(editor),
       m_cyclogram(cyclogram), m_beep([] { QApplication::beep(); }) {
     setObjectName(QStringLiteral("ControlPanel"));
+    m_progressRefresh.setInterval(ProgressRefreshMs);
+    connect(&m_progressRefresh, &QTimer::timeout, this, &ControlPanel::showCyclogramProgress);
     m_stepsSettle.setSingleShot(true);
     m_stepsSettle.setInterval(StepSettleMs);
     connect(&m_stepsSettle, &QTimer::timeout, this, &ControlPanel::sendSteps);
@@ -63,7 +66,7 @@ ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogra
     }
     if (m_cyclogram) {
         connect(m_cyclogram, &Cyclogram::runningChanged, this, &ControlPanel::showCyclogramState);
-        connect(m_cyclogram, &Cyclogram::referenceStored, this, &ControlPanel::showReference);
+        connect(m_cyclogram, &Cyclogram::referenceStored, this, &ControlPanel::showCyclogramStep);
         showCyclogramState(m_cyclogram->isRunning());
     }
     followDriveState();
@@ -72,6 +75,7 @@ ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogra
 
 ControlPanel::~ControlPanel() {
     m_stepsSettle.stop();
+    m_progressRefresh.stop();
     m_track->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
@@ -102,8 +106,7 @@ void ControlPanel::build() {
     auto* resetRow = new QHBoxLayout;
     m_reset = new QPushButton(QStringLiteral("R"), this);
     m_reset->setFixedWidth(32);
-    connect(m_reset, &QPushButton::clicked, this,
-            [this] { m_engine->writeBit(QStringLiteral("Reset"), 1); });
+    connect(m_reset, &QPushButton::clicked, this, &ControlPanel::resetTrip);
     resetRow->addWidget(m_reset);
     resetRow->addWidget(new QLabel(QStringLiteral("ER RST"), this));
     resetRow->addStretch(1);
@@ -142,6 +145,9 @@ void ControlPanel::build() {
             m_cyclogram->start();
     });
     reference->addWidget(m_startStop);
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("CyclogramProgress"));
+    reference->addWidget(m_progress);
     m_choice = new QComboBox(this);
     m_choice->addItem(QStringLiteral("Циклограмма"));
     reference->addWidget(m_choice);
@@ -315,4 +321,50 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void ControlPanel::showCyclogramState(bool running) {
     m_startStop->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Старт"));
+    // The profile gives the reference while it plays: the edit and the bar only show it.
+    if (running) {
+        m_stepsSettle.stop();
+        m_edit->setModified(false);
+        m_progressRefresh.start();
+    } else {
+        m_progressRefresh.stop();
+    }
+    m_edit->setReadOnly(running);
+    m_track->setEnabled(!running);
+    showCyclogramProgress();
+    showReference();
+}
+
+void ControlPanel::showCyclogramStep() {
+    if (m_cyclogram->isRunning()) {
+        m_stepsSettle.stop();
+        m_edit->setModified(false);
+    }
+    showReference();
+    showCyclogramProgress();
+}
+
+void ControlPanel::showCyclogramProgress() {
+    const int row = m_cyclogram ? m_cyclogram->playingRow() : 0;
+    if (row == 0) {
+        m_progress->clear();
+        return;
+    }
+    const double seconds = m_cyclogram->rowTimeLeftMs() / 1000.0;
+    m_progress->setText(QStringLiteral("Шаг %1 из %2, осталось %3 с")
+                            .arg(row)
+                            .arg(m_cyclogram->table().rowCount())
+                            .arg(QLocale().toString(seconds, 'f', 1)));
+}
+
+void ControlPanel::resetTrip() {
+    if (m_engine->driveState().referenceEnabled()) {
+        // Cleared of its trip, the drive would start again at once: ENABLE goes off first,
+        // on the wire ahead of the reset, and running again is the user's own ENABLE. Without
+        // that write going out no reset is sent either.
+        if (!m_engine->writeBit(QStringLiteral("Enable"), 0))
+            return;
+        m_engine->driveState().setReferenceEnabled(false);
+    }
+    m_engine->writeBit(QStringLiteral("Reset"), 1);
 }

@@ -6,6 +6,7 @@
 
 class Cyclogram;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class ReferenceTrackBar;
@@ -54,6 +55,10 @@ public:
     QComboBox* unitBox() const { return m_unit; }
     QPushButton* cyclogramButton() const { return m_startStop; }
     QComboBox* cyclogramChoice() const { return m_choice; }
+    // Where a playing cyclogram is: its row and the time the row has left; empty when stopped.
+    QLabel* cyclogramProgress() const { return m_progress; }
+    // The progress is redrawn this often while a cyclogram plays.
+    static constexpr int ProgressRefreshMs = 200;
 
     // The display format of the reference edit ("####0.##").
     static QString formatReference(double value);
@@ -87,6 +92,12 @@ private:
     // the steps came back to where they began.
     void sendSteps();
     void showCyclogramState(bool running);
+    // A cyclogram step was stored: shown at once, whatever input was under way (none can be
+    // given while a profile plays).
+    void showCyclogramStep();
+    void showCyclogramProgress();
+    // "R": the trip is reset with ENABLE off, so that the drive does not start again by itself.
+    void resetTrip();
 
     RequestEngine* m_engine;
     SchemaEditor* m_editor;
@@ -102,6 +113,8 @@ private:
     QComboBox* m_unit = nullptr;
     QPushButton* m_startStop = nullptr;
     QComboBox* m_choice = nullptr;
+    QLabel* m_progress = nullptr;
+    QTimer m_progressRefresh;
 
     double m_value = 0.0;
     double m_minimum = -1000.0;

@@ -69,10 +69,12 @@ void Cyclogram::tick() {
     m_timer.stop();
     // The file was checked when read: the step is always a row of the table.
     const QVector<double>& row = m_table.rows.at(m_step - 1);
+    // The row and its time are known before the panel is told of its reference.
+    m_playing = m_step;
+    m_step = int(row.at(3));
+    m_dueMs += int(row.at(2));
     m_doc->setNumber(referenceName, row.at(1) / RpmPerRadS);
     emit referenceStored();
-    const int period = int(row.at(2));
-    m_step = int(row.at(3));
     if (m_step == 0) {
         // The last row's reference is not sent: the profile ends with 0.
         halt();
@@ -88,8 +90,13 @@ void Cyclogram::tick() {
             return;
         }
     }
-    m_dueMs += period;
     m_timer.start(int(std::max<qint64>(0, m_dueMs - m_clock.elapsed())));
+}
+
+int Cyclogram::rowTimeLeftMs() const {
+    if (m_playing == 0)
+        return 0;
+    return int(std::max<qint64>(0, m_dueMs - m_clock.elapsed()));
 }
 
 void Cyclogram::stop() {
@@ -105,6 +112,7 @@ void Cyclogram::halt() {
     m_engine->busy().clear(BusyMark::CyclogramStep);
     m_timer.stop();
     m_step = 0;
+    m_playing = 0;
     m_doc->setNumber(referenceName, 0.0);
     emit referenceStored();
     // Ahead of whatever waits for the line, and instead of a step that has not gone out.

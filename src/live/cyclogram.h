@@ -53,6 +53,10 @@ public:
     bool isRunning() const { return m_step != 0; }
     // 1-based row played next; 0 when stopped.
     int currentStep() const { return m_step; }
+    // 1-based row whose speed the drive has now; 0 before the first row and when stopped.
+    int playingRow() const { return m_playing; }
+    // How long the playing row has yet to run, in ms (0 when no row plays).
+    int rowTimeLeftMs() const;
     const CyclogramTable& table() const { return m_table; }
 
     // Rows hold the speed in "об/мин"; the drive takes rad/s.
@@ -80,6 +84,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_dueMs = 0;
     int m_step = 0;
+    int m_playing = 0;
     Limits m_limits;
     std::function<void()> m_pauseMonitor;
     std::function<void()> m_resumeMonitor;

@@ -47,6 +47,10 @@ struct ListRow {
     bool hexadecimal; // otherwise a digit above 9 has no entry
     const char* const* texts;
     int count;
+    unsigned trips; // bit n: entry n is a trip (the drive stopped on a protection)
+    // A digit without an entry is taken for a trip: a protection this program cannot name is
+    // still one. Not for П5, whose bit 1 only colours П6.
+    bool unknownTrips;
 };
 
 const char* const p1Texts[] = {inactive, "Х [Программная максимально-токовая защита]",
@@ -85,15 +89,17 @@ template <std::size_t N> constexpr int countOf(const char* const (&)[N]) {
     return int(N);
 }
 
+// П2's first two entries are the pre-charge and braking units at work, its last two the link
+// switched off and the debug mode's blocking: states, not trips.
 const ListRow listRows[] = {
-    {P1, Colour::Red, 0xF, false, p1Texts, countOf(p1Texts)},
-    {P2, Colour::Red, 0xF, false, p2Texts, countOf(p2Texts)},
-    {P3, Colour::Red, 0xF, false, p3Texts, countOf(p3Texts)},
-    {P4, Colour::Red, 0xF, false, p4Texts, countOf(p4Texts)},
-    {P5, Colour::Yellow, 0x3, true, p5Texts, countOf(p5Texts)},
+    {P1, Colour::Red, 0xF, false, p1Texts, countOf(p1Texts), 0b110, true},
+    {P2, Colour::Red, 0xF, false, p2Texts, countOf(p2Texts), 0b111000, true},
+    {P3, Colour::Red, 0xF, false, p3Texts, countOf(p3Texts), 0b110, true},
+    {P4, Colour::Red, 0xF, false, p4Texts, countOf(p4Texts), 0b111111110, true},
+    {P5, Colour::Yellow, 0x3, true, p5Texts, countOf(p5Texts), 0b10, false},
     // Off yellow; on red, or yellow beside a converter temperature warning (below).
-    {P6, Colour::Yellow, 0xF, false, p6Texts, countOf(p6Texts)},
-    {P13, Colour::Green, 0xF, false, p13Texts, countOf(p13Texts)},
+    {P6, Colour::Yellow, 0xF, false, p6Texts, countOf(p6Texts), 0b110, true},
+    {P13, Colour::Green, 0xF, false, p13Texts, countOf(p13Texts), 0, false},
 };
 
 // Rows with a lamp of their own and one on the child row, by digit 0..3 (row, child);
@@ -143,6 +149,25 @@ bool hasPowerMode(SchemaType schemaType) {
            schemaType == SchemaType::Vio;
 }
 
+// The text and lamp a list row shows for its digit; true when that is a trip.
+bool showListEntry(const ListRow& l, int digit, int p5Digit, StatusRowLook* row) {
+    int index = digit & l.mask;
+    if (l.row == P3 && index == 4)
+        index = 0;
+    const bool known = (l.hexadecimal || index <= 9) && index < l.count;
+    if (!known) {
+        row->text = QStringLiteral("[Код %1]").arg(hexDigit(digit));
+        row->lamp = lampOf(l.colour, false);
+        return l.unknownTrips;
+    }
+    row->text = QString::fromUtf8(l.texts[index]);
+    if (l.row == P6 && index != 0)
+        row->lamp = (p5Digit & 0x2) ? StatusLamp::YellowOn : StatusLamp::RedOn;
+    else
+        row->lamp = lampOf(l.colour, index != 0);
+    return (l.trips & (1u << index)) != 0;
+}
+
 } // namespace
 
 const char* statusLampName(StatusLamp lamp) {
@@ -188,26 +213,15 @@ StatusLook decode(const std::array<int, StatusRegisterCount>& registers, SchemaT
     look.driveUnblocked.reset();
     look.referenceEnabled.reset();
     look.statusText = statusText(registers);
+    look.trips.clear();
     auto digit = [&](Row row) { return registers[std::size_t(row)] & 0xF; };
 
     for (const ListRow& l : listRows) {
         if (l.row == P3 && !hasSpeedTrips(schemaType))
             continue;
-        int index = digit(l.row) & l.mask;
-        if (l.row == P3 && index == 4)
-            index = 0;
         StatusRowLook& row = look.rows[std::size_t(l.row)];
-        const bool known = (l.hexadecimal || index <= 9) && index < l.count;
-        if (!known) {
-            row.text = QStringLiteral("[Код %1]").arg(hexDigit(digit(l.row)));
-            row.lamp = lampOf(l.colour, false);
-            continue;
-        }
-        row.text = QString::fromUtf8(l.texts[index]);
-        if (l.row == P6 && index != 0)
-            row.lamp = (digit(P5) & 0x2) ? StatusLamp::YellowOn : StatusLamp::RedOn;
-        else
-            row.lamp = lampOf(l.colour, index != 0);
+        if (showListEntry(l, digit(l.row), digit(P5), &row))
+            look.trips << row.label + QStringLiteral(": ") + row.text;
     }
 
     for (const TwoLampRow& t : twoLampRows) {

@@ -3,6 +3,7 @@
 #include "core/schema_types.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -30,6 +31,9 @@ struct StatusLook {
     std::array<StatusRowLook, StatusRowCount> rows;
     // Fourteen characters: the twelve hexadecimal digits, blanks after the 6th and the 9th.
     QString statusText;
+    // The trips the drive reports, each as its row shows it ("П4: C [Защита от ...]"); empty
+    // while it reports none.
+    QStringList trips;
     // Set only by a status line whose position 8 carries a known value.
     std::optional<bool> driveUnblocked;
     std::optional<bool> referenceEnabled;

@@ -6,6 +6,10 @@
 #include "core/process_flags.h"
 #include "core/register_map.h"
 #include "link/drive_link.h"
+#include "live/control_panel.h"
+#include "live/cyclogram.h"
+#include "live/trip_banner.h"
+#include "live/two_position_switch.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
@@ -14,6 +18,13 @@
 #include "schema/parameter_row.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -72,6 +83,135 @@ TEST_F(DriveSessionTest, ConnectEditAndLoseTheDrive) {
     EXPECT_TRUE(form->connectAction->isEnabled());
     EXPECT_FALSE(form->receiveAllAction->isEnabled());
     EXPECT_TRUE(main->connectionSettingsAction->isEnabled());
+}
+
+// A trip shows in a red strip above the pages, as the status panel names it, until a status
+// line no longer reports it.
+TEST_F(DriveSessionTest, TripBannerShowsUntilTheTripIsReset) {
+    folder.useDeliveredSysFiles();
+    DriveSimProcess drive;
+    auto main = makeMainWindow();
+    SchemaWindow* form = onlineNewSchema(*main, drive);
+    ASSERT_NE(form, nullptr);
+    TripBanner* banner = form->tripBanner();
+    ControlPanel* panel = form->findChild<ControlPanel*>();
+    ASSERT_TRUE(banner && panel);
+    EXPECT_TRUE(banner->isHidden());
+
+    drive.ok("trip 4");
+    form->readStatusLineAction->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !banner->isHidden(); }, 5000));
+    EXPECT_EQ(banner->text(), "П4: C [Защита от сбоя в микропроцессорном ядре]");
+    EXPECT_TRUE(banner->isVisible());
+    // Above the page, over its whole width.
+    const QRect page(form->pages()->mapTo(form, QPoint()), form->pages()->size());
+    const QRect strip(banner->mapTo(form, QPoint()), banner->size());
+    EXPECT_LE(strip.bottom(), page.top());
+    EXPECT_EQ(strip.width(), page.width());
+    // Another page, the same strip.
+    form->setCurrentPage(SchemaWindow::ParamsPage);
+    EXPECT_TRUE(banner->isVisible());
+    form->setCurrentPage(SchemaWindow::ModesPage);
+
+    QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return banner->isHidden(); }, 5000));
+    EXPECT_EQ(drive.get("Status4"), 0);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+// Disconnect and closing ask first while the drive is enabled: "No" leaves the window online
+// and the drive as it was; "Yes" goes on, and Disconnect still stops a playing profile with
+// reference 0 on the wire. With ENABLE off nothing is asked.
+TEST_F(DriveSessionTest, LeavingAnEnabledDriveAsksFirst) {
+    folder.useDeliveredSysFiles();
+    DriveSimProcess drive;
+    auto main = makeMainWindow();
+    QPointer<SchemaWindow> form = onlineNewSchema(*main, drive);
+    ASSERT_FALSE(form.isNull());
+    ControlPanel* panel = form->findChild<ControlPanel*>();
+    ASSERT_NE(panel, nullptr);
+    QTemporaryDir dir;
+    const QString profile = dir.filePath("long.cgm");
+    {
+        QFile f(profile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1 300 60000 1\n");
+    }
+    form->workspace()->cyclogram()->setFilePath(profile);
+
+    const auto enable = [&](bool on) {
+        if (!form->isOnline()) {
+            form->connectAction->trigger();
+            ASSERT_TRUE(waitUntil([&] { return form->isOnline(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, 5000));
+        }
+        if (panel->enableSwitch()->isOn() != on)
+            QTest::mouseClick(panel->enableSwitch(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return drive.get("Enable") == int(on); }, 5000));
+        ASSERT_EQ(panel->enableSwitch()->isOn(), on);
+    };
+    const auto play = [&] {
+        QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return drive.get("Step0Nr") == 31; }, 5000)); // 300 об/мин
+    };
+    const auto disconnect = [&] { form->disconnectAction->trigger(); };
+    const auto closeWindow = [&] { form->subWindow()->close(); };
+    const auto closeProgram = [&] { main->close(); };
+    struct Case {
+        const char* what;
+        bool enabled;
+        bool playing;
+        std::function<void()> leave;
+        QString question; // empty: none asked
+        MessageSink::Button answer;
+        bool online; // afterwards
+    } cases[] = {
+        {"Disconnect, No", true, true, disconnect, SchemaWindow::disconnectQuestion(),
+         MessageSink::No, true},
+        {"close the window, No", true, false, closeWindow, SchemaWindow::closeQuestion(),
+         MessageSink::No, true},
+        {"exit, No", true, false, closeProgram, SchemaWindow::closeQuestion(), MessageSink::No,
+         true},
+        {"exit, dismissed", true, false, closeProgram, SchemaWindow::closeQuestion(),
+         MessageSink::Cancel, true},
+        {"Disconnect, ENABLE off", false, false, disconnect, QString(), MessageSink::No, false},
+        {"Disconnect, Yes", true, true, disconnect, SchemaWindow::disconnectQuestion(),
+         MessageSink::Yes, false},
+        {"exit, Yes", true, false, closeProgram, SchemaWindow::closeQuestion(), MessageSink::Yes,
+         false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(form.isNull()) << c.what;
+        enable(c.enabled);
+        if (c.playing)
+            play();
+        // Only the question asked here: the identification has changed the new schema.
+        form->setModified(false);
+        recorder.clear();
+        recorder.answers = {c.answer};
+        c.leave();
+        EXPECT_EQ(recorder.texts(), c.question.isEmpty() ? QStringList() : QStringList{c.question})
+            << c.what;
+        recorder.answers.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.online) {
+            ASSERT_FALSE(form.isNull()) << c.what;
+            EXPECT_TRUE(form->isOnline()) << c.what;
+            EXPECT_TRUE(main->isVisible()) << c.what;
+            EXPECT_EQ(drive.get("Enable"), 1) << c.what;
+            EXPECT_EQ(form->workspace()->cyclogram()->isRunning(), c.playing) << c.what;
+            if (c.playing) {
+                form->workspace()->cyclogram()->stop();
+                ASSERT_TRUE(waitUntil([&] { return drive.get("Step0Nr") == 0; }, 5000));
+            }
+        } else {
+            EXPECT_TRUE(form.isNull() || !form->isOnline()) << c.what;
+            // The drive's reference is 0 before the line closed.
+            EXPECT_EQ(drive.get("Step0Nr"), 0) << c.what;
+            EXPECT_EQ(drive.get("Step0Nr_fr"), 0) << c.what;
+        }
+    }
+    EXPECT_TRUE(form.isNull()) << "the window did not close on Yes";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -308,6 +309,72 @@ TEST_F(LinkSettingsTest, SaveAsTakesTheWindowsSettingsToTheNewName) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(b->link()->settings().slaveAddress, 21);
     EXPECT_EQ(a->link()->settings().slaveAddress, 1);
+}
+
+// The line a script gives the program for one run, as "key=value" words over the window's
+// settings; a word that is not understood leaves the whole line out.
+TEST(RunLine, WordsSetTheirFieldsAndAnythingElseIsRefused) {
+    ConnectionSettings base;
+    base.timeout = 700;
+    const std::optional<ConnectionSettings> all = SchemaWindow::runLine(
+        "port=3 mode=rtu baud=9600 data-bits=7 parity=even stop-bits=1 address=5", base);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(all->port, 3);
+    EXPECT_EQ(all->protocolMode, 0);
+    EXPECT_EQ(all->baudRate(), 9600);
+    EXPECT_EQ(all->dataBits, 0);
+    EXPECT_EQ(all->parity, 2);
+    EXPECT_EQ(all->stopBits, 0);
+    EXPECT_EQ(all->slaveAddress, 5);
+    EXPECT_EQ(all->timeout, 700);
+
+    const std::optional<ConnectionSettings> one = SchemaWindow::runLine("mode=ASCII", base);
+    ASSERT_TRUE(one.has_value());
+    ConnectionSettings expected = base;
+    expected.protocolMode = 1;
+    EXPECT_EQ(*one, expected);
+
+    for (const char* bad : {"", "mode=tcp", "baud=12345", "port=9", "port=0", "address=248",
+                            "speed=19200", "port", "port=1 parity=mark", "data-bits=x"})
+        EXPECT_FALSE(SchemaWindow::runLine(QString::fromLatin1(bad), base).has_value()) << bad;
+}
+
+// A run started with a line (the demo's simulated drive): a new schema connects with it at the
+// first "Соединиться с ПЧ"; a schema with settings of its own keeps them, in the window and in
+// the store.
+TEST_F(LinkSettingsTest, TheRunsLineConnectsNewSchemasAndLeavesOwnSettingsAlone) {
+    folder.useDeliveredSysFiles();
+    DriveSimProcess::Config config;
+    config.address = 4;
+    DriveSimProcess drive(config); // RTU, which the program does not start with
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    drive.usePort(2);
+    qputenv("TORVANE_LINK", "port=2 mode=rtu baud=19200 address=4");
+    const auto unset = qScopeGuard([] { qunsetenv("TORVANE_LINK"); });
+    auto main = makeMainWindow();
+
+    const QString own = folder.writeSchema("own.xml", 2, 4);
+    {
+        auto store = SettingsStore::open();
+        store->beginGroup(LinkSettingsStore::groupOf(own));
+        store->setValue("Mbaxp1.ProtocolMode", 1);
+        store->setValue("Connect_SlaveID", 9);
+    }
+    SchemaWindow* kept = main->openSchema(own);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(settingsOf(kept), describe(1, 9, 500, 1));
+
+    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(settingsOf(form), describe(2, 4, 500, 0));
+    form->connectAction->trigger();
+    EXPECT_TRUE(waitUntil([&] { return form->isOnline(); }, 10000))
+        << recorder.texts().join('|').toStdString();
+
+    close(*main, kept);
+    EXPECT_EQ(storedFor(own, "Mbaxp1.ProtocolMode").toInt(), 1);
+    EXPECT_EQ(storedFor(own, "Connect_SlaveID").toInt(), 9);
 }
 
 } // namespace

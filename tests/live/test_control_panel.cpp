@@ -363,15 +363,63 @@ TEST_F(ControlPanelTest, AStatusAnswerOlderThanTheClickDoesNotFlipTheSwitch) {
     EXPECT_TRUE(sw->isOn());
 }
 
-TEST_F(ControlPanelTest, ResetButtonClearsATripInTheDrive) {
-    live.link.sim->ok(QStringLiteral("trip 4"));
-    ASSERT_NE(live.link.sim->get(QStringLiteral("Status4")), 0);
-    QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
-    ASSERT_TRUE(
-        waitUntil([&] { return live.link.sim->get(QStringLiteral("Status4")) == 0; }, 5000));
-    const auto writes = live.log->coilWritesAt(live.address(QStringLiteral("Reset")));
-    ASSERT_EQ(writes.size(), 1);
-    EXPECT_EQ(writes[0].words.value(0), 1);
+// "R" clears a trip. A drive cleared of its trip with ENABLE still on would start again by
+// itself: ENABLE goes off first, on the wire ahead of the reset, and the motor runs again only
+// when the user switches ENABLE on.
+TEST_F(ControlPanelTest, ResetClearsATripAndNeverRestartsTheMotor) {
+    const int enable = live.address(QStringLiteral("Enable"));
+    const int reset = live.address(QStringLiteral("Reset"));
+    // The motor is driven: the simulated drive's relay 1.
+    const auto motorDriven = [this] {
+        return live.link.sim->get(QStringLiteral("ROUT1_State")) == 1;
+    };
+    const auto setSwitch = [this](TwoPositionSwitch* sw, bool on) {
+        if (sw->isOn() != on)
+            QTest::mouseClick(sw, Qt::LeftButton);
+        ASSERT_EQ(sw->isOn(), on);
+    };
+    struct Case {
+        const char* what;
+        bool enabled;
+        QVector<int> bits; // the command bits written by "R", in order on the wire
+    } cases[] = {
+        {"ENABLE on", true, {enable, reset}},
+        {"ENABLE off", false, {reset}},
+    };
+    typeAndSend(QStringLiteral("1200"));
+    for (const Case& c : cases) {
+        setSwitch(panel->blcOffSwitch(), true);
+        setSwitch(panel->enableSwitch(), c.enabled);
+        ASSERT_TRUE(live.settle());
+        ASSERT_TRUE(waitUntil([&] { return motorDriven() == c.enabled; }, 5000)) << c.what;
+        live.link.sim->ok(QStringLiteral("trip 4"));
+        ASSERT_NE(live.link.sim->get(QStringLiteral("Status4")), 0);
+        ASSERT_TRUE(waitUntil([&] { return !motorDriven(); }, 5000)) << c.what;
+        const int before = live.log->writes.size();
+
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        EXPECT_FALSE(panel->enableSwitch()->isOn()) << c.what;
+        ASSERT_TRUE(
+            waitUntil([&] { return live.link.sim->get(QStringLiteral("Status4")) == 0; }, 5000))
+            << c.what;
+        ASSERT_TRUE(live.settle());
+        ASSERT_TRUE(waitUntil([&] { return live.link.link->master()->pendingCount() == 0; }, 5000));
+        QVector<int> bits;
+        for (const WriteLog::Write& w : live.log->writes.mid(before)) {
+            bits << w.address;
+            // ENABLE written off, the reset bit set.
+            EXPECT_EQ(w.words.value(0), w.address == reset ? 1 : 0) << c.what;
+        }
+        EXPECT_EQ(bits, c.bits) << c.what;
+        EXPECT_EQ(live.link.sim->get(QStringLiteral("Enable")), 0) << c.what;
+        // Some fifteen steps of the simulated drive: it stays at rest, and the switch shows
+        // what the drive reports.
+        EXPECT_FALSE(waitUntil(motorDriven, 300)) << c.what;
+        EXPECT_FALSE(panel->enableSwitch()->isOn()) << c.what;
+    }
+    // Running again is the user's ENABLE.
+    setSwitch(panel->enableSwitch(), true);
+    EXPECT_TRUE(waitUntil(motorDriven, 5000));
 }
 
 TEST_F(ControlPanelTest, EnabledOnlyOnlineAndUnitBoxOnlyShows) {

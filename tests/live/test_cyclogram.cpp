@@ -1,17 +1,23 @@
 #include "live/cyclogram.h"
 
+#include "core/number_text.h"
 #include "core/process_flags.h"
 #include "link/modbus/modbus_master.h"
 #include "live/control_panel.h"
+#include "live/reference_track_bar.h"
 #include "message_recorder.h"
 #include "support/live_link.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -48,7 +54,7 @@ protected:
     }
 
     QString writeProfile(const QString& name, const QByteArray& text) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -101,6 +107,59 @@ TEST_F(CyclogramTest, TwoRowProfileSendsItsSpeedThenStopsWithZero) {
     EXPECT_FALSE(live.engine()->busy().has(BusyMark::CyclogramStep));
     EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), 0.0, 1e-9);
     EXPECT_TRUE(recorder.entries.isEmpty());
+}
+
+// While a profile plays the reference edit and bar show the playing row's speed, with the row
+// and the time it has left beside them; they only show it: nothing the user does there, and
+// nothing they show, is sent.
+TEST_F(CyclogramTest, PanelFollowsThePlayingRowAndSendsNothingOfItsOwn) {
+    cyclogram->setFilePath(
+        writeProfile(QStringLiteral("three.cgm"), "1 300 600 2\n2 -750 600 3\n3 450 600 0\n"));
+    ControlPanel panel(live.engine(), live.link.editor, cyclogram);
+    panel.setOnline(true);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_NEAR(live.link.editor->referenceState().factor, Cyclogram::RpmPerRadS, 1e-9);
+    const int framesBefore = live.log->writes.size();
+    const int before = referenceWrites().size();
+    QTest::mouseClick(panel.cyclogramButton(), Qt::LeftButton);
+    ASSERT_TRUE(cyclogram->isRunning());
+
+    const double rpm[] = {300, -750};
+    for (int row = 1; row <= 2; ++row) {
+        ASSERT_TRUE(waitUntil([&] { return cyclogram->playingRow() == row; }, 5000)) << row;
+        const double speed = rpm[row - 1];
+        EXPECT_DOUBLE_EQ(NumberText::toNumber(panel.referenceEdit()->text()), speed) << row;
+        EXPECT_EQ(panel.trackBar()->value(), int(speed)) << row;
+        EXPECT_TRUE(panel.cyclogramProgress()->text().startsWith(
+            QStringLiteral("Шаг %1 из 3, осталось ").arg(row)))
+            << panel.cyclogramProgress()->text().toStdString();
+        EXPECT_GT(cyclogram->rowTimeLeftMs(), 0);
+        EXPECT_LE(cyclogram->rowTimeLeftMs(), 600);
+        // The user's hands on the edit and the bar change nothing while the profile plays.
+        panel.referenceEdit()->setFocus();
+        QTest::keyClicks(panel.referenceEdit(), QStringLiteral("99"));
+        QTest::keyClick(panel.referenceEdit(), Qt::Key_Return);
+        const QPointF at = panel.trackBar()->rect().center();
+        QWheelEvent wheel(at, panel.trackBar()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel.trackBar(), &wheel);
+        EXPECT_DOUBLE_EQ(NumberText::toNumber(panel.referenceEdit()->text()), speed) << row;
+        EXPECT_EQ(panel.trackBar()->value(), int(speed)) << row;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !cyclogram->isRunning(); }, 5000));
+    ASSERT_TRUE(live.settle());
+    EXPECT_TRUE(panel.cyclogramProgress()->text().isEmpty());
+    EXPECT_EQ(panel.referenceEdit()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(panel.referenceEdit()->isReadOnly());
+    EXPECT_TRUE(panel.trackBar()->isEnabled());
+    // The two rows that were sent and the 0 of the end: no other write at all.
+    const QVector<WriteLog::Write> writes = referenceWrites().mid(before);
+    ASSERT_EQ(writes.size(), 3);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(sent(writes[i]) * Cyclogram::RpmPerRadS, rpm[i], 0.01) << i;
+    EXPECT_NEAR(sent(writes[2]), 0.0, 1e-9);
+    EXPECT_EQ(live.log->writes.size() - framesBefore, 3);
 }
 
 TEST_F(CyclogramTest, RowsFollowTheirNextStepNumbers) {

@@ -187,3 +187,45 @@ TEST(StatusDecode, TextTakesTheLowFourBitsAsUpperCaseDigits) {
 }
 
 } // namespace
+
+namespace {
+
+// The trips of a status line: protections the drive stopped on, as their rows show them;
+// units at work, modes and flags are none, and neither are positions 7 to 14.
+TEST(StatusDecode, TripsAreTheProtectionsAsTheirRowsShowThem) {
+    struct Case {
+        const char* status;
+        int type;
+        QStringList trips;
+    } cases[] = {
+        {"000000 310 101", VIC, {}},
+        {"010000 000 000", VIC, {}}, // pre-charge at work
+        {"020000 000 000", VIC, {}}, // braking unit at work
+        {"070000 000 000", VIC, {}}, // protections blocked in debug mode
+        {"000020 000 000", VIC, {}}, // П5's bit 1 only colours П6
+        {"004000 000 000", VIC, {}}, // П3's 4 counts as 0
+        {"001000 000 000", SIO, {}}, // no speed trips on SIO
+        {"000200 000 000", VIC, {"П4: C [Защита от сбоя в микропроцессорном ядре]"}},
+        {"030000 000 000", VIC, {"П2: L [Защита от понижения напряжения]"}},
+        {"000010 000 000", VIC, {"П5: T [Температурная защита преобразователя]"}},
+        {"000022 000 000", VIC, {"П6: I [Время-токовая защита двигателя]"}},
+        // A protection this program cannot name is still a trip.
+        {"300000 000 000", VIC, {"П1: [Код 3]"}},
+        {"102000 000 000",
+         VSC,
+         {"П1: Х [Программная максимально-токовая защита]",
+          "П3: D [Защита от несоответствия скорости заданной]"}},
+    };
+    for (const Case& c : cases) {
+        const StatusLook look =
+            StatusDecode::decode(registersOf(c.status), c.type, StatusDecode::initialLook());
+        EXPECT_EQ(look.trips, c.trips) << c.status;
+    }
+    // A line without the trip takes it away again.
+    StatusLook look =
+        StatusDecode::decode(registersOf("000200 000 000"), VIC, StatusDecode::initialLook());
+    look = StatusDecode::decode(registersOf("000000 000 000"), VIC, look);
+    EXPECT_TRUE(look.trips.isEmpty());
+}
+
+} // namespace

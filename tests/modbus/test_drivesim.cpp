@@ -7,8 +7,11 @@
 #include "core/schema_document.h"
 #include "link/modbus/modbus_master.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -430,3 +433,30 @@ TEST(DriveSimStart, CommandLineIsCheckedAndTheLinkRemovedOnExit) {
     ASSERT_TRUE(sim->process().waitForFinished(5000));
     EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
 }
+
+namespace {
+
+// Before it is ready the simulator says the line a master needs to reach it, in the words
+// scripts hand to the program (TORVANE_LINK).
+TEST(DriveSimStart, SaysItsLineBeforeItIsReady) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(DriveSimProcess::executable(),
+            {"--mode", "ascii", "--baud", "9600", "--parity", "even", "--data-bits", "7",
+             "--stop-bits", "2", "--address", "7", "--pty", dir.filePath("drive")});
+    QByteArray out;
+    QDeadlineTimer deadline(10000);
+    while (!out.contains("ready") && !deadline.hasExpired() && p.waitForReadyRead(1000))
+        out += p.readAllStandardOutput();
+    p.terminate();
+    p.waitForFinished(5000);
+    ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+    const int line = out.indexOf("torvane-drivesim line: ");
+    ASSERT_GE(line, 0) << out.toStdString();
+    EXPECT_LT(line, out.indexOf("ready"));
+    EXPECT_EQ(out.mid(line, out.indexOf('\n', line) - line),
+              "torvane-drivesim line: mode=ascii baud=9600 data-bits=7 parity=even stop-bits=2 "
+              "address=7");
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 
 #include <csignal>
 #include <cstdio>
@@ -60,6 +61,9 @@ ModbusSlave::Spoil spoilFromName(const QString& name) {
 
 } // namespace
 
+// Setting up and wiring the pieces, most of it in short lambdas; to be split (setup, wiring)
+// when it next grows.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int main(int argc, char** argv) {
 #ifdef __linux__
     // A simulator started by a test or a script ends with it, even when that one crashed: left
@@ -218,6 +222,18 @@ int main(int argc, char** argv) {
         }
     });
 
+    // What a master needs to reach this drive, in the form the program takes it from a
+    // script that starts both (TORVANE_LINK).
+    static const char* const parityNames[] = {"none", "odd", "even"};
+    say(QStringLiteral("torvane-drivesim line: mode=%1 baud=%2 data-bits=%3 parity=%4 "
+                       "stop-bits=%5 address=%6")
+            .arg(options.protocol == SerialLine::Rtu ? QStringLiteral("rtu")
+                                                     : QStringLiteral("ascii"))
+            .arg(options.line.baud())
+            .arg(options.line.dataBits())
+            .arg(QLatin1String(parityNames[std::clamp(options.line.parity, 0, 2)]))
+            .arg(options.line.stopBits())
+            .arg(options.address));
     say(QStringLiteral("torvane-drivesim ready: %1 %2 address %3 on %4 (%5)")
             .arg(model.releaseText(), options.protocol == SerialLine::Rtu ? QStringLiteral("rtu")
                                                                           : QStringLiteral("ascii"))

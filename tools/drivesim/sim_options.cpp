@@ -43,10 +43,15 @@ QString SimOptions::usage() {
                "  --burst BYTES:MS         hand every answer over in pieces of BYTES bytes, MS\n"
                "                           milliseconds apart, as a USB-serial adapter does\n"
                "  --help                   this text\n\n"
-               "It prints a line containing 'ready' once it serves.\n\n") +
+               "It prints a line containing 'ready' once it serves; the line before it,\n"
+               "'torvane-drivesim line: mode=M baud=B data-bits=D parity=P stop-bits=S "
+               "address=A',\n"
+               "names what a master needs (as TORVANE_LINK gives it to the program).\n\n") +
            ControlCommands::help();
 }
 
+// One branch per option, each short; to become a table of options when one is next added.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool SimOptions::parse(const QStringList& args, QString* error) {
     line.baudIndex = SerialLine::indexOfBaudRate(19200);
     line.dataBitsIndex = 1;
@@ -78,7 +83,7 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
         return true;
     };
     for (int i = 1; i < args.size(); ++i) {
-        const QString a = args.at(i);
+        const QString& a = args.at(i);
         QString text;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             help = true;
