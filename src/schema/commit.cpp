@@ -287,7 +287,8 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
 
     if (ctx.events)
         ctx.events->valueCommitted();
-    row->setText(clnValue, type == ValueType::Number ? CellText::number(number.cell) : value);
+    row->setText(clnValue,
+                 type == ValueType::Number ? RowContent::numberText(row, number.cell) : value);
 
     SchemaDocument& doc = *ctx.doc;
     QList<ParameterRow*> reset;

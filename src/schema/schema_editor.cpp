@@ -34,7 +34,11 @@ public:
         emit m_editor->diagramOutOfDate();
     }
     void activeSetShown(int set) override { emit m_editor->activeParamSetChanged(set); }
-    void referenceUpdated() override { emit m_editor->referenceChanged(); }
+    void referenceUpdated() override {
+        // The monitored reference is shown in the reference unit.
+        RowSync::refreshMonitorValues(*m_editor->d);
+        emit m_editor->referenceChanged();
+    }
     void editedMarksChanged(bool anyEdited) override {
         emit m_editor->editedRowsChanged(anyEdited);
     }
@@ -143,6 +147,8 @@ bool SchemaEditor::build(QString* error) {
             *error = why;
         return false;
     }
+    // The reference unit is known once the parameter tree is built.
+    RowSync::refreshMonitorValues(*d);
     emit referenceChanged();
     return true;
 }

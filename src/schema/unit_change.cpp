@@ -7,6 +7,7 @@
 #include "schema/editor_context.h"
 #include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
+#include "schema/row_sync.h"
 
 #include <QDomElement>
 
@@ -126,6 +127,8 @@ void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
     // caption, unit and factor, with the values shown by that factor.
     if (kind == TreeKind::Main)
         DependentRules::applyAfterUnitChange(ctx, kind);
+    else
+        RowSync::refreshMonitorValues(ctx);
 }
 
 } // namespace UnitChange
