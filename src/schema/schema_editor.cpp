@@ -190,6 +190,8 @@ void SchemaEditor::refreshMainTree() {
     const QDomElement init = d->doc->element(QStringLiteral("Init"));
     if (init.isNull())
         return;
+    // A receive may have brought other display units; the rows take them first.
+    UnitChange::followDocumentUnits(*d);
     for (QDomElement e = init.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
         RowSync::syncRowFromXml(*d, TreeKind::Main, e.tagName());
     DependentRules::applyAll(*d, TreeKind::Main);
