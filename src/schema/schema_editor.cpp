@@ -39,6 +39,9 @@ public:
         RowSync::refreshMonitorValues(*m_editor->d);
         emit m_editor->referenceChanged();
     }
+    void valueClamped(const QString& shown) override {
+        emit m_editor->notice(QStringLiteral("Значение ограничено диапазоном: ") + shown);
+    }
     void editedMarksChanged(bool anyEdited) override {
         emit m_editor->editedRowsChanged(anyEdited);
     }
