@@ -129,10 +129,6 @@ int main(int argc, char** argv) {
     QVector<int> registers(live.monitoring()->blockCount());
     for (int i = 0; i < registers.size(); ++i)
         registers[i] = link.master()->registerBuffer(Request::Monitoring, i);
-    MonitorDecode::UnitFactors factors;
-    factors.speed = editor.displayUnits().speedFactor;
-    factors.angle = editor.displayUnits().angleFactor;
-    factors.reference = editor.referenceState().factor;
     BenchSupport::Figures decodeFigures;
     BenchSupport::Figures statusFigures;
     BenchSupport::Stopwatch watch;
@@ -140,7 +136,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < DecodeRuns; ++run) {
         registers[6] = run & 0x7FFF; // "Iss" changes, so the cells do change
         watch.restart();
-        MonitorDecode::store(map, doc, SchemaType::Vic, 4, registers, factors);
+        MonitorDecode::store(map, doc, SchemaType::Vic, 4, registers);
         editor.refreshMonitorValues();
         watch.stopInto(&decodeFigures);
 

@@ -31,9 +31,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -471,6 +473,10 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
         connect(editor, &SchemaEditor::modified, this, [this] { setModified(true); });
         connect(editor, &SchemaEditor::diagramOutOfDate, this, [this] { m_outOfDate = true; });
         connect(editor, &SchemaEditor::focusedPathChanged, this, &SchemaWindow::focusedPathChanged);
+        connect(editor, &SchemaEditor::notice, this, [this](const QString& text) {
+            if (auto* main = qobject_cast<QMainWindow*>(window()))
+                main->statusBar()->showMessage(text, 5000);
+        });
         connect(editor, &SchemaEditor::activeParamSetChanged, this,
                 &SchemaWindow::activeParamSetChanged);
         if (!buildDiagram(loaded.knownType && ok)) {

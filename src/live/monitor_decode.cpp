@@ -124,7 +124,7 @@ QString dateText(const int clock[6]) {
 }
 
 void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
-           const QVector<int>& registers, const UnitFactors& factors) {
+           const QVector<int>& registers) {
     const int first = map.find(QStringLiteral("Zadanie"));
     if (first < 0)
         return;
@@ -160,15 +160,9 @@ void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, i
         double value = 0;
         if (isFixedPoint(name)) {
             value = qint16(high) + quint16(low) / 65536.0;
-            if (name == QLatin1String("Nr"))
-                value *= factors.speed;
-            else if (name == QLatin1String("Zadanie"))
-                value *= factors.reference;
         } else {
             value = Codec::decodeMonitor(high, row);
-            if (name == QLatin1String("Ar"))
-                value *= factors.angle;
-            else if (name == QLatin1String("Torque"))
+            if (name == QLatin1String("Torque"))
                 value *= torque;
             else if (isCurrent(name))
                 value *= current;

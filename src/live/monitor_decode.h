@@ -20,13 +20,6 @@ bool block(const RegisterMap& map, bool ascii, int* start, int* count);
 double torqueFactor(SchemaType schemaType, int powerSize);
 double currentFactor(SchemaType schemaType, int powerSize);
 
-// Display factors of the values whose unit the user chooses.
-struct UnitFactors {
-    double speed = 1.0;     // "Nr"
-    double reference = 1.0; // "Zadanie"
-    double angle = 1.0;     // "Ar"
-};
-
 // The "LIN", "TO" and "RO" texts: a state's label when its bit is 0, "#" when it is 1.
 QString inputText(int lin1, int lin2);
 QString transistorText(int tout);
@@ -38,8 +31,10 @@ QString dateText(const int clock[6]);
 
 // Stores the values of one received block into the document. `registers` holds the words
 // received from the block's start; values that need a register past them keep their text.
-// Rows missing from the document are passed over.
+// Rows missing from the document are passed over. Speeds, the reference and the angle are
+// kept in stored units (rad/s, degrees) like every other value of the document; the monitor
+// tree shows them in the window's units.
 void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
-           const QVector<int>& registers, const UnitFactors& factors);
+           const QVector<int>& registers);
 
 } // namespace MonitorDecode

@@ -88,15 +88,9 @@ void Monitoring::decode() {
     QVector<int> registers(m_count);
     for (int i = 0; i < m_count; ++i)
         registers[i] = master->registerBuffer(Request::Monitoring, i);
-    MonitorDecode::UnitFactors factors;
-    if (m_editor) {
-        factors.speed = m_editor->displayUnits().speedFactor;
-        factors.angle = m_editor->displayUnits().angleFactor;
-        factors.reference = m_editor->referenceState().factor;
-    }
     SchemaDocument* doc = m_engine->document();
     MonitorDecode::store(*m_engine->registerMap(), *doc, m_engine->schemaType(), doc->powerSize(),
-                         registers, factors);
+                         registers);
     m_statusLine->read();
     if (m_editor && (!m_pageShown || m_pageShown()))
         m_editor->refreshMonitorValues();

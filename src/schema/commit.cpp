@@ -54,6 +54,7 @@ std::optional<double> attributeNumber(const QDomElement& e, const char* attribut
 struct NumberResult {
     double cell;
     double stored;
+    bool clamped;
 };
 
 // Snap, factor, clamp, convert back: nothing is touched until all of it succeeded.
@@ -71,6 +72,7 @@ bool numberSteps(const EditorContext& ctx, const ParameterRow* row, const QDomEl
     const std::optional<double> min = attributeNumber(e, "Min");
     const std::optional<double> max = attributeNumber(e, "Max");
     if (min && max) {
+        out->clamped = v < *min * f || v > *max * f;
         if (v < *min * f)
             v = *min * f;
         else if (v > *max * f)
@@ -281,13 +283,14 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
         return fail(error, QStringLiteral("%1: значение группы не редактируется").arg(name));
     const QDomElement e = ctx.doc->element(name);
 
-    NumberResult number{0.0, 0.0};
+    NumberResult number{0.0, 0.0, false};
     if (type == ValueType::Number && !numberSteps(ctx, row, e, value, &number, error))
         return false;
 
     if (ctx.events)
         ctx.events->valueCommitted();
-    row->setText(clnValue, type == ValueType::Number ? CellText::number(number.cell) : value);
+    row->setText(clnValue,
+                 type == ValueType::Number ? RowContent::numberText(row, number.cell) : value);
 
     SchemaDocument& doc = *ctx.doc;
     QList<ParameterRow*> reset;
@@ -320,6 +323,9 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
     }
 
     if (from == CommitFrom::User) {
+        // The clamp stays, but the user is told what was taken instead of the entry.
+        if (number.clamped && ctx.events)
+            ctx.events->valueClamped(row->text(clnValue));
         toDrive(ctx, kind, row);
         for (ParameterRow* r : reset)
             toDrive(ctx, kind, r);

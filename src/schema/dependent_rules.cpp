@@ -583,7 +583,7 @@ FamilyLook speedSettingsLook(const EditorContext& ctx) {
             RowLook row;
             row.name = name;
             row.factor = ctx.units.speedFactor;
-            row.value = ValueShow::Unrounded;
+            row.value = ValueShow::StoredTimes;
             look.rows.append(row);
         }
     }

@@ -24,6 +24,9 @@ public:
     virtual void activeSetShown(int set) = 0;
     virtual void referenceUpdated() = 0;
     virtual void editedMarksChanged(bool anyEdited) = 0;
+    // A typed number was outside the row's limits and was taken at the limit, shown as the
+    // row shows it.
+    virtual void valueClamped(const QString& shown) { (void)shown; }
 };
 
 // The state the tree builders, the commit and the dependent rules share within one window.

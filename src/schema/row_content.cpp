@@ -239,6 +239,11 @@ void setChoices(ParameterRow* row, const QString& cellItems) {
     row->setRecord(record);
 }
 
+QString numberText(const ParameterRow* row, double shown) {
+    const int decimals = row->record().decimals;
+    return CellText::number(decimals < 0 ? shown : CellText::roundTo(shown, decimals));
+}
+
 int shownDecimals(const ParameterRow* row) {
     return row->record().decimals;
 }

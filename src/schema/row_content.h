@@ -53,6 +53,11 @@ QStringList choices(const ParameterRow* row);
 // Sets the choices from the items cell text (split lines or the stored ";" form) and shows
 // that text in the hidden items column.
 void setChoices(ParameterRow* row, const QString& cellItems);
+// A number of a number row in display units as the row shows it: rounded to the row's
+// decimals (DecPl), so that read-back noise never reaches a cell, compare or export. The
+// document keeps the exact value.
+QString numberText(const ParameterRow* row, double shown);
+
 // Decimals shown by the monitor tree: DecPl, or -1 when the element had none.
 int shownDecimals(const ParameterRow* row);
 

@@ -22,16 +22,12 @@ bool storedNumber(const EditorContext& ctx, const QString& name, double* stored,
     return ok;
 }
 
-void showStoredTimes(EditorContext& ctx, ParameterRow* row, double factor, bool rounded) {
+void showStoredTimes(EditorContext& ctx, ParameterRow* row, double factor) {
     QDomElement e;
     double stored = 0.0;
     if (!storedNumber(ctx, RowContent::name(row), &stored, &e))
         return;
-    int decimals = 0;
-    const double shown = stored * factor;
-    row->setText(clnValue, CellText::number(rounded && RowContent::decimalPlaces(e, &decimals)
-                                                ? CellText::roundTo(shown, decimals)
-                                                : shown));
+    row->setText(clnValue, RowContent::numberText(row, stored * factor));
 }
 
 void convertCell(EditorContext& ctx, ParameterRow* row, double k) {
@@ -67,10 +63,7 @@ void showValue(EditorContext& ctx, ParameterRow* row, const RowLook& look, doubl
         RowContent::showNumber(row, ctx.doc->element(look.name), factor);
         break;
     case ValueShow::StoredTimes:
-        showStoredTimes(ctx, row, factor, true);
-        break;
-    case ValueShow::Unrounded:
-        showStoredTimes(ctx, row, factor, false);
+        showStoredTimes(ctx, row, factor);
         break;
     case ValueShow::Fixed:
         row->setText(clnValue, look.fixedText);

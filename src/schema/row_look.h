@@ -18,7 +18,6 @@ enum class ValueShow {
     Keep,        // as it is, until the row is next brought up to date
     Reshow,      // value, default and range of the stored number shown with the new factor
     StoredTimes, // the stored number times the factor, rounded to DecPl
-    Unrounded,   // the stored number times the factor with every digit
     Fixed,       // `fixedText`
 };
 

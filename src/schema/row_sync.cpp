@@ -46,6 +46,14 @@ double syncFactor(const EditorContext& ctx, const ParameterRow* row, const QStri
     return scale;
 }
 
+const QString referenceName = QStringLiteral("Zadanie");
+
+// The monitored reference is shown in the control panel's reference unit; the other
+// monitored values like the parameters.
+double monitorFactor(const EditorContext& ctx, const ParameterRow* row, const QString& name) {
+    return name == referenceName ? ctx.reference.factor : syncFactor(ctx, row, name);
+}
+
 // Sets the cell unless it already shows the text; false when nothing changed.
 bool takeText(ParameterRow* row, const QString& text) {
     if (row->text(clnValue) == text)
@@ -87,8 +95,9 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name) {
         int decimals = 0;
         if (!ok || !RowContent::decimalPlaces(e, &decimals))
             return true;
-        const double shown = CellText::roundTo(stored * syncFactor(ctx, row, name), decimals);
-        return takeText(row, CellText::number(shown));
+        const double f =
+            kind == TreeKind::Monitor ? monitorFactor(ctx, row, name) : syncFactor(ctx, row, name);
+        return takeText(row, CellText::number(CellText::roundTo(stored * f, decimals)));
     }
     case ValueType::IndexedChoice: {
         const QString items = e.attribute(QStringLiteral("Items"));
@@ -123,7 +132,8 @@ bool displayNumber(const EditorContext& ctx, TreeKind kind, const QString& name,
     const double stored = ctx.doc->number(name, &ok);
     if (!ok)
         return false;
-    *value = stored * syncFactor(ctx, row, name);
+    *value = stored * (kind == TreeKind::Monitor ? monitorFactor(ctx, row, name)
+                                                 : syncFactor(ctx, row, name));
     return true;
 }
 
@@ -142,8 +152,12 @@ void refreshMonitorValues(EditorContext& ctx) {
             row->setText(clnValue, text);
             break;
         case ValueType::Number: {
+            // The document holds stored units; the row shows the window's units.
+            const QString name = RowContent::name(row);
+            if (name == referenceName)
+                row->setText(clnUnit, ctx.reference.unit);
             bool ok = false;
-            const double v = NumberText::toNumber(text, &ok);
+            const double v = NumberText::toNumber(text, &ok) * monitorFactor(ctx, row, name);
             int decimals = 0;
             if (ok && RowContent::decimalPlaces(e, &decimals))
                 row->setText(clnValue, CellText::number(CellText::roundTo(v, decimals)));

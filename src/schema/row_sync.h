@@ -17,7 +17,9 @@ bool syncRowFromXml(EditorContext& ctx, TreeKind kind, const QString& name);
 // the factor the row is shown with. False when there is no such number row or no number.
 bool displayNumber(const EditorContext& ctx, TreeKind kind, const QString& name, double* value);
 
-// RefreshMonitorValues: the value cells of the monitor tree, the heading row skipped.
+// RefreshMonitorValues: the value cells of the monitor tree, the heading row skipped. The
+// monitored values are stored in stored units and shown in the window's units; the
+// reference ("Zadanie") in the control panel's reference unit.
 void refreshMonitorValues(EditorContext& ctx);
 
 } // namespace RowSync

@@ -34,7 +34,14 @@ public:
         emit m_editor->diagramOutOfDate();
     }
     void activeSetShown(int set) override { emit m_editor->activeParamSetChanged(set); }
-    void referenceUpdated() override { emit m_editor->referenceChanged(); }
+    void referenceUpdated() override {
+        // The monitored reference is shown in the reference unit.
+        RowSync::refreshMonitorValues(*m_editor->d);
+        emit m_editor->referenceChanged();
+    }
+    void valueClamped(const QString& shown) override {
+        emit m_editor->notice(QStringLiteral("Значение ограничено диапазоном: ") + shown);
+    }
     void editedMarksChanged(bool anyEdited) override {
         emit m_editor->editedRowsChanged(anyEdited);
     }
@@ -143,6 +150,8 @@ bool SchemaEditor::build(QString* error) {
             *error = why;
         return false;
     }
+    // The reference unit is known once the parameter tree is built.
+    RowSync::refreshMonitorValues(*d);
     emit referenceChanged();
     return true;
 }
@@ -188,6 +197,8 @@ void SchemaEditor::refreshMainTree() {
     const QDomElement init = d->doc->element(QStringLiteral("Init"));
     if (init.isNull())
         return;
+    // A receive may have brought other display units; the rows take them first.
+    UnitChange::followDocumentUnits(*d);
     for (QDomElement e = init.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
         RowSync::syncRowFromXml(*d, TreeKind::Main, e.tagName());
     DependentRules::applyAll(*d, TreeKind::Main);

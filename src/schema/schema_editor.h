@@ -135,6 +135,8 @@ signals:
     void referenceChanged();
     // commitValue stored a value of this row (after every rule that follows from it).
     void rowCommitted(const QString& name);
+    // A short note for the status bar (a typed value taken at its limit).
+    void notice(const QString& text);
     // takeMonitorValue: a value of this monitored variable arrived from the drive.
     void monitorValueArrived(const QString& name);
 

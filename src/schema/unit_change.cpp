@@ -7,6 +7,7 @@
 #include "schema/editor_context.h"
 #include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
+#include "schema/row_sync.h"
 
 #include <QDomElement>
 
@@ -126,6 +127,30 @@ void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind) {
     // caption, unit and factor, with the values shown by that factor.
     if (kind == TreeKind::Main)
         DependentRules::applyAfterUnitChange(ctx, kind);
+    else
+        RowSync::refreshMonitorValues(ctx);
+}
+
+void followDocumentUnits(EditorContext& ctx) {
+    const SchemaDocument& doc = *ctx.doc;
+    const struct {
+        const char* name;
+        int shown;
+        int count;
+        UnitKind kind;
+    } units[] = {
+        {"Units_Nr", ctx.units.speedIndex, DisplayUnits::speedUnitCount(), UnitKind::Speed},
+        {"Units_Ar", ctx.units.angleIndex, DisplayUnits::angleUnitCount(), UnitKind::Angle},
+    };
+    for (const auto& u : units) {
+        const QString name = QLatin1String(u.name);
+        const int index = doc.integer(name);
+        if (!doc.contains(name) || index == u.shown || index < 0 || index >= u.count)
+            continue;
+        // The parameter tree's change moves the factors; the monitor tree follows them.
+        applyUnitChange(ctx, TreeKind::Main, u.kind);
+        applyUnitChange(ctx, TreeKind::Monitor, u.kind);
+    }
 }
 
 } // namespace UnitChange

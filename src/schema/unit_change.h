@@ -13,4 +13,8 @@ namespace UnitChange {
 // output rows that show the reference.
 void applyUnitChange(EditorContext& ctx, TreeKind kind, UnitKind unitKind);
 
+// The document's Units_Nr or Units_Ar changed from outside the tree (a receive): both trees
+// are re-made in the units it names. Nothing happens when the units are those shown.
+void followDocumentUnits(EditorContext& ctx);
+
 } // namespace UnitChange

@@ -35,11 +35,11 @@ protected:
         ASSERT_NE(row, nullptr) << name;
         words[row->addr - start + offset] = value & 0xFFFF;
     }
-    void store(int received = -1, const MonitorDecode::UnitFactors& f = {}) {
+    void store(int received = -1) {
         QVector<int> got = words;
         if (received >= 0)
             got.resize(received);
-        MonitorDecode::store(map, doc, schemaType, doc.powerSize(), got, f);
+        MonitorDecode::store(map, doc, schemaType, doc.powerSize(), got);
     }
     double number(const char* name) { return doc.number(QLatin1String(name)); }
 
@@ -96,8 +96,9 @@ TEST_F(MonitorDecodeTest, TorqueAndCurrentsPerTypeAndSize) {
     }
 }
 
-// 16.16 pairs: the high word signed, the low word a fraction, then the unit's factor.
-TEST_F(MonitorDecodeTest, FixedPointPairsWithUnitFactors) {
+// 16.16 pairs: the high word signed, the low word a fraction. Speeds, the reference and the
+// angle stay in stored units (rad/s, degrees): the document never holds a display unit.
+TEST_F(MonitorDecodeTest, FixedPointPairsInStoredUnits) {
     load(VIC, 4);
     setWord("Nr", 10);
     setWord("Nr", 0x8000, 1);
@@ -106,16 +107,11 @@ TEST_F(MonitorDecodeTest, FixedPointPairsWithUnitFactors) {
     setWord("TechParam", 3);
     setWord("TechParam", 0xC000, 1);
     setWord("Ar", 0x4000); // 16384 x 0.0054931640625 = 90 degrees
-    const double rpm = 30.0 / M_PI;
-    MonitorDecode::UnitFactors f;
-    f.speed = rpm;
-    f.reference = 2.0;
-    f.angle = M_PI / 180.0;
-    store(-1, f);
-    EXPECT_NEAR(number("Nr"), 10.5 * rpm, 1e-9);
-    EXPECT_NEAR(number("Zadanie"), -1.75 * 2.0, 1e-9);
+    store();
+    EXPECT_NEAR(number("Nr"), 10.5, 1e-9);
+    EXPECT_NEAR(number("Zadanie"), -1.75, 1e-9);
     EXPECT_NEAR(number("TechParam"), 3.75, 1e-9);
-    EXPECT_NEAR(number("Ar"), M_PI / 2, 1e-9);
+    EXPECT_NEAR(number("Ar"), 90.0, 1e-9);
 }
 
 // The walk ends one value earlier for VIC than for SIO: "Fs" is a SIO value only.

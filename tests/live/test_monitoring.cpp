@@ -207,8 +207,10 @@ TEST_F(MonitoringTest, ValuesPerTypeSizeAndUnit) {
         int speedUnit; // Units_Nr: 0 об/мин, 1 Гц
         double torque;
         double current;
+        const char* speedShown; // 20.25 rad/s in the speed unit, at one decimal
     };
-    const Case cases[] = {{VIC, 1, 0, 0.1, 1}, {SIO, 5, 1, 1, 4}, {VSC, 2, 1, 0.1, 1}};
+    const Case cases[] = {
+        {VIC, 1, 0, 0.1, 1, "193.4"}, {SIO, 5, 1, 1, 4, "3.2"}, {VSC, 2, 1, 0.1, 1, "3.2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "type " << SchemaTypes::code(c.type) << " size " << c.size);
@@ -224,8 +226,9 @@ TEST_F(MonitoringTest, ValuesPerTypeSizeAndUnit) {
         link.sim->ok(QStringLiteral("hold Iv -100"));
         live->monitoring()->start();
         ASSERT_TRUE(waitDecodes(2));
-        const double speed = 20.25 * DisplayUnits::speedUnitFactor(c.speedUnit);
-        EXPECT_NEAR(link.doc.number(QStringLiteral("Nr")), speed, 1e-9);
+        // The document keeps rad/s whatever the unit; the tree shows the unit.
+        EXPECT_NEAR(link.doc.number(QStringLiteral("Nr")), 20.25, 1e-9);
+        EXPECT_EQ(monitorCell("Nr"), QLatin1String(c.speedShown));
         EXPECT_NEAR(link.doc.number(QStringLiteral("Torque")), -5.0 * c.torque, 1e-9);
         EXPECT_NEAR(link.doc.number(QStringLiteral("Id")), 2.5 * c.current, 1e-9);
         EXPECT_NEAR(link.doc.number(QStringLiteral("Iv")), -1.0 * c.current, 1e-9);

@@ -271,11 +271,17 @@ TEST_F(RulesTest, ComparatorCurrentSetsEvaluationDefault) {
     EXPECT_EQ(s.cell("FUNC4_Eval", clnDefault), "sign");
 }
 
-TEST_F(RulesTest, SpeedValuedSettingsShownUnrounded) {
-    EXPECT_EQ(s.cell("TR_UPmax2", clnValue), "95.4929658551372");
-    EXPECT_EQ(s.cell("ZI_Nr_2zone4", clnValue), "9.54929658551372");
+// Speed settings are shown in the speed unit at their own decimals like any other number;
+// the document keeps every digit.
+TEST_F(RulesTest, SpeedValuedSettingsShownAtTheirDecimals) {
+    EXPECT_EQ(s.cell("TR_UPmax2", clnValue), "95");
+    EXPECT_EQ(s.cell("ZI_Nr_2zone4", clnValue), "10");
     ASSERT_TRUE(s.editor->commitValue(TreeKind::Main, "TR_UPmax2", CommitFrom::User, "1500"));
     EXPECT_NEAR(s.number("TR_UPmax2"), 1500 / rpm, 1e-9);
+    s.doc->setNumber(QStringLiteral("TR_UPmax2"), 1500.0002808092 / rpm);
+    s.editor->refreshMainTree();
+    EXPECT_EQ(s.cell("TR_UPmax2", clnValue), "1500");
+    EXPECT_NEAR(s.number("TR_UPmax2"), 1500.0002808092 / rpm, 1e-12);
 }
 
 struct ReferenceCase {

@@ -203,7 +203,7 @@ TEST_F(RowLookTest, SpeedSettingsOnlyWhereTheDocumentHasANumber) {
     const FamilyLook look = DependentRules::speedSettingsLook(l.ctx);
     ASSERT_NE(look.row("TR_UPmax3"), nullptr);
     EXPECT_NEAR(look.row("TR_UPmax3")->factor.value_or(0), rpm, 1e-12);
-    EXPECT_EQ(look.row("TR_UPmax3")->value, ValueShow::Unrounded);
+    EXPECT_EQ(look.row("TR_UPmax3")->value, ValueShow::StoredTimes);
     EXPECT_NE(look.row("ZI_Nr_2zone1"), nullptr);
     EXPECT_EQ(look.row("TR_DOWNmax2"), nullptr); // not a number
     EXPECT_EQ(look.row("TR_DOWNmax1"), nullptr); // not in the document

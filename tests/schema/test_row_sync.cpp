@@ -7,6 +7,7 @@
 #include "schema/tree_columns.h"
 
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,13 +84,13 @@ TEST(RowSync, UsesTheRowsFactorCellWhenNotOne) {
     EXPECT_EQ(s.cell("Plain", clnValue), "30");
 }
 
-TEST(RowSync, MonitorRefreshSkipsHeadingAndAppliesNoFactor) {
+TEST(RowSync, MonitorRefreshSkipsHeadingAndShowsDisplayUnits) {
     LocaleScope locale{QLocale(QLocale::Russian)};
     BuiltSchema s = buildSchema(syncFixture());
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.cell("MNr", clnValue, TreeKind::Monitor), "95,49");
-    // Monitoring stores values already in display units.
-    s.doc->setValue("MNr", "1234,567");
+    // Monitoring stores values in stored units (rad/s); the row shows об/мин.
+    s.doc->setNumber("MNr", 1234.567 * M_PI / 30.0);
     s.doc->setValue("MState", "1");
     s.doc->setValue("MText", "b");
     s.row("Monitor", TreeKind::Monitor)->setText(clnValue, "heading");

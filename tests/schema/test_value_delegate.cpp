@@ -6,6 +6,7 @@
 #include "schema/date_editor.h"
 #include "schema/number_entry.h"
 #include "schema/param_tree.h"
+#include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 #include "schema/value_delegate.h"
 
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimeEdit>
 #include <QValidator>
 #include <gtest/gtest.h>
@@ -266,6 +269,56 @@ TEST_F(DelegateTest, DateAndTimeEditors) {
     time->setTime(QTime(23, 5, 1));
     post(time, "Clock");
     EXPECT_EQ(s.value("Clock"), "11:05:01 PM");
+}
+
+// Typed into the tree's editor key by key: an entry past a limit is taken at the limit and the
+// status bar is told the value as the row shows it; an entry at the step the range text names
+// is kept whole.
+TEST(DelegateEntry, ClampIsToldAndStepIsKept) {
+    LocaleScope locale{QLocale(QLocale::Russian)};
+    MessageRecorder recorder;
+    SchemaFixture f;
+    f.main = numberXml("Limited", "100", R"(DecPl="0" Min="0" Max="3000")") +
+             numberXml("Hundredths", "1", R"(DecPl="2" Min="0" Max="10")") +
+             numberXml("Speed", "10", R"(Unit="об/мин" DecPl="1" Min="0" Max="157.07963267949")");
+    BuiltSchema s = buildSchema(f);
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    s.editor->setAccessLevel(AccessLevel::Setup);
+    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    auto* delegate = qobject_cast<ValueDelegate*>(tree->itemDelegateForColumn(clnValue));
+    ASSERT_NE(delegate, nullptr);
+    QSignalSpy notices(s.editor.get(), &SchemaEditor::notice);
+    auto type = [&](const char* name, const char* keys) {
+        const QModelIndex index = tree->cellIndex(s.row(name), clnValue);
+        std::unique_ptr<QWidget> editor(
+            delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), index));
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_NE(edit, nullptr) << name;
+        delegate->setEditorData(edit, index);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(keys));
+        delegate->setModelData(edit, tree->model(), index);
+    };
+
+    EXPECT_EQ(s.cell("Hundredths", clnRange), "0 .. 10 , шаг 0,01");
+    type("Hundredths", "2,55");
+    EXPECT_EQ(s.cell("Hundredths", clnValue), "2,55");
+    EXPECT_DOUBLE_EQ(s.number("Hundredths"), 2.55);
+    EXPECT_EQ(notices.count(), 0);
+
+    type("Limited", "5000");
+    EXPECT_EQ(s.cell("Limited", clnValue), "3000");
+    EXPECT_EQ(s.number("Limited"), 3000.0);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.takeFirst().at(0).toString(), "Значение ограничено диапазоном: 3000");
+
+    // A speed limit of 157.07963267949 rad/s is 1500 об/мин as the row shows it.
+    type("Speed", "2000");
+    EXPECT_EQ(s.cell("Speed", clnValue), "1500");
+    EXPECT_NEAR(s.number("Speed"), 157.07963267949, 1e-9);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.takeFirst().at(0).toString(), "Значение ограничено диапазоном: 1500");
+    EXPECT_TRUE(recorder.entries.isEmpty());
 }
 
 } // namespace
