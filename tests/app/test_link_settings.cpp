@@ -365,7 +365,7 @@ TEST_F(LinkSettingsTest, TheRunsLineConnectsNewSchemasAndLeavesOwnSettingsAlone)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(settingsOf(kept), describe(1, 9, 500, 1));
 
-    SchemaWindow* form = newSchemaThroughDialog(*main, 2, 4);
+    SchemaWindow* form = newSchemaThroughDialog(*main, SchemaType::Vic, 4);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(settingsOf(form), describe(2, 4, 500, 0));
     form->connectAction->trigger();

@@ -195,7 +195,7 @@ namespace {
 TEST(StatusDecode, TripsAreTheProtectionsAsTheirRowsShowThem) {
     struct Case {
         const char* status;
-        int type;
+        SchemaType type;
         QStringList trips;
     } cases[] = {
         {"000000 310 101", VIC, {}},
