@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
         const qint64 started = QDateTime::currentMSecsSinceEpoch();
         cyclogram.start();
         if (!BenchSupport::waitFor([&] { return !cyclogram.isRunning(); }, 30000) ||
-            !BenchSupport::waitFor([&] { return sent.size() >= size_t(Rows + 1); }, 5000)) {
+            !BenchSupport::waitFor([&] { return sent.size() >= static_cast<size_t>(Rows) + 1; },
+                                   5000)) {
             std::printf("run %d: the play did not end (%d writes)\n", run, int(sent.size()));
             return 1;
         }

@@ -26,8 +26,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         err << usageText() << Qt::endl;
         return BadInput;
     }
-    const QString pathA = arguments.at(1);
-    const QString pathB = arguments.at(2);
+    const QString& pathA = arguments.at(1);
+    const QString& pathB = arguments.at(2);
 
     CompareSide a;
     QString error;

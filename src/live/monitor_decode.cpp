@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -123,6 +124,39 @@ QString dateText(const int clock[6]) {
     return CellText::dateText(date) + QLatin1Char(' ') + CellText::timeText(time);
 }
 
+// The words after the walk: working time, the drive's clock and the logic inputs and outputs.
+static void storeClockAndInputs(const RegisterMap& map, SchemaDocument& doc,
+                                const std::function<bool(int, int*)>& word) {
+    if (const RegisterRow* work = map.findRow(QStringLiteral("WorkTime"))) {
+        int high = 0;
+        int low = 0;
+        if (word(work->addr, &high) && word(work->addr + 1, &low) &&
+            doc.contains(QStringLiteral("WorkTime")))
+            doc.setNumber(QStringLiteral("WorkTime"),
+                          double(quint16(high)) * 65536.0 + double(quint16(low)));
+    }
+
+    if (const RegisterRow* year = map.findRow(QStringLiteral("Year"))) {
+        int clock[6] = {};
+        bool all = true;
+        for (int i = 0; i < 6; ++i)
+            all = all && word(year->addr + i, &clock[i]);
+        const QString text = all ? dateText(clock) : QString();
+        if (!text.isEmpty())
+            doc.setValue(QStringLiteral("CurrentDate"), text);
+    }
+
+    if (const RegisterRow* lin = map.findRow(QStringLiteral("LIN_Reg1"))) {
+        int l1 = 0, l2 = 0, t = 0, r = 0;
+        if (word(lin->addr, &l1) && word(lin->addr + 1, &l2) && word(lin->addr + 3, &t) &&
+            word(lin->addr + 4, &r)) {
+            doc.setValue(QStringLiteral("LIN"), inputText(l1, l2));
+            doc.setValue(QStringLiteral("TO"), transistorText(t));
+            doc.setValue(QStringLiteral("RO"), relayText(r));
+        }
+    }
+}
+
 void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
            const QVector<int>& registers) {
     const int first = map.find(QStringLiteral("Zadanie"));
@@ -170,34 +204,7 @@ void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, i
         doc.setNumber(name, value);
     }
 
-    if (const RegisterRow* work = map.findRow(QStringLiteral("WorkTime"))) {
-        int high = 0;
-        int low = 0;
-        if (word(work->addr, &high) && word(work->addr + 1, &low) &&
-            doc.contains(QStringLiteral("WorkTime")))
-            doc.setNumber(QStringLiteral("WorkTime"),
-                          double(quint16(high)) * 65536.0 + double(quint16(low)));
-    }
-
-    if (const RegisterRow* year = map.findRow(QStringLiteral("Year"))) {
-        int clock[6] = {};
-        bool all = true;
-        for (int i = 0; i < 6; ++i)
-            all = all && word(year->addr + i, &clock[i]);
-        const QString text = all ? dateText(clock) : QString();
-        if (!text.isEmpty())
-            doc.setValue(QStringLiteral("CurrentDate"), text);
-    }
-
-    if (const RegisterRow* lin = map.findRow(QStringLiteral("LIN_Reg1"))) {
-        int l1 = 0, l2 = 0, t = 0, r = 0;
-        if (word(lin->addr, &l1) && word(lin->addr + 1, &l2) && word(lin->addr + 3, &t) &&
-            word(lin->addr + 4, &r)) {
-            doc.setValue(QStringLiteral("LIN"), inputText(l1, l2));
-            doc.setValue(QStringLiteral("TO"), transistorText(t));
-            doc.setValue(QStringLiteral("RO"), relayText(r));
-        }
-    }
+    storeClockAndInputs(map, doc, word);
 }
 
 } // namespace MonitorDecode

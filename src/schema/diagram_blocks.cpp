@@ -245,7 +245,7 @@ const RowDef block18Rows[] = {
      none, none, true, "", "", ""},
 };
 
-#define ROWS(a) a, int(sizeof(a) / sizeof(a[0]))
+#define ROWS(a) (a), int(sizeof(a) / sizeof((a)[0]))
 
 const BlockDef blocks[Count] = {
     {1, "Panel1", "Параметры", StoreRule::PerSetDerived, ROWS(block1Rows)},

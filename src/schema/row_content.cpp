@@ -189,7 +189,7 @@ bool decimalPlaces(const QDomElement& e, int* decimals) {
 }
 
 QString chosenLine(const SchemaDocument& doc, const ParameterRow* row) {
-    const QString stored = doc.value(name(row));
+    QString stored = doc.value(name(row));
     if (type(row) != ValueType::IndexedChoice)
         return stored;
     bool number = false;

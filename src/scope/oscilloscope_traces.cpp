@@ -71,6 +71,17 @@ struct TimeGeometry {
     }
 };
 
+// Every sample of a channel joined to the next, the line as wide as the beam's slope.
+void drawEverySample(SegmentBatch& batch, const OscilloscopeTraceSetup& s, const TimeGeometry& geo,
+                     const std::vector<double>& ch, size_t start, const QColor& colour) {
+    const double kk = 2.0 * s.yScale / s.xTimeScale;
+    for (size_t j = start; j + 1 < ch.size(); ++j) {
+        const double slope = std::fabs((ch[j] - ch[j + 1]) / s.xDataDt);
+        batch.setPen(colour, OscilloscopeTraces::beamWidth(slope, kk, s.lightCoeff));
+        batch.add(geo.x(j), geo.y(ch[j]), geo.x(j + 1), geo.y(ch[j + 1]));
+    }
+}
+
 void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
     const OscilloscopePanelData& d = *s.data;
     const std::vector<double>& sync = d[c];
@@ -113,11 +124,7 @@ void drawTimeMode(QPainter& painter, const OscilloscopeTraceSetup& s, int c) {
                 last = j + 1;
             }
         } else {
-            for (size_t j = start; j + 1 < ch.size(); ++j) {
-                const double slope = std::fabs((ch[j] - ch[j + 1]) / s.xDataDt);
-                batch.setPen(s.colors[i], OscilloscopeTraces::beamWidth(slope, kk, lc));
-                batch.add(geo.x(j), geo.y(ch[j]), geo.x(j + 1), geo.y(ch[j + 1]));
-            }
+            drawEverySample(batch, s, geo, ch, start, s.colors[i]);
         }
     }
 }
