@@ -663,7 +663,6 @@ TEST_F(OscilloscopeWindowTest, EveryCaptionFitsAtTheOpeningSizeAndTheMinimum) {
         }
     };
     expectWhole("opening");
-    f.grab().save(QStringLiteral("/tmp/oscilloscope-opening.png"));
     // "Стоп" takes the place of "Старт" without cutting it.
     choose("cxComboBox1", "Скорость Nr");
     f.start();
@@ -674,7 +673,6 @@ TEST_F(OscilloscopeWindowTest, EveryCaptionFitsAtTheOpeningSizeAndTheMinimum) {
     QApplication::processEvents();
     EXPECT_EQ(f.size(), f.minimumSize());
     expectWhole("smallest");
-    f.grab().save(QStringLiteral("/tmp/oscilloscope-smallest.png"));
 }
 
 TEST_F(OscilloscopeWindowTest, TheGeometryIsRestoredOnlyWhenAScreenShowsItWhole) {
