@@ -653,13 +653,15 @@ TEST_F(OscilloscopeWindowTest, EveryCaptionFitsAtTheOpeningSizeAndTheMinimum) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << when << ": " << b->text().toStdString();
         }
         for (QLabel* l : f.findChildren<QLabel*>()) {
-            if (l->isVisible() && !l->wordWrap())
+            if (l->isVisible() && !l->wordWrap()) {
                 EXPECT_GE(l->width(), l->sizeHint().width())
                     << when << ": " << l->text().toStdString();
+            }
         }
         for (QComboBox* box : f.findChildren<QComboBox*>()) {
-            if (box->isVisible() && !f.inspector()->isAncestorOf(box))
+            if (box->isVisible() && !f.inspector()->isAncestorOf(box)) {
                 EXPECT_GE(box->width(), box->minimumSizeHint().width()) << when;
+            }
         }
     };
     expectWhole("opening");
