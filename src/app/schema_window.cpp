@@ -209,8 +209,9 @@ void SchemaWindow::attachMonitoring() {
     m_statusPanel = new StatusPanel(m_modesSide);
     m_modesSideLayout->insertWidget(0, m_statusPanel);
     m_modesSide->show();
-    connect(statusLine, &StatusLine::lookChanged, m_statusPanel,
-            [this, statusLine] { m_statusPanel->showLook(statusLine->look()); });
+    connect(statusLine, &StatusLine::lookChanged, m_statusPanel, [this, statusLine] {
+        m_statusPanel->showLook(statusLine->look(), statusLine->isCurrent());
+    });
     connect(statusLine, &StatusLine::lookChanged, m_tripBanner,
             [this, statusLine] { m_tripBanner->showTrips(statusLine->look().trips); });
 }

@@ -635,6 +635,7 @@ void RequestEngine::refused(int error) {
 void RequestEngine::onResultError(int request, int error) {
     m_rxError = true;
     emit rxPulse();
+    emit resultFailed(request);
     if (Request::isPolled(request))
         pollFailed(request, error);
     else

@@ -189,6 +189,9 @@ signals:
     void requestRefused();
     // A value stored from the drive into the document under this name.
     void valueStored(const QString& name);
+    // A try of this request failed (no answer, a bad answer or an exception); it may still be
+    // repeated. What it reads is, for now, not current.
+    void resultFailed(int request);
 
 private:
     // What the engine knows of one sent request.

@@ -41,5 +41,5 @@ void LiveMonitors::aboutToDisconnect() {
     if (m_monitoring.isRunning())
         m_monitoring.stop();
     m_parameterMonitor.stop();
-    m_statusLine.setBackground(false);
+    m_statusLine.lapse();
 }

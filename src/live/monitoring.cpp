@@ -18,6 +18,17 @@ Monitoring::Monitoring(RequestEngine* engine, SchemaEditor* editor, StatusLine* 
         if (m_running)
             stop();
     });
+    // The values shown stay as they were, grey, until a pass succeeds again; the
+    // oscilloscope's poll refreshes its variable's row, so its failure counts too.
+    connect(m_engine, &RequestEngine::resultFailed, this, [this](int request) {
+        if (request == Request::Monitoring || request == Request::Oscilloscope)
+            setValuesLive(false);
+    });
+}
+
+void Monitoring::setValuesLive(bool live) {
+    if (m_editor)
+        m_editor->setMonitorValuesLive(live);
 }
 
 Monitoring::~Monitoring() {
@@ -52,6 +63,7 @@ void Monitoring::stop() {
     m_running = false;
     if (was)
         emit runningChanged(false);
+    setValuesLive(false);
     if (m_lampsOff)
         m_lampsOff();
     m_statusLine->setBackground(true);
@@ -61,6 +73,7 @@ void Monitoring::issue() {
     ModbusMaster* master = m_engine->master();
     if (transferBusy() || (m_pageShown && !m_pageShown())) {
         master->stopPolling(Request::Monitoring);
+        setValuesLive(false);
         return;
     }
     // A map without the block's names polls the block defined before.
@@ -83,6 +96,7 @@ void Monitoring::decode() {
     ModbusMaster* master = m_engine->master();
     if (transferBusy()) {
         master->stopPolling(Request::Monitoring);
+        setValuesLive(false);
         return;
     }
     QVector<int> registers(m_count);
@@ -92,8 +106,11 @@ void Monitoring::decode() {
     MonitorDecode::store(*m_engine->registerMap(), *doc, m_engine->schemaType(), doc->powerSize(),
                          registers);
     m_statusLine->read();
-    if (m_editor && (!m_pageShown || m_pageShown()))
+    if (m_editor && (!m_pageShown || m_pageShown())) {
         m_editor->refreshMonitorValues();
+        // The last pass after a stop still shows the drive's values, but none follows it.
+        setValuesLive(m_running);
+    }
     if (!m_running)
         master->stopPolling(Request::Monitoring);
     emit decoded();

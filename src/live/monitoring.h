@@ -50,6 +50,8 @@ signals:
 
 private:
     bool transferBusy() const;
+    // Whether the monitored values on screen are being refreshed.
+    void setValuesLive(bool live);
 
     QPointer<RequestEngine> m_engine;
     SchemaEditor* m_editor;

@@ -13,6 +13,22 @@ StatusLine::StatusLine(RequestEngine* engine, QObject* parent)
     m_engine->setResultHandler(Request::StatusLine, [this](int) { decode(); });
     // A command bit's result asks for the drive's answer to it.
     connect(m_engine, &RequestEngine::statusLineRequested, this, &StatusLine::read);
+    connect(m_engine, &RequestEngine::resultFailed, this, [this](int request) {
+        if (request == Request::StatusLine)
+            setCurrent(false);
+    });
+}
+
+void StatusLine::setCurrent(bool current) {
+    if (m_current == current)
+        return;
+    m_current = current;
+    emit lookChanged();
+}
+
+void StatusLine::lapse() {
+    setBackground(false);
+    setCurrent(false);
 }
 
 StatusLine::~StatusLine() {
@@ -70,5 +86,6 @@ void StatusLine::decode() {
         state.setDriveUnblocked(*m_look.driveUnblocked);
     if (m_look.referenceEnabled && !master->isPending(Request::Enable))
         state.setReferenceEnabled(*m_look.referenceEnabled);
+    m_current = true;
     emit lookChanged();
 }

@@ -22,6 +22,11 @@ public:
     // "Строка состояния": one read; nothing when the map has no "Status1".
     bool read();
     const StatusLook& look() const { return m_look; }
+    // Whether the look is the drive's state now: false before the first answer, after a
+    // failed read and from Disconnect on. The look itself is kept, to be shown as past.
+    bool isCurrent() const { return m_current; }
+    // Disconnect: no further reads follow.
+    void lapse();
 
     // "Включить фоновый мониторинг статусной строки" / "Выключить ...".
     void setBackground(bool on);
@@ -36,8 +41,10 @@ signals:
 
 private:
     void backgroundTick();
+    void setCurrent(bool current);
 
     QPointer<RequestEngine> m_engine;
     StatusLook m_look;
+    bool m_current = false;
     QTimer m_timer;
 };

@@ -10,6 +10,22 @@ namespace {
 // Room for the texts: the usual ones fit whole, a longer one is cut.
 constexpr int textColumnCharacters = 24;
 
+// Texts of a state that is no longer current.
+const QColor pastTextColor(128, 128, 128);
+
+StatusLamp lampOff(StatusLamp lamp) {
+    switch (lamp) {
+    case StatusLamp::GreenOn:
+        return StatusLamp::GreenOff;
+    case StatusLamp::RedOn:
+        return StatusLamp::RedOff;
+    case StatusLamp::YellowOn:
+        return StatusLamp::YellowOff;
+    default:
+        return lamp;
+    }
+}
+
 } // namespace
 
 StatusPanel::StatusPanel(QWidget* parent) : QTreeWidget(parent) {
@@ -57,18 +73,19 @@ void StatusPanel::setLamp(QTreeWidgetItem* item, StatusLamp lamp) {
     item->setIcon(TextColumn, QIcon(LampPicture::pixmap(lamp)));
 }
 
-void StatusPanel::showLook(const StatusLook& look) {
+void StatusPanel::showLook(const StatusLook& look, bool current) {
+    const auto show = [current](QTreeWidgetItem* item, StatusLamp lamp, const QString& text) {
+        item->setText(TextColumn, text);
+        item->setToolTip(TextColumn, text);
+        item->setForeground(TextColumn, current ? QBrush() : QBrush(pastTextColor));
+        return current ? lamp : lampOff(lamp);
+    };
     for (int i = 0; i < StatusRowCount && i < topLevelItemCount(); ++i) {
         const StatusRowLook& row = look.rows[std::size_t(i)];
         QTreeWidgetItem* item = topLevelItem(i);
-        setLamp(item, row.lamp);
-        item->setText(TextColumn, row.text);
-        item->setToolTip(TextColumn, row.text);
-        if (row.hasChild && item->childCount() > 0) {
-            setLamp(item->child(0), row.childLamp);
-            item->child(0)->setText(TextColumn, row.childText);
-            item->child(0)->setToolTip(TextColumn, row.childText);
-        }
+        setLamp(item, show(item, row.lamp, row.text));
+        if (row.hasChild && item->childCount() > 0)
+            setLamp(item->child(0), show(item->child(0), row.childLamp, row.childText));
     }
 }
 

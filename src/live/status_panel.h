@@ -14,7 +14,9 @@ public:
 
     explicit StatusPanel(QWidget* parent = nullptr);
 
-    void showLook(const StatusLook& look);
+    // A look that is no longer current (the line lost, disconnected) is shown with every lamp
+    // off and its texts grey: the last known state, plainly not live.
+    void showLook(const StatusLook& look, bool current = true);
     // The lamp name a row (or its child) shows.
     QString lampName(int row, bool child = false) const;
     QString text(int row, bool child = false) const;

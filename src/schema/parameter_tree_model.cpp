@@ -2,6 +2,8 @@
 
 #include "schema/edited_marks.h"
 
+#include <QBrush>
+
 namespace {
 
 const char* const columnCaptionTexts[TreeColumnCount] = {
@@ -18,6 +20,9 @@ const char* const columnCaptionTexts[TreeColumnCount] = {
     "",
     "",
 };
+
+// A value no longer refreshed from the drive: readable, plainly not live.
+const QColor staleValueColor(128, 128, 128);
 
 } // namespace
 
@@ -44,6 +49,30 @@ bool ParameterTreeModel::isEdited(const QString& name) const {
 void ParameterTreeModel::editedChanged(const QString& name) {
     if (ParameterRow* row = findRow(name))
         rowChanged(row, clnEdited, clnEdited);
+}
+
+void ParameterTreeModel::setLive(const QString& name, bool live) {
+    if (m_kind != TreeKind::Monitor || m_live.contains(name) == live)
+        return;
+    if (live)
+        m_live.insert(name);
+    else
+        m_live.remove(name);
+    if (ParameterRow* row = findRow(name))
+        rowChanged(row, clnValue, clnValue);
+}
+
+void ParameterTreeModel::setAllLive(bool live) {
+    if (m_kind != TreeKind::Monitor)
+        return;
+    for (ParameterRow* row : rowsInOrder()) {
+        if (ValueTypes::hasValue(row->record().type))
+            setLive(row->record().name, live);
+    }
+}
+
+bool ParameterTreeModel::isLive(const QString& name) const {
+    return m_kind != TreeKind::Monitor || m_live.contains(name);
 }
 
 ParameterRow* ParameterTreeModel::insertRow(ParameterRow* parent, int position,
@@ -78,6 +107,7 @@ void ParameterTreeModel::clear() {
     if (m_rebuild == 0)
         beginResetModel();
     m_rows.clear();
+    m_live.clear();
     m_root.m_children.clear();
     if (m_rebuild == 0)
         endResetModel();
@@ -173,6 +203,16 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const {
         return ValueTypes::code(row->record().type);
     case EditedRole:
         return isEdited(row->record().name);
+    case Qt::ForegroundRole:
+        if (index.column() == clnValue && !isLive(row->record().name) &&
+            ValueTypes::hasValue(row->record().type))
+            return QBrush(staleValueColor);
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == clnValue && !isLive(row->record().name) &&
+            ValueTypes::hasValue(row->record().type))
+            return QStringLiteral("Значение не обновляется");
+        return {};
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 class EditedMarks;
 
@@ -34,6 +35,13 @@ public:
     bool isEdited(const QString& name) const;
     // The edited column of this row is to be drawn again.
     void editedChanged(const QString& name);
+
+    // Monitored values only: whether a row's value is being refreshed from the drive now. One
+    // that is not (never read since the schema was opened, monitoring stopped, the line lost)
+    // is drawn grey with a tooltip saying so. Rows of the parameter tree are never marked.
+    void setLive(const QString& name, bool live);
+    void setAllLive(bool live);
+    bool isLive(const QString& name) const;
 
     // Places a row under `parent` (nullptr: top level) at `position` (-1: last).
     ParameterRow* insertRow(ParameterRow* parent, int position, std::unique_ptr<ParameterRow> row);
@@ -83,5 +91,6 @@ private:
     ParameterRow m_root;
     QHash<QString, ParameterRow*> m_rows;
     const EditedMarks* m_edited = nullptr;
+    QSet<QString> m_live;
     int m_rebuild = 0;
 };

@@ -208,8 +208,13 @@ void SchemaEditor::refreshMonitorValues() {
     RowSync::refreshMonitorValues(*d);
 }
 
+void SchemaEditor::setMonitorValuesLive(bool live) {
+    m_monitorRows->setAllLive(live);
+}
+
 void SchemaEditor::takeMonitorValue(const QString& name) {
     RowSync::syncRowFromXml(*d, TreeKind::Monitor, name);
+    m_monitorRows->setLive(name, true);
     emit monitorValueArrived(name);
 }
 

@@ -75,8 +75,11 @@ public:
     // Value cells of the monitor tree from the document (after a monitoring pass).
     void refreshMonitorValues();
     // A value of a monitored variable read from the drive is in the document: its monitor row
-    // shows it and monitorValueArrived is raised, also when the value did not change.
+    // shows it, live, and monitorValueArrived is raised, also when the value did not change.
     void takeMonitorValue(const QString& name);
+    // Whether the monitored values are being refreshed from the drive (see
+    // ParameterTreeModel::setLive); after a monitoring pass they are, when it stops they are not.
+    void setMonitorValuesLive(bool live);
 
     // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row.
     static QStringList sectionCaptions();

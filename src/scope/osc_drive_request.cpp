@@ -22,7 +22,7 @@ OscDriveRequest::OscDriveRequest(RequestEngine* engine, const RegisterMap* map,
 OscDriveRequest::~OscDriveRequest() {
     if (!m_engine)
         return;
-    stop();
+    m_engine->master()->stopPolling(Request::Oscilloscope);
     // A cycle already on the line still reports; with no window left it only stops polling.
     RequestEngine* engine = m_engine;
     m_engine->setResultHandler(Request::Oscilloscope, [engine](int) {
@@ -66,6 +66,9 @@ void OscDriveRequest::activate() {
 void OscDriveRequest::stop() {
     if (m_engine)
         m_engine->master()->stopPolling(Request::Oscilloscope);
+    // Its variable's monitor row is no longer refreshed.
+    if (m_editor)
+        m_editor->setMonitorValuesLive(false);
 }
 
 void OscDriveRequest::decodeResult() {

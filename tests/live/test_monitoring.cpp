@@ -1,6 +1,7 @@
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
 #include "link/modbus/modbus_master.h"
+#include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "live/live_monitors.h"
 #include "live/status_panel.h"
@@ -12,6 +13,7 @@
 #include "support/schema_link.h"
 
 #include "schema/parameter_row.h"
+#include "schema/parameter_tree_model.h"
 #include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -38,8 +40,9 @@ protected:
         });
         live = link.live;
         live->setPages([this] { return page == Modes; }, [this] { return page == Params; });
-        QObject::connect(live->statusLine(), &StatusLine::lookChanged, &panel,
-                         [this] { panel.showLook(live->statusLine()->look()); });
+        QObject::connect(live->statusLine(), &StatusLine::lookChanged, &panel, [this] {
+            panel.showLook(live->statusLine()->look(), live->statusLine()->isCurrent());
+        });
         QObject::connect(live->monitoring(), &Monitoring::decoded, [this] { ++decodes; });
         ASSERT_TRUE(link.connectAndWait());
     }
@@ -290,6 +293,73 @@ TEST_F(MonitoringTest, IdentificationAndDisconnect) {
     EXPECT_FALSE(live->monitoring()->isRunning());
     EXPECT_FALSE(live->statusLine()->backgroundOn());
     EXPECT_FALSE(link.link->engine()->busy().has(BusyMark::Monitoring));
+}
+
+// Values and lamps that are no longer refreshed say so: grey values, lamps off, the last
+// known texts kept. Live again only when an answer arrives.
+TEST_F(MonitoringTest, ValuesAndLampsNoLongerRefreshedAreShownAsPast) {
+    MessageRecorder messages;
+    start(VIC, 4);
+    const ParameterTreeModel* rows = link.editor->rows(TreeKind::Monitor);
+    const auto valueLive = [&] {
+        const ParameterRow* row = rows->findRow(QStringLiteral("Udc"));
+        const QModelIndex cell = rows->indexOf(row, clnValue);
+        const bool grey = cell.data(Qt::ForegroundRole).isValid();
+        EXPECT_EQ(grey, !cell.data(Qt::ToolTipRole).toString().isEmpty());
+        EXPECT_EQ(grey, !rows->isLive(QStringLiteral("Udc")));
+        return !grey;
+    };
+    holdStatus("000000 100 000");
+    ASSERT_TRUE(readStatus());
+    EXPECT_EQ(panel.lampName(6), QStringLiteral("GreenOn"));
+    EXPECT_FALSE(valueLive()) << "the file's value, never read from this drive";
+
+    live->monitoring()->start();
+    ASSERT_TRUE(waitDecodes(2));
+    EXPECT_TRUE(valueLive());
+
+    // A cycle without an answer: grey at once; the next answer makes it live again. (The
+    // silence may fall on status reads first, hence a few.)
+    int failedCycles = 0;
+    bool liveAfterFailure = true;
+    QObject::connect(link.link->engine(), &RequestEngine::resultFailed, [&](int request) {
+        if (request == Request::Monitoring) {
+            ++failedCycles;
+            liveAfterFailure = rows->isLive(QStringLiteral("Udc"));
+        }
+    });
+    link.sim->ok(QStringLiteral("fault silent 4"));
+    ASSERT_TRUE(waitUntil([&] { return failedCycles > 0; }, 15000));
+    EXPECT_FALSE(liveAfterFailure);
+    ASSERT_TRUE(waitDecodes(2, 15000));
+    EXPECT_TRUE(valueLive());
+
+    // Stopped by the user.
+    live->monitoring()->stop();
+    EXPECT_FALSE(valueLive());
+    live->monitoring()->start();
+    ASSERT_TRUE(waitDecodes(2));
+    EXPECT_TRUE(valueLive());
+    EXPECT_EQ(panel.lampName(6), QStringLiteral("GreenOn"));
+
+    // The cable pulled: the link drops; the last values and texts stay, grey, lamps off.
+    const QString text = panel.text(6);
+    link.sim->ok(QStringLiteral("fault silent"));
+    ASSERT_TRUE(waitUntil([&] { return !link.link->isOnline(); }, 30000));
+    EXPECT_EQ(messages.texts(), QStringList{"Связь с устройством отсутствует (таймаут)!"});
+    EXPECT_FALSE(valueLive());
+    EXPECT_FALSE(live->statusLine()->isCurrent());
+    EXPECT_EQ(panel.lampName(6), QStringLiteral("GreenOff"));
+    EXPECT_EQ(panel.text(6), text);
+    EXPECT_EQ(panel.topLevelItem(6)->foreground(StatusPanel::TextColumn).color(),
+              QColor(128, 128, 128));
+
+    // Connected again: the status line is current once it is read.
+    link.sim->ok(QStringLiteral("fault clear"));
+    ASSERT_TRUE(link.connectAndWait());
+    ASSERT_TRUE(waitUntil([&] { return live->statusLine()->isCurrent(); }, 5000));
+    EXPECT_EQ(panel.lampName(6), QStringLiteral("GreenOn"));
+    EXPECT_EQ(panel.topLevelItem(6)->foreground(StatusPanel::TextColumn), QBrush());
 }
 
 } // namespace
