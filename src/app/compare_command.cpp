@@ -1,6 +1,8 @@
 #include "compare_command.h"
 
 #include "app/compare_commands.h"
+#include "app/row_writer.h"
+#include "app/schema_file_check.h"
 #include "schema/compare_model.h"
 #include "schema/compare_side.h"
 #include "schema/schema_editor.h"
@@ -11,10 +13,20 @@ namespace CompareCommand {
 
 namespace {
 const QString option = QStringLiteral("--compare");
+const QString jsonOption = QStringLiteral("--json");
+
+// A file that is no regular file or larger than any schema is refused before it is read.
+bool refused(const QString& path, QTextStream& err) {
+    const QString problem = SchemaFileCheck::problem(path);
+    if (problem.isEmpty())
+        return false;
+    err << CompareCommands::loadFailedText(path) << Qt::endl << problem << Qt::endl;
+    return true;
+}
 } // namespace
 
 QString usageText() {
-    return QStringLiteral("Использование: torvane --compare A.xml B.xml");
+    return QStringLiteral("Использование: torvane --compare [--json] A.xml B.xml");
 }
 
 bool isCompareCommand(const QStringList& arguments) {
@@ -22,12 +34,16 @@ bool isCompareCommand(const QStringList& arguments) {
 }
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    if (arguments.size() != 3) {
+    QStringList files = arguments.mid(1);
+    const bool json = files.removeAll(jsonOption) > 0;
+    if (files.size() != 2) {
         err << usageText() << Qt::endl;
         return BadInput;
     }
-    const QString& pathA = arguments.at(1);
-    const QString& pathB = arguments.at(2);
+    const QString& pathA = files.at(0);
+    const QString& pathB = files.at(1);
+    if (refused(pathA, err) || refused(pathB, err))
+        return BadInput;
 
     CompareSide a;
     QString error;
@@ -56,12 +72,12 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 
     const QVector<CompareModel::Row> rows = CompareModel::compare(a.entries(), b.entries());
     int differences = 0;
+    RowWriter writer(out, {"name", "caption", "unit", "a", "b"}, json);
     for (const CompareModel::Row& row : rows) {
         if (!row.differs)
             continue;
         ++differences;
-        out << row.name << '\t' << row.caption << '\t' << row.unit << '\t' << row.valueA << '\t'
-            << row.valueB << '\n';
+        writer.write({row.name, row.caption, row.unit, row.valueA, row.valueB});
     }
     out.flush();
     return differences ? Different : Equal;

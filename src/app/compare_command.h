@@ -5,10 +5,11 @@
 class QTextStream;
 
 // Scripted checks without a window:
-//   torvane --compare A.xml B.xml
+//   torvane --compare [--json] A.xml B.xml
 // prints one line per parameter that differs (name, caption, unit, value in A, value in B,
-// separated by tabs, values as A's parameter tree shows them) and exits 0 when the schemas are
-// equal, 1 when they differ and 2 when a file cannot be compared (the reason on stderr).
+// separated by tabs, values as A's parameter tree shows them; with --json one object a line)
+// and exits 0 when the schemas are equal, 1 when they differ and 2 when a file cannot be
+// compared (the reason on stderr). Only regular files up to a schema's size are read.
 namespace CompareCommand {
 
 enum ExitCode { Equal = 0, Different = 1, BadInput = 2 };

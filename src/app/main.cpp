@@ -2,6 +2,8 @@
 // screen, then the message loop.
 #include "app/app_info.h"
 #include "app/compare_command.h"
+#include "app/console_progress.h"
+#include "app/drive_command.h"
 #include "app/main_window.h"
 #include "app/message_box_sink.h"
 #include "app/password_command.h"
@@ -35,6 +37,15 @@ int main(int argc, char** argv) {
         QTextStream out(stdout);
         QTextStream err(stderr);
         return CompareCommand::run(arguments, out, err);
+    }
+
+    // backup, restore, compare and scan talk to drives from scripts, beside an open window
+    // and without a display, as the compare above.
+    if (DriveCommand::isDriveCommand(arguments)) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return DriveCommand::run(arguments, out, err, ConsoleProgress::stderrIsTerminal());
     }
 
     // A second copy ends before it creates any window.

@@ -114,9 +114,11 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     m_commands->setAnyEdited(!m_editor->editedRows().isEmpty());
     connect(m_editor.get(), &SchemaEditor::editedRowsChanged, m_commands.get(),
             &LinkCommandState::setAnyEdited);
-    m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
-    attachCyclogram();
-    m_procedures = std::make_unique<CommissioningProcedures>(m_link->engine());
+    if (request.liveOperations) {
+        m_live = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
+        attachCyclogram();
+        m_procedures = std::make_unique<CommissioningProcedures>(m_link->engine());
+    }
     if (result.knownType && !m_editor->build(&result.error))
         ok = false;
     result.ok = ok;

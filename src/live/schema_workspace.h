@@ -34,6 +34,9 @@ public:
         int newPowerSize = 0;
         // The program's grant the editor and the link read (not owned); none: Basic.
         const AccessGrant* access = nullptr;
+        // Monitoring, the cyclogram and the procedures need a GUI application (their
+        // actions); a command without a window goes without them.
+        bool liveOperations = true;
     };
     struct LoadResult {
         bool documentLoaded = false; // the file itself was read

@@ -5,6 +5,7 @@
 #include "app/compare_window.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
+#include "app/schema_file_check.h"
 #include "app/schema_window.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
@@ -134,6 +135,69 @@ TEST_F(CompareCommandTest, OutputAndExitCodes) {
     };
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(lines[i].split('\t'), expected[i]) << lines[i].toStdString();
+}
+
+// Files that are no schema by their kind or size are refused before a byte is read: a FIFO
+// would block the open, /dev/zero and a sparse giant would fill the memory.
+TEST_F(CompareCommandTest, RefusesWhatIsNoRegularFileOrLargerThanASchema) {
+    const QString fifo = dir.filePath("fifo.xml");
+    ASSERT_EQ(QProcess::execute("mkfifo", {fifo}), 0);
+    const QString sparse = dir.filePath("sparse.xml");
+    const qint64 sparseSize = 3LL * 1024 * 1024 * 1024;
+    ASSERT_EQ(QProcess::execute("truncate", {"-s", QString::number(sparseSize), sparse}), 0);
+    const QString justOver = dir.filePath("over.xml");
+    ASSERT_EQ(QProcess::execute("truncate",
+                                {"-s", QString::number(SchemaFileCheck::MaxBytes + 1), justOver}),
+              0);
+    struct Case {
+        const char* what;
+        QString a, b;
+        QString refused; // the file named
+        QString cause;
+    } cases[] = {
+        {"FIFO as B", a, fifo, fifo, SchemaFileCheck::notRegularText(fifo)},
+        {"FIFO as A", fifo, a, fifo, SchemaFileCheck::notRegularText(fifo)},
+        {"/dev/zero", a, "/dev/zero", "/dev/zero", SchemaFileCheck::notRegularText("/dev/zero")},
+        {"a folder", a, dir.path(), dir.path(), SchemaFileCheck::notRegularText(dir.path())},
+        {"3 GiB sparse", a, sparse, sparse, SchemaFileCheck::tooLargeText(sparse, sparseSize)},
+        {"one byte over", a, justOver, justOver,
+         SchemaFileCheck::tooLargeText(justOver, SchemaFileCheck::MaxBytes + 1)},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = runCompare({"--compare", c.a, c.b});
+        EXPECT_EQ(r.code, CompareCommand::BadInput) << c.what;
+        EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts),
+                  (QStringList{CompareCommands::loadFailedText(c.refused), c.cause}))
+            << c.what;
+        EXPECT_TRUE(r.out.isEmpty()) << c.what;
+    }
+    // The bound leaves every delivered template far inside it.
+    for (const char* file : {"def_SIO.stp", "def_VIC.stp", "def_VIO.stp", "def_VSC.stp"})
+        EXPECT_LT(deliveredTemplate(file).size() * 10, SchemaFileCheck::MaxBytes) << file;
+}
+
+// A caption holding a tab or a line break stays in its own column of one line; JSON escapes
+// it as JSON does.
+TEST_F(CompareCommandTest, FieldsWithTabsAndLineBreaksStayInTheirColumn) {
+    const QString odd = dir.filePath("odd.xml");
+    const QString oddOther = dir.filePath("odd-other.xml");
+    const QString caption = "Кп\tРС\nстрока\r\\ \"2\"";
+    for (const QString& path : {odd, oddOther}) {
+        SchemaDocument doc;
+        ASSERT_TRUE(doc.loadData(deliveredTemplate("def_VIO.stp")));
+        doc.element("RS_Kp2").setAttribute("Name", caption);
+        if (path == oddOther)
+            doc.setValue("RS_Kp2", "7.5");
+        ASSERT_TRUE(doc.write(path));
+    }
+    const CommandResult tsv = runCompare({"--compare", odd, oddOther});
+    EXPECT_EQ(tsv.code, CompareCommand::Different) << tsv.err.toStdString();
+    EXPECT_EQ(tsv.out, "RS_Kp2\tКп\\tРС\\nстрока\\r\\\\ \"2\"\t\t5\t7.5\n");
+
+    const CommandResult json = runCompare({"--compare", "--json", odd, oddOther});
+    EXPECT_EQ(json.code, CompareCommand::Different);
+    EXPECT_EQ(json.out, "{\"name\":\"RS_Kp2\",\"caption\":\"Кп\\tРС\\nстрока\\r\\\\ "
+                        "\\\"2\\\"\",\"unit\":\"\",\"a\":\"5\",\"b\":\"7.5\"}\n");
 }
 
 // The program itself runs the compare beside a running copy, without the lock or a display.

@@ -1,0 +1,91 @@
+// `torvane backup` of a VIC drive simulated at wire speed (--emulate-baud), 115200 baud RTU:
+// the program runs as a script runs it, its frames are taken from the link's log, and the
+// time it takes is set against the time those frames need on the wire.
+#include "bench_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Baud = 115200;
+constexpr int BitsPerChar = 10;     // 8 data bits, no parity, one stop bit
+constexpr double Silence = 0.00175; // the RTU frame end above 19200 baud
+
+struct Traffic {
+    int requests = 0;
+    qint64 bytes = 0;
+    QTime first;
+    QTime last;
+};
+
+// The frames of the "torvane.link" log: "HH:mm:ss.zzz -> 01 03 ..." and "<- ...".
+Traffic readTraffic(const QByteArray& log) {
+    Traffic t;
+    static const QRegularExpression frame(
+        QStringLiteral("(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d) (->|<-) ([0-9a-f ]+)"));
+    for (const QByteArray& line : log.split('\n')) {
+        const QRegularExpressionMatch m = frame.match(QString::fromLatin1(line));
+        if (!m.hasMatch())
+            continue;
+        const QTime time = QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+        if (!t.first.isValid())
+            t.first = time;
+        t.last = time;
+        if (m.captured(2) == QLatin1String("->"))
+            ++t.requests;
+        t.bytes += m.captured(3).split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    }
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::printf("torvane backup of a VIC-32 А drive against torvane-drivesim --emulate-baud, "
+                "%d baud RTU (target: within 1.1 x the wire time of its reads)\n",
+                Baud);
+    QTemporaryDir dir;
+    const QString port = dir.filePath("drive");
+    QProcess sim;
+    if (!BenchSupport::startDrive(&sim, port,
+                                  {"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud",
+                                   QString::number(Baud), "--emulate-baud"})) {
+        std::printf("the simulator did not start\n");
+        return 1;
+    }
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/torvane");
+    for (int run = 1; run <= 3; ++run) {
+        QProcess backup;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_LOGGING_RULES", "torvane.link.debug=true");
+        env.remove("DISPLAY");
+        backup.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        backup.start(program,
+                     {"backup", "--port", port, "--framing", "rtu", "--baud", QString::number(Baud),
+                      "--stop-bits", "1", dir.filePath("backup.xml")});
+        if (!backup.waitForFinished(120000) || backup.exitCode() != 0) {
+            std::printf("the backup failed: %s\n", backup.readAllStandardError().constData());
+            return 1;
+        }
+        const double whole = timer.nsecsElapsed() / 1e9;
+        const Traffic t = readTraffic(backup.readAllStandardError());
+        const double wire = double(t.bytes) * BitsPerChar / Baud + 2 * Silence * t.requests;
+        const double onLine = t.first.msecsTo(t.last) / 1000.0;
+        std::printf("run %d: %4d requests, %6lld bytes  wire %6.3f s  first to last frame "
+                    "%6.3f s (ratio %.2f)  whole command %6.3f s (ratio %.2f)\n",
+                    run, t.requests, t.bytes, wire, onLine, onLine / wire, whole, whole / wire);
+    }
+    sim.kill();
+    sim.waitForFinished(3000);
+    return 0;
+}

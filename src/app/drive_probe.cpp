@@ -1,0 +1,95 @@
+#include "drive_probe.h"
+
+#include "core/program_folder.h"
+#include "core/register_map.h"
+#include "link/identification.h"
+#include "link/modbus/modbus_master.h"
+#include "link/request_numbers.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+DriveProbe::DriveProbe(const LineOptions& line) : m_line(line) {}
+
+DriveProbe::~DriveProbe() {
+    if (m_master)
+        m_master->closePort();
+}
+
+bool DriveProbe::open(QString* error) {
+    m_map = std::make_unique<RegisterMap>();
+    const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
+    const RegisterRow* row =
+        m_map->load(mapPath) ? m_map->findRow(QStringLiteral("SoftRelease1")) : nullptr;
+    if (!row) {
+        *error = Identification::noReleaseMessage();
+        return false;
+    }
+    m_address = row->addr;
+    m_line.applyDevice();
+    const ConnectionSettings& s = m_line.settings;
+    m_master = std::make_unique<ModbusMaster>();
+    m_master->setConnection(s.port);
+    m_master->setBaudRate(s.baudIndex);
+    m_master->setProtocolMode(s.protocolMode);
+    m_master->setDataBits(s.dataBits);
+    m_master->setParity(s.parity);
+    m_master->setStopBits(s.stopBits);
+    m_master->setTimeout(s.timeout);
+    if (!m_master->openPort()) {
+        // The window's own words for a port that does not open.
+        *error = QStringLiteral("Не удалось установить соединение");
+        return false;
+    }
+    return true;
+}
+
+DriveProbe::Identity DriveProbe::identify(int address, int tries) {
+    Identity none;
+    if (!m_master || !m_master->defineRegisterRead(Request::Identification, address, m_address,
+                                                   Identification::RegisterCount, 1000))
+        return none;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (!m_master->sendOnce(Request::Identification))
+            return none; // the port went away
+        QEventLoop loop;
+        bool ok = false;
+        QObject::connect(m_master.get(), &ModbusMaster::resultOk, &loop, [&](int handle) {
+            ok = handle == Request::Identification;
+            loop.quit();
+        });
+        QObject::connect(m_master.get(), &ModbusMaster::resultError, &loop,
+                         [&](int, int) { loop.quit(); });
+        // Every accepted send reports a result; the guard only keeps a broken line from
+        // holding the command for ever.
+        QTimer::singleShot(m_master->timeout() * 3 + 2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!ok)
+            continue;
+        QVector<int> registers;
+        for (int i = 0; i < Identification::RegisterCount; ++i)
+            registers << (m_master->registerBuffer(Request::Identification, i) & 0xFFFF);
+        Identity identity = parse(Identification::text(registers));
+        identity.answered = true;
+        return identity;
+    }
+    return none;
+}
+
+DriveProbe::Identity DriveProbe::parse(const QString& text) {
+    Identity identity;
+    identity.text = text;
+    // The same places the link's check reads: type, then size code, then the firmware.
+    for (SchemaType type : SchemaTypes::creatable) {
+        if (text.left(3) == SchemaTypes::shortName(type))
+            identity.type = type;
+    }
+    const int sizes = SchemaTypes::powerSizes(identity.type).size();
+    for (int size = 1; size <= sizes; ++size) {
+        const QString code = SchemaTypes::sizeCode(identity.type, size);
+        if (!code.isEmpty() && text.mid(4, 3) == code)
+            identity.powerSize = size;
+    }
+    identity.firmware = text.section(QLatin1Char('-'), 2);
+    return identity;
+}

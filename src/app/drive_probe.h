@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/line_options.h"
+#include "core/schema_types.h"
+
+#include <QString>
+#include <memory>
+
+class ModbusMaster;
+class RegisterMap;
+
+// Who answers at an address of a line: the drive's identification registers read with a
+// master of the probe's own, before any schema is chosen (backup takes the type and size from
+// it, scan lists it).
+class DriveProbe {
+public:
+    struct Identity {
+        bool answered = false;
+        QString text; // "VIC-032-060315"
+        SchemaType type = SchemaType::Unknown;
+        int powerSize = 0; // one-based; 0 when the size code is unknown
+        QString firmware;
+    };
+
+    explicit DriveProbe(const LineOptions& line);
+    ~DriveProbe();
+    DriveProbe(const DriveProbe&) = delete;
+    DriveProbe& operator=(const DriveProbe&) = delete;
+
+    // Opens the line; false with *error when the register map or the port fails.
+    bool open(QString* error);
+    // Asks the address, up to `tries` times, each within the line's time-out.
+    Identity identify(int address, int tries);
+
+    // The type, size and firmware an identification text names.
+    static Identity parse(const QString& text);
+
+private:
+    LineOptions m_line;
+    std::unique_ptr<RegisterMap> m_map;
+    std::unique_ptr<ModbusMaster> m_master;
+    int m_address = -1; // of SoftRelease1
+};

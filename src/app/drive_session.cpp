@@ -1,0 +1,140 @@
+#include "drive_session.h"
+
+#include "app/console_messages.h"
+#include "app/console_progress.h"
+#include "core/program_folder.h"
+#include "link/drive_link.h"
+#include "link/link_command_state.h"
+#include "link/link_commands.h"
+#include "link/section_transfer.h"
+
+#include <QEventLoop>
+#include <QTextStream>
+
+DriveSession::DriveSession(const LineOptions& line, QTextStream& err, bool terminal)
+    : m_line(line), m_progress(std::make_unique<ConsoleProgress>(err, terminal)),
+      m_messages(std::make_unique<ConsoleMessages>(err)) {
+    m_messages->setBeforeWrite([progress = m_progress.get()] { progress->breakLine(); });
+}
+
+DriveSession::~DriveSession() {
+    if (m_workspace.link())
+        m_workspace.link()->disconnectDrive();
+    m_workspace.release();
+    m_progress->breakLine();
+}
+
+void DriveSession::report(const QString& text) {
+    m_messages->print(text);
+}
+
+QString DriveSession::levelTooLowText() {
+    return QStringLiteral("Пароль не даёт уровня доступа, нужного для \"Параметры схемы в ПЧ\".");
+}
+
+bool DriveSession::load(const SchemaWorkspace::LoadRequest& request) {
+    const SchemaWorkspace::LoadResult result = m_workspace.load(request);
+    if (!result.ok || !result.knownType || !m_workspace.transfer()) {
+        report(QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(request.path));
+        if (!result.error.isEmpty())
+            report(result.error);
+        return false;
+    }
+    SectionTransfer* transfer = m_workspace.transfer();
+    ConsoleProgress* progress = m_progress.get();
+    QObject::connect(transfer, &SectionTransfer::progressChanged, transfer,
+                     [progress](const QString& text, int done, int total) {
+                         progress->show(text, done, total);
+                     });
+    QObject::connect(transfer, &SectionTransfer::progressClosed, transfer,
+                     [progress] { progress->breakLine(); });
+    m_line.applyDevice();
+    m_workspace.link()->setSettings(m_line.settings);
+    return true;
+}
+
+bool DriveSession::openFile(const QString& path) {
+    SchemaWorkspace::LoadRequest request;
+    request.path = path;
+    request.liveOperations = false;
+    return load(request);
+}
+
+bool DriveSession::openNew(SchemaType type, int powerSize) {
+    SchemaWorkspace::LoadRequest request;
+    request.path = ProgramFolder::sysFile(SchemaTypes::templateFile(type));
+    request.newSchema = true;
+    request.newPowerSize = powerSize;
+    request.liveOperations = false;
+    return load(request);
+}
+
+bool DriveSession::waitFor(const std::function<bool()>& done) {
+    DriveLink* link = m_workspace.link();
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done() || link->state() == DriveLink::State::Offline)
+            loop.quit();
+    };
+    QObject::connect(link, &DriveLink::stateChanged, &loop, check, Qt::QueuedConnection);
+    QObject::connect(m_workspace.transfer(), &SectionTransfer::finished, &loop, check,
+                     Qt::QueuedConnection);
+    if (!done() && link->state() != DriveLink::State::Offline)
+        loop.exec();
+    return done();
+}
+
+bool DriveSession::connect() {
+    DriveLink* link = m_workspace.link();
+    link->connectDrive();
+    if (waitFor([link] { return link->isOnline(); }))
+        return true;
+    if (m_messages->errorCount() == 0)
+        report(QStringLiteral("ПЧ не ответил."));
+    return false;
+}
+
+bool DriveSession::receiveAll() {
+    SectionTransfer* transfer = m_workspace.transfer();
+    bool complete = false;
+    const QMetaObject::Connection c = QObject::connect(transfer, &SectionTransfer::documentModified,
+                                                       transfer, [&complete] { complete = true; });
+    const int errors = m_messages->errorCount();
+    transfer->receiveAll(false);
+    waitFor([transfer] { return !transfer->isRunning(); });
+    QObject::disconnect(c);
+    return complete && m_messages->errorCount() == errors && m_workspace.link()->isOnline();
+}
+
+std::unique_ptr<SchemaDocument> DriveSession::readDrive() {
+    SectionTransfer* transfer = m_workspace.transfer();
+    // What the drive is not asked for keeps the schema's value, as in the window.
+    auto scratch = std::make_unique<SchemaDocument>();
+    if (!scratch->copyFrom(m_workspace.document()))
+        return nullptr;
+    bool complete = false;
+    const QMetaObject::Connection c =
+        QObject::connect(transfer, &SectionTransfer::scratchReadFinished, transfer,
+                         [&complete](bool whole) { complete = whole; });
+    transfer->receiveAllInto(scratch.get());
+    waitFor([transfer] { return !transfer->isRunning(); });
+    QObject::disconnect(c);
+    if (!complete || !m_workspace.link()->isOnline())
+        return nullptr;
+    return scratch;
+}
+
+bool DriveSession::transmitAll(AccessLevel level) {
+    DriveLink* link = m_workspace.link();
+    link->setAccessLevel(level);
+    // The window's own rule for the command, from the same facts.
+    if (!m_workspace.commandState()->enabled().transmitAll) {
+        report(levelTooLowText());
+        return false;
+    }
+    SectionTransfer* transfer = m_workspace.transfer();
+    const int errors = m_messages->errorCount();
+    transfer->transmitAll(false);
+    waitFor([transfer] { return !transfer->isRunning(); });
+    return m_messages->errorCount() == errors && link->isOnline();
+}

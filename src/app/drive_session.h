@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/line_options.h"
+#include "core/access_level.h"
+#include "core/schema_types.h"
+#include "live/schema_workspace.h"
+
+#include <QString>
+#include <memory>
+
+class ConsoleMessages;
+class ConsoleProgress;
+class QTextStream;
+
+// One schema on one drive for a command without a window: the workspace a schema window
+// loads (document, register map, editor, link, transfers), without its live operations, and
+// the window's commands run to their end one after the other. Progress and messages go to
+// stderr; every failure has been reported when a call returns false.
+class DriveSession {
+public:
+    DriveSession(const LineOptions& line, QTextStream& err, bool terminal);
+    ~DriveSession();
+    DriveSession(const DriveSession&) = delete;
+    DriveSession& operator=(const DriveSession&) = delete;
+
+    // A schema file as "Открыть" opens it, or the type's template as "Создать схему" makes a
+    // new schema of the power size.
+    bool openFile(const QString& path);
+    bool openNew(SchemaType type, int powerSize);
+
+    // "Соединиться с ПЧ": true once the drive is identified as the schema's type and size.
+    bool connect();
+    // "Параметры ПЧ в схему", into the schema.
+    bool receiveAll();
+    // What "Сравнить с ПЧ" reads, into a copy of the schema; null unless complete.
+    std::unique_ptr<SchemaDocument> readDrive();
+    // "Параметры схемы в ПЧ" at the level given. False when the level does not allow it or
+    // the transfer failed; values it left out are reported as the window reports them.
+    bool transmitAll(AccessLevel level);
+
+    SchemaWorkspace& workspace() { return m_workspace; }
+    ConsoleMessages& messages() { return *m_messages; }
+    // A message of the command's own.
+    void report(const QString& text);
+
+    // The text "Параметры схемы в ПЧ" needs and the level lacks.
+    static QString levelTooLowText();
+
+private:
+    bool load(const SchemaWorkspace::LoadRequest& request);
+    // Runs the event loop until done() holds or the link drops; false when it dropped.
+    bool waitFor(const std::function<bool()>& done);
+
+    LineOptions m_line;
+    std::unique_ptr<ConsoleProgress> m_progress;
+    std::unique_ptr<ConsoleMessages> m_messages;
+    SchemaWorkspace m_workspace;
+};

@@ -1,0 +1,290 @@
+// The drive commands for scripts against the simulated drive: backup, compare, restore and
+// scan, their failures, and the program running them without a display beside a window.
+#include "app/compare_command.h"
+#include "app/drive_command.h"
+#include "app/drive_session.h"
+#include "app/main_window.h"
+#include "app/schema_file_check.h"
+#include "app/schema_window.h"
+#include "core/register_map.h"
+#include "core/schema_document.h"
+#include "link/identification.h"
+#include "support/app_fixture.h"
+#include "support/drive_sim_process.h"
+#include "support/schema_link.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+struct CommandResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CommandResult runCommand(const QStringList& arguments) {
+    CommandResult r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = DriveCommand::run(arguments, out, err, false);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+// The password of a restore, for one scope.
+class PasswordVariable {
+public:
+    explicit PasswordVariable(const QByteArray& password) { qputenv("TORVANE_PASSWORD", password); }
+    ~PasswordVariable() { qunsetenv("TORVANE_PASSWORD"); }
+};
+
+class DriveCommandsTest : public AppTest {
+protected:
+    void SetUp() override {
+        folder.useDeliveredSysFiles();
+        QString error;
+        ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+        // The drive's clock stands still, so that a dump shows only what was written.
+        for (const char* r : {"8482", "8483", "8484", "8485", "8486", "8487"}) // year .. second
+            drive.ok(QStringLiteral("hold %1 1").arg(r));
+    }
+
+    // The simulator's line; the time-out short, so that a silent drive fails soon.
+    QStringList line() const {
+        return {"--port", drive.portPath(), "--framing", "rtu", "--stop-bits",
+                "1",      "--timeout",      "300"};
+    }
+    QStringList command(const QString& name, const QString& file) const {
+        return QStringList{name} + line() + QStringList{file};
+    }
+    QString dump() { return drive.command("dump").join('\n'); }
+    QStringList names(const QString& out) {
+        QStringList result;
+        for (const QString& row : out.split('\n', Qt::SkipEmptyParts))
+            result << row.section('\t', 0, 0);
+        return result;
+    }
+
+    DriveSimProcess drive; // VIC-32 А, RTU, address 1
+    QTemporaryDir dir;
+};
+
+TEST_F(DriveCommandsTest, BackupCompareAndRestoreOfTheWindowsParameters) {
+    // The window's "Параметры ПЧ в схему", saved, as the reference.
+    const QString windowFile = dir.filePath("window.xml");
+    {
+        auto main = makeMainWindow();
+        SchemaWindow* form = onlineNewSchema(*main, drive);
+        ASSERT_NE(form, nullptr);
+        form->receiveAllAction->trigger();
+        ASSERT_TRUE(waitUntil([&] { return form->receiveAllAction->isEnabled(); }, 20000));
+        ASSERT_TRUE(form->document().write(windowFile));
+        form->disconnectAction->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !form->isOnline(); }, 5000));
+    }
+
+    const QString backup = dir.filePath("backup.xml");
+    const QString before = dump();
+    const CommandResult b = runCommand(command("backup", backup));
+    ASSERT_EQ(b.code, DriveCommand::Done) << b.err.toStdString();
+    EXPECT_TRUE(b.out.isEmpty());
+    EXPECT_EQ(dump(), before) << "a backup writes nothing";
+    {
+        // The same parameters as the window received, by the schema compare.
+        QString outText, errText;
+        QTextStream o(&outText), e(&errText);
+        EXPECT_EQ(CompareCommand::run({"--compare", windowFile, backup}, o, e),
+                  CompareCommand::Equal);
+        o.flush();
+        e.flush();
+        EXPECT_TRUE(outText.isEmpty()) << outText.toStdString() << errText.toStdString();
+    }
+    EXPECT_EQ(runCommand(command("compare", backup)).code, DriveCommand::Done);
+
+    // Three changes on the drive's side: two registers (sets 1 and 2) and a bit.
+    const int kp1 = drive.get("RS_Kp1");
+    const int kp2 = drive.get("RS_Kp2");
+    const int tr = drive.get("TR_Ena1");
+    drive.set("RS_Kp1", kp1 + 40);
+    drive.set("RS_Kp2", kp2 + 20);
+    drive.set("TR_Ena1", 1 - tr);
+    const QString changed = dump();
+    const CommandResult c = runCommand(command("compare", backup));
+    EXPECT_EQ(c.code, DriveCommand::Different) << c.err.toStdString();
+    QStringList rows = names(c.out);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"RS_Kp1", "RS_Kp2", "TR_Ena1"})) << c.out.toStdString();
+    for (const QString& row : c.out.split('\n', Qt::SkipEmptyParts))
+        EXPECT_EQ(row.split('\t').size(), 5) << row.toStdString();
+    EXPECT_EQ(dump(), changed) << "a compare writes nothing";
+
+    // The backup back into the drive: the old values, read back equal.
+    {
+        PasswordVariable password("123"); // the delivered user password
+        const CommandResult r = runCommand(command("restore", backup));
+        EXPECT_EQ(r.code, DriveCommand::Done) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_EQ(drive.get("RS_Kp1"), kp1);
+    EXPECT_EQ(drive.get("RS_Kp2"), kp2);
+    EXPECT_EQ(drive.get("TR_Ena1"), tr);
+    EXPECT_EQ(runCommand(command("compare", backup)).code, DriveCommand::Done);
+}
+
+// Every failure ends with exit 2, a message naming the cause, nothing on stdout, no file
+// written and nothing written to the drive.
+TEST_F(DriveCommandsTest, FailuresExitTwoWithTheCauseAndWriteNothing) {
+    const QString vic = dir.filePath("vic.xml");
+    ASSERT_EQ(runCommand(command("backup", vic)).code, DriveCommand::Done);
+    const QString sio = folder.writeSchema(dir.filePath("sio.xml"), 1, 2);
+    const QString vicOtherSize = folder.writeSchema(dir.filePath("vic-10.xml"), 2, 1);
+    drive.set("RS_Kp1", drive.get("RS_Kp1") + 1); // a restore would have something to write
+    const QString fresh = dir.filePath("fresh.xml");
+
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QByteArray password;
+        QString message; // a line of stderr
+        bool silent = false;
+    } cases[] = {
+        {"compare with a drive of another type", command("compare", sio), "",
+         Identification::wrongTypeMessage().section('\r', 0, 0)},
+        {"restore to a drive of another type", command("restore", sio), "123",
+         Identification::wrongTypeMessage().section('\r', 0, 0)},
+        {"restore to a drive of another size", command("restore", vicOtherSize), "123",
+         Identification::wrongSizeMessage().section('\r', 0, 0)},
+        {"restore with a wrong password", command("restore", vic), "nope", "Неверный пароль."},
+        {"restore from /dev/zero", command("restore", "/dev/zero"), "123",
+         SchemaFileCheck::notRegularText("/dev/zero")},
+        {"compare with a missing file", command("compare", dir.filePath("none.xml")), "",
+         "Ошибка загрузки схемы из файла \"" + dir.filePath("none.xml") + "\" !"},
+        {"backup of a silent drive", command("backup", fresh), "", "ПЧ не отвечает (адрес 1).",
+         true},
+        {"compare with a silent drive", command("compare", vic), "",
+         "Не удалось установить связь с устройством!", true},
+        {"restore to a silent drive", command("restore", vic), "123",
+         "Не удалось установить связь с устройством!", true},
+        {"no drive at that address",
+         QStringList{"backup"} + line() + QStringList{"--address", "9", fresh}, "",
+         "ПЧ не отвечает (адрес 9)."},
+    };
+    const QString before = dump();
+    for (const Case& c : cases) {
+        if (c.silent)
+            drive.ok("fault silent");
+        std::unique_ptr<PasswordVariable> password;
+        if (!c.password.isEmpty())
+            password = std::make_unique<PasswordVariable>(c.password);
+        const CommandResult r = runCommand(c.arguments);
+        if (c.silent)
+            drive.ok("fault clear");
+        EXPECT_EQ(r.code, DriveCommand::Failure) << c.what;
+        EXPECT_TRUE(r.err.contains("torvane: " + c.message))
+            << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(fresh)) << c.what;
+        EXPECT_EQ(dump(), before) << c.what;
+    }
+}
+
+TEST_F(DriveCommandsTest, HelpAndArgumentErrors) {
+    for (const char* name : {"backup", "restore", "compare", "scan"}) {
+        const CommandResult r = runCommand({name, "--help"});
+        EXPECT_EQ(r.code, DriveCommand::Done) << name;
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("torvane ") + name)) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("--framing")) << name;
+    }
+    struct Case {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {{"backup", "--port", "1"}, "Нужен ровно один файл схемы."},
+        {{"backup", "a.xml", "b.xml"}, "Нужен ровно один файл схемы."},
+        {{"compare", "--verbose", "a.xml"}, "Неизвестный параметр \"--verbose\"."},
+        {{"scan", "--address", "3"}, "Неизвестный параметр \"--address\"."},
+        {{"scan", "--from", "9", "--to", "3"}, "--from больше --to."},
+        {{"scan", "--to", "250"}, "Неверное значение --to \"250\" (допустимо: 1..247)."},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = runCommand(c.arguments);
+        EXPECT_EQ(r.code, DriveCommand::Failure) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(r.err.section('\n', 0, 0), "torvane: " + c.message);
+    }
+}
+
+TEST(DriveScan, OneDriveAtAddressSevenIsListed) {
+    DriveSimProcess::Config config;
+    config.address = 7;
+    config.extra = {"--firmware", "123456"};
+    DriveSimProcess drive(config);
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    const QStringList line = {"--port", drive.portPath(), "--framing", "rtu", "--timeout", "300"};
+    const CommandResult tsv =
+        runCommand(QStringList{"scan"} + line + QStringList{"--from", "5", "--to", "9"});
+    EXPECT_EQ(tsv.code, DriveCommand::Done) << tsv.err.toStdString();
+    EXPECT_EQ(tsv.out, "7\tVIC\t32 А\t123456\n");
+    const CommandResult json =
+        runCommand(QStringList{"scan", "--json"} + line + QStringList{"--from", "7", "--to", "8"});
+    EXPECT_EQ(json.out,
+              "{\"address\":\"7\",\"type\":\"VIC\",\"size\":\"32 А\",\"firmware\":\"123456\"}\n");
+    const CommandResult none =
+        runCommand(QStringList{"scan"} + line + QStringList{"--from", "1", "--to", "2"});
+    EXPECT_EQ(none.code, DriveCommand::Failure);
+    EXPECT_TRUE(none.out.isEmpty());
+}
+
+// The program itself, with no display and a platform that does not exist, beside a running
+// window copy: no lock, no platform plugin.
+TEST_F(DriveCommandsTest, TheProgramRunsThemWithoutADisplayBesideAWindow) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/torvane");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "torvane is not built beside the tests";
+    QTemporaryDir runtime;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess running;
+    running.setProcessEnvironment(env);
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted(10000));
+    EXPECT_FALSE(running.waitForFinished(1500));
+
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("TORVANE_PASSWORD", "456");
+    const QString backup = dir.filePath("backup.xml");
+    struct Case {
+        QString command;
+        int code;
+    } cases[] = {{"backup", 0}, {"compare", 0}, {"restore", 0}};
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, command(c.command, backup));
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.command.toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.command.toStdString();
+        EXPECT_EQ(process.exitCode(), c.code)
+            << c.command.toStdString() << process.readAllStandardError().toStdString();
+        // Progress without a terminal: plain lines, never a carriage return.
+        EXPECT_FALSE(process.readAllStandardError().contains('\r')) << c.command.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(backup).isFile());
+    running.kill();
+    running.waitForFinished(10000);
+}
+
+} // namespace
