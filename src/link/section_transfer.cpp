@@ -34,13 +34,8 @@ QString notWrittenText(const QStringList& names) {
 }
 
 int blockCount(SchemaType schemaType, bool receive) {
-    int count = receive ? TransferTables::receiveSections(schemaType).size()
-                        : TransferTables::transmitSections(schemaType).size();
-    for (int set = 1; set <= 4; ++set) {
-        count += receive ? TransferTables::receiveSet(schemaType, set).size()
-                         : TransferTables::transmitSet(schemaType, set).size();
-    }
-    return count;
+    return int(receive ? TransferNames::receiveBlocks(schemaType).size()
+                       : TransferNames::transmitBlocks(schemaType).size());
 }
 } // namespace
 
