@@ -7,9 +7,8 @@
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "link/send_check.h"
+#include "link/transfer_names.h"
 #include "schema/parameter_store.h"
-
-#include <QDomElement>
 
 using TransferTables::Block;
 using TransferTables::Kind;
@@ -35,13 +34,8 @@ QString notWrittenText(const QStringList& names) {
 }
 
 int blockCount(SchemaType schemaType, bool receive) {
-    int count = receive ? TransferTables::receiveSections(schemaType).size()
-                        : TransferTables::transmitSections(schemaType).size();
-    for (int set = 1; set <= 4; ++set) {
-        count += receive ? TransferTables::receiveSet(schemaType, set).size()
-                         : TransferTables::transmitSet(schemaType, set).size();
-    }
-    return count;
+    return int(receive ? TransferNames::receiveBlocks(schemaType).size()
+                       : TransferNames::transmitBlocks(schemaType).size());
 }
 } // namespace
 
@@ -85,6 +79,7 @@ void SectionTransfer::commonStart() {
     m_listWriteRunning = false;
     m_listReceiveRunning = false;
     m_listPartOfTransmit = false;
+    m_listUnsupported = false;
     m_notWritten.clear();
     m_notSent.clear();
     m_parts.clear();
@@ -234,15 +229,10 @@ void SectionTransfer::receiveAll(bool compatibility) {
         return;
     commonStart();
     if (compatibility) {
-        m_list.clear();
-        const RegisterMap* map = m_engine->registerMap();
-        bool collecting = false;
-        for (QDomElement e = m_engine->document()->body().firstChildElement(); !e.isNull();
-             e = e.nextSiblingElement()) {
-            collecting = collecting || e.tagName() == QLatin1String("History1");
-            if (collecting && e.hasAttribute(QStringLiteral("Type")) && map->find(e.tagName()) >= 0)
-                m_list << e.tagName();
-        }
+        const TransferNames::NameList list = TransferNames::receiveAll(
+            *m_engine->registerMap(), *m_engine->document(), m_engine->schemaType());
+        m_list = list.names;
+        m_listUnsupported = list.unsupported;
         m_chain = Chain::ListReceive;
         m_stepsTotal = m_list.size();
         showProgress(QStringLiteral("Чтение параметров из списка"));
@@ -333,7 +323,10 @@ void SectionTransfer::nextListReceive() {
             return;
         }
         if (m_listIndex >= m_list.size()) {
-            finishReceive(false);
+            if (m_listUnsupported)
+                endUnsupported();
+            else
+                finishReceive(false);
             return;
         }
         const QString name = m_list[m_listIndex];
@@ -354,22 +347,11 @@ void SectionTransfer::transmitAll(bool compatibility) {
     m_engine->busy().set(BusyMark::BulkWrite);
     m_chainFinished = false;
     if (compatibility) {
-        QStringList names;
-        const RegisterMap* map = m_engine->registerMap();
-        bool collecting = false;
-        for (QDomElement e = m_engine->document()->body().firstChildElement(); !e.isNull();
-             e = e.nextSiblingElement()) {
-            collecting = collecting || e.tagName() == QLatin1String("CurrParamSet");
-            if (!collecting || !e.hasAttribute(QStringLiteral("Type")) ||
-                map->find(e.tagName()) < 0)
-                continue;
-            if (e.attribute(QStringLiteral("RO")) == QLatin1String("1") ||
-                e.attribute(QStringLiteral("Parent")) == QLatin1String("FieldBus"))
-                continue;
-            names << e.tagName();
-        }
-        m_stepsTotal = names.size();
-        startListWrite(names, false);
+        const TransferNames::NameList list = TransferNames::transmitAll(
+            *m_engine->registerMap(), *m_engine->document(), m_engine->schemaType());
+        m_listUnsupported = list.unsupported;
+        m_stepsTotal = list.names.size();
+        startListWrite(list.names, false);
         return;
     }
     m_chain = Chain::TransmitAll;
@@ -546,6 +528,10 @@ void SectionTransfer::finishListWrite() {
     m_listWriteRunning = false;
     if (!m_notWritten.isEmpty())
         messages().warning(notWrittenText(m_notWritten));
+    if (m_listUnsupported && !m_listPartOfTransmit) {
+        endUnsupported();
+        return;
+    }
     if (!m_listPartOfTransmit)
         reportLeftOut();
     if (m_listPartOfTransmit) {

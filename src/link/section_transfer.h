@@ -124,6 +124,8 @@ private:
     bool m_listWriteRunning = false;
     bool m_listPartOfTransmit = false;
     bool m_listReceiveRunning = false;
+    // The one-at-a-time list stops where the block chain meets a section the type lacks.
+    bool m_listUnsupported = false;
 
     int m_stepsDone = 0;
     int m_stepsTotal = 0;

@@ -94,7 +94,10 @@ bool splitSetName(const QString& name, const QString& base, int* set) {
     return true;
 }
 
-void derivedValues(EditorContext& ctx, const QString& name, double cell) {
+// Values the program computes from the one just edited. They preview what the drive will make
+// of the edit; a value read from the drive is stored as the drive holds it, so a read never
+// runs them.
+void derivedValues(EditorContext& ctx, const QString& name) {
     SchemaDocument& doc = *ctx.doc;
     int set = 0;
     if (ctx.schemaType == SchemaType::Vsc) {
@@ -122,6 +125,10 @@ void derivedValues(EditorContext& ctx, const QString& name, double cell) {
         doc.setNumber(target, doc.number(name) * 380.0);
         RowSync::syncRowFromXml(ctx, TreeKind::Main, target);
     }
+}
+
+// The reference's limit follows the active Nrmax, edited or read; no value changes.
+void referenceLimit(EditorContext& ctx, const QString& name, double cell) {
     if (name == ctx.activeName(QStringLiteral("Nrmax")) && ctx.reference.trEna == 0 &&
         ctx.reference.rsEna == 1) {
         ctx.reference.setMaximum(cell);
@@ -153,11 +160,16 @@ ParameterRow* resetToNoFunction(EditorContext& ctx, TreeKind kind, const QString
     return row;
 }
 
+// Where a stored choice came from: an edit, or the drive, whose other values stay as it holds
+// them.
+enum class ChoiceFrom { Edit, Drive };
+
 // Steps after an indexed choice was stored; returns the rows the rules reset.
 // The order of the steps is the order the rules must run in; to be untangled when the
 // exclusivity rules become a table.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRow* row, int index) {
+QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRow* row, int index,
+                                  ChoiceFrom from) {
     const QString name = RowContent::name(row);
     const QString text = RowContent::choices(row).value(index);
     QList<ParameterRow*> reset;
@@ -186,7 +198,7 @@ QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRo
     // At most one input limits the current. The input that gave it up is presented anew.
     static const char* const inputs[] = {"Control_VIN1", "Control_VIN2", "Control_CIN1",
                                          "Control_CIN2"};
-    if (text == currentLimit) {
+    if (from == ChoiceFrom::Edit && text == currentLimit) {
         for (const char* input : inputs) {
             const QString other = QLatin1String(input);
             const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
@@ -208,7 +220,8 @@ QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRo
     // No two discrete inputs keep the same function. An index with no line in the list (an
     // empty text) names no function, so two such inputs are not the same one.
     static const QRegularExpression linName(QStringLiteral("^LIN([1-9]|1[0-2])$"));
-    if (linName.match(name).hasMatch() && text != noFunction && !text.isEmpty()) {
+    if (from == ChoiceFrom::Edit && linName.match(name).hasMatch() && text != noFunction &&
+        !text.isEmpty()) {
         for (int i = 1; i <= 12; ++i) {
             const QString other = QStringLiteral("LIN%1").arg(i);
             const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
@@ -309,12 +322,13 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
         break;
     case ValueType::Number:
         doc.setNumber(name, number.stored);
-        derivedValues(ctx, name, number.cell);
+        derivedValues(ctx, name);
+        referenceLimit(ctx, name, number.cell);
         break;
     case ValueType::IndexedChoice: {
         const int index = RowContent::choices(row).indexOf(value);
         doc.setInteger(name, index);
-        reset = indexedSteps(ctx, kind, row, index);
+        reset = indexedSteps(ctx, kind, row, index, ChoiceFrom::Edit);
         break;
     }
     default: // 1, 4, 6, 7
@@ -355,7 +369,7 @@ bool followDriveValue(EditorContext& ctx, const QString& name) {
     case ValueType::Number: {
         const double stored = doc.number(name, &ok);
         if (ok)
-            derivedValues(ctx, name, stored * displayFactor(ctx, row));
+            referenceLimit(ctx, name, stored * displayFactor(ctx, row));
         break;
     }
     case ValueType::IndexedChoice: {
@@ -363,7 +377,7 @@ bool followDriveValue(EditorContext& ctx, const QString& name) {
         // gave it; the rules see no choice then.
         const double index = doc.number(name, &ok);
         const int whole = ok ? NumberText::exactInt(index, &ok) : -1;
-        indexedSteps(ctx, TreeKind::Main, row, ok ? whole : -1);
+        indexedSteps(ctx, TreeKind::Main, row, ok ? whole : -1, ChoiceFrom::Drive);
         break;
     }
     default:

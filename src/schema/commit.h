@@ -16,9 +16,10 @@ namespace Commit {
 bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                  const QString& value, QString* error = nullptr);
 
-// A value the drive sent is in the document (exactly as it came): the rules that follow from
-// it run on the stored value, as after an edit, but nothing is sent or marked and the value
-// itself is not touched. False when the parameter tree has no such value row.
+// A value the drive sent is in the document (exactly as it came): the rows and the reference
+// follow it (captions, units, factors, choices, the reference's limit), as after any refresh,
+// but no parameter is computed or reset from it: the drive's other values arrive as it holds
+// them. Nothing is sent or marked. False when the parameter tree has no such value row.
 bool followDriveValue(EditorContext& ctx, const QString& name);
 
 // The factor between stored and shown values of a number row: the output factor of an output

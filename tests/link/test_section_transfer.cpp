@@ -12,7 +12,9 @@
 #include "support/schema_link.h"
 
 #include "schema/parameter_row.h"
+#include <QDomNamedNodeMap>
 #include <QHash>
+#include <QMap>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -97,6 +99,86 @@ QString normalised(const QString& text) {
     return ok && !text.isEmpty() ? QString::number(v, 'g', 12) : text;
 }
 
+// The parameters of the document that no chain's block covers, one cell each (a pair by its
+// high word): the service menu, the derived bits, values a type has but its blocks do not.
+QVector<Cell> cellsOutside(const RegisterMap& map, const SchemaDocument& doc,
+                           const QVector<Cell>& covered) {
+    QSet<int> coveredRows;
+    for (const Cell& c : covered)
+        coveredRows.insert(c.row);
+    QVector<Cell> cells;
+    bool parameters = false;
+    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        parameters = parameters || e.tagName() == QLatin1String("History1");
+        const int row = map.find(e.tagName());
+        if (!parameters || row < 0 || coveredRows.contains(row))
+            continue;
+        cells.append({row, map.row(row).addr, map.row(row).isBit});
+    }
+    return cells;
+}
+
+// The whole document, element by element: its value, or with `attributes` its attributes.
+QMap<QString, QString> documentContent(const SchemaDocument& doc, bool attributes = false) {
+    QMap<QString, QString> content;
+    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!attributes) {
+            content.insert(e.tagName(), doc.value(e.tagName()));
+            continue;
+        }
+        QStringList all;
+        const QDomNamedNodeMap map = e.attributes();
+        for (int i = 0; i < map.count(); ++i)
+            all << map.item(i).nodeName() + QLatin1Char('=') + map.item(i).nodeValue();
+        all.sort();
+        content.insert(e.tagName(), all.join(QLatin1Char(' ')));
+    }
+    return content;
+}
+
+// The service menu: the passwords and the unit's own calibration, which stay with the drive.
+QStringList serviceMenu(const SchemaDocument& doc) {
+    QStringList names;
+    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.attribute(QStringLiteral("Parent")) == QLatin1String("MenuServiceman"))
+            names << e.tagName();
+    }
+    EXPECT_FALSE(names.isEmpty());
+    return names;
+}
+
+QString driveKey(const RegisterRow& row) {
+    return QStringLiteral("%1 %2").arg(row.isBit ? 'C' : 'R').arg(row.addr);
+}
+
+// Every register and coil of the simulated drive ("R 8963" or "C 16400" and its value) but
+// its running clock, the registers of "Year" and the five after it.
+QMap<QString, QString> driveContent(DriveSimProcess& sim, const RegisterMap& map) {
+    const QStringList lines = sim.command(QStringLiteral("dump"));
+    EXPECT_TRUE(!lines.isEmpty() && lines.last().startsWith(QLatin1String("ok")));
+    QMap<QString, QString> content;
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        content.insert(lines[i].section(QLatin1Char(' '), 0, 1),
+                       lines[i].section(QLatin1Char(' '), 2));
+    }
+    const RegisterRow* year = map.findRow(QStringLiteral("Year"));
+    EXPECT_NE(year, nullptr);
+    for (int k = 0; year && k < 6; ++k)
+        content.remove(QStringLiteral("R %1").arg(year->addr + k));
+    return content;
+}
+
+// Both maps hold the same keys with the same values; each difference is named.
+void expectSameContent(const QMap<QString, QString>& blocks,
+                       const QMap<QString, QString>& oneByOne) {
+    EXPECT_EQ(oneByOne.keys(), blocks.keys());
+    for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
+        EXPECT_TRUE(oneByOne.value(it.key()) == it.value())
+            << it.key().toStdString() << ": " << oneByOne.value(it.key()).toStdString()
+            << " one by one, " << it.value().toStdString() << " by blocks";
+    }
+}
+
 class SectionTransferTest : public ::testing::TestWithParam<SchemaType> {
 protected:
     void SetUp() override {
@@ -115,10 +197,14 @@ protected:
         w.link->setAccessLevel(AccessLevel::Hidden);
         w.editor->setAccessLevel(AccessLevel::Hidden);
     }
-    // Fills the drive with distinctive words in every cell a receive reads.
-    QHash<int, int> fillDrive(SchemaType type) {
+    // Fills the drive with distinctive words in every cell a receive reads, and with `outside`
+    // also in the cells of the document's other parameters.
+    QHash<int, int> fillDrive(SchemaType type, bool outside = false) {
+        QVector<Cell> cells = cellsOf(w.map, receiveBlocks(type));
+        if (outside)
+            cells += cellsOutside(w.map, w.doc, cells);
         QHash<int, int> raw;
-        for (const Cell& c : cellsOf(w.map, receiveBlocks(type))) {
+        for (const Cell& c : cells) {
             raw.insert(c.addr, distinctive(c));
             w.sim->set(QString::number(c.addr), raw.value(c.addr));
         }
@@ -143,11 +229,14 @@ protected:
         EXPECT_FALSE(w.commands->enabled().stopTransfer);
         EXPECT_FALSE(w.transfer->progressShown());
     }
-    // Distinctive values in every document cell a transmit writes; the words the drive must
-    // then hold, by address.
-    QHash<int, int> fillDocument(SchemaType type) {
+    // Distinctive values in every document cell a transmit writes, and with `outside` also in
+    // the document's other parameters; the words the drive must then hold, by address.
+    QHash<int, int> fillDocument(SchemaType type, bool outside = false) {
+        QVector<Cell> cells = cellsOf(w.map, transmitBlocks(type));
+        if (outside)
+            cells += cellsOutside(w.map, w.doc, cells);
         QHash<int, int> expected;
-        for (const Cell& c : cellsOf(w.map, transmitBlocks(type))) {
+        for (const Cell& c : cells) {
             const RegisterRow& row = w.map.row(c.row);
             if (!w.doc.contains(row.name2) || row.name2.endsWith(QLatin1String("_fr")))
                 continue;
@@ -221,37 +310,63 @@ TEST_P(SectionTransferTest, TransmitAllPutsEveryValueIntoTheDrive) {
     expectTransmitted(expected);
 }
 
+// One parameter at a time the chains move what the blocks move: the drive's values, as it
+// holds them, and nothing that no block covers (the service menu's passwords and calibration
+// belong to the drive they came from).
+TEST_P(SectionTransferTest, CompatibilityModeGivesTheSameDocument) {
+    const SchemaType type = GetParam();
+    QMap<QString, QString> documents[2];
+    QMap<QString, QString> attributes[2];
+    for (const bool compatibility : {false, true}) {
+        start(type, {"--baud", "115200"}, 11);
+        const QMap<QString, QString> before = documentContent(w.doc);
+        fillDrive(type, true);
+        ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(compatibility); }, 120000));
+        EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+        EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+        documents[compatibility] = documentContent(w.doc);
+        attributes[compatibility] = documentContent(w.doc, true);
+        EXPECT_NE(documents[compatibility], before) << "nothing was received";
+        for (const QString& name : serviceMenu(w.doc)) {
+            EXPECT_TRUE(documents[compatibility].value(name) == before.value(name))
+                << name.toStdString() << " came from the drive";
+        }
+    }
+    expectSameContent(documents[0], documents[1]);
+    // What the rules make of the rows (read-only marks) follows from the same values.
+    expectSameContent(attributes[0], attributes[1]);
+}
+
+TEST_P(SectionTransferTest, CompatibilityModeLeavesTheDriveAsTheBlocksDo) {
+    const SchemaType type = GetParam();
+    QMap<QString, QString> drives[2];
+    QStringList texts[2];
+    for (const bool compatibility : {false, true}) {
+        start(type, {"--baud", "115200"}, 11);
+        const QMap<QString, QString> before = driveContent(*w.sim, w.map);
+        fillDocument(type, true);
+        ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(compatibility); }, 120000));
+        EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+        texts[compatibility] = messages.texts();
+        messages.clear();
+        drives[compatibility] = driveContent(*w.sim, w.map);
+        EXPECT_NE(drives[compatibility], before) << "nothing was written";
+        for (const QString& name : serviceMenu(w.doc)) {
+            const QString key = driveKey(*w.map.findRow(name));
+            EXPECT_TRUE(drives[compatibility].value(key) == before.value(key))
+                << name.toStdString() << " went to the drive";
+        }
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    expectSameContent(drives[0], drives[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, SectionTransferTest, ::testing::ValuesIn(SchemaTypes::creatable),
                          [](const ::testing::TestParamInfo<SchemaType>& info) {
                              return SchemaTypes::shortName(info.param).toStdString();
                          });
 
 class SectionTransferVic : public SectionTransferTest {};
-
-TEST_F(SectionTransferVic, CompatibilityModeGivesTheSameDocument) {
-    start(SchemaType::Vic);
-    fillDrive(SchemaType::Vic);
-    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
-    QHash<QString, QString> normal;
-    for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        normal.insert(e.tagName(), w.doc.value(e.tagName()));
-
-    for (auto it = normal.constBegin(); it != normal.constEnd(); ++it) {
-        if (w.map.find(it.key()) >= 0 && !it.key().startsWith("SoftRelease") &&
-            it.key() != "HardRelease")
-            w.doc.setValue(it.key(), QStringLiteral("0"));
-    }
-    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
-    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-    for (const Cell& c : cellsOf(w.map, receiveBlocks(SchemaType::Vic))) {
-        const QString name = w.map.row(c.row).name2;
-        if (!w.doc.contains(name) || name == "AIN_AutoZS")
-            continue;
-        EXPECT_EQ(normalised(w.doc.value(name)).toStdString(),
-                  normalised(normal.value(name)).toStdString())
-            << name.toStdString();
-    }
-}
 
 TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
     start(SchemaType::Vic);
@@ -334,17 +449,15 @@ TEST_F(SectionTransferVic, WholeTransfersThroughABurstyLine) {
 TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace) {
     start(SchemaType::Vic);
     fillDrive(SchemaType::Vic);
-    // What the list receive must give: the document of a normal receive (a read by name goes
-    // through the commit, so choices outside their lists read back as the commit has them).
+    // What the list receive must give: the document of a normal receive.
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); }));
-    ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
     QHash<QString, QString> plain;
-    for (QDomElement e = w.doc.body().firstChildElement(); !e.isNull();
-         e = e.nextSiblingElement()) {
-        plain.insert(e.tagName(), w.doc.value(e.tagName()));
-        if (w.map.find(e.tagName()) >= 0 && !e.tagName().startsWith("SoftRelease") &&
-            e.tagName() != "HardRelease")
-            w.doc.setValue(e.tagName(), QStringLiteral("0"));
+    for (const Cell& c : cellsOf(w.map, receiveBlocks(SchemaType::Vic))) {
+        const QString name = w.map.row(c.row).name2;
+        if (!w.doc.contains(name))
+            continue;
+        plain.insert(name, w.doc.value(name));
+        w.doc.setValue(name, QStringLiteral("0"));
     }
     int reads = 0;
     // The single-parameter monitor reads a value of its own in the middle of the list.
@@ -356,9 +469,8 @@ TEST_F(SectionTransferVic, AReadBackDuringAListReceiveKeepsEveryValueInItsPlace)
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(true); }, 120000));
     EXPECT_GT(reads, 20);
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_GT(plain.size(), 150);
     for (auto it = plain.constBegin(); it != plain.constEnd(); ++it) {
-        if (w.map.find(it.key()) < 0 || it.key() == "AIN_AutoZS")
-            continue;
         EXPECT_EQ(normalised(w.doc.value(it.key())).toStdString(),
                   normalised(it.value()).toStdString())
             << it.key().toStdString();
@@ -580,6 +692,60 @@ TEST_F(SectionTransferVic, AValueTheDriveCannotHoldIsNotWrittenOnItsOwn) {
     ASSERT_EQ(messages.entries.size(), 1) << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
     EXPECT_TRUE(messages.texts().first().contains("TR_Ki1"));
+}
+
+// A value read by itself (the single-parameter monitor, a read-back) is stored as the drive
+// holds it, and no other value is computed or reset from it: the drive's own values stay.
+TEST_F(SectionTransferVic, AValueReadByItselfLeavesTheOtherValuesAsTheDriveHoldsThem) {
+    struct Case {
+        SchemaType type;
+        QVector<QPair<QString, int>> drive; // raw words the drive holds at the receive
+        const char* read;                   // then changes in the drive and is read by itself
+        int readRaw;
+        const char* other;
+        const char* held; // what the document holds of it, as the drive does
+    } const cases[] = {
+        // The EMF reference the drive holds, not the coefficient times 380.
+        {SchemaType::Vic,
+         {{"RegEDS_K_Ref1", 120}, {"RegEDS_Ref1", 150}},
+         "RegEDS_K_Ref1",
+         130,
+         "RegEDS_Ref1",
+         "150"},
+        // The flux the drive holds, not one computed from the motor data.
+        {SchemaType::Vsc,
+         {{"Enom1", 3000}, {"Zp1", 2}, {"Nrnom1", 5000}, {"PsiF1", 1234}},
+         "Enom1",
+         3100,
+         "PsiF1",
+         "0.1234"},
+        // A second input limiting the current, a second logic input with the same function.
+        {SchemaType::Vic,
+         {{"Control_VIN1", 9}, {"Control_VIN2", 1}},
+         "Control_VIN2",
+         9,
+         "Control_VIN1",
+         "9"},
+        {SchemaType::Vic, {{"LIN1", 3}, {"LIN2", 1}}, "LIN2", 3, "LIN1", "3"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.read;
+        start(c.type);
+        for (const auto& [name, raw] : c.drive)
+            w.sim->set(name, raw);
+        ASSERT_TRUE(w.runTransfer([&] { w.transfer->receiveAll(false); })) << what;
+        ASSERT_EQ(normalised(w.doc.value(c.other)).toStdString(), c.held) << what;
+
+        w.sim->set(c.read, c.readRaw);
+        const QString before = w.doc.value(c.read);
+        ASSERT_TRUE(w.link->engine()->readParameter(c.read)) << what;
+        ASSERT_TRUE(waitUntil(
+            [&] { return w.doc.value(c.read) != before && w.link->engine()->busy().isEmpty(); },
+            3000))
+            << what;
+        EXPECT_EQ(normalised(w.doc.value(c.other)).toStdString(), c.held) << what;
+        EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
+    }
 }
 
 // A map whose logic-input block lacks its last name: the master is never asked for the block.
