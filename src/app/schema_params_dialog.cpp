@@ -75,8 +75,8 @@ SchemaParamsDialog::SchemaParamsDialog(QWidget* parent) : QDialog(parent) {
     m_type = new QComboBox(inspector);
     for (SchemaType type : SchemaTypes::creatable)
         m_type->addItem(SchemaTypes::dialogEntry(type));
-    m_type->setMinimumContentsLength(40);
-    m_type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The type's whole text is what tells the types apart: the box is as wide as the longest.
+    m_type->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_description = new QPlainTextEdit(inspector);
     m_description->setFixedHeight(64);
     m_created = makeDateRow(inspector);
@@ -126,7 +126,7 @@ SchemaParamsDialog::SchemaParamsDialog(QWidget* parent) : QDialog(parent) {
             fillPowerSizes(SchemaTypes::fromCode(index + 1));
     });
     fillPowerSizes(SchemaType::Sio);
-    resize(780, 320);
+    resize(sizeHint().expandedTo(QSize(780, 320)));
 }
 
 QString SchemaParamsDialog::name() const {

@@ -20,6 +20,7 @@
 #include "live/live_monitors.h"
 #include "live/status_panel.h"
 #include "live/trip_banner.h"
+#include "schema/cell_text.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -388,12 +389,16 @@ void SchemaWindow::fitColumns() {
             // Never narrower than the caption; the monitored names and units whole, since the
             // values beside them are what the page is read for.
             int width = std::max(tree->columnWidth(column), header->sectionSizeHint(column));
-            // The widest value the monitor shows is the drive's date and time.
-            if (kind == TreeKind::Monitor && column == clnValue)
-                width = std::max(
-                    header->sectionSizeHint(column),
-                    tree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) +
-                        2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+            // The widest value the monitor shows is the drive's date and time, in the
+            // system's formats (a month's name is longer than its number).
+            if (kind == TreeKind::Monitor && column == clnValue) {
+                const QString widest = CellText::dateText(QDate(2000, 12, 28)) + QLatin1Char(' ') +
+                                       CellText::timeText(QTime(23, 58, 58));
+                width =
+                    std::max(header->sectionSizeHint(column),
+                             tree->fontMetrics().horizontalAdvance(widest) +
+                                 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+            }
             if (kind == TreeKind::Monitor && column != clnValue)
                 width = std::max(header->sectionSizeHint(column),
                                  static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));

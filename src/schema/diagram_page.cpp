@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace DiagramBlocks;
@@ -25,6 +26,8 @@ using namespace DiagramBlocks;
 namespace {
 
 constexpr int Inset = 2;
+// The widest an open block grows to show its rows whole.
+constexpr int MaxOpenWidth = 3 * ExpandedWidth;
 const QColor BevelLight(0xa8, 0xa8, 0xa8);
 const QColor BevelDark(0x60, 0x60, 0x60);
 
@@ -235,6 +238,7 @@ void DiagramPage::refreshBlock(int blockNumber) {
             DiagramConversion::reportFailure(error, utf8(r.caption));
     }
     applyRowRights(blockNumber);
+    fitOpenBlock(blockNumber);
 }
 
 // Over the complexity bound; to be split (check, store, follow-ups) when it next changes.
@@ -354,12 +358,34 @@ void DiagramPage::toggleBlock(int blockNumber) {
     DiagramPropertyList* list = blockList(blockNumber);
     if (!panel)
         return;
-    if (list->isHeaderExpanded())
+    if (list->isHeaderExpanded()) {
         panel->resize(ExpandedWidth,
                       DiagramLayout::expandedHeight(blockNumber, m_schemaType, panel->height()));
-    else
+        fitOpenBlock(blockNumber);
+    } else {
         panel->resize(CollapsedSize, CollapsedSize);
+    }
     list->clearSelection();
+}
+
+void DiagramPage::fitOpenBlock(int blockNumber) {
+    QFrame* panel = blockPanel(blockNumber);
+    DiagramPropertyList* list = blockList(blockNumber);
+    if (!panel || !list->isHeaderExpanded())
+        return;
+    // An open block grows to show its captions and values whole, over its neighbours, up to
+    // a width beyond which a value is cut and shown whole in its tooltip.
+    list->setCaptionWidth(std::min(list->wholeCaptionWidth(), MaxOpenWidth / 2));
+    const int wanted = list->wholeWidth() + 2 * Inset + 2 * panel->frameWidth();
+    const int width = std::clamp(wanted, panel->width(), std::max(panel->width(), MaxOpenWidth));
+    if (width != panel->width()) {
+        panel->resize(width, panel->height());
+        panel->raise();
+    }
+    // The list takes the block's width now, not when the layout next runs (a hidden page's
+    // never does), so its columns are right for whoever reads them next.
+    list->setGeometry(panel->contentsRect().marginsRemoved(QMargins(Inset, Inset, Inset, Inset)));
+    list->fitValueColumn();
 }
 
 void DiagramPage::refreshMainTree() {

@@ -52,9 +52,11 @@ public:
     // Stores the value posted in one row of a block. False when nothing could be stored (no
     // such row, or a number that is not a number).
     bool commitBlockRow(int block, const QString& row);
-    // Sizes a block to the state of its header: expanded 142 wide and the block's height,
+    // Sizes a block to the state of its header: expanded at least 142 wide and the block's height,
     // collapsed 21 x 21.
     void toggleBlock(int block);
+    // An open block as wide as its captions and values need (never narrower than it is).
+    void fitOpenBlock(int block);
 
 public slots:
     // The blocks of the schema type, in their order.

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <cmath>
@@ -191,6 +192,9 @@ DiagramPropertyList::DiagramPropertyList(QWidget* parent) : QTreeWidget(parent) 
     setColumnCount(2);
     header()->hide();
     header()->setStretchLastSection(true);
+    // The columns share a narrow block exactly; the style's minimum would push the values
+    // past its edge.
+    header()->setMinimumSectionSize(1);
     setRootIsDecorated(false);
     setIndentation(0);
     setFrameShape(QFrame::NoFrame);
@@ -235,6 +239,26 @@ void DiagramPropertyList::setCaptionWidth(int pixels) {
 
 int DiagramPropertyList::captionWidth() const {
     return m_captionWidth;
+}
+
+// A pixel beyond the text's advance: the eliding measures fractions of one.
+int DiagramPropertyList::wholeCaptionWidth() const {
+    int widest = m_captionWidth;
+    for (const QTreeWidgetItem* item : m_items)
+        widest =
+            qMax(widest, fontMetrics().horizontalAdvance(item->text(0)) + TextLeft + TextRight + 1);
+    return widest;
+}
+
+int DiagramPropertyList::wholeWidth() const {
+    int widest = 0;
+    for (const QTreeWidgetItem* item : m_items)
+        widest =
+            qMax(widest, fontMetrics().horizontalAdvance(item->text(1)) + TextLeft + TextRight + 1);
+    int scrollBar = 0;
+    if (verticalScrollBar()->isVisibleTo(this))
+        scrollBar = verticalScrollBar()->sizeHint().width();
+    return wholeCaptionWidth() + widest + (width() - maximumViewportSize().width()) + scrollBar;
 }
 
 void DiagramPropertyList::addRow(const DiagramProperty& row) {
@@ -367,7 +391,12 @@ void DiagramPropertyList::resizeEvent(QResizeEvent* event) {
 void DiagramPropertyList::fitValueColumn() {
     // The header is hidden, so it never stretches its last section: the value column is sized
     // here to what the block leaves beside the captions, and a value never runs past the edge.
-    setColumnWidth(1, qMax(0, viewport()->width() - m_captionWidth));
+    // Measured from the list's own size: before the list is first shown its viewport still
+    // has the size it was made with.
+    int room = maximumViewportSize().width();
+    if (verticalScrollBar()->isVisibleTo(this))
+        room -= verticalScrollBar()->sizeHint().width();
+    setColumnWidth(1, qMax(0, room - m_captionWidth));
 }
 
 void DiagramPropertyList::mousePressEvent(QMouseEvent* event) {

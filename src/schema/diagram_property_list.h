@@ -40,6 +40,13 @@ public:
     QString headerCaption() const;
     void setCaptionWidth(int pixels);
     int captionWidth() const;
+    // The width the list needs to show every caption and every value whole, the caption
+    // column at least as wide as set; wholeCaptionWidth the caption column's part of it.
+    int wholeWidth() const;
+    int wholeCaptionWidth() const;
+    // The value column takes what the list leaves beside the captions (also called on every
+    // resize; a hidden list is told only when it is shown).
+    void fitValueColumn();
 
     void addRow(const DiagramProperty& row);
     // The row is gone for the life of the list; false when there was none.
@@ -88,7 +95,6 @@ protected:
 
 private:
     int indexOf(const QString& name) const;
-    void fitValueColumn();
     void showRow(int index);
 
     QTreeWidgetItem* m_header;

@@ -1,5 +1,6 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
 #include "app/main_window.h"
+#include "app/navigation_bar.h"
 #include "app/schema_params_dialog.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +24,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -206,6 +210,28 @@ TEST_F(MainWindowTest, SettingsOfARunAreSavedWhenTheWindowCloses) {
     EXPECT_EQ(settings.value(QStringLiteral("TMainForm/LastSchemaPowerSize")).toInt(), 7);
 }
 
+// The types differ only at the end of their long texts: each is shown whole in the box.
+TEST_F(MainWindowTest, NewSchemaDialogShowsEveryTypeWhole) {
+    auto main = makeMainWindow();
+    onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
+        d.show();
+        QComboBox* box = d.typeChoice();
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = false;
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, box);
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), field.width())
+                << box->itemText(i).toStdString();
+        }
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(main->newSchema(), nullptr);
+}
+
 TEST_F(MainWindowTest, ARefusingSchemaWindowKeepsTheMainWindowOpen) {
     auto main = makeMainWindow();
     onDialog<SchemaParamsDialog>([](SchemaParamsDialog& d) {
@@ -303,6 +329,14 @@ TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
         EXPECT_TRUE(wholeInWindow(form->statusPanel(), main.get()));
         EXPECT_TRUE(wholeInWindow(controlPanel, main.get()));
         EXPECT_TRUE(wholeInWindow(main->statusBar(), main.get()));
+        // On a large screen every link is whole; on a small one the values have the room.
+        if (screen.width() >= 1920) {
+            for (const NavigationLink* link : form->findChildren<NavigationLink*>()) {
+                if (link->isVisibleTo(form)) {
+                    EXPECT_EQ(link->text(), link->fullText());
+                }
+            }
+        }
         // The monitored names, values and units are all in sight, none cut.
         ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
         const auto* monitorView = static_cast<const QAbstractItemView*>(monitor);

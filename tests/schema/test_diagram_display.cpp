@@ -86,7 +86,7 @@ struct FitCase {
     const char* stored;
     const char* whole; // the display text of the stored value
     bool expandFirst;  // the block loads collapsed: open it to see its rows
-    bool cannotFit;    // too long for the block at its load size whatever the font
+    bool cannotFit;    // too long even for the widest an open block grows
 };
 
 class DiagramValueFitTest : public ::testing::TestWithParam<FitCase> {};
@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"smallTimeConstant", 3, "RTd_Trt", "RTd_Trt1", "0.001", "0,001", false, false},
         FitCase{"brakePower", 14, "BR_P", "BR_P", "1000", "1000", false, false},
         FitCase{"modulationFrequency", 2, "Fpwm", "Fpwm", "5000", "5000", false, false},
-        FitCase{"longGain", 3, "RTd_Ki", "RTd_Ki1", "1234.56789", "1234,56789", false, true},
+        // Wider than the block at its load size: the open block grows to show it.
+        FitCase{"longGain", 3, "RTd_Ki", "RTd_Ki1", "1234.56789", "1234,56789", false, false},
         FitCase{"speedInAnOpenedBlock", 7, "TR_UPmax", "TR_UPmax1", "157.0796", "1499,99969", true,
                 false},
         FitCase{"shortValue", 3, "RTd_Kp", "RTd_Kp1", "2", "2", false, false}),

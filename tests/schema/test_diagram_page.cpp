@@ -464,14 +464,25 @@ TEST_P(DiagramToggleTest, HeaderStateSizesTheBlock) {
     ASSERT_TRUE(w);
     QFrame* panel = w->page->blockPanel(c.block);
     DiagramPropertyList* list = w->block(c.block);
-    EXPECT_EQ(panel->size(), c.before);
+    EXPECT_EQ(panel->height(), c.before.height());
+    EXPECT_GE(panel->width(), c.before.width());
     const bool startsExpanded = list->isHeaderExpanded();
     if (startsExpanded) {
         list->setHeaderExpanded(false);
         EXPECT_EQ(panel->size(), QSize(21, 21));
     }
     list->setHeaderExpanded(true);
-    EXPECT_EQ(panel->size(), c.expanded);
+    // The layout's size, wider where a caption or a value would be cut.
+    EXPECT_EQ(panel->height(), c.expanded.height());
+    EXPECT_GE(panel->width(), c.expanded.width());
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const QString& row : list->rowNames()) {
+        const QTreeWidgetItem* item = list->rowItem(row);
+        EXPECT_LE(metrics.horizontalAdvance(item->text(0)) + 5, list->columnWidth(0))
+            << row.toStdString();
+        EXPECT_EQ(list->shownText(row), list->displayText(row)) << row.toStdString();
+    }
+    EXPECT_LE(list->captionWidth() + list->columnWidth(1), list->viewport()->width());
     list->setHeaderExpanded(false);
     EXPECT_EQ(panel->size(), QSize(21, 21));
     EXPECT_TRUE(list->selectedItems().isEmpty());
