@@ -8,12 +8,15 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -79,7 +82,15 @@ CompareWindow::CompareWindow(const QVector<CompareModel::Row>& rows, const QStri
     connect(m_save, &QPushButton::clicked, this, [this] { saveCsv(); });
 
     fillTable();
-    resize(900, 600);
+    // Wide enough for the columns, within the screen.
+    int wanted = 2 * layout->contentsMargins().left() + 2 * m_table->frameWidth() +
+                 m_table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < ColumnCount; ++column)
+        wanted += m_table->columnWidth(column);
+    int widest = wanted;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        widest = screen->availableGeometry().width() * 9 / 10;
+    resize(std::clamp(wanted, 900, std::max(900, widest)), 600);
 }
 
 QString CompareWindow::headerText() const {
@@ -123,7 +134,18 @@ void CompareWindow::fillTable() {
         }
     }
     m_table->expandAll();
+    fitColumns();
     updateHeader();
+}
+
+void CompareWindow::fitColumns() {
+    // The name, the unit and both values whole (a choice's text is long); a value beyond the
+    // cap is cut, and the column can be widened by hand.
+    constexpr int maxColumnWidth = 360;
+    for (int column : {int(NameColumn), int(UnitColumn), int(ValueAColumn), int(ValueBColumn)}) {
+        m_table->resizeColumnToContents(column);
+        m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), maxColumnWidth));
+    }
 }
 
 QStringList CompareWindow::shownNames() const {

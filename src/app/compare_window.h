@@ -63,6 +63,7 @@ public:
 
 private:
     void fillTable();
+    void fitColumns();
     void updateHeader();
 
     QVector<CompareModel::Row> m_rows;

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -314,6 +315,16 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
     for (const QString& name : form->shownNames())
         EXPECT_TRUE(name.contains("nrmax", Qt::CaseInsensitive)) << name.toStdString();
     form->filterEdit()->clear();
+    // Every row: names, units and values whole in their columns.
+    const QFontMetrics metrics = form->table()->fontMetrics();
+    for (QTreeWidgetItemIterator it(form->table()); *it; ++it) {
+        for (int column : {int(CompareWindow::NameColumn), int(CompareWindow::UnitColumn),
+                           int(CompareWindow::ValueAColumn), int(CompareWindow::ValueBColumn)}) {
+            EXPECT_LT(metrics.horizontalAdvance((*it)->text(column)),
+                      form->table()->columnWidth(column))
+                << (*it)->text(column).toStdString();
+        }
+    }
     form->onlyDifferencesBox()->setChecked(true);
 
     // CSV of what is shown.
