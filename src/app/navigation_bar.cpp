@@ -51,10 +51,11 @@ void NavigationLink::follow() {
 }
 
 QSize NavigationLink::sizeHint() const {
-    // As wide as the whole text, however it is shown now.
+    // As wide as the whole text on one line, however it is shown now; as high as the lines
+    // it is shown on.
     QSize size = QPushButton::sizeHint();
-    size.rwidth() +=
-        fontMetrics().horizontalAdvance(m_fullText) - fontMetrics().horizontalAdvance(text());
+    size.rwidth() += fontMetrics().horizontalAdvance(m_fullText) -
+                     fontMetrics().size(Qt::TextShowMnemonic, text()).width();
     return size;
 }
 
@@ -67,17 +68,37 @@ void NavigationLink::resizeEvent(QResizeEvent* event) {
     showText();
 }
 
+QString NavigationLink::wrappedText(const QFontMetrics& metrics, const QString& text, int room) {
+    // Word by word onto as many lines as it takes; only a word longer than a whole line is cut.
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= room) {
+            line = longer;
+            continue;
+        }
+        lines << line;
+        line = word;
+    }
+    lines << line;
+    for (QString& l : lines)
+        l = metrics.elidedText(l, Qt::ElideRight, room);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void NavigationLink::showText() {
     // The room for the text: the button less its frame and padding, as the style measures
     // them for the whole text.
     const int frame = sizeHint().width() - fontMetrics().horizontalAdvance(m_fullText);
-    const QString shown =
-        fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, width() - frame));
-    if (shown != text())
+    const QString shown = wrappedText(fontMetrics(), m_fullText, std::max(1, width() - frame));
+    if (shown != text()) {
         setText(shown);
+        updateGeometry();
+    }
+    const bool whole = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')) == m_fullText;
     const QString hint = m_action ? m_action->statusTip() : QString();
-    setToolTip(shown == m_fullText || hint.isEmpty() ? hint
-                                                     : m_fullText + QStringLiteral("\n") + hint);
+    setToolTip(whole || hint.isEmpty() ? hint : m_fullText + QStringLiteral("\n") + hint);
 }
 
 NavigationGroup::NavigationGroup(const QString& caption, QWidget* parent) : QWidget(parent) {

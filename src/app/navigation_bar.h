@@ -11,8 +11,8 @@ class QToolButton;
 class QVBoxLayout;
 
 // A link of the navigation bar: shows its action's text and follows its enabled and visible
-// state; a click triggers the action. A bar narrower than the text cuts it with an ellipsis;
-// the tooltip then has the whole text.
+// state; a click triggers the action. A bar narrower than the text wraps it onto more lines;
+// only a word wider than the bar is cut, and the tooltip then has the whole text.
 class NavigationLink : public QPushButton {
     Q_OBJECT
 public:
@@ -23,6 +23,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // The text on lines no wider than `room`, broken between words.
+    static QString wrappedText(const QFontMetrics& metrics, const QString& text, int room);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -329,12 +329,15 @@ TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
         EXPECT_TRUE(wholeInWindow(form->statusPanel(), main.get()));
         EXPECT_TRUE(wholeInWindow(controlPanel, main.get()));
         EXPECT_TRUE(wholeInWindow(main->statusBar(), main.get()));
-        // On a large screen every link is whole; on a small one the values have the room.
-        if (screen.width() >= 1920) {
-            for (const NavigationLink* link : form->findChildren<NavigationLink*>()) {
-                if (link->isVisibleTo(form)) {
-                    EXPECT_EQ(link->text(), link->fullText());
-                }
+        // Every link whole: on one line on a large screen, wrapped on a small one.
+        for (const NavigationLink* link : form->findChildren<NavigationLink*>()) {
+            if (!link->isVisibleTo(form))
+                continue;
+            EXPECT_EQ(QString(link->text()).replace('\n', ' '), link->fullText());
+            EXPECT_LE(link->fontMetrics().size(0, link->text()).width(),
+                      link->contentsRect().width());
+            if (screen.width() >= 1920) {
+                EXPECT_FALSE(link->text().contains('\n')) << link->text().toStdString();
             }
         }
         // The monitored names, values and units are all in sight, none cut.
