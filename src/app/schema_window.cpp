@@ -213,8 +213,9 @@ void SchemaWindow::attachMonitoring() {
     connect(statusLine, &StatusLine::lookChanged, m_statusPanel, [this, statusLine] {
         m_statusPanel->showLook(statusLine->look(), statusLine->isCurrent());
     });
-    connect(statusLine, &StatusLine::lookChanged, m_tripBanner,
-            [this, statusLine] { m_tripBanner->showTrips(statusLine->look().trips); });
+    connect(statusLine, &StatusLine::lookChanged, m_tripBanner, [this, statusLine] {
+        m_tripBanner->showTrips(statusLine->look().trips, statusLine->isCurrent());
+    });
 }
 
 void SchemaWindow::attachCompare() {

@@ -116,6 +116,16 @@ TEST_F(DriveSessionTest, TripBannerShowsUntilTheTripIsReset) {
     QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return banner->isHidden(); }, 5000));
     EXPECT_EQ(drive.get("Status4"), 0);
+    EXPECT_TRUE(banner->isCurrent());
+
+    // A trip, then the link ends: the last trip stays in sight, marked as past.
+    drive.ok("trip 4");
+    form->readStatusLineAction->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !banner->isHidden(); }, 5000));
+    form->disconnectAction->trigger();
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(banner->isCurrent());
+    EXPECT_EQ(banner->text(), "П4: C [Защита от сбоя в микропроцессорном ядре]");
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }
 
