@@ -134,6 +134,22 @@ int printDifferences(SchemaEditor& editor, std::unique_ptr<SchemaDocument> drive
     return differences;
 }
 
+// Reads every parameter back from the drive and prints the rows that differ from the schema;
+// the number of them, or -1 (reported) when the drive could not be read or compared.
+int readAndPrintDifferences(DriveSession& session, QTextStream& out, bool json,
+                            const QString& incompleteText) {
+    std::unique_ptr<SchemaDocument> drive = session.readDrive();
+    if (!drive) {
+        session.report(incompleteText);
+        return -1;
+    }
+    RowWriter writer(out, compareKeys, json);
+    const int differences =
+        printDifferences(*session.workspace().editor(), std::move(drive), writer, session);
+    out.flush();
+    return differences;
+}
+
 // Refuses a schema file that is missing, no regular file or too large, before anything
 // else (the line included) is touched.
 bool fileRefused(const QString& path, DriveSession& session) {
@@ -186,15 +202,8 @@ int runCompare(const Arguments& a, QTextStream& out, QTextStream& err, bool term
     DriveSession session(a.line, err, terminal);
     if (fileRefused(path, session) || !session.openFile(path) || !session.connect())
         return DriveCommand::Failure;
-    std::unique_ptr<SchemaDocument> drive = session.readDrive();
-    if (!drive) {
-        session.report(QStringLiteral("Параметры ПЧ прочитаны не полностью."));
-        return DriveCommand::Failure;
-    }
-    RowWriter writer(out, compareKeys, a.json);
-    const int differences =
-        printDifferences(*session.workspace().editor(), std::move(drive), writer, session);
-    out.flush();
+    const int differences = readAndPrintDifferences(
+        session, out, a.json, QStringLiteral("Параметры ПЧ прочитаны не полностью."));
     if (differences < 0)
         return DriveCommand::Failure;
     return differences ? DriveCommand::Different : DriveCommand::Done;
@@ -219,15 +228,8 @@ int runRestore(const Arguments& a, QTextStream& out, QTextStream& err, bool term
     // A drive of another type or size refuses the link here, before anything is written.
     if (!session.connect() || !session.transmitAll(level))
         return DriveCommand::Failure;
-    std::unique_ptr<SchemaDocument> drive = session.readDrive();
-    if (!drive) {
-        session.report(QStringLiteral("Параметры ПЧ после записи прочитаны не полностью."));
-        return DriveCommand::Failure;
-    }
-    RowWriter writer(out, compareKeys, a.json);
-    const int differences =
-        printDifferences(*session.workspace().editor(), std::move(drive), writer, session);
-    out.flush();
+    const int differences = readAndPrintDifferences(
+        session, out, a.json, QStringLiteral("Параметры ПЧ после записи прочитаны не полностью."));
     if (differences < 0)
         return DriveCommand::Failure;
     if (differences > 0) {
