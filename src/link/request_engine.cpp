@@ -356,7 +356,7 @@ QString RequestEngine::refusalAt(const RegisterRange& range, int k) const {
 }
 
 QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
-                                                          QStringList* unfit) {
+                                                          QStringList* unfit, QStringList* locked) {
     QVector<Part> parts;
     RegisterRange range;
     if (!m_map->range(first, last, &range))
@@ -368,15 +368,18 @@ QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, 
         if (row.isSection())
             continue;
         const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
-        const bool ok = refusalAt(range, k).isEmpty();
+        // A block goes to a running drive as well: what the single write keeps back while the
+        // drive is unblocked, the block keeps back too.
+        const bool isLocked = row.writableOnlyBlocked() && m_driveState.driveUnblocked();
+        const bool ok = !isLocked && refusalAt(range, k).isEmpty();
         if (ok) {
             if (open.first < 0)
                 open.first = k;
             open.last = k;
         } else {
             anyUnfit = true;
-            if (unfit)
-                *unfit << row.name2;
+            if (QStringList* into = isLocked ? locked : unfit)
+                *into << row.name2;
             if (open.first >= 0)
                 parts.append(open);
             open = {-1, -1};

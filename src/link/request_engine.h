@@ -92,9 +92,11 @@ public:
     using Part = BlockPart;
     bool writeRegisterRange(const QString& first, const QString& last, int request, Part part = {});
     // The parts of a register block whose values can all be sent, in order, and the names of
-    // the values that cannot. A block that can be sent whole (or that does not resolve, which
-    // the write then reports) is one part {0, -1}.
-    QVector<Part> sendableParts(const QString& first, const QString& last, QStringList* unfit);
+    // the values that cannot: into *unfit those the drive could not hold, into *locked those
+    // that may change only while the drive is blocked, while it is not. A block that can be
+    // sent whole (or that does not resolve, which the write then reports) is one part {0, -1}.
+    QVector<Part> sendableParts(const QString& first, const QString& last, QStringList* unfit,
+                                QStringList* locked);
     bool writeBitRange(const QString& first, const QString& last, int request);
     // After a successful block read: the received values into the document, or into `into`
     // (a scratch copy the window's document and views know nothing of) when it is given.

@@ -81,6 +81,7 @@ void SectionTransfer::commonStart() {
     m_listPartOfTransmit = false;
     m_listUnsupported = false;
     m_notWritten.clear();
+    m_lockedInBlocks.clear();
     m_notSent.clear();
     m_parts.clear();
     m_partIndex = 0;
@@ -130,7 +131,7 @@ bool SectionTransfer::sendBlock(const Block& block, int request, bool receive) {
 }
 
 bool SectionTransfer::planTransmitBlock(const Block& block) {
-    m_parts = m_engine->sendableParts(block.first, block.last, &m_notSent);
+    m_parts = m_engine->sendableParts(block.first, block.last, &m_notSent, &m_lockedInBlocks);
     m_partIndex = 0;
     return !m_parts.isEmpty();
 }
@@ -429,11 +430,15 @@ void SectionTransfer::advanceTransmit() {
 
 void SectionTransfer::finishTransmit() {
     m_list.clear();
+    const QStringList locked = m_notWritten + m_lockedInBlocks;
     if (m_parameters) {
         m_parameters->clearEdited();
-        for (const QString& name : std::as_const(m_notWritten))
+        for (const QString& name : locked)
             m_parameters->setEdited(name, true);
     }
+    if (!locked.isEmpty())
+        messages().warning(notWrittenText(locked));
+    m_lockedInBlocks.clear();
     reportLeftOut();
     m_engine->busy().clear(BusyMark::BulkWrite);
     m_engine->setStopRequest(false);
@@ -526,7 +531,8 @@ void SectionTransfer::finishListWrite() {
             m_parameters->setEdited(name, true);
     }
     m_listWriteRunning = false;
-    if (!m_notWritten.isEmpty())
+    // Transmit all names what it kept back once, at its end.
+    if (!m_notWritten.isEmpty() && !m_listPartOfTransmit)
         messages().warning(notWrittenText(m_notWritten));
     if (m_listUnsupported && !m_listPartOfTransmit) {
         endUnsupported();

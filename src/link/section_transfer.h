@@ -131,6 +131,7 @@ private:
     int m_stepsTotal = 0;
     QString m_section;                    // the section being transferred, for messages
     QStringList m_notWritten;             // list entries skipped: locked while the drive runs
+    QStringList m_lockedInBlocks;         // block values skipped for the same reason
     QStringList m_notSent;                // values that do not fit their register or limits
     QVector<RequestEngine::Part> m_parts; // of the register block being transmitted
     int m_partIndex = 0;

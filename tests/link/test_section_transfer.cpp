@@ -633,6 +633,32 @@ TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
     EXPECT_FALSE(messages.texts().first().contains("AIN_VIN1_Tfilter"));
 }
 
+// Transmit all to a running drive keeps back what a single write keeps back: the values that
+// may change only while the drive is blocked. The rest of their blocks goes; they are named.
+TEST_F(SectionTransferVic, TransmitAllToARunningDriveKeepsTheLockedValuesBack) {
+    start(SchemaType::Vic);
+    ASSERT_TRUE(w.map.findRow("TR_Kp1")->writableOnlyBlocked());
+    ASSERT_FALSE(w.map.findRow("AIN_VIN1_Tfilter")->writableOnlyBlocked());
+    const int kpBefore = w.sim->get("TR_Kp1");
+    w.doc.setNumber("TR_Kp1", 3.5);
+    w.doc.setNumber("AIN_VIN1_Tfilter", 12);
+    ASSERT_NE(kpBefore, 350);
+    w.link->engine()->driveState().setDriveUnblocked(true);
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 30000));
+
+    EXPECT_EQ(w.sim->get("TR_Kp1"), kpBefore);
+    EXPECT_EQ(w.sim->get("AIN_VIN1_Tfilter"), 12);
+    ASSERT_EQ(messages.entries.size(), 1) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(messages.entries[0].kind, MessageSink::Kind::Warning);
+    EXPECT_TRUE(messages.texts().first().startsWith("Параметры не записаны в ПЧ (изменяются "
+                                                    "только при заблокированном ПЧ)"));
+    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
+    EXPECT_FALSE(messages.texts().first().contains("AIN_VIN1_Tfilter"));
+    EXPECT_TRUE(w.editor->editedRows().contains("TR_Kp1"));
+    EXPECT_FALSE(w.editor->editedRows().contains("AIN_VIN1_Tfilter"));
+    EXPECT_TRUE(w.link->engine()->busy().isEmpty());
+}
+
 // A schema file can hold values the drive cannot: beyond the row's limits, too large for the
 // register, not a number. They are left out and named; the rest of their blocks still goes.
 TEST_F(SectionTransferVic, ValuesTheDriveCannotHoldAreNamedAndTheRestIsSent) {
