@@ -7,9 +7,11 @@
 #include "link/link_command_state.h"
 #include "link/link_commands.h"
 #include "link/section_transfer.h"
+#include "live/status_line.h"
 
 #include <QEventLoop>
 #include <QTextStream>
+#include <QTimer>
 
 DriveSession::DriveSession(const LineOptions& line, QTextStream& err, bool terminal)
     : m_line(line), m_progress(std::make_unique<ConsoleProgress>(err, terminal)),
@@ -132,9 +134,38 @@ bool DriveSession::transmitAll(AccessLevel level) {
         report(levelTooLowText());
         return false;
     }
+    // Whether the drive runs decides what may be written: the status line first, as the window
+    // reads it at Connect.
+    if (!readStatusLine())
+        return false;
     SectionTransfer* transfer = m_workspace.transfer();
     const int errors = m_messages->errorCount();
     transfer->transmitAll(false);
     waitFor([transfer] { return !transfer->isRunning(); });
     return m_messages->errorCount() == errors && link->isOnline();
+}
+
+bool DriveSession::readStatusLine() {
+    DriveLink* link = m_workspace.link();
+    StatusLine status(link->engine());
+    bool read = false;
+    QEventLoop loop;
+    QObject::connect(&status, &StatusLine::lookChanged, &loop, [&] {
+        read = status.isCurrent();
+        loop.quit();
+    });
+    QObject::connect(link, &DriveLink::stateChanged, &loop, [&] {
+        if (!link->isOnline())
+            loop.quit();
+    });
+    if (!status.read()) {
+        report(QStringLiteral("Строка состояния ПЧ не прочитана."));
+        return false;
+    }
+    // Every accepted read reports; the guard only keeps a broken line from holding the command.
+    QTimer::singleShot(link->settings().timeout * 11 + 2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!read && m_messages->errorCount() == 0)
+        report(QStringLiteral("Строка состояния ПЧ не прочитана."));
+    return read;
 }

@@ -50,6 +50,8 @@ private:
     bool load(const SchemaWorkspace::LoadRequest& request);
     // Runs the event loop until done() holds or the link drops; false when it dropped.
     bool waitFor(const std::function<bool()>& done);
+    // Reads the drive's status line once (whether it runs); false, reported, when it could not.
+    bool readStatusLine();
 
     LineOptions m_line;
     std::unique_ptr<ConsoleProgress> m_progress;

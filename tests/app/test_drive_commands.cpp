@@ -139,6 +139,34 @@ TEST_F(DriveCommandsTest, BackupCompareAndRestoreOfTheWindowsParameters) {
     EXPECT_EQ(runCommand(command("compare", backup)).code, DriveCommand::Done);
 }
 
+// A restore into a running drive: the values that may change only while it is blocked are
+// kept back and named, the rest is written, and the read-back lists what still differs.
+TEST_F(DriveCommandsTest, ARestoreToARunningDriveKeepsTheLockedValuesBack) {
+    const QString backup = dir.filePath("backup.xml");
+    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    const int kp = drive.get("RS_Kp1");
+    const int filter = drive.get("AIN_VIN1_Tfilter");
+    drive.set("RS_Kp1", kp + 40);
+    drive.set("AIN_VIN1_Tfilter", filter + 3);
+    drive.ok("status 8 1"); // BLC OFF: the drive runs
+
+    PasswordVariable password("123");
+    const CommandResult r = runCommand(command("restore", backup));
+    EXPECT_EQ(r.code, DriveCommand::Different) << r.err.toStdString();
+    // The warning's line of names, after its heading.
+    const QStringList lines = r.err.split('\n');
+    const qsizetype heading = lines.indexOf(
+        "torvane: Параметры не записаны в ПЧ (изменяются только при заблокированном ПЧ):");
+    ASSERT_GE(heading, 0) << r.err.toStdString();
+    ASSERT_LT(heading + 1, lines.size());
+    const QStringList kept = lines[heading + 1].split(", ");
+    EXPECT_TRUE(kept.contains("RS_Kp1")) << lines[heading + 1].toStdString();
+    EXPECT_FALSE(kept.contains("AIN_VIN1_Tfilter")) << lines[heading + 1].toStdString();
+    EXPECT_TRUE(names(r.out).contains("RS_Kp1")) << r.out.toStdString();
+    EXPECT_EQ(drive.get("RS_Kp1"), kp + 40);
+    EXPECT_EQ(drive.get("AIN_VIN1_Tfilter"), filter);
+}
+
 // Every failure ends with exit 2, a message naming the cause, nothing on stdout, no file
 // written and nothing written to the drive.
 TEST_F(DriveCommandsTest, FailuresExitTwoWithTheCauseAndWriteNothing) {
