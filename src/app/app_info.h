@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 
 // Names the program shows about itself.
@@ -34,6 +35,8 @@ inline QString makerWebAddress() {
 inline void setUpApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Torvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Torvane"));
+    // Ties the windows to the installed menu entry (torvane.desktop), for the icon on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("torvane"));
 }
 
 } // namespace AppInfo
