@@ -13,7 +13,19 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/torvane.desktop
 set(TORVANE_SYSFILES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/torvane/SysFiles)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/torvane.1.in ${CMAKE_BINARY_DIR}/packaging/torvane.1
                @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/torvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installed compressed, as Debian's manual pages are; man reads both.
+set(man_page ${CMAKE_BINARY_DIR}/packaging/torvane.1)
+find_program(TORVANE_GZIP gzip)
+if(TORVANE_GZIP)
+    add_custom_command(OUTPUT ${man_page}.gz
+        COMMAND ${TORVANE_GZIP} -9 -n -k -f ${man_page}
+        DEPENDS ${man_page}
+        VERBATIM)
+    add_custom_target(torvane_manual ALL DEPENDS ${man_page}.gz)
+    install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+    install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 # The program's picture: scalable, and rendered at the usual sizes for desktops that prefer
 # bitmaps, when rsvg-convert (librsvg2-bin) is there to render it.
