@@ -32,7 +32,7 @@ void AboutDialog::setUrlOpener(bool (*opener)(const QUrl&)) {
 }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("О программе Torvane 1.1"));
+    setWindowTitle(QStringLiteral("О программе ") + AppInfo::title());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -44,7 +44,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     picture->setPixmap(AppIcons::icon(AppIcons::Picture::Program).pixmap(48, 48));
     picture->setAlignment(Qt::AlignTop);
     top->addWidget(picture);
-    auto* title = new QLabel(QStringLiteral("Управляющий интерфейс Torvane v1.1"), this);
+    auto* title =
+        new QLabel(QStringLiteral("Управляющий интерфейс Torvane v") + AppInfo::version(), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
@@ -53,8 +54,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top);
 
     layout->addWidget(separator(this));
-    for (const char* line : {"Версия ядра: 1.1", "Версия схем: 1.1", "Версия ПО ПЧ: 060315"})
-        layout->addWidget(new QLabel(QString::fromUtf8(line), this));
+    // The core and the schema format go with the program's version; the drive firmware it was
+    // made for is fixed.
+    for (const QString& line : {QStringLiteral("Версия ядра: ") + AppInfo::version(),
+                                QStringLiteral("Версия схем: ") + AppInfo::version(),
+                                QStringLiteral("Версия ПО ПЧ: 060315")})
+        layout->addWidget(new QLabel(line, this));
     layout->addWidget(separator(this));
 
     layout->addWidget(new QLabel(AppInfo::makerName(), this));

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// "О программе Torvane 1.1": versions, the maker and a link to the maker's web site.
+// "О программе" and the title: versions, the maker and a link to the maker's web site.
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:

@@ -21,6 +21,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
+    // Which build is on the machine: answered before anything else, without a display.
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        std::printf("%s\n", AppInfo::versionLine().toLocal8Bit().constData());
+        return 0;
+    }
+
     // An installation sets the access passwords from a shell; no window is involved.
     if (PasswordCommand::isPasswordCommand(arguments)) {
         QCoreApplication app(argc, argv);

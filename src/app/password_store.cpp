@@ -80,7 +80,7 @@ bool parseWhich(const QString& name, Which* which) {
 }
 
 QString installationFile() {
-    return ProgramFolder::path() + QStringLiteral("access.ini");
+    return ProgramFolder::installationFolder() + QStringLiteral("access.ini");
 }
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations,

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -159,7 +160,7 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
     openedUrl.clear();
     QStringList labels;
     onDialog<AboutDialog>([&labels](AboutDialog& about) {
-        EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе Torvane 1.1"));
+        EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе Torvane ") + AppInfo::version());
         for (QLabel* label : about.findChildren<QLabel*>())
             labels << label->text();
         emit about.linkLabel()->linkActivated(AppInfo::makerWebAddress());
@@ -167,9 +168,16 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
     });
     main->aboutAction->trigger();
     AboutDialog::setUrlOpener(nullptr);
-    for (const char* text : {"Управляющий интерфейс Torvane v1.1", "Версия ядра: 1.1",
-                             "Версия схем: 1.1", "Версия ПО ПЧ: 060315"})
-        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    // The number comes from the project version; a broken generation would leave it empty or
+    // unreplaced.
+    const QString version = AppInfo::version();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)+$")).match(version).hasMatch())
+        << version.toStdString();
+    for (const QString& text :
+         {QStringLiteral("Управляющий интерфейс Torvane v") + version,
+          QStringLiteral("Версия ядра: ") + version, QStringLiteral("Версия схем: ") + version,
+          QStringLiteral("Версия ПО ПЧ: 060315")})
+        EXPECT_TRUE(labels.contains(text)) << text.toStdString();
     EXPECT_TRUE(labels.contains(AppInfo::makerName()));
     EXPECT_EQ(openedUrl, QUrl(AppInfo::makerWebAddress()));
 }
@@ -203,12 +211,13 @@ TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     EXPECT_NE(QGuiApplication::applicationDisplayName(), AppInfo::title());
     auto main = makeMainWindow();
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane ") + AppInfo::version());
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     // A maximised schema window shows its path in the frame's caption, as MDI frames do, and
     // nothing else is appended.
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Torvane 1.1 - [%1]").arg(form->path()));
+    EXPECT_EQ(main->windowTitle(),
+              QStringLiteral("Torvane %1 - [%2]").arg(AppInfo::version(), form->path()));
     QStringList captions;
     DialogRunner::setHook([&captions](QDialog& dialog) {
         captions << dialog.windowTitle();

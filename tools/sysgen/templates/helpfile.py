@@ -1,6 +1,7 @@
 """The help file (TORVANE.HLP) from help.txt: one HTML page, a contents list and one anchor per
 help context number, in the subset of HTML that the program's help window shows."""
 import html
+import pathlib
 import re
 
 # Context numbers the program opens; each must have its topic.
@@ -84,8 +85,18 @@ def _body(blocks):
     return out
 
 
+def project_version():
+    """The program's version, kept once: the project version in the top CMakeLists.txt."""
+    cmake = pathlib.Path(__file__).resolve().parents[3] / "CMakeLists.txt"
+    found = re.search(r"project\(Torvane\s+VERSION\s+([0-9.]+)", cmake.read_text(encoding="utf-8"))
+    if not found:
+        raise HelpError(f"{cmake}: no project version")
+    return found.group(1)
+
+
 def generate(src):
     title, topics = _parse((src / "help.txt").read_text(encoding="utf-8"))
+    title = title.replace("{version}", project_version())
     numbers = [t[0] for t in topics]
     if sorted(numbers) != sorted(set(numbers)):
         raise HelpError("help.txt: a context number twice")
