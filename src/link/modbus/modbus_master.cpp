@@ -27,6 +27,19 @@ qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// A sleep overshoots by the scheduler's slack (some 50 us on Linux), as much as a quarter of
+// the 3.5-character silence at 115200 baud: sleep for all but the last stretch, then watch the
+// clock. The spin is bounded by SpinNs, a few per cent of a core while polling flat out.
+constexpr qint64 SpinNs = 80000;
+
+void waitUntilNs(const QElapsedTimer& clock, qint64 dueNs) {
+    const qint64 sleepNs = dueNs - clock.nsecsElapsed() - SpinNs;
+    if (sleepNs > 0)
+        QThread::usleep(static_cast<unsigned long>(sleepNs / 1000));
+    while (clock.nsecsElapsed() < dueNs) {
+    }
+}
+
 } // namespace
 
 // The line's traffic, for chasing a wiring fault: QT_LOGGING_RULES="torvane.link.debug=true"
@@ -442,14 +455,15 @@ void ModbusMaster::pump() {
                 m_turnaroundStartMs = m_clock.elapsed();
             if (m_clock.elapsed() - m_turnaroundStartMs < m_timeoutMs) {
                 // Whole milliseconds through a timer; the last fraction (a timer cannot do
-                // less than a millisecond) is waited here, so that at high rates every
-                // frame is not held up by most of a millisecond more than the line needs.
+                // less than a millisecond) is waited here on the clock that timed the last
+                // byte, so that at high rates every frame is not held up by most of a
+                // millisecond more than the line needs.
                 if (left >= 1000) {
                     m_state = State::Turnaround;
                     m_turnaroundTimer.start(int(left / 1000));
                     return;
                 }
-                QThread::usleep(static_cast<unsigned long>(left));
+                waitUntilNs(m_clock, m_lastRxNs + m_line.t35Micros() * 1000);
             }
         }
     }
