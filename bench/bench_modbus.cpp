@@ -2,7 +2,9 @@
 // --emulate-baud): how much time the master adds to a transaction beyond what the wire takes,
 // on a clean line and on a line whose answers come in 16-byte pieces 6 ms apart (a USB-serial
 // adapter), each beside libmodbus reading the same simulator; and how close polling the
-// 45-register monitor block comes to the wire's limit.
+// 45-register monitor block comes to the wire's limit. Then the same read over Modbus TCP on
+// loopback: the time from request to result beyond a bare socket's round trip to the same
+// simulator, ours beside libmodbus.
 #include "bench_support.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
@@ -16,6 +18,12 @@
 #include <QTimer>
 
 #include <modbus.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -138,6 +146,145 @@ std::pair<Figures, Figures> compare(ModbusMaster& master, const QString& port, d
         timeLibmodbus(port, wireMs, Transactions / Rounds, &theirs, &theirErrors);
     }
     return {figuresOf(ours, ourErrors), figuresOf(theirs, theirErrors)};
+}
+
+// The read of the monitor block over a bare blocking socket, as fast as a master could be: the
+// loopback round trip plus the simulator's own time.
+class BareClient {
+public:
+    explicit BareClient(int port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~BareClient() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BareClient(const BareClient&) = delete;
+    BareClient& operator=(const BareClient&) = delete;
+
+    // The round trip in ms; -1 on failure.
+    double read(quint16 transaction) {
+        const unsigned char request[] = {
+            quint8(transaction >> 8),  quint8(transaction & 0xFF),  0, 0,           0, 6, 1, 3,
+            quint8(MonitorStart >> 8), quint8(MonitorStart & 0xFF), 0, MonitorCount};
+        const int answerSize = 9 + 2 * MonitorCount;
+        char answer[512];
+        QElapsedTimer clock;
+        clock.start();
+        if (m_fd < 0 || ::send(m_fd, request, sizeof request, 0) != ssize_t(sizeof request))
+            return -1;
+        for (int got = 0; got < answerSize;) {
+            const ssize_t n = ::recv(m_fd, answer + got, size_t(answerSize - got), 0);
+            if (n <= 0)
+                return -1;
+            got += int(n);
+        }
+        return clock.nsecsElapsed() / 1e6;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+void timeLibmodbusTcp(int port, double baseMs, int count, std::vector<double>* added, int* errors) {
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "libmodbus cannot connect: %s\n", modbus_strerror(errno));
+        if (ctx)
+            modbus_free(ctx);
+        *errors += count;
+        return;
+    }
+    modbus_set_response_timeout(ctx, 1, 0);
+    uint16_t words[MonitorCount];
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        waitMs(4);
+        clock.start();
+        if (modbus_read_registers(ctx, MonitorStart, MonitorCount, words) != MonitorCount)
+            ++*errors;
+        added->push_back(clock.nsecsElapsed() / 1e6 - baseMs);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+// Request to result over Modbus TCP against the simulator on loopback, beyond the bare round
+// trip: ours and libmodbus, the three in turns (the simulator serves one client at a time).
+bool tcpSection() {
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/torvane-drivesim"),
+              {"--type", "VIC", "--size", "4", "--tcp", "0"});
+    QByteArray out;
+    QDeadlineTimer deadline(10000);
+    while (!out.contains("ready") && !deadline.hasExpired() && sim.waitForReadyRead(100))
+        out += sim.readAllStandardOutput();
+    const int at = out.indexOf("127.0.0.1:");
+    const int port = at < 0 ? 0 : out.mid(at + 10).split(' ').value(0).toInt();
+    if (port <= 0) {
+        std::fprintf(stderr, "the simulator did not serve TCP\n");
+        return false;
+    }
+    // The bare round trip first, so that both masters are set against the same figure.
+    std::vector<double> bare;
+    int bareErrors = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        BareClient client(port);
+        for (int i = 0; i < Transactions / Rounds; ++i) {
+            waitMs(4);
+            const double ms = client.read(quint16(i));
+            if (ms < 0)
+                ++bareErrors;
+            else
+                bare.push_back(ms);
+        }
+    }
+    if (bare.empty()) {
+        std::fprintf(stderr, "the bare round trip failed\n");
+        return false;
+    }
+    const double roundTrip = percentile(bare, 0.5);
+
+    ModbusMaster master;
+    master.setProtocolMode(SerialLine::Tcp);
+    master.setTimeout(1000);
+    master.setTcpConnection(QStringLiteral("127.0.0.1"), port);
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int ourErrors = 0;
+    int theirErrors = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        if (!master.openPort()) {
+            ourErrors += Transactions / Rounds;
+        } else {
+            timeMaster(master, roundTrip, Transactions / Rounds, &ours, &ourErrors);
+            master.closePort();
+        }
+        timeLibmodbusTcp(port, roundTrip, Transactions / Rounds, &theirs, &theirErrors);
+    }
+    std::printf("Modbus TCP on loopback vs torvane-drivesim --tcp, read of %d registers, %d "
+                "transactions each\n",
+                MonitorCount, Transactions);
+    std::printf("  bare socket round trip (request written, answer read): median %.3f ms, p90 "
+                "%.3f ms, %d errors\n",
+                roundTrip, percentile(bare, 0.9), bareErrors);
+    std::printf("  request to result beyond the bare round trip:\n");
+    printFigures("Torvane", figuresOf(ours, ourErrors));
+    printFigures("libmodbus", figuresOf(theirs, theirErrors));
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return ourErrors == 0 && theirErrors == 0 && bareErrors == 0;
 }
 
 } // namespace
@@ -267,5 +414,6 @@ int main(int argc, char** argv) {
     master.closePort();
     sim.terminate();
     sim.waitForFinished(3000);
-    return errors == 0 ? 0 : 1;
+    const bool tcpClean = tcpSection();
+    return errors == 0 && tcpClean ? 0 : 1;
 }

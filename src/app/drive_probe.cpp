@@ -29,13 +29,7 @@ bool DriveProbe::open(QString* error) {
     m_line.applyDevice();
     const ConnectionSettings& s = m_line.settings;
     m_master = std::make_unique<ModbusMaster>();
-    m_master->setConnection(s.port);
-    m_master->setBaudRate(s.baudIndex);
-    m_master->setProtocolMode(s.protocolMode);
-    m_master->setDataBits(s.dataBits);
-    m_master->setParity(s.parity);
-    m_master->setStopBits(s.stopBits);
-    m_master->setTimeout(s.timeout);
+    s.applyTo(m_master.get());
     if (!m_master->openPort()) {
         // The window's own words for a port that does not open.
         *error = QStringLiteral("Не удалось установить соединение");

@@ -1,6 +1,7 @@
 #include "line_options.h"
 
 #include "link/modbus/port_map.h"
+#include "link/modbus/tcp_transport.h"
 
 #include <iterator>
 
@@ -82,6 +83,24 @@ bool setTimeout(const QString& text, LineOptions* line) {
 bool setAddress(const QString& text, LineOptions* line) {
     return parseInt(text, 1, 247, &line->settings.slaveAddress);
 }
+bool setTcp(const QString& text, LineOptions* line, int framing) {
+    QString host;
+    int port = 0;
+    if (!TcpTransport::parseTarget(text, &host, &port))
+        return false;
+    line->kind = LineOptions::Kind::Tcp;
+    line->settings.line = ConnectionSettings::Tcp;
+    line->settings.tcpHost = host;
+    line->settings.tcpPort = port;
+    line->settings.tcpFraming = framing;
+    return true;
+}
+bool setModbusTcp(const QString& text, LineOptions* line) {
+    return setTcp(text, line, ConnectionSettings::ModbusTcp);
+}
+bool setRtuOverTcp(const QString& text, LineOptions* line) {
+    return setTcp(text, line, ConnectionSettings::RtuOverTcp);
+}
 
 struct Option {
     const char* name;
@@ -98,6 +117,8 @@ const Option options[] = {
     {"--stop-bits", setStopBits, "1|2"},
     {"--timeout", setTimeout, "MS (300..10000)"},
     {"--address", setAddress, "N (1..247)"},
+    {"--tcp", setModbusTcp, "HOST:PORT (Modbus TCP)"},
+    {"--tcp-rtu", setRtuOverTcp, "HOST:PORT (RTU поверх TCP)"},
 };
 
 const Option* findOption(const QString& name) {
@@ -132,14 +153,14 @@ bool LineOptions::parse(const QStringList& arguments, LineOptions* line, QString
         if (!inlineValue) {
             if (i + 1 >= arguments.size()) {
                 *error = QStringLiteral("Не указано значение %1 (%2).")
-                             .arg(name, QLatin1String(option->values));
+                             .arg(name, QString::fromUtf8(option->values));
                 return false;
             }
             value = arguments.at(++i);
         }
         if (!option->set(value, line)) {
             *error = QStringLiteral("Неверное значение %1 \"%2\" (допустимо: %3).")
-                         .arg(name, value, QLatin1String(option->values));
+                         .arg(name, value, QString::fromUtf8(option->values));
             return false;
         }
     }
@@ -151,7 +172,7 @@ QString LineOptions::helpText() {
     for (const Option& o : options) {
         text += QStringLiteral("  %1 %2\n")
                     .arg(QLatin1String(o.name), -12)
-                    .arg(QLatin1String(o.values));
+                    .arg(QString::fromUtf8(o.values));
     }
     const ConnectionSettings d;
     text += QStringLiteral("По умолчанию: порт %1, %2 бод, %3, %4 бит данных, чётность %5, "

@@ -8,10 +8,11 @@
 // The line a drive command talks over, as its arguments give it:
 //   --port N|DEVICE  --baud RATE  --framing rtu|ascii  --parity none|odd|even
 //   --data-bits 7|8  --stop-bits 1|2  --timeout MS  --address N
-// Whatever is not given keeps the connection settings' default. A line of another kind (a
-// TCP gateway) is one more Kind with its own options in the same table.
+//   --tcp HOST:PORT (Modbus TCP)  --tcp-rtu HOST:PORT (RTU frames over TCP)
+// Whatever is not given keeps the connection settings' default. A TCP line takes the time-out
+// and the address; the serial options do not apply to it.
 struct LineOptions {
-    enum class Kind { Serial };
+    enum class Kind { Serial, Tcp };
 
     Kind kind = Kind::Serial;
     // "Port N" of the settings, or a device given by its path (then port stands for it).

@@ -1,5 +1,7 @@
 #include "connection_settings.h"
 
+#include "link/modbus/modbus_master.h"
+
 #include <algorithm>
 
 void ConnectionSettings::clamp() {
@@ -12,4 +14,23 @@ void ConnectionSettings::clamp() {
     timeout = std::clamp(timeout, 300, 10000);
     refreshPeriod = std::clamp(refreshPeriod, 20, 10000);
     slaveAddress = std::clamp(slaveAddress, 1, 247);
+    line = std::clamp(line, 0, 1);
+    tcpPort = std::clamp(tcpPort, 1, 65535);
+    tcpFraming = std::clamp(tcpFraming, 0, 1);
+}
+
+void ConnectionSettings::applyTo(ModbusMaster* master) const {
+    master->setConnection(port);
+    master->setBaudRate(baudIndex);
+    master->setDataBits(dataBits);
+    master->setParity(parity);
+    master->setStopBits(stopBits);
+    master->setTimeout(timeout);
+    if (line == Tcp) {
+        master->setTcpConnection(tcpHost, tcpPort);
+        master->setProtocolMode(tcpFraming == ModbusTcp ? SerialLine::Tcp : SerialLine::Rtu);
+    } else {
+        master->setSerialConnection();
+        master->setProtocolMode(protocolMode);
+    }
 }

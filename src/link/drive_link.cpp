@@ -101,6 +101,9 @@ void DriveLink::restoreSettings(const QSettings& store) {
 void DriveLink::saveSettings(QSettings& store) const {
     for (const MasterSetting& s : masterSettings)
         store.setValue(QLatin1String(s.key), (m_master->*s.get)());
+    // Over TCP the master's framing is the connection's, not the serial port's.
+    if (m_master->isTcp())
+        store.setValue(QStringLiteral("Mbaxp1.ProtocolMode"), m_settings.protocolMode);
     store.setValue(slaveKey, m_settings.slaveAddress);
 }
 
@@ -148,13 +151,7 @@ void DriveLink::blinkRx() {
 
 void DriveLink::connectDrive() {
     const ConnectionSettings& s = m_settings;
-    m_master->setConnection(s.port);
-    m_master->setBaudRate(s.baudIndex);
-    m_master->setProtocolMode(s.protocolMode);
-    m_master->setDataBits(s.dataBits);
-    m_master->setParity(s.parity);
-    m_master->setStopBits(s.stopBits);
-    m_master->setTimeout(s.timeout);
+    s.applyTo(m_master);
     m_master->openPort();
 
     const int error = m_master->openError();

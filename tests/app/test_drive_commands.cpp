@@ -9,6 +9,7 @@
 #include "core/register_map.h"
 #include "core/schema_document.h"
 #include "link/identification.h"
+#include "link/modbus/serial_line.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -314,5 +317,118 @@ TEST_F(DriveCommandsTest, TheProgramRunsThemWithoutADisplayBesideAWindow) {
     running.kill();
     running.waitForFinished(10000);
 }
+
+// A gateway between the program and the simulated drive that passes the bytes on until it has
+// passed a number of requests, then closes both connections.
+class ClosingGateway : public QObject {
+public:
+    ClosingGateway(int upstreamPort, int requestsBeforeClose)
+        : m_upstreamPort(upstreamPort), m_left(requestsBeforeClose) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_client = m_server.nextPendingConnection();
+            m_upstream = new QTcpSocket(this);
+            m_upstream->connectToHost(QHostAddress::LocalHost, quint16(m_upstreamPort));
+            QObject::connect(m_client, &QTcpSocket::readyRead, this, [this] {
+                if (m_left-- <= 0) {
+                    m_client->abort();
+                    m_upstream->abort();
+                    return;
+                }
+                m_upstream->write(m_client->readAll());
+            });
+            QObject::connect(m_upstream, &QTcpSocket::readyRead, this,
+                             [this] { m_client->write(m_upstream->readAll()); });
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    int port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+    QTcpSocket* m_client = nullptr;
+    QTcpSocket* m_upstream = nullptr;
+    int m_upstreamPort;
+    int m_left;
+};
+
+// The commands through a gateway: Modbus TCP and RTU frames over TCP.
+class DriveCommandsOverTcp : public AppTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        folder.useDeliveredSysFiles();
+        DriveSimProcess::Config config;
+        config.tcpFraming = GetParam();
+        drive = std::make_unique<DriveSimProcess>(config);
+        QString error;
+        ASSERT_TRUE(drive->start(&error)) << error.toStdString();
+        for (const char* r : {"8482", "8483", "8484", "8485", "8486", "8487"}) // clock held
+            drive->ok(QStringLiteral("hold %1 1").arg(r));
+    }
+    QStringList command(const QString& name, const QString& file, int port = 0) const {
+        const QString option = GetParam() == SerialLine::Tcp ? "--tcp" : "--tcp-rtu";
+        return {
+            name,        option, QStringLiteral("127.0.0.1:%1").arg(port ? port : drive->tcpPort()),
+            "--timeout", "300",  file};
+    }
+
+    std::unique_ptr<DriveSimProcess> drive;
+    QTemporaryDir dir;
+};
+
+TEST_P(DriveCommandsOverTcp, BackupCompareAndRestoreThroughAGateway) {
+    const QString backup = dir.filePath("backup.xml");
+    const CommandResult b = runCommand(command("backup", backup));
+    ASSERT_EQ(b.code, DriveCommand::Done) << b.err.toStdString();
+    EXPECT_EQ(runCommand(command("compare", backup)).code, DriveCommand::Done);
+
+    const int kp1 = drive->get("RS_Kp1");
+    drive->set("RS_Kp1", kp1 + 40);
+    const CommandResult c = runCommand(command("compare", backup));
+    EXPECT_EQ(c.code, DriveCommand::Different) << c.err.toStdString();
+    EXPECT_EQ(c.out.section('\t', 0, 0), "RS_Kp1") << c.out.toStdString();
+
+    PasswordVariable password("123");
+    const CommandResult r = runCommand(command("restore", backup));
+    EXPECT_EQ(r.code, DriveCommand::Done) << r.err.toStdString();
+    EXPECT_EQ(drive->get("RS_Kp1"), kp1);
+}
+
+// A connection that fails or drops ends the command as a silent line would, and no file is
+// written.
+TEST_P(DriveCommandsOverTcp, LostGatewayFailsAndWritesNothing) {
+    ClosingGateway gateway(drive->tcpPort(), 10);
+    ASSERT_TRUE(gateway.listen());
+    int nobody = 0;
+    {
+        QTcpServer closed; // a port that was free a moment ago, with nobody listening now
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        nobody = closed.serverPort();
+    }
+    struct Case {
+        const char* what;
+        int port;
+        const char* message; // a line of stderr
+    } const cases[] = {
+        {"the gateway closes the connection in the middle of the backup", gateway.port(),
+         "Не удалось установить связь с устройством!"},
+        // As a drive that never answers the identification.
+        {"nobody listens at the port", nobody, "ПЧ не отвечает (адрес 1)."},
+    };
+    for (const Case& c : cases) {
+        const QString file = dir.filePath("backup.xml");
+        const CommandResult r = runCommand(command("backup", file, c.port));
+        EXPECT_EQ(r.code, DriveCommand::Failure) << c.what;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("torvane: ") + QString::fromUtf8(c.message)))
+            << c.what << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, DriveCommandsOverTcp,
+                         ::testing::Values(int(SerialLine::Tcp), int(SerialLine::Rtu)),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SerialLine::Tcp ? "ModbusTcp"
+                                                                              : "RtuOverTcp");
+                         });
 
 } // namespace

@@ -51,6 +51,43 @@ TEST(LineOptions, ArgumentListsGiveSettingsOrAClearError) {
          {"backup.xml", "--json"},
          ""},
         {"ASCII in capitals", {"--framing", "ASCII"}, true, with([](LineOptions&) {}), {}, ""},
+        {"a Modbus TCP gateway",
+         {"--tcp", "10.0.0.5:1502", "--address", "3"},
+         true,
+         with([](LineOptions& l) {
+             l.kind = LineOptions::Kind::Tcp;
+             l.settings.line = ConnectionSettings::Tcp;
+             l.settings.tcpHost = "10.0.0.5";
+             l.settings.tcpPort = 1502;
+             l.settings.tcpFraming = ConnectionSettings::ModbusTcp;
+             l.settings.slaveAddress = 3;
+         }),
+         {},
+         ""},
+        {"RTU frames over TCP to an IPv6 host",
+         {"--tcp-rtu=[::1]:502"},
+         true,
+         with([](LineOptions& l) {
+             l.kind = LineOptions::Kind::Tcp;
+             l.settings.line = ConnectionSettings::Tcp;
+             l.settings.tcpHost = "::1";
+             l.settings.tcpPort = 502;
+             l.settings.tcpFraming = ConnectionSettings::RtuOverTcp;
+         }),
+         {},
+         ""},
+        {"a TCP host without its port",
+         {"--tcp", "gateway"},
+         false,
+         {},
+         {},
+         "Неверное значение --tcp"},
+        {"a TCP port out of range",
+         {"--tcp-rtu", "gateway:70000"},
+         false,
+         {},
+         {},
+         "Неверное значение --tcp-rtu"},
         {"port 9", {"--port", "9"}, false, {}, {}, "Неверное значение --port \"9\""},
         {"a rate no port has", {"--baud", "1234"}, false, {}, {}, "Неверное значение --baud"},
         {"framing", {"--framing", "tcp"}, false, {}, {}, "Неверное значение --framing"},

@@ -65,7 +65,7 @@ TEST_F(MasterOnFake, SettingsOutOfRangeAreRefusedAndKept) {
         {"Connection", &ModbusMaster::setConnection, &ModbusMaster::connection, 9, 8},
         {"Connection", &ModbusMaster::setConnection, &ModbusMaster::connection, 0, 1},
         {"BaudRate", &ModbusMaster::setBaudRate, &ModbusMaster::baudRate, 12, 11},
-        {"ProtocolMode", &ModbusMaster::setProtocolMode, &ModbusMaster::protocolMode, 2, 1},
+        {"ProtocolMode", &ModbusMaster::setProtocolMode, &ModbusMaster::protocolMode, 3, 2},
         {"DataBits", &ModbusMaster::setDataBits, &ModbusMaster::dataBits, 2, 0},
         {"Parity", &ModbusMaster::setParity, &ModbusMaster::parity, 3, 2},
         {"StopBits", &ModbusMaster::setStopBits, &ModbusMaster::stopBits, -1, 1},

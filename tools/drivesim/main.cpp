@@ -3,6 +3,7 @@
 #include "line_endpoint.h"
 #include "modbus_slave.h"
 #include "sim_options.h"
+#include "tcp_endpoint.h"
 
 #include "core/program_folder.h"
 #include "core/schema_document.h"
@@ -133,9 +134,16 @@ int main(int argc, char** argv) {
     ControlCommands commands(&model, &slave);
 
     LineEndpoint endpoint;
-    const bool opened = options.ptyPath.isEmpty()
-                            ? endpoint.openDevice(options.device, options.line, &error)
-                            : endpoint.openPty(options.ptyPath, &error);
+    TcpEndpoint tcp;
+    const bool overTcp = options.tcpFraming >= 0;
+    const bool modbusTcp = options.tcpFraming == SerialLine::Tcp;
+    bool opened = false;
+    if (overTcp)
+        opened = tcp.listen(options.tcpPort, modbusTcp, &error);
+    else if (options.ptyPath.isEmpty())
+        opened = endpoint.openDevice(options.device, options.line, &error);
+    else
+        opened = endpoint.openPty(options.ptyPath, &error);
     if (!opened) {
         complain(error);
         return 1;
@@ -164,10 +172,14 @@ int main(int argc, char** argv) {
             }
             due = std::max(due, lastDueNs);
             const ModbusSlave::Faults& f = slave.faults();
-            const int piece = f.burstBytes > 0 ? f.burstBytes : int(r.frame.size());
+            // A Modbus TCP answer gets its header as a whole.
+            const int piece = f.burstBytes > 0 && !modbusTcp ? f.burstBytes : int(r.frame.size());
             for (int at = 0, k = 0; at < r.frame.size(); at += piece, ++k) {
                 lastDueNs = due + qint64(k) * f.burstMs * 1000000;
-                endpoint.sendAt(lastDueNs, r.frame.mid(at, piece));
+                if (overTcp)
+                    tcp.sendAt(lastDueNs, r.frame.mid(at, piece));
+                else
+                    endpoint.sendAt(lastDueNs, r.frame.mid(at, piece));
             }
         }
     };
@@ -178,10 +190,21 @@ int main(int argc, char** argv) {
     QObject::connect(&silence, &QTimer::timeout,
                      [&] { send(slave.endOfFrame(), LineEndpoint::nowNs()); });
     const int silenceMs = int((line.t35Micros() + 999) / 1000);
-    QObject::connect(&endpoint, &LineEndpoint::received, [&](const QByteArray& bytes, qint64 at) {
+    const auto onReceived = [&](const QByteArray& bytes, qint64 at) {
         send(slave.feed(bytes), at);
-        if (options.protocol == SerialLine::Rtu && slave.hasPartialFrame())
+        // A Modbus TCP request comes whole: nothing to wait for.
+        if (modbusTcp)
+            send(slave.endOfFrame(), at);
+        else if (options.protocol == SerialLine::Rtu && slave.hasPartialFrame())
             silence.start(silenceMs);
+    };
+    QObject::connect(&endpoint, &LineEndpoint::received, onReceived);
+    QObject::connect(&tcp, &TcpEndpoint::received, onReceived);
+    // A new client starts clean: the bytes the last one left are no request.
+    QObject::connect(&tcp, &TcpEndpoint::clientChanged, [&] {
+        silence.stop();
+        slave.endOfFrame();
+        lastDueNs = 0;
     });
     QObject::connect(&endpoint, &LineEndpoint::failed, [&](const QString& reason) {
         complain(QStringLiteral("line failed: ") + reason);
@@ -238,8 +261,14 @@ int main(int argc, char** argv) {
             .arg(model.releaseText(), options.protocol == SerialLine::Rtu ? QStringLiteral("rtu")
                                                                           : QStringLiteral("ascii"))
             .arg(options.address)
-            .arg(options.ptyPath.isEmpty() ? options.device : options.ptyPath,
-                 endpoint.devicePath()));
+            .arg(overTcp                     ? QStringLiteral("tcp")
+                 : options.ptyPath.isEmpty() ? options.device
+                                             : options.ptyPath,
+                 overTcp ? QStringLiteral("127.0.0.1:%1 %2")
+                               .arg(tcp.port())
+                               .arg(modbusTcp ? QStringLiteral("modbus-tcp")
+                                              : QStringLiteral("rtu-over-tcp"))
+                         : endpoint.devicePath()));
     const int code = app.exec();
     endpoint.close();
     return code;

@@ -26,6 +26,9 @@ QString SimOptions::usage() {
                "  --address N              slave address 1..247 (default 1)\n"
                "  --pty PATH               make a pseudo-terminal and a symbolic link PATH to it\n"
                "  --device DEV             serve an existing serial device instead\n"
+               "  --tcp PORT               serve Modbus TCP on 127.0.0.1:PORT instead (0: any\n"
+               "                           free port, named in the ready line)\n"
+               "  --tcp-rtu PORT           serve RTU frames over TCP on 127.0.0.1:PORT instead\n"
                "  --baud N                 line rate (default 19200)\n"
                "  --parity none|odd|even   (default none)\n"
                "  --data-bits 7|8          (default 8)\n"
@@ -119,6 +122,10 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
         } else if (a == QLatin1String("--pty")) {
             if (!value(i, &ptyPath))
                 return false;
+        } else if (a == QLatin1String("--tcp") || a == QLatin1String("--tcp-rtu")) {
+            if (!number(i, 0, 65535, &tcpPort))
+                return false;
+            tcpFraming = a == QLatin1String("--tcp") ? SerialLine::Tcp : SerialLine::Rtu;
         } else if (a == QLatin1String("--device")) {
             if (!value(i, &device))
                 return false;
@@ -202,8 +209,12 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
                      .arg(powerSize);
         return false;
     }
-    if (ptyPath.isEmpty() == device.isEmpty()) {
-        *error = QStringLiteral("give either --pty PATH or --device DEV");
+    if (int(!ptyPath.isEmpty()) + int(!device.isEmpty()) + int(tcpFraming >= 0) != 1) {
+        *error = QStringLiteral("give one of --pty PATH, --device DEV, --tcp PORT, --tcp-rtu PORT");
+        return false;
+    }
+    if (tcpFraming >= 0 && protocol != SerialLine::Rtu) {
+        *error = QStringLiteral("--tcp and --tcp-rtu carry RTU frames, not --mode ascii");
         return false;
     }
     // The line's own record only knows the twelve rates; timing works from any rate.

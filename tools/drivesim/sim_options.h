@@ -15,6 +15,9 @@ struct SimOptions {
     int address = 1;
     QString ptyPath;
     QString device;
+    // Served over TCP instead: SerialLine::Tcp (Modbus TCP) or Rtu (RTU over TCP); -1: not.
+    int tcpFraming = -1;
+    int tcpPort = 0;
     SerialLine line;
     bool emulateBaud = false;
     QString mapPath;      // empty: the program folder's register map

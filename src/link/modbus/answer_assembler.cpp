@@ -1,13 +1,18 @@
 #include "answer_assembler.h"
 
 #include "ascii_frame.h"
+#include "mbap_frame.h"
 #include "rtu_frame.h"
 #include "serial_line.h"
 
-void AnswerAssembler::reset(int protocol, quint8 slave, const ModbusPdu::Request& request) {
+void AnswerAssembler::reset(int protocol, quint8 slave, const ModbusPdu::Request& request,
+                            quint16 transaction) {
+    if (protocol != m_protocol)
+        m_stream.clear();
     m_protocol = protocol;
     m_slave = slave;
     m_request = request;
+    m_transaction = transaction;
     m_frame.clear();
     m_received = 0;
     m_inFrame = false;
@@ -18,8 +23,53 @@ void AnswerAssembler::reset(int protocol, quint8 slave, const ModbusPdu::Request
 bool AnswerAssembler::feed(const QByteArray& bytes) {
     if (bytes.isEmpty() || m_complete)
         return m_complete;
+    if (m_protocol == SerialLine::Tcp)
+        return feedTcp(bytes);
     m_received += bytes.size();
     return m_protocol == SerialLine::Ascii ? feedAscii(bytes) : feedRtu(bytes);
+}
+
+void AnswerAssembler::keepStale(const QByteArray& bytes) {
+    if (m_protocol != SerialLine::Tcp)
+        return;
+    m_stream.append(bytes);
+    // Whole frames of nobody's are of no use; keep only what may still be a frame's start.
+    MbapFrame::Header header;
+    while (MbapFrame::readHeader(m_stream, &header) && MbapFrame::isPlausible(header) &&
+           m_stream.size() >= MbapFrame::frameSize(header))
+        m_stream.remove(0, MbapFrame::frameSize(header));
+    if (m_stream.size() >= MbapFrame::HeaderSize && !MbapFrame::isPlausible(header))
+        m_stream.clear();
+}
+
+bool AnswerAssembler::feedTcp(const QByteArray& bytes) {
+    m_stream.append(bytes);
+    MbapFrame::Header header;
+    while (MbapFrame::readHeader(m_stream, &header)) {
+        if (!MbapFrame::isPlausible(header)) {
+            // No frame boundary can be found in what follows: the answer is lost.
+            m_frame = m_stream.left(MbapFrame::MaxSize);
+            m_stream.clear();
+            m_received = m_frame.size();
+            m_broken = true;
+            m_complete = true;
+            return true;
+        }
+        const int size = MbapFrame::frameSize(header);
+        if (m_stream.size() < size)
+            break;
+        const QByteArray frame = m_stream.left(size);
+        m_stream.remove(0, size);
+        if (header.transaction != m_transaction)
+            continue; // the late answer of an earlier request
+        m_frame = frame;
+        m_received = m_frame.size();
+        m_complete = true;
+        return true;
+    }
+    // What is left is the start of a frame, perhaps a stale one.
+    m_received = m_stream.size();
+    return false;
 }
 
 int AnswerAssembler::expectedRtuSize() const {
@@ -40,12 +90,14 @@ int AnswerAssembler::expectedRtuSize() const {
 }
 
 bool AnswerAssembler::lengthKnown() const {
-    if (m_protocol == SerialLine::Ascii)
+    if (m_protocol != SerialLine::Rtu)
         return true;
     return !m_broken && expectedRtuSize() >= 0;
 }
 
 int AnswerAssembler::longestFrame(int protocol) {
+    if (protocol == SerialLine::Tcp)
+        return MbapFrame::MaxSize;
     return protocol == SerialLine::Ascii ? AsciiFrame::MaxSize : RtuFrame::MaxSize;
 }
 
@@ -93,6 +145,13 @@ ModbusPdu::Answer AnswerAssembler::result() const {
         return corrupted;
     quint8 slave = 0;
     QByteArray pdu;
+    if (m_protocol == SerialLine::Tcp) {
+        MbapFrame::Header header;
+        MbapFrame::readHeader(m_frame, &header);
+        if (header.unit != m_slave)
+            return corrupted;
+        return ModbusPdu::decodeAnswer(m_request, m_frame.mid(MbapFrame::HeaderSize));
+    }
     const bool intact = m_protocol == SerialLine::Ascii ? AsciiFrame::decode(m_frame, &slave, &pdu)
                                                         : RtuFrame::decode(m_frame, &slave, &pdu);
     if (!intact || slave != m_slave)

@@ -6,10 +6,20 @@
 
 // Collects the bytes of one answer as they arrive and tells when the answer is complete: in RTU
 // by the length the request and the function byte call for (the caller ends a frame of unknown
-// length on silence), in ASCII by CR LF. No timers here, so it can be driven by anything.
+// length on silence), in ASCII by CR LF, in Modbus TCP by the header's length. No timers here,
+// so it can be driven by anything.
+//
+// Modbus TCP is a stream that outlives transactions: an answer that came too late for its own
+// request is still on its way when the next one goes out. The stream is kept across reset() so
+// that frames stay aligned, and frames of other transactions are dropped whole.
 class AnswerAssembler {
 public:
-    void reset(int protocol, quint8 slave, const ModbusPdu::Request& request);
+    void reset(int protocol, quint8 slave, const ModbusPdu::Request& request,
+               quint16 transaction = 0);
+    // A new connection: nothing of the old stream is left.
+    void clearStream() { m_stream.clear(); }
+    // Modbus TCP bytes that came while no transaction waited; they are sorted out by the next.
+    void keepStale(const QByteArray& bytes);
 
     // Adds received bytes; true once a whole answer is in.
     bool feed(const QByteArray& bytes);
@@ -33,6 +43,7 @@ public:
 private:
     bool feedRtu(const QByteArray& bytes);
     bool feedAscii(const QByteArray& bytes);
+    bool feedTcp(const QByteArray& bytes);
     // The size the RTU frame will have; 0 while more bytes are needed to tell, -1 when it
     // cannot be told.
     int expectedRtuSize() const;
@@ -40,7 +51,9 @@ private:
     int m_protocol = 0;
     quint8 m_slave = 0;
     ModbusPdu::Request m_request;
+    quint16 m_transaction = 0;
     QByteArray m_frame;
+    QByteArray m_stream; // Modbus TCP: received and not yet taken as a frame
     qint64 m_received = 0;
     bool m_inFrame = false; // ASCII: ':' seen
     bool m_complete = false;

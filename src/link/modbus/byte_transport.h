@@ -34,6 +34,8 @@ public:
     // that fires while the event loop was busy does not mistake late delivery for silence.
     // Announces them through readyRead() before returning.
     virtual void pollInput() {}
+    // A network stream rather than a line: no silence to keep between frames.
+    virtual bool isStream() const { return false; }
 
 signals:
     void readyRead();

@@ -1,9 +1,11 @@
 #include "modbus_master.h"
 
 #include "ascii_frame.h"
+#include "mbap_frame.h"
 #include "port_map.h"
 #include "rtu_frame.h"
 #include "serial_transport.h"
+#include "tcp_transport.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -25,6 +27,19 @@ constexpr int FrameGapMs = 50;
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// A sleep overshoots by the scheduler's slack (some 50 us on Linux), as much as a quarter of
+// the 3.5-character silence at 115200 baud: sleep for all but the last stretch, then watch the
+// clock. The spin is bounded by SpinNs, a few per cent of a core while polling flat out.
+constexpr qint64 SpinNs = 80000;
+
+void waitUntilNs(const QElapsedTimer& clock, qint64 dueNs) {
+    const qint64 sleepNs = dueNs - clock.nsecsElapsed() - SpinNs;
+    if (sleepNs > 0)
+        QThread::usleep(static_cast<unsigned long>(sleepNs / 1000));
+    while (clock.nsecsElapsed() < dueNs) {
+    }
 }
 
 } // namespace
@@ -87,7 +102,7 @@ bool ModbusMaster::setBaudRate(int index) {
 }
 
 bool ModbusMaster::setProtocolMode(int mode) {
-    if (mode != SerialLine::Rtu && mode != SerialLine::Ascii)
+    if (mode != SerialLine::Rtu && mode != SerialLine::Ascii && mode != SerialLine::Tcp)
         return false;
     m_line.protocol = mode;
     return true;
@@ -121,6 +136,29 @@ bool ModbusMaster::setTimeout(int ms) {
     return true;
 }
 
+bool ModbusMaster::setTcpConnection(const QString& host, int port) {
+    QString checkedHost;
+    int checkedPort = 0;
+    if (m_state != State::Closed ||
+        !TcpTransport::parseTarget(TcpTransport::target(host, port), &checkedHost, &checkedPort))
+        return false;
+    if (!m_transport->isStream())
+        setTransport(new TcpTransport);
+    m_tcpHost = checkedHost;
+    m_tcpPort = checkedPort;
+    return true;
+}
+
+bool ModbusMaster::setSerialConnection() {
+    if (m_state != State::Closed)
+        return false;
+    if (isTcp())
+        setTransport(new SerialTransport);
+    m_tcpHost.clear();
+    m_tcpPort = 0;
+    return true;
+}
+
 // --- port ---------------------------------------------------------------------------------------
 
 bool ModbusMaster::openPort() {
@@ -128,7 +166,10 @@ bool ModbusMaster::openPort() {
         m_openError = OpenAlreadyOpen;
         return false;
     }
-    const QString device = PortMap::devicePath(m_connection);
+    const QString device =
+        isTcp() ? TcpTransport::target(m_tcpHost, m_tcpPort) : PortMap::devicePath(m_connection);
+    if (auto* tcp = qobject_cast<TcpTransport*>(m_transport))
+        tcp->setConnectTimeout(m_timeoutMs);
     if (device.isEmpty()) {
         m_openError = ByteTransport::NoSuchDevice;
         return false;
@@ -137,6 +178,7 @@ bool ModbusMaster::openPort() {
     if (m_openError != OpenOk)
         return false;
     m_state = State::Idle;
+    m_assembler.clearStream();
     m_lastRxNs = -1;
     m_rxChunks = 0;
     return true;
@@ -433,7 +475,7 @@ void ModbusMaster::pump() {
         m_state = State::Idle;
     if (m_state != State::Idle || m_queue.empty())
         return;
-    if (m_line.protocol == SerialLine::Rtu) {
+    if (m_line.protocol == SerialLine::Rtu && !m_transport->isStream()) {
         // The line must have been quiet for 3.5 characters before a frame starts. A line that
         // never falls quiet does not hold the queue up beyond one time-out.
         const qint64 left = m_line.t35Micros() - sinceLastRxMicros();
@@ -442,14 +484,15 @@ void ModbusMaster::pump() {
                 m_turnaroundStartMs = m_clock.elapsed();
             if (m_clock.elapsed() - m_turnaroundStartMs < m_timeoutMs) {
                 // Whole milliseconds through a timer; the last fraction (a timer cannot do
-                // less than a millisecond) is waited here, so that at high rates every
-                // frame is not held up by most of a millisecond more than the line needs.
+                // less than a millisecond) is waited here on the clock that timed the last
+                // byte, so that at high rates every frame is not held up by most of a
+                // millisecond more than the line needs.
                 if (left >= 1000) {
                     m_state = State::Turnaround;
                     m_turnaroundTimer.start(int(left / 1000));
                     return;
                 }
-                QThread::usleep(static_cast<unsigned long>(left));
+                waitUntilNs(m_clock, m_lastRxNs + m_line.t35Micros() * 1000);
             }
         }
     }
@@ -471,12 +514,25 @@ void ModbusMaster::startTransaction() {
     }
     m_current = job;
     const QByteArray pdu = ModbusPdu::encodeRequest(job.request);
-    const QByteArray frame = m_line.protocol == SerialLine::Ascii
-                                 ? AsciiFrame::encode(job.slave, pdu)
-                                 : RtuFrame::encode(job.slave, pdu);
-    m_assembler.reset(m_line.protocol, job.slave, job.request);
+    ++m_transaction;
+    QByteArray frame;
+    switch (m_line.protocol) {
+    case SerialLine::Ascii:
+        frame = AsciiFrame::encode(job.slave, pdu);
+        break;
+    case SerialLine::Tcp:
+        frame = MbapFrame::encode(m_transaction, job.slave, pdu);
+        break;
+    default:
+        frame = RtuFrame::encode(job.slave, pdu);
+        break;
+    }
+    m_assembler.reset(m_line.protocol, job.slave, job.request, m_transaction);
     m_state = State::Awaiting;
-    m_transport->discardInput();
+    // A late answer is sorted out by its transaction id where there is one; elsewhere it must
+    // not be taken for the answer to this request.
+    if (m_line.protocol != SerialLine::Tcp)
+        m_transport->discardInput();
     if (!m_transport->write(frame)) {
         finish(false, ErrorNoAnswer, {});
         return;
@@ -501,6 +557,7 @@ void ModbusMaster::onReadyRead() {
     ++m_rxChunks;
     if (m_state != State::Awaiting) {
         // Late or unsolicited bytes belong to nothing; they only keep the line from being quiet.
+        m_assembler.keepStale(bytes);
         if (m_state == State::Turnaround)
             pump();
         return;

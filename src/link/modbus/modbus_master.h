@@ -57,7 +57,7 @@ public:
     int connection() const { return m_connection; }
     bool setBaudRate(int index); // 0..11
     int baudRate() const { return m_line.baudIndex; }
-    bool setProtocolMode(int mode); // 0 RTU, 1 ASCII
+    bool setProtocolMode(int mode); // 0 RTU, 1 ASCII, 2 Modbus TCP
     int protocolMode() const { return m_line.protocol; }
     bool setDataBits(int index); // 0 seven, 1 eight
     int dataBits() const { return m_line.dataBitsIndex; }
@@ -69,6 +69,19 @@ public:
     int timeout() const { return m_timeoutMs; }
     const SerialLine& line() const { return m_line; }
 
+    // The line is a serial port (the default; setConnection chooses it) or a TCP connection to
+    // a gateway or a drive's Ethernet option, carrying Modbus TCP or RTU frames as the protocol
+    // mode says; the slave address goes out as the unit id. Only while the port is closed;
+    // false (and nothing changed) otherwise or for a host or port that cannot be.
+    bool setTcpConnection(const QString& host, int port);
+    bool setSerialConnection();
+    bool isTcp() const { return !m_tcpHost.isEmpty(); }
+    QString tcpHost() const { return m_tcpHost; }
+    int tcpPort() const { return m_tcpPort; }
+
+    // Over TCP, the connection is made in the background: openPort() succeeds at once and
+    // requests wait for it; a host that cannot be reached ends like a device that went away
+    // (portLost) after at most the time-out.
     bool openPort();
     // 0 after a successful open, 48 when the port was already open, another code otherwise.
     int openError() const { return m_openError; }
@@ -195,6 +208,9 @@ private:
     ByteTransport* m_transport = nullptr;
     SerialLine m_line;
     int m_connection = 1;
+    QString m_tcpHost;
+    int m_tcpPort = 0;
+    quint16 m_transaction = 0;
     int m_timeoutMs = 1000;
     int m_openError = 0;
 

@@ -18,7 +18,7 @@ int SerialLine::indexOfBaudRate(qint32 rate) {
 }
 
 bool SerialLine::isValid() const {
-    return baudRate(baudIndex) > 0 && (protocol == Rtu || protocol == Ascii) &&
+    return baudRate(baudIndex) > 0 && (protocol == Rtu || protocol == Ascii || protocol == Tcp) &&
            (dataBitsIndex == 0 || dataBitsIndex == 1) && parity >= 0 && parity <= 2 &&
            (stopBitsIndex == 0 || stopBitsIndex == 1);
 }

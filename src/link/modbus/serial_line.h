@@ -5,7 +5,9 @@
 // The serial-line settings of a Modbus link as the connection settings hold them: indexes, not
 // raw values, so a stored record maps onto the line without translation.
 struct SerialLine {
-    enum Protocol { Rtu = 0, Ascii = 1 };
+    // Tcp: the Modbus TCP header in place of address and check sum, over a TCP connection
+    // (RTU frames go over TCP as they are, as Rtu).
+    enum Protocol { Rtu = 0, Ascii = 1, Tcp = 2 };
 
     int baudIndex = 7; // 19200
     int protocol = Ascii;

@@ -1,8 +1,11 @@
 #include "drive_sim_process.h"
 
+#include "link/modbus/serial_line.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 DriveSimProcess::DriveSimProcess() : DriveSimProcess(Config()) {}
@@ -32,8 +35,13 @@ bool DriveSimProcess::start(QString* error) {
                         QStringLiteral("--size"),    QString::number(m_config.size),
                         QStringLiteral("--mode"),    m_config.mode,
                         QStringLiteral("--address"), QString::number(m_config.address),
-                        QStringLiteral("--baud"),    QString::number(m_config.baud),
-                        QStringLiteral("--pty"),     portPath()};
+                        QStringLiteral("--baud"),    QString::number(m_config.baud)};
+    if (m_config.tcpFraming < 0)
+        args << QStringLiteral("--pty") << portPath();
+    else
+        args << (m_config.tcpFraming == SerialLine::Tcp ? QStringLiteral("--tcp")
+                                                        : QStringLiteral("--tcp-rtu"))
+             << QStringLiteral("0");
     if (m_config.emulateBaud)
         args << QStringLiteral("--emulate-baud");
     args << m_config.extra;
@@ -45,8 +53,14 @@ bool DriveSimProcess::start(QString* error) {
     }
     QString line;
     while (readLine(&line, 10000)) {
-        if (line.contains(QLatin1String("ready")))
+        if (line.contains(QLatin1String("ready"))) {
+            // "... on tcp (127.0.0.1:PORT framing)"
+            static const QRegularExpression port(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"));
+            const QRegularExpressionMatch m = port.match(line);
+            if (m.hasMatch())
+                m_tcpPort = m.captured(1).toInt();
             return true;
+        }
     }
     *error = QStringLiteral("the simulator did not get ready");
     return false;

@@ -15,6 +15,9 @@ public:
         int address = 1;
         int baud = 19200;
         bool emulateBaud = false;
+        // Served over TCP on a free port of 127.0.0.1 instead of a pseudo-terminal:
+        // SerialLine::Tcp (Modbus TCP) or SerialLine::Rtu (RTU over TCP); -1: not.
+        int tcpFraming = -1;
         QStringList extra;
     };
 
@@ -27,6 +30,8 @@ public:
     // The symbolic link a master opens; also published as TORVANE_PORT<port> by usePort().
     QString portPath() const { return m_dir.path() + QStringLiteral("/drive"); }
     void usePort(int port) const;
+    // The TCP port it serves on, once started (Config::tcpFraming).
+    int tcpPort() const { return m_tcpPort; }
 
     // Runs a control command; the answer lines, the last one "ok ..." or "error ...".
     QStringList command(const QString& line, int timeoutMs = 5000);
@@ -51,4 +56,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_out;
+    int m_tcpPort = 0;
 };
