@@ -102,13 +102,12 @@ void timeMaster(ModbusMaster& master, double wireMs, int count, std::vector<doub
     QObject::disconnect(failed);
 }
 
-// The same with libmodbus as the master, blocking as it is meant to be used.
-void timeLibmodbus(const QString& port, double wireMs, int count, std::vector<double>* added,
-                   int* errors) {
-    modbus_t* ctx = modbus_new_rtu(port.toLocal8Bit().constData(), 115200, 'N', 8, 1);
+// libmodbus as the master, blocking as it is meant to be used, on a context already made: the
+// monitor block read count times, each beyond baseMs. Takes the context.
+void timeLibmodbusReads(modbus_t* ctx, const char* line, double baseMs, int count,
+                        std::vector<double>* added, int* errors) {
     if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "libmodbus cannot open %s: %s\n", qPrintable(port),
-                     modbus_strerror(errno));
+        std::fprintf(stderr, "libmodbus cannot open %s: %s\n", line, modbus_strerror(errno));
         if (ctx)
             modbus_free(ctx);
         *errors += count;
@@ -122,10 +121,17 @@ void timeLibmodbus(const QString& port, double wireMs, int count, std::vector<do
         clock.start();
         if (modbus_read_registers(ctx, MonitorStart, MonitorCount, words) != MonitorCount)
             ++*errors;
-        added->push_back(clock.nsecsElapsed() / 1e6 - wireMs);
+        added->push_back(clock.nsecsElapsed() / 1e6 - baseMs);
     }
     modbus_close(ctx);
     modbus_free(ctx);
+}
+
+void timeLibmodbus(const QString& port, double wireMs, int count, std::vector<double>* added,
+                   int* errors) {
+    const QByteArray device = port.toLocal8Bit();
+    timeLibmodbusReads(modbus_new_rtu(device.constData(), 115200, 'N', 8, 1), device.constData(),
+                       wireMs, count, added, errors);
 }
 
 // Both masters on the drive behind port, in turns; ours is opened through TORVANE_PORT1.
@@ -197,26 +203,8 @@ private:
 };
 
 void timeLibmodbusTcp(int port, double baseMs, int count, std::vector<double>* added, int* errors) {
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
-    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "libmodbus cannot connect: %s\n", modbus_strerror(errno));
-        if (ctx)
-            modbus_free(ctx);
-        *errors += count;
-        return;
-    }
-    modbus_set_response_timeout(ctx, 1, 0);
-    uint16_t words[MonitorCount];
-    QElapsedTimer clock;
-    for (int i = 0; i < count; ++i) {
-        waitMs(4);
-        clock.start();
-        if (modbus_read_registers(ctx, MonitorStart, MonitorCount, words) != MonitorCount)
-            ++*errors;
-        added->push_back(clock.nsecsElapsed() / 1e6 - baseMs);
-    }
-    modbus_close(ctx);
-    modbus_free(ctx);
+    timeLibmodbusReads(modbus_new_tcp("127.0.0.1", port), "127.0.0.1", baseMs, count, added,
+                       errors);
 }
 
 // Request to result over Modbus TCP against the simulator on loopback, beyond the bare round

@@ -1,5 +1,6 @@
 #include "active_set_dialog.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +13,12 @@ constexpr int SetCount = 4;
 
 ActiveSetDialog::ActiveSetDialog(int currentSet, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Выбор активного набора параметров"));
+    // The list is narrow; without this the window manager cuts the title short. Title bars
+    // usually draw in a bold, somewhat larger face and keep room for an icon and three buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 140);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Текущий активный набор параметров:"), this));
     m_list = new QListWidget(this);

@@ -31,6 +31,9 @@ TEST_F(ActiveSetWindowTest, ChosenSetIsStoredAndShownInTheStatusBar) {
     } cases[] = {{3, true, 3}, {2, false, 3}, {1, true, 1}};
     for (const Case& c : cases) {
         onDialog<ActiveSetDialog>([&](ActiveSetDialog& dialog) {
+            // The window manager cuts a title wider than the window; the list alone is narrow.
+            EXPECT_GT(dialog.width(),
+                      dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
             dialog.setList()->setCurrentRow(c.chosen - 1);
             QTest::mouseClick(c.apply ? dialog.applyButton() : dialog.cancelButton(),
                               Qt::LeftButton);

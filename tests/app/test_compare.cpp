@@ -16,6 +16,7 @@
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
+#include "support/program_run.h"
 #include "support/schema_link.h"
 
 #include <QAction>
@@ -203,23 +204,12 @@ TEST_F(CompareCommandTest, FieldsWithTabsAndLineBreaksStayInTheirColumn) {
 
 // The program itself runs the compare beside a running copy, without the lock or a display.
 TEST_F(CompareCommandTest, TheProgramComparesBesideARunningCopyWithoutADisplay) {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/torvane");
-    if (!QFileInfo(program).isExecutable())
+    ProgramRun run;
+    if (run.program().isEmpty())
         GTEST_SKIP() << "torvane is not built beside the tests";
-    QTemporaryDir runtime;
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LC_ALL", "C");
-
-    QProcess running;
-    running.setProcessEnvironment(env);
-    running.start(program, {});
-    ASSERT_TRUE(running.waitForStarted(10000));
-    EXPECT_FALSE(running.waitForFinished(1500));
+    run.env.insert("LC_ALL", "C");
+    ASSERT_TRUE(run.startWindowCopy());
+    QProcessEnvironment env = run.env;
 
     struct Case {
         QString b;
@@ -232,7 +222,7 @@ TEST_F(CompareCommandTest, TheProgramComparesBesideARunningCopyWithoutADisplay) 
     for (const Case& c : {Case{same, 0, 0}, Case{different, 1, 3}, Case{otherType, 2, 0}}) {
         QProcess compare;
         compare.setProcessEnvironment(env);
-        compare.start(program, {"--compare", a, c.b});
+        compare.start(run.program(), {"--compare", a, c.b});
         ASSERT_TRUE(compare.waitForFinished(30000));
         EXPECT_EQ(compare.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(compare.exitCode(), c.code) << c.b.toStdString();
@@ -244,13 +234,11 @@ TEST_F(CompareCommandTest, TheProgramComparesBesideARunningCopyWithoutADisplay) 
     env.insert("QT_QPA_PLATFORM", "no-such-platform");
     QProcess compare;
     compare.setProcessEnvironment(env);
-    compare.start(program, {"--compare", a, different});
+    compare.start(run.program(), {"--compare", a, different});
     ASSERT_TRUE(compare.waitForFinished(30000));
     EXPECT_EQ(compare.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(compare.exitCode(), 1);
     EXPECT_TRUE(compare.readAllStandardError().isEmpty());
-    running.kill();
-    running.waitForFinished(10000);
 }
 
 // ---- the compare window ----

@@ -12,6 +12,7 @@
 #include "link/modbus/serial_line.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
+#include "support/program_run.h"
 #include "support/schema_link.h"
 
 #include <QAction>
@@ -277,25 +278,12 @@ TEST(DriveScan, OneDriveAtAddressSevenIsListed) {
 // The program itself, with no display and a platform that does not exist, beside a running
 // window copy: no lock, no platform plugin.
 TEST_F(DriveCommandsTest, TheProgramRunsThemWithoutADisplayBesideAWindow) {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/torvane");
-    if (!QFileInfo(program).isExecutable())
+    ProgramRun run;
+    if (run.program().isEmpty())
         GTEST_SKIP() << "torvane is not built beside the tests";
-    QTemporaryDir runtime;
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess running;
-    running.setProcessEnvironment(env);
-    running.start(program, {});
-    ASSERT_TRUE(running.waitForStarted(10000));
-    EXPECT_FALSE(running.waitForFinished(1500));
-
-    env.insert("QT_QPA_PLATFORM", "no-such-platform");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
+    ASSERT_TRUE(run.startWindowCopy());
+    run.withoutDisplay();
+    QProcessEnvironment env = run.env;
     env.insert("TORVANE_PASSWORD", "456");
     const QString backup = dir.filePath("backup.xml");
     struct Case {
@@ -305,7 +293,7 @@ TEST_F(DriveCommandsTest, TheProgramRunsThemWithoutADisplayBesideAWindow) {
     for (const Case& c : cases) {
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(program, command(c.command, backup));
+        process.start(run.program(), command(c.command, backup));
         ASSERT_TRUE(process.waitForFinished(60000)) << c.command.toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.command.toStdString();
         EXPECT_EQ(process.exitCode(), c.code)
@@ -314,8 +302,6 @@ TEST_F(DriveCommandsTest, TheProgramRunsThemWithoutADisplayBesideAWindow) {
         EXPECT_FALSE(process.readAllStandardError().contains('\r')) << c.command.toStdString();
     }
     EXPECT_TRUE(QFileInfo(backup).isFile());
-    running.kill();
-    running.waitForFinished(10000);
 }
 
 // A gateway between the program and the simulated drive that passes the bytes on until it has
