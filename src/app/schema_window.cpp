@@ -255,8 +255,10 @@ void SchemaWindow::showEvent(QShowEvent* event) {
         link()->loadSettingsFromMaster();
         takeRunLine();
         m_linkSettingsRestored = true;
-        if (m_presetLink)
-            presetLinkSettings(*m_presetLink);
+        if (m_presetLink) {
+            const ConnectionSettings preset = *m_presetLink;
+            presetLinkSettings(preset);
+        }
     }
     if (LiveMonitors* live = liveMonitors())
         live->parameterMonitor()->windowShown();

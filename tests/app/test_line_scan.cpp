@@ -6,6 +6,7 @@
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/schema_document.h"
+#include "core/settings_store.h"
 #include "link/drive_link.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -297,6 +299,29 @@ TEST_F(LineScanTest, OpenSchemaMakesANewSchemaThatConnectsToTheFoundDrive) {
     EXPECT_TRUE(
         waitUntil([&] { return main->statusPanels()->text(0) == QLatin1String("ONLINE"); }, 10000))
         << recorder.texts().join('|').toStdString();
+}
+
+// A window made while the main window is hidden restores its stored settings only when it is
+// first shown; the drive's line must win over them then too.
+TEST_F(LineScanTest, TheDrivesLineOutlastsTheWindowsFirstShowing) {
+    {
+        auto store = SettingsStore::open();
+        store->setValue(QStringLiteral("TSchemaForm/Connect_SlaveID"), 3);
+    }
+    auto main = makeMainWindow();
+    main->hide();
+    ConnectionSettings line;
+    line.baudIndex = 11;
+    line.protocolMode = 0;
+    line.slaveAddress = 9;
+    SchemaWindow* form = main->newSchemaForDrive(SchemaType::Sio, 2, line);
+    ASSERT_NE(form, nullptr);
+    main->show();
+    ASSERT_TRUE(waitUntil([&] { return form->isVisible(); }, 2000));
+    EXPECT_EQ(form->link()->settings().slaveAddress, 9);
+    EXPECT_EQ(form->link()->settings().baudRate(), 115200);
+    // The refresh period is the window's own, as for any window that opens.
+    EXPECT_EQ(form->link()->settings().refreshPeriod, 500);
 }
 
 // At the smallest screen the program supports, every caption of the dialog is shown whole.
