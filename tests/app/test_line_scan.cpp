@@ -324,34 +324,65 @@ TEST_F(LineScanTest, TheDrivesLineOutlastsTheWindowsFirstShowing) {
     EXPECT_EQ(form->link()->settings().refreshPeriod, 500);
 }
 
-// At the smallest screen the program supports, every caption of the dialog is shown whole.
-TEST_F(LineScanTest, CaptionsAreWholeAt1024x768) {
-    auto main = makeMainWindow();
-    main->resize(1024, 768);
-    main->lineScanAction->trigger();
-    LineScanDialog* dialog = main->lineScanDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_LE(dialog->width(), 1024);
-    EXPECT_LE(dialog->height(), 768);
-    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+// Every caption, column title and listed text the dialog shows is whole.
+void expectCaptionsWhole(LineScanDialog& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
         if (!label->isVisible() || label->wordWrap())
             continue;
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
                   label->contentsRect().width())
             << label->text().toStdString();
     }
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (!button->isVisible())
             continue;
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
             << button->text().toStdString();
     }
-    QHeaderView* header = dialog->list()->header();
+    QTreeWidget* list = dialog.list();
+    QHeaderView* header = list->header();
     for (int column = 0; column < header->count(); ++column) {
-        const QString title = dialog->list()->headerItem()->text(column);
+        const QString title = list->headerItem()->text(column);
         EXPECT_LT(header->fontMetrics().horizontalAdvance(title), header->sectionSize(column))
             << title.toStdString();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QString text = list->topLevelItem(row)->text(column);
+            EXPECT_LT(list->fontMetrics().horizontalAdvance(text), list->columnWidth(column))
+                << text.toStdString();
+        }
     }
+}
+
+// At the smallest screen the program supports: idle, while it runs, and with the longest
+// reason listed.
+TEST_F(LineScanTest, CaptionsAreWholeAt1024x768) {
+    DriveSimProcess drive(driveAt(DriveAddress, "VIC", 4));
+    ASSERT_TRUE(startDrive(drive));
+    drive.set("SoftRelease3", '9' | ('9' << 8));
+    auto main = makeMainWindow();
+    main->resize(1024, 768);
+    LineScanDialog* dialog = openDialog(*main);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_LE(dialog->width(), 1024);
+    EXPECT_LE(dialog->height(), 768);
+    {
+        SCOPED_TRACE("idle");
+        expectCaptionsWhole(*dialog);
+    }
+    ASSERT_TRUE(scan(*dialog, 7, 7));
+    ASSERT_EQ(dialog->list()->topLevelItemCount(), 1);
+    {
+        SCOPED_TRACE("listed");
+        expectCaptionsWhole(*dialog);
+    }
+    dialog->toBox()->setValue(247);
+    dialog->startButton()->click();
+    ASSERT_TRUE(dialog->abortButton()->isVisible());
+    {
+        SCOPED_TRACE("running");
+        expectCaptionsWhole(*dialog);
+    }
+    dialog->abortButton()->click();
 }
 
 } // namespace
