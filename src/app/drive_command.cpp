@@ -5,6 +5,7 @@
 #include "app/drive_probe.h"
 #include "app/drive_session.h"
 #include "app/line_options.h"
+#include "app/line_scanner.h"
 #include "app/row_writer.h"
 #include "app/schema_file_check.h"
 #include "core/schema_document.h"
@@ -12,6 +13,7 @@
 #include "schema/compare_side.h"
 #include "schema/schema_editor.h"
 
+#include <QEventLoop>
 #include <QTextStream>
 
 namespace {
@@ -241,33 +243,49 @@ int runRestore(const Arguments& a, QTextStream& out, QTextStream& err, bool term
 }
 
 int runScan(const Arguments& a, QTextStream& out, QTextStream& err, bool terminal) {
-    DriveProbe probe(a.line);
-    QString error;
-    if (!probe.open(&error)) {
-        err << "torvane: " << error << Qt::endl;
-        return DriveCommand::Failure;
-    }
+    a.line.applyDevice();
+    LineScanner scanner;
     RowWriter writer(out, {"address", "type", "size", "firmware"}, a.json);
-    int found = 0;
-    for (int address = a.from; address <= a.to; ++address) {
+    QEventLoop loop;
+    QString failure;
+    QObject::connect(&scanner, &LineScanner::addressReached, &loop, [&](int address) {
         if (terminal) {
             err << QStringLiteral("\r\x1b[KАдрес %1").arg(address);
             err.flush();
         }
-        const DriveProbe::Identity id = probe.identify(address, 1);
-        if (!id.answered)
-            continue;
-        ++found;
-        const QString type =
-            id.type == SchemaType::Unknown ? id.text.left(3) : SchemaTypes::shortName(id.type);
-        const QString size =
-            id.powerSize ? SchemaTypes::powerSizeText(id.type, id.powerSize) : id.text.mid(4, 3);
-        writer.write({QString::number(address), type, size, id.firmware});
-        out.flush();
-    }
+    });
+    QObject::connect(
+        &scanner, &LineScanner::driveFound, &loop, [&](const LineScanner::Found& found) {
+            const DriveProbe::Identity& id = found.identity;
+            const QString type =
+                id.type == SchemaType::Unknown ? id.text.left(3) : SchemaTypes::shortName(id.type);
+            const QString size = id.powerSize ? SchemaTypes::powerSizeText(id.type, id.powerSize)
+                                              : id.text.mid(4, 3);
+            writer.write({QString::number(found.address), type, size, id.firmware});
+            out.flush();
+        });
+    QObject::connect(&scanner, &LineScanner::finished, &loop,
+                     [&](LineScanner::End end, const QString& message) {
+                         if (end == LineScanner::End::PortFailed)
+                             failure = message;
+                         loop.quit();
+                     });
+    LineScanner::Range range;
+    range.from = a.from;
+    range.to = a.to;
+    range.timeoutMs = a.line.settings.timeout;
+    range.tries = 1;
+    scanner.start(a.line.settings, range);
+    // finished() may already have come from start() itself.
+    if (scanner.isRunning())
+        loop.exec();
     if (terminal)
         err << "\r\x1b[K";
-    if (!found) {
+    if (!failure.isEmpty()) {
+        err << "torvane: " << failure << Qt::endl;
+        return DriveCommand::Failure;
+    }
+    if (scanner.found().isEmpty()) {
         err << QStringLiteral("torvane: ни один ПЧ не ответил по адресам %1..%2.")
                    .arg(a.from)
                    .arg(a.to)

@@ -16,16 +16,22 @@ DriveProbe::~DriveProbe() {
         m_master->closePort();
 }
 
-bool DriveProbe::open(QString* error) {
-    m_map = std::make_unique<RegisterMap>();
+int DriveProbe::identificationRegister(QString* error) {
+    RegisterMap map;
     const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
     const RegisterRow* row =
-        m_map->load(mapPath) ? m_map->findRow(QStringLiteral("SoftRelease1")) : nullptr;
+        map.load(mapPath) ? map.findRow(QStringLiteral("SoftRelease1")) : nullptr;
     if (!row) {
         *error = Identification::noReleaseMessage();
-        return false;
+        return -1;
     }
-    m_address = row->addr;
+    return row->addr;
+}
+
+bool DriveProbe::open(QString* error) {
+    m_address = identificationRegister(error);
+    if (m_address < 0)
+        return false;
     m_line.applyDevice();
     const ConnectionSettings& s = m_line.settings;
     m_master = std::make_unique<ModbusMaster>();
@@ -68,6 +74,15 @@ DriveProbe::Identity DriveProbe::identify(int address, int tries) {
         return identity;
     }
     return none;
+}
+
+QString DriveProbe::unknownReason(const Identity& identity) {
+    if (identity.type == SchemaType::Unknown)
+        return QStringLiteral("Неизвестный тип ПЧ \"%1\"").arg(identity.text.left(3));
+    if (identity.powerSize == 0)
+        return QStringLiteral("Неизвестный типоразмер \"%1\" для %2")
+            .arg(identity.text.mid(4, 3), SchemaTypes::shortName(identity.type));
+    return {};
 }
 
 DriveProbe::Identity DriveProbe::parse(const QString& text) {

@@ -7,7 +7,6 @@
 #include <memory>
 
 class ModbusMaster;
-class RegisterMap;
 
 // Who answers at an address of a line: the drive's identification registers read with a
 // master of the probe's own, before any schema is chosen (backup takes the type and size from
@@ -34,10 +33,14 @@ public:
 
     // The type, size and firmware an identification text names.
     static Identity parse(const QString& text);
+    // Where the identification starts ("SoftRelease1" of the delivered register map); -1 with
+    // *error when the map cannot say.
+    static int identificationRegister(QString* error);
+    // Why no template fits the identification; empty when one does.
+    static QString unknownReason(const Identity& identity);
 
 private:
     LineOptions m_line;
-    std::unique_ptr<RegisterMap> m_map;
     std::unique_ptr<ModbusMaster> m_master;
     int m_address = -1; // of SoftRelease1
 };

@@ -71,6 +71,8 @@ const ActionInfo actionTable[] = {
      "Чтение и запись регистра ПЧ по его адресу", noPicture, false},
     {&MainWindow::showTrafficLogAction, "Журнал обмена", "",
      "Кадры, которыми окно схемы обменивается с ПЧ", noPicture, false},
+    {&MainWindow::lineScanAction, "Поиск ПЧ на линии", "",
+     "Найти ПЧ, подключённые к линии, и создать схему для найденного", noPicture, false},
     {&MainWindow::openOscilloscopeAction, "Осциллограф", "", "Открыть осциллограф",
      int(Picture::Oscilloscope), false},
     {&MainWindow::closeOscilloscopeAction, "Закрыть осциллограф", "", "Закрыть осциллограф",
@@ -204,6 +206,7 @@ void MainWindow::createActions() {
         }
     });
     connect(showTrafficLogAction, &QAction::triggered, this, &MainWindow::showTrafficLog);
+    connect(lineScanAction, &QAction::triggered, this, &MainWindow::showLineScan);
     connect(openOscilloscopeAction, &QAction::triggered, this, [this] {
         SchemaWindow* form = activeSchemaWindow();
         if (m_oscilloscopeOpen) {
@@ -277,6 +280,7 @@ void MainWindow::createMenus() {
     service->addAction(connectionSettingsAction);
     service->addAction(showDirectAddressAction);
     service->addAction(showTrafficLogAction);
+    service->addAction(lineScanAction);
     service->addAction(openOscilloscopeAction);
     service->addSeparator();
     service->addAction(startFlasherAction);

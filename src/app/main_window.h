@@ -19,6 +19,9 @@ class StatusPanels;
 class DirectAddressDialog;
 class OscilloscopeWindow;
 class TrafficWindow;
+class LineScanDialog;
+class SchemaParamsDialog;
+struct ConnectionSettings;
 class PasswordDialog;
 class SchemaWindow;
 
@@ -44,6 +47,7 @@ public:
     QAction* connectionSettingsAction;
     QAction* showDirectAddressAction;
     QAction* showTrafficLogAction;
+    QAction* lineScanAction;
     QAction* openOscilloscopeAction;
     QAction* closeOscilloscopeAction;
     QAction* startFlasherAction;
@@ -70,6 +74,9 @@ public:
     // --- document commands ------------------------------------------------------------------
     // New: the "Параметры новой схемы" dialog, then a window from the chosen template.
     SchemaWindow* newSchema();
+    // A new schema from the template of a drive found on a line, as New makes it, whose link
+    // starts on that line and address; null (after the message) when the template fails.
+    SchemaWindow* newSchemaForDrive(SchemaType type, int powerSize, const ConnectionSettings& line);
     // Open: the file dialog, then openSchema.
     SchemaWindow* openFile();
     // "Сравнить со схемой…": the active window against a schema file the user picks.
@@ -130,6 +137,9 @@ public:
     DirectAddressDialog* directAddressDialog() const { return m_directAddress; }
     // "Журнал обмена", made on first use; nullptr before.
     TrafficWindow* trafficWindow() const { return m_trafficWindow; }
+    // "Поиск ПЧ на линии", made on first use; nullptr before.
+    void showLineScan();
+    LineScanDialog* lineScanDialog() const { return m_lineScan; }
 
     // --- service ------------------------------------------------------------------------------
     void showAbout();
@@ -177,6 +187,8 @@ private:
     // Writes the window's schema to path (the replace question already answered); a failure
     // is reported. Saved: no longer modified, and first among the recent files.
     bool writeSchema(SchemaWindow* form, const QString& path);
+    // The window New makes from its dialog's type, size, name, description and dates.
+    SchemaWindow* newSchemaFrom(const SchemaParamsDialog& dialog);
     void followTrafficLog();
     void createActions();
     void createMenus();
@@ -208,6 +220,7 @@ private:
     PasswordDialog* m_passwordDialog;
     DirectAddressDialog* m_directAddress;
     TrafficWindow* m_trafficWindow = nullptr;
+    LineScanDialog* m_lineScan = nullptr;
 
     QList<QPointer<SchemaWindow>> m_forms;
     RecentFiles m_recent;

@@ -145,12 +145,32 @@ SchemaWindow* MainWindow::newSchema() {
         return nullptr;
     m_lastNewType = dialog.type();
     m_lastNewPowerSize = dialog.powerIndex() + 1;
+    return newSchemaFrom(dialog);
+}
 
+SchemaWindow* MainWindow::newSchemaForDrive(SchemaType type, int powerSize,
+                                            const ConnectionSettings& line) {
+    // The dialog New would show, filled as New fills it and taken as if confirmed.
+    SchemaParamsDialog dialog(this);
+    dialog.setName(freeNewSchemaName());
+    dialog.setType(type);
+    dialog.setPowerIndex(powerSize - 1);
+    const QDateTime now = QDateTime::currentDateTime();
+    dialog.setCreateDate(now);
+    dialog.setModifyDate(now);
+    SchemaWindow* form = newSchemaFrom(dialog);
+    if (form)
+        form->presetLinkSettings(line);
+    return form;
+}
+
+SchemaWindow* MainWindow::newSchemaFrom(const SchemaParamsDialog& dialog) {
+    const SchemaType type = dialog.type();
+    const int powerSize = dialog.powerIndex() + 1;
     SchemaWindow* form = createSchemaWindow(SchemaOrigin::Template);
     QString error;
-    if (!form->createFromTemplate(m_lastNewType, m_lastNewPowerSize, dialog.name(), &error)) {
-        const QString templatePath =
-            ProgramFolder::sysFile(SchemaTypes::templateFile(m_lastNewType));
+    if (!form->createFromTemplate(type, powerSize, dialog.name(), &error)) {
+        const QString templatePath = ProgramFolder::sysFile(SchemaTypes::templateFile(type));
         delete form;
         reportLoadFailure(templatePath);
         return nullptr;
@@ -163,8 +183,8 @@ SchemaWindow* MainWindow::newSchema() {
 
     SchemaDocument& doc = form->document();
     doc.setValue(QStringLiteral("Description"), dialog.description());
-    doc.setInteger(QStringLiteral("SchemaType"), SchemaTypes::code(m_lastNewType));
-    doc.setPowerSize(m_lastNewPowerSize);
+    doc.setInteger(QStringLiteral("SchemaType"), SchemaTypes::code(type));
+    doc.setPowerSize(powerSize);
     doc.setValue(QStringLiteral("CreateDate"), dialog.createDateText());
     doc.setValue(QStringLiteral("ModifyDate"), dialog.modifyDateText());
 

@@ -4,6 +4,7 @@
 #include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
 #include "app/direct_address_dialog.h"
+#include "app/line_scan_dialog.h"
 #include "app/main_window.h"
 #include "app/schema_window.h"
 #include "app/status_panels.h"
@@ -111,6 +112,18 @@ void MainWindow::showDirectAddress(SchemaWindow* form) {
     // It stays open for further writes until "Отмена".
     m_directAddress->show();
     m_directAddress->raise();
+}
+
+void MainWindow::showLineScan() {
+    if (!m_lineScan) {
+        m_lineScan = new LineScanDialog(this);
+        connect(m_lineScan, &LineScanDialog::openSchemaRequested, this,
+                [this](SchemaType type, int powerSize, const ConnectionSettings& line) {
+                    newSchemaForDrive(type, powerSize, line);
+                });
+    }
+    m_lineScan->show();
+    m_lineScan->raise();
 }
 
 void MainWindow::showTrafficLog() {

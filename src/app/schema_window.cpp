@@ -255,9 +255,25 @@ void SchemaWindow::showEvent(QShowEvent* event) {
         link()->loadSettingsFromMaster();
         takeRunLine();
         m_linkSettingsRestored = true;
+        if (m_presetLink) {
+            const ConnectionSettings preset = *m_presetLink;
+            presetLinkSettings(preset);
+        }
     }
     if (LiveMonitors* live = liveMonitors())
         live->parameterMonitor()->windowShown();
+}
+
+void SchemaWindow::presetLinkSettings(const ConnectionSettings& settings) {
+    // Before the first showing the stored settings would be restored over it.
+    if (!m_linkSettingsRestored || !link()) {
+        m_presetLink = settings;
+        return;
+    }
+    m_presetLink.reset();
+    ConnectionSettings s = settings;
+    s.refreshPeriod = link()->settings().refreshPeriod;
+    link()->setSettings(s);
 }
 
 void SchemaWindow::buildActions() {

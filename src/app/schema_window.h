@@ -121,6 +121,9 @@ public:
     // understood.
     static std::optional<ConnectionSettings> runLine(const QString& text,
                                                      const ConnectionSettings& base);
+    // The link starts on this line instead of the settings stored for the schema (a drive
+    // found on a line); the refresh period stays the window's own.
+    void presetLinkSettings(const ConnectionSettings& settings);
     // Set by the drive link when the drive is identified or the link drops.
     void setOnline(bool online);
 
@@ -224,6 +227,7 @@ private:
     ActiveSetCommand* m_activeSet = nullptr;
     std::unique_ptr<CompareCommands> m_compare;
     bool m_linkSettingsRestored = false;
+    std::optional<ConnectionSettings> m_presetLink; // until the first showing takes it
     QString m_path;
     QString m_heldFile;      // canonical path of the file loaded or last saved
     QString m_replaceAgreed; // canonical path of a file the user agreed to replace
