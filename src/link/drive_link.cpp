@@ -7,8 +7,10 @@
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
+#include "link/modbus/tcp_transport.h"
 #include "link/modbus/traffic_log.h"
 #include "link/request_numbers.h"
+#include "link/tcp_failure_text.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -73,11 +75,14 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaTyp
             &DriveLink::closeProgressRequested);
     // A pulled adapter: whatever was outstanding has failed by now; when nothing was, the
     // link still has to drop.
-    connect(m_master, &ModbusMaster::portLost, this, [this] {
+    connect(m_master, &ModbusMaster::portLost, this, [this](const QString& reason) {
         if (m_state == State::Offline)
             return; // already disconnected by a failed request
+        const QString text = m_state == State::Connecting && m_master->isTcp()
+                                 ? tcpFailureText(reason)
+                                 : QStringLiteral("Не удалось установить связь с устройством!");
         disconnectDrive();
-        messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
+        messages().error(text);
     });
     m_engine->setResultHandler(Request::Identification,
                                [this](int request) { identificationResult(request); });
@@ -196,6 +201,11 @@ void DriveLink::blinkRx() {
 
 void DriveLink::connectDrive() {
     const ConnectionSettings& s = m_settings;
+    // Without a host the master would stay on its serial port.
+    if (s.line == ConnectionSettings::Tcp && !ConnectionSettings::isUsableHost(s.tcpHost)) {
+        messages().error(QStringLiteral("Не удалось установить соединение"));
+        return;
+    }
     s.applyTo(m_master);
     m_master->openPort();
 
@@ -215,7 +225,27 @@ void DriveLink::connectDrive() {
     blinkTx();
     m_engine->resetErrorCount();
     setState(State::Connecting);
+    // A TCP connection is made in the background: the drive is asked who it is once it is up,
+    // so that a host that cannot be reached ends in one message naming it and the cause.
+    auto* tcp = m_master->isTcp() ? qobject_cast<TcpTransport*>(m_master->transport()) : nullptr;
+    if (tcp && !tcp->isConnected()) {
+        connect(tcp, &TcpTransport::connected, this, &DriveLink::lineConnected,
+                Qt::UniqueConnection);
+        return;
+    }
     startIdentification();
+}
+
+void DriveLink::lineConnected() {
+    if (m_state == State::Connecting && !m_master->isPending(Request::Identification))
+        startIdentification();
+}
+
+QString DriveLink::tcpFailureText(const QString& reason) const {
+    const auto* tcp = qobject_cast<const TcpTransport*>(m_master->transport());
+    return TcpFailureText::connectFailed(
+        TcpTransport::target(m_master->tcpHost(), m_master->tcpPort()),
+        tcp ? tcp->failure() : TcpTransport::Failure::Other, m_master->timeout(), reason);
 }
 
 void DriveLink::startIdentification() {

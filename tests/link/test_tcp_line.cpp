@@ -1,4 +1,6 @@
-// A link on a TCP line: the settings store keeps the line beside the serial settings.
+// A link on a TCP line: the settings store keeps the line beside the serial settings, and a
+// line that cannot be connected ends OFFLINE with one message naming the host and the cause,
+// without Connect waiting for the network.
 #include "core/register_map.h"
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
@@ -11,8 +13,17 @@
 #include <QHostAddress>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +36,40 @@ int refusedPort() {
     server.close();
     return port;
 }
+
+#ifdef Q_OS_LINUX
+// A listening socket whose one place in the queue is taken: further connections are never
+// accepted, as with a host that does not answer, without depending on any network beyond
+// the loopback.
+class NeverAccepting {
+public:
+    NeverAccepting() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_filler.connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
+        if (m_filler.waitForConnected(2000))
+            m_port = ntohs(address.sin_port);
+    }
+    ~NeverAccepting() {
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    QTcpSocket m_filler;
+};
+#endif
 
 class TcpLineTest : public ::testing::Test {
 protected:
@@ -45,6 +90,60 @@ protected:
     SchemaDocument doc;
     MessageRecorder messages;
 };
+
+struct FailureCase {
+    const char* what;
+    QString host;
+    int port;
+    int timeout;
+    QString message;
+};
+
+TEST_F(TcpLineTest, ALineThatCannotBeConnectedEndsOfflineWithOneMessageNamingTheCause) {
+    const int refused = refusedPort();
+    ASSERT_GT(refused, 0);
+    std::vector<FailureCase> cases = {
+        {"refused", "127.0.0.1", refused, 1000,
+         QStringLiteral("Не удалось соединиться с 127.0.0.1:%1: соединение отклонено.")
+             .arg(refused)},
+        // The reserved top-level domain never resolves; the time-out leaves a slow resolver
+        // time to say so.
+        {"no such name", "drive.invalid", 502, 10000,
+         "Не удалось соединиться с drive.invalid:502: имя не найдено."},
+    };
+#ifdef Q_OS_LINUX
+    NeverAccepting silent;
+    ASSERT_GT(silent.port(), 0);
+    cases.push_back({"never accepted", "127.0.0.1", silent.port(), 300,
+                     QStringLiteral("Не удалось соединиться с 127.0.0.1:%1: нет ответа за 300 мс.")
+                         .arg(silent.port())});
+#endif
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        DriveLink link(&map, &doc, SchemaType::Vic);
+        link.setSettings(tcpLine(c.host, c.port, c.timeout));
+        link.connectDrive();
+        // Connect has returned before the network answered.
+        EXPECT_EQ(link.stateText(), "CONNECTING");
+        EXPECT_TRUE(messages.entries.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return link.stateText() == "OFFLINE"; }, c.timeout + 5000));
+        ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 2000));
+        // Nothing else follows: neither the lost line nor the unanswered identification.
+        EXPECT_FALSE(waitUntil([&] { return messages.entries.size() > 1; }, 500));
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_FALSE(link.master()->isPortOpen());
+    }
+}
+
+TEST_F(TcpLineTest, ConnectWithoutAHostSaysSoAndKeepsTheSerialPortClosed) {
+    DriveLink link(&map, &doc, SchemaType::Vic);
+    link.setSettings(tcpLine(QString(), 502));
+    link.connectDrive();
+    EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить соединение"});
+    EXPECT_EQ(link.stateText(), "OFFLINE");
+    EXPECT_FALSE(link.master()->isPortOpen());
+}
 
 // What Connect gave the master is stored with the serial settings and read back: the TCP
 // framing does not take the place of the serial protocol mode.
