@@ -136,6 +136,24 @@ TEST_F(TcpLineTest, ALineThatCannotBeConnectedEndsOfflineWithOneMessageNamingThe
     }
 }
 
+#ifdef Q_OS_LINUX
+// "Разъединиться с ПЧ" while the connection is still being made: OFFLINE at once, and neither
+// a message nor a late identification follows.
+TEST_F(TcpLineTest, DisconnectWhileConnectingEndsQuietly) {
+    NeverAccepting silent;
+    ASSERT_GT(silent.port(), 0);
+    DriveLink link(&map, &doc, SchemaType::Vic);
+    link.setSettings(tcpLine("127.0.0.1", silent.port(), 300));
+    link.connectDrive();
+    ASSERT_EQ(link.stateText(), "CONNECTING");
+    link.disconnectDrive();
+    EXPECT_EQ(link.stateText(), "OFFLINE");
+    EXPECT_FALSE(waitUntil([&] { return !messages.entries.isEmpty(); }, 800));
+    EXPECT_EQ(link.stateText(), "OFFLINE");
+    EXPECT_FALSE(link.master()->isPortOpen());
+}
+#endif
+
 TEST_F(TcpLineTest, ConnectWithoutAHostSaysSoAndKeepsTheSerialPortClosed) {
     DriveLink link(&map, &doc, SchemaType::Vic);
     link.setSettings(tcpLine(QString(), 502));
