@@ -1,12 +1,14 @@
 #include "connection_dialog.h"
 
 #include "app/help_topic.h"
+#include "core/message_sink.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -40,6 +42,17 @@ ConnectionDialog::ConnectionDialog(const ConnectionSettings& settings, QWidget* 
     // F1 anywhere in the dialog opens the connection topic of the help.
     HelpTopics::attach(this, HelpTopic::ConnectionSettings);
 
+    // The positions are ConnectionSettings::Line and ::TcpFraming.
+    m_line = new QComboBox;
+    m_line->addItems({QStringLiteral("Последовательный порт"), QStringLiteral("TCP")});
+    m_host = new QLineEdit;
+    m_host->setPlaceholderText(QStringLiteral("например, 192.168.0.10"));
+    m_tcpPort = new QSpinBox;
+    m_tcpPort->setRange(1, 65535);
+    m_tcpPort->setValue(502);
+    m_tcpFraming = new QComboBox;
+    m_tcpFraming->addItems({QStringLiteral("Modbus TCP"), QStringLiteral("RTU поверх TCP")});
+
     m_port = new QComboBox;
     for (int i = 1; i <= 8; ++i)
         m_port->addItem(QStringLiteral("Port %1").arg(i));
@@ -71,6 +84,11 @@ ConnectionDialog::ConnectionDialog(const ConnectionSettings& settings, QWidget* 
     portLayout->addWidget(m_device, 1);
 
     auto* form = new QFormLayout;
+    m_form = form;
+    form->addRow(QStringLiteral("Линия:"), m_line);
+    form->addRow(QStringLiteral("Адрес (хост):"), m_host);
+    form->addRow(QStringLiteral("Порт TCP:"), m_tcpPort);
+    form->addRow(QStringLiteral("Режим:"), m_tcpFraming);
     form->addRow(QStringLiteral("Порт:"), portRow);
     form->addRow(QStringLiteral("Скорость [baud]:"), m_baud);
     form->addRow(QStringLiteral("Режим:"), m_mode);
@@ -96,6 +114,7 @@ ConnectionDialog::ConnectionDialog(const ConnectionSettings& settings, QWidget* 
     connect(ok, &QPushButton::clicked, this, &ConnectionDialog::okPressed);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_port, &QComboBox::currentIndexChanged, this, &ConnectionDialog::updatePortDevice);
+    connect(m_line, &QComboBox::currentIndexChanged, this, &ConnectionDialog::showLineFields);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -105,6 +124,10 @@ ConnectionDialog::ConnectionDialog(const ConnectionSettings& settings, QWidget* 
 }
 
 void ConnectionDialog::load(const ConnectionSettings& s) {
+    m_line->setCurrentIndex(s.line);
+    m_host->setText(s.tcpHost);
+    m_tcpPort->setValue(s.tcpPort);
+    m_tcpFraming->setCurrentIndex(s.tcpFraming);
     m_port->setCurrentIndex(s.port - 1);
     m_baud->setCurrentIndex(s.baudIndex);
     m_mode->setCurrentIndex(s.protocolMode);
@@ -115,10 +138,15 @@ void ConnectionDialog::load(const ConnectionSettings& s) {
     m_slave->setValue(s.slaveAddress);
     m_refresh->setValue(s.refreshPeriod);
     updatePortDevice();
+    showLineFields();
 }
 
 ConnectionSettings ConnectionDialog::fields() const {
     ConnectionSettings s;
+    s.line = m_line->currentIndex();
+    s.tcpHost = m_host->text().trimmed();
+    s.tcpPort = m_tcpPort->value();
+    s.tcpFraming = m_tcpFraming->currentIndex();
     s.port = m_port->currentIndex() + 1;
     s.baudIndex = m_baud->currentIndex();
     s.protocolMode = m_mode->currentIndex();
@@ -133,11 +161,15 @@ ConnectionSettings ConnectionDialog::fields() const {
 }
 
 void ConnectionDialog::connectPressed() {
+    if (!hostIsUsable())
+        return;
     m_outcome = StoredAndConnect;
     accept();
 }
 
 void ConnectionDialog::okPressed() {
+    if (!hostIsUsable())
+        return;
     m_outcome = Stored;
     accept();
 }
@@ -149,4 +181,31 @@ void ConnectionDialog::updatePortDevice() {
     }
     const QString device = m_describePort(m_port->currentIndex() + 1);
     m_device->setText(device.isEmpty() ? QStringLiteral("(нет устройства)") : device);
+}
+
+void ConnectionDialog::showLineFields() {
+    const bool tcp = m_line->currentIndex() == ConnectionSettings::Tcp;
+    QWidget* const tcpFields[] = {m_host, m_tcpPort, m_tcpFraming};
+    QWidget* const serialFields[] = {
+        m_port->parentWidget(), m_baud, m_mode, m_dataBits, m_stopBits, m_parity};
+    for (QWidget* field : tcpFields)
+        m_form->setRowVisible(field, tcp);
+    for (QWidget* field : serialFields)
+        m_form->setRowVisible(field, !tcp);
+    // The dialog takes the height of the rows shown, not of the longest line kind.
+    if (isVisible())
+        adjustSize();
+}
+
+bool ConnectionDialog::hostIsUsable() {
+    if (m_line->currentIndex() != ConnectionSettings::Tcp)
+        return true;
+    const QString host = m_host->text().trimmed();
+    if (ConnectionSettings::isUsableHost(host))
+        return true;
+    messages().error(host.isEmpty()
+                         ? QStringLiteral("Укажите адрес (хост) ПЧ или шлюза для линии TCP.")
+                         : QStringLiteral("Неверный адрес (хост): \"%1\".").arg(host));
+    m_host->setFocus();
+    return false;
 }

@@ -6,11 +6,14 @@
 #include <functional>
 
 class QComboBox;
+class QFormLayout;
+class QLineEdit;
 class QSpinBox;
 
 // "Настройки соединения" for one schema window: it opens on that window's settings and says
 // how it was closed; its owner stores fields() into the window on "Ok" and
-// "Соединиться с ПЧ", and nothing on "Отмена".
+// "Соединиться с ПЧ", and nothing on "Отмена". The line is a serial port or TCP; each shows
+// only its own fields, the time-out, slave address and refresh period belong to both.
 class ConnectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +30,10 @@ public:
     Outcome outcome() const { return m_outcome; }
 
     // Field access for tests.
+    QComboBox* lineBox() const { return m_line; }
+    QLineEdit* hostEdit() const { return m_host; }
+    QSpinBox* tcpPortBox() const { return m_tcpPort; }
+    QComboBox* tcpFramingBox() const { return m_tcpFraming; }
     QComboBox* portBox() const { return m_port; }
     QComboBox* baudBox() const { return m_baud; }
     QComboBox* modeBox() const { return m_mode; }
@@ -37,13 +44,21 @@ public:
     QSpinBox* slaveBox() const { return m_slave; }
     QSpinBox* refreshBox() const { return m_refresh; }
 
-    // The buttons' actions, also callable from tests.
+    // The buttons' actions, also callable from tests. Both refuse to close on a TCP line
+    // without a usable host, saying so.
     void connectPressed();
     void okPressed();
 
 private:
     void updatePortDevice();
+    void showLineFields();
+    bool hostIsUsable();
 
+    QFormLayout* m_form;
+    QComboBox* m_line;
+    QLineEdit* m_host;
+    QSpinBox* m_tcpPort;
+    QComboBox* m_tcpFraming;
     QComboBox* m_port;
     QComboBox* m_baud;
     QComboBox* m_mode;

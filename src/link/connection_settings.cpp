@@ -1,6 +1,7 @@
 #include "connection_settings.h"
 
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/tcp_transport.h"
 
 #include <algorithm>
 
@@ -33,4 +34,11 @@ void ConnectionSettings::applyTo(ModbusMaster* master) const {
         master->setSerialConnection();
         master->setProtocolMode(protocolMode);
     }
+}
+
+bool ConnectionSettings::isUsableHost(const QString& host) {
+    QString parsedHost;
+    int parsedPort = 0;
+    return !host.trimmed().isEmpty() &&
+           TcpTransport::parseTarget(TcpTransport::target(host, 502), &parsedHost, &parsedPort);
 }

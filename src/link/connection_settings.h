@@ -32,6 +32,8 @@ struct ConnectionSettings {
     int baudRate() const { return BaudRates[baudIndex]; }
     // Gives the master the line and its settings; only while its port is closed.
     void applyTo(ModbusMaster* master) const;
+    // A host name or address the TCP line can connect to (nothing is looked up here).
+    static bool isUsableHost(const QString& host);
 
     bool operator==(const ConnectionSettings& o) const {
         return port == o.port && baudIndex == o.baudIndex && protocolMode == o.protocolMode &&

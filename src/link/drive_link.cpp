@@ -6,8 +6,11 @@
 #include "core/schema_document.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/serial_line.h"
+#include "link/modbus/tcp_transport.h"
 #include "link/modbus/traffic_log.h"
 #include "link/request_numbers.h"
+#include "link/tcp_failure_text.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -32,6 +35,20 @@ const MasterSetting masterSettings[] = {
     {"Mbaxp1.Timeout", &ModbusMaster::timeout, &ModbusMaster::setTimeout},
 };
 const QString slaveKey = QStringLiteral("Connect_SlaveID");
+// The TCP line beside them; a store without them is a serial line's.
+const QString lineKey = QStringLiteral("Mbaxp1.Line");
+const QString hostKey = QStringLiteral("Mbaxp1.Host");
+const QString tcpPortKey = QStringLiteral("Mbaxp1.TcpPort");
+const QString tcpFramingKey = QStringLiteral("Mbaxp1.TcpFraming");
+
+// The TCP framing as the settings name it and as the master's protocol mode.
+int masterFraming(int tcpFraming) {
+    return tcpFraming == ConnectionSettings::ModbusTcp ? SerialLine::Tcp : SerialLine::Rtu;
+}
+int settingsFraming(int protocolMode) {
+    return protocolMode == SerialLine::Tcp ? ConnectionSettings::ModbusTcp
+                                           : ConnectionSettings::RtuOverTcp;
+}
 } // namespace
 
 DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaType schemaType,
@@ -58,11 +75,14 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaTyp
             &DriveLink::closeProgressRequested);
     // A pulled adapter: whatever was outstanding has failed by now; when nothing was, the
     // link still has to drop.
-    connect(m_master, &ModbusMaster::portLost, this, [this] {
+    connect(m_master, &ModbusMaster::portLost, this, [this](const QString& reason) {
         if (m_state == State::Offline)
             return; // already disconnected by a failed request
+        const QString text = m_state == State::Connecting && m_master->isTcp()
+                                 ? tcpFailureText(reason)
+                                 : QStringLiteral("Не удалось установить связь с устройством!");
         disconnectDrive();
-        messages().error(QStringLiteral("Не удалось установить связь с устройством!"));
+        messages().error(text);
     });
     m_engine->setResultHandler(Request::Identification,
                                [this](int request) { identificationResult(request); });
@@ -95,6 +115,20 @@ void DriveLink::restoreSettings(const QSettings& store) {
     }
     ConnectionSettings settings = m_settings;
     settings.slaveAddress = store.value(slaveKey, 1).toInt();
+    settings.line = store.value(lineKey, ConnectionSettings::SerialPort).toInt();
+    settings.tcpHost = store.value(hostKey).toString().trimmed();
+    settings.tcpPort = store.value(tcpPortKey, 502).toInt();
+    settings.tcpFraming = store.value(tcpFramingKey, ConnectionSettings::ModbusTcp).toInt();
+    // The stored protocol mode is the serial port's, whichever line is chosen.
+    settings.protocolMode = m_master->protocolMode();
+    settings.clamp();
+    // The master takes the line too; the window's settings follow the master when shown.
+    const bool tcp = settings.line == ConnectionSettings::Tcp &&
+                     m_master->setTcpConnection(settings.tcpHost, settings.tcpPort);
+    if (tcp)
+        m_master->setProtocolMode(masterFraming(settings.tcpFraming));
+    else
+        m_master->setSerialConnection();
     setSettings(settings);
 }
 
@@ -102,8 +136,15 @@ void DriveLink::saveSettings(QSettings& store) const {
     for (const MasterSetting& s : masterSettings)
         store.setValue(QLatin1String(s.key), (m_master->*s.get)());
     // Over TCP the master's framing is the connection's, not the serial port's.
-    if (m_master->isTcp())
+    const bool tcp = m_master->isTcp();
+    if (tcp)
         store.setValue(QStringLiteral("Mbaxp1.ProtocolMode"), m_settings.protocolMode);
+    store.setValue(lineKey, tcp ? ConnectionSettings::Tcp : ConnectionSettings::SerialPort);
+    // A serial master has no host: the one the dialog shows is kept for the next time.
+    store.setValue(hostKey, tcp ? m_master->tcpHost() : m_settings.tcpHost);
+    store.setValue(tcpPortKey, tcp ? m_master->tcpPort() : m_settings.tcpPort);
+    store.setValue(tcpFramingKey,
+                   tcp ? settingsFraming(m_master->protocolMode()) : m_settings.tcpFraming);
     store.setValue(slaveKey, m_settings.slaveAddress);
 }
 
@@ -111,7 +152,16 @@ void DriveLink::loadSettingsFromMaster() {
     ConnectionSettings settings = m_settings;
     settings.port = m_master->connection();
     settings.baudIndex = m_master->baudRate();
-    settings.protocolMode = m_master->protocolMode();
+    if (m_master->isTcp()) {
+        // The master's protocol mode is the TCP framing; the serial one stays the window's.
+        settings.line = ConnectionSettings::Tcp;
+        settings.tcpHost = m_master->tcpHost();
+        settings.tcpPort = m_master->tcpPort();
+        settings.tcpFraming = settingsFraming(m_master->protocolMode());
+    } else {
+        settings.line = ConnectionSettings::SerialPort;
+        settings.protocolMode = m_master->protocolMode();
+    }
     settings.dataBits = m_master->dataBits();
     settings.parity = m_master->parity();
     settings.stopBits = m_master->stopBits();
@@ -151,6 +201,11 @@ void DriveLink::blinkRx() {
 
 void DriveLink::connectDrive() {
     const ConnectionSettings& s = m_settings;
+    // Without a host the master would stay on its serial port.
+    if (s.line == ConnectionSettings::Tcp && !ConnectionSettings::isUsableHost(s.tcpHost)) {
+        messages().error(QStringLiteral("Не удалось установить соединение"));
+        return;
+    }
     s.applyTo(m_master);
     m_master->openPort();
 
@@ -170,7 +225,27 @@ void DriveLink::connectDrive() {
     blinkTx();
     m_engine->resetErrorCount();
     setState(State::Connecting);
+    // A TCP connection is made in the background: the drive is asked who it is once it is up,
+    // so that a host that cannot be reached ends in one message naming it and the cause.
+    auto* tcp = m_master->isTcp() ? qobject_cast<TcpTransport*>(m_master->transport()) : nullptr;
+    if (tcp && !tcp->isConnected()) {
+        connect(tcp, &TcpTransport::connected, this, &DriveLink::lineConnected,
+                Qt::UniqueConnection);
+        return;
+    }
     startIdentification();
+}
+
+void DriveLink::lineConnected() {
+    if (m_state == State::Connecting && !m_master->isPending(Request::Identification))
+        startIdentification();
+}
+
+QString DriveLink::tcpFailureText(const QString& reason) const {
+    const auto* tcp = qobject_cast<const TcpTransport*>(m_master->transport());
+    return TcpFailureText::connectFailed(
+        TcpTransport::target(m_master->tcpHost(), m_master->tcpPort()),
+        tcp ? tcp->failure() : TcpTransport::Failure::Other, m_master->timeout(), reason);
 }
 
 void DriveLink::startIdentification() {

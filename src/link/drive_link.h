@@ -92,6 +92,9 @@ private:
     void blinkTx();
     void blinkRx();
     void startIdentification();
+    // The TCP line's connection is up.
+    void lineConnected();
+    QString tcpFailureText(const QString& reason) const;
     void identificationResult(int request);
 
     const RegisterMap* m_map;

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -227,6 +228,52 @@ TEST_F(LinkSettingsTest, TwoWindowsOnTwoDrivesFindTheirOwnAgainAfterReopening) {
         ASSERT_TRUE(online(form)) << r.release << recorder.texts().join('|').toStdString();
         EXPECT_TRUE(form->schemaValue("HardRelease").startsWith(r.release));
     }
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+// A schema connected through a gateway finds its TCP line again when reopened: the dialog shows
+// it, and "Соединиться с ПЧ" as shown reaches the drive.
+TEST_F(LinkSettingsTest, ATcpLineIsKeptWithTheSchema) {
+    folder.useDeliveredSysFiles();
+    DriveSimProcess::Config config;
+    config.tcpFraming = 0; // RTU over TCP
+    config.address = 6;
+    DriveSimProcess drive(config);
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+    auto main = makeMainWindow();
+    const auto online = [&](SchemaWindow* form) {
+        return waitUntil([form] { return form->isOnline(); }, 10000);
+    };
+
+    SchemaWindow* form = newSchemaThroughDialog(*main, SchemaType::Vic, 4, "За шлюзом");
+    ASSERT_TRUE(form && main->save());
+    throughDialog(*main, form, [&](ConnectionDialog& d) {
+        d.lineBox()->setCurrentIndex(ConnectionSettings::Tcp);
+        d.hostEdit()->setText("127.0.0.1");
+        d.tcpPortBox()->setValue(drive.tcpPort());
+        d.tcpFramingBox()->setCurrentIndex(ConnectionSettings::RtuOverTcp);
+        d.slaveBox()->setValue(6);
+        d.connectPressed();
+    });
+    ASSERT_TRUE(online(form)) << recorder.texts().join('|').toStdString();
+    const QString path = form->path();
+    close(*main, form);
+    EXPECT_EQ(storedFor(path, "Mbaxp1.Line").toInt(), 1);
+    EXPECT_EQ(storedFor(path, "Mbaxp1.Host").toString(), "127.0.0.1");
+    EXPECT_EQ(storedFor(path, "Mbaxp1.TcpPort").toInt(), drive.tcpPort());
+
+    form = main->openSchema(path);
+    ASSERT_NE(form, nullptr);
+    const ConnectionSettings shown =
+        throughDialog(*main, form, [](ConnectionDialog& d) { d.connectPressed(); });
+    EXPECT_EQ(shown.line, ConnectionSettings::Tcp);
+    EXPECT_EQ(shown.tcpHost, "127.0.0.1");
+    EXPECT_EQ(shown.tcpPort, drive.tcpPort());
+    EXPECT_EQ(shown.tcpFraming, ConnectionSettings::RtuOverTcp);
+    EXPECT_EQ(shown.slaveAddress, 6);
+    EXPECT_EQ(shown.protocolMode, 1) << "the serial port's mode was lost";
+    ASSERT_TRUE(online(form)) << recorder.texts().join('|').toStdString();
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }
 

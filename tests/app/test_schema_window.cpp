@@ -1,16 +1,32 @@
-// The schema window: load steps, pages and navigation, and its parameters dialog.
+// The schema window: load steps, pages and navigation, its parameters dialog, and a whole
+// session with a drive behind a TCP gateway.
+#include "app/connection_dialog.h"
 #include "app/main_window.h"
 #include "app/navigation_bar.h"
 #include "app/schema_params_dialog.h"
 #include "app/schema_window.h"
+#include "app/status_panels.h"
+#include "core/process_flags.h"
+#include "core/register_map.h"
+#include "link/drive_link.h"
+#include "link/modbus/modbus_master.h"
+#include "link/modbus/serial_line.h"
+#include "link/section_transfer.h"
+#include "live/live_monitors.h"
+#include "live/monitoring.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/drive_sim_process.h"
+#include "support/schema_link.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -173,5 +189,92 @@ TEST_F(SchemaWindowTest, SavingStampsTheModifyDateAndTakesThePath) {
     EXPECT_FALSE(form->saveSchema(bad));
     EXPECT_EQ(form->path(), bad);
 }
+
+// Everything a window does with a drive on a serial line, with the drive behind a gateway:
+// the line chosen in the connection dialog, receive all, an edit sent by transmit all,
+// monitoring and disconnect, in either framing a gateway may need.
+class SchemaWindowOverTcp : public AppTest, public ::testing::WithParamInterface<int> {
+protected:
+    void waitForTransfer(SchemaWindow* form, QAction* action) {
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        QSignalSpy finished(form->transfer(), &SectionTransfer::finished);
+        action->trigger();
+        EXPECT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the transfer did not end";
+    }
+};
+
+TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
+    folder.useDeliveredSysFiles();
+    ProcessFlags::setImmediateWrite(false); // the edit waits for transmit all
+    DriveSimProcess::Config config;         // VIC-32 А
+    config.tcpFraming = GetParam();
+    config.address = 5; // the unit id
+    DriveSimProcess drive(config);
+    QString error;
+    ASSERT_TRUE(drive.start(&error)) << error.toStdString();
+
+    auto main = makeMainWindow();
+    main->applyAccessLevel(AccessLevel::User);
+    SchemaWindow* form = newSchemaThroughDialog(*main, SchemaType::Vic, 4);
+    ASSERT_NE(form, nullptr);
+
+    const int framing = GetParam() == SerialLine::Tcp ? 0 : 1;
+    int opened = 0;
+    onDialog<ConnectionDialog>([&](ConnectionDialog& d) {
+        ++opened;
+        d.lineBox()->setCurrentText("TCP");
+        d.hostEdit()->setText("127.0.0.1");
+        d.tcpPortBox()->setValue(drive.tcpPort());
+        d.tcpFramingBox()->setCurrentIndex(framing);
+        d.slaveBox()->setValue(5);
+        d.connectPressed();
+        return d.result();
+    });
+    main->connectionSettingsAction->trigger();
+    clearDialogHook();
+    ASSERT_EQ(opened, 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return main->statusPanels()->text(0) == QLatin1String("ONLINE"); }, 10000))
+        << recorder.texts().join('|').toStdString();
+    const ModbusMaster* master = form->link()->master();
+    EXPECT_TRUE(master->isTcp());
+    EXPECT_EQ(master->protocolMode(), GetParam());
+    EXPECT_TRUE(form->schemaValue("HardRelease").startsWith("VIC-032"));
+
+    const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");
+    ASSERT_NE(kp, nullptr);
+    drive.set("RS_Kp1", 123);
+    waitForTransfer(form, form->receiveAllAction);
+    EXPECT_EQ(qRound(form->document().number("RS_Kp1") / kp->scale), 123);
+
+    ASSERT_TRUE(form->editor()->commitValue(TreeKind::Main, "RS_Kp1", CommitFrom::User, "7.5"));
+    const int edited = qRound(form->document().number("RS_Kp1") / kp->scale);
+    ASSERT_NE(edited, 123);
+    EXPECT_EQ(drive.get("RS_Kp1"), 123) << "deferred, the edit went out by itself";
+    waitForTransfer(form, form->transmitAllAction);
+    EXPECT_EQ(drive.get("RS_Kp1"), edited);
+
+    form->setCurrentPage(SchemaWindow::ModesPage);
+    Monitoring* monitoring = form->liveMonitors()->monitoring();
+    QSignalSpy decoded(monitoring, &Monitoring::decoded);
+    form->toggleMonitoringAction->trigger();
+    EXPECT_TRUE(monitoring->isRunning());
+    EXPECT_TRUE(waitUntil([&] { return decoded.count() >= 3; }, 10000));
+    form->toggleMonitoringAction->trigger();
+    EXPECT_FALSE(monitoring->isRunning());
+
+    form->disconnectAction->trigger();
+    EXPECT_EQ(main->statusPanels()->text(0), "OFFLINE");
+    EXPECT_FALSE(master->isPortOpen());
+    EXPECT_TRUE(form->connectAction->isEnabled());
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, SchemaWindowOverTcp,
+                         ::testing::Values(int(SerialLine::Tcp), int(SerialLine::Rtu)),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SerialLine::Tcp ? "ModbusTcp"
+                                                                              : "RtuOverTcp");
+                         });
 
 } // namespace

@@ -19,9 +19,10 @@
 namespace {
 
 // The names a settings file holds for one window, older ones included.
-const QStringList storedNames = {"Connect_SlaveID", "Mbaxp1.BaudRate", "Mbaxp1.Connection",
-                                 "Mbaxp1.DataBits", "Mbaxp1.Parity",   "Mbaxp1.ProtocolMode",
-                                 "Mbaxp1.StopBits", "Mbaxp1.Timeout"};
+const QStringList storedNames = {"Connect_SlaveID",   "Mbaxp1.BaudRate",     "Mbaxp1.Connection",
+                                 "Mbaxp1.DataBits",   "Mbaxp1.Host",         "Mbaxp1.Line",
+                                 "Mbaxp1.Parity",     "Mbaxp1.ProtocolMode", "Mbaxp1.StopBits",
+                                 "Mbaxp1.TcpFraming", "Mbaxp1.TcpPort",      "Mbaxp1.Timeout"};
 
 QString describe(const ConnectionSettings& s) {
     return QStringLiteral("port %1 baud %2 mode %3 data %4 parity %5 stop %6 timeout %7 "

@@ -7,6 +7,9 @@
 #include "link/modbus/serial_line.h"
 #include "sim_options.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <modbus.h>
@@ -211,6 +214,48 @@ TEST_P(LibmodbusMasterOverTcp, ReadsTheSimulatedDrive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModbusTcp, LibmodbusMasterOverTcp, ::testing::Values(int(SerialLine::Tcp)),
+                         framingName);
+
+using MbpollOverTcp = DriveOverTcp;
+
+// mbpoll, the command-line master people reach a gateway with, reads and writes the simulator.
+TEST_P(MbpollOverTcp, ReadsAndWritesTheSimulatedDrive) {
+    const QString mbpoll = QStandardPaths::findExecutable(QStringLiteral("mbpoll"));
+    if (mbpoll.isEmpty())
+        GTEST_SKIP() << "mbpoll is not installed (scripts/setup.sh installs it)";
+    const auto run = [&](const QStringList& arguments, QString* out) {
+        QProcess p;
+        p.start(mbpoll, QStringList{"-m", "tcp", "-a", "1", "-0", "-1", "-p",
+                                    QString::number(sim->tcpPort())} +
+                            arguments);
+        if (!p.waitForFinished(10000))
+            return -1;
+        *out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const int release = addr("SoftRelease1");
+    QString out;
+    ASSERT_EQ(run({"-r", QString::number(release), "-c", "7", "-t", "4:hex", "127.0.0.1"}, &out), 0)
+        << out.toStdString();
+    // "[address]: 	0x1234", one line a register.
+    const QRegularExpression line(QStringLiteral("^\\[(\\d+)\\]:\\s+0x([0-9A-Fa-f]{4})$"),
+                                  QRegularExpression::MultilineOption);
+    int seen = 0;
+    for (auto it = line.globalMatch(out); it.hasNext(); ++seen) {
+        const QRegularExpressionMatch m = it.next();
+        const int address = m.captured(1).toInt();
+        EXPECT_EQ(address, release + seen);
+        EXPECT_EQ(m.captured(2).toInt(nullptr, 16), sim->get(QString::number(address)) & 0xFFFF)
+            << address;
+    }
+    EXPECT_EQ(seen, 7) << out.toStdString();
+
+    ASSERT_EQ(run({"-r", QString::number(addr("Fpwm")), "127.0.0.1", "9"}, &out), 0)
+        << out.toStdString();
+    EXPECT_EQ(sim->get(QStringLiteral("Fpwm")), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModbusTcp, MbpollOverTcp, ::testing::Values(int(SerialLine::Tcp)),
                          framingName);
 
 TEST(MasterAgainstLibmodbusTcp, ReadsAndWritesRegisters) {

@@ -3,11 +3,33 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+namespace {
+
+TcpTransport::Failure failureOf(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return TcpTransport::Failure::Refused;
+    case QAbstractSocket::HostNotFoundError:
+        return TcpTransport::Failure::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+        return TcpTransport::Failure::TimedOut;
+    case QAbstractSocket::NetworkError:
+        return TcpTransport::Failure::NetworkUnreachable;
+    case QAbstractSocket::RemoteHostClosedError:
+        return TcpTransport::Failure::Closed;
+    default:
+        return TcpTransport::Failure::Other;
+    }
+}
+
+} // namespace
+
 TcpTransport::TcpTransport(QObject* parent)
     : ByteTransport(parent), m_socket(new QTcpSocket(this)) {
     m_connectTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this,
-            [this] { fail(tr("no connection within %1 ms").arg(m_connectTimeoutMs)); });
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        fail(Failure::TimedOut, tr("no connection within %1 ms").arg(m_connectTimeoutMs));
+    });
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_connectTimer.stop();
         // Requests are small and each waits for its answer: no reason to hold them back.
@@ -19,10 +41,12 @@ TcpTransport::TcpTransport(QObject* parent)
         emit connected();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &ByteTransport::readyRead);
-    connect(m_socket, &QTcpSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError) { failLater(m_socket->errorString()); });
-    connect(m_socket, &QTcpSocket::disconnected, this,
-            [this] { failLater(tr("the connection was closed by the other side")); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        failLater(failureOf(error), m_socket->errorString());
+    });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        failLater(Failure::Closed, tr("the connection was closed by the other side"));
+    });
 }
 
 TcpTransport::~TcpTransport() = default;
@@ -61,6 +85,7 @@ ByteTransport::OpenFailure TcpTransport::open(const QString& device, const Seria
     m_socket->abort();
     m_pending.clear();
     ++m_generation;
+    m_failure = Failure::None;
     m_open = true;
     m_socket->connectToHost(host, quint16(port));
     m_connectTimer.start(m_connectTimeoutMs);
@@ -106,23 +131,24 @@ void TcpTransport::discardInput() {
     m_pending.clear();
 }
 
-void TcpTransport::failLater(const QString& reason) {
+void TcpTransport::failLater(Failure failure, const QString& reason) {
     // Errors and the peer's close come from the socket's own notifier; reported from the event
     // loop, so that whoever handles lost() may delete or reopen this transport, and only if
     // they still concern the connection that is open then.
     const int generation = m_generation;
     QMetaObject::invokeMethod(
         this,
-        [this, reason, generation] {
+        [this, failure, reason, generation] {
             if (generation == m_generation)
-                fail(reason);
+                fail(failure, reason);
         },
         Qt::QueuedConnection);
 }
 
-void TcpTransport::fail(const QString& reason) {
+void TcpTransport::fail(Failure failure, const QString& reason) {
     if (!m_open)
         return;
     close();
+    m_failure = failure;
     emit lost(reason);
 }

@@ -14,6 +14,10 @@ class QTcpSocket;
 class TcpTransport : public ByteTransport {
     Q_OBJECT
 public:
+    // Why the last connection failed or ended, for a message in the user's words; the reason
+    // given with lost() is the socket's own text.
+    enum class Failure { None, Refused, HostNotFound, TimedOut, NetworkUnreachable, Closed, Other };
+
     explicit TcpTransport(QObject* parent = nullptr);
     ~TcpTransport() override;
 
@@ -30,6 +34,8 @@ public:
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     int connectTimeout() const { return m_connectTimeoutMs; }
     bool isConnected() const;
+    // Set when lost() is emitted; None again at the next open().
+    Failure failure() const { return m_failure; }
 
     // "host:port", with an IPv6 address in brackets, and back; false for a text that names
     // no host or a port outside 1..65535.
@@ -40,13 +46,14 @@ signals:
     void connected();
 
 private:
-    void failLater(const QString& reason);
-    void fail(const QString& reason);
+    void failLater(Failure failure, const QString& reason);
+    void fail(Failure failure, const QString& reason);
 
     QTcpSocket* m_socket;
     QTimer m_connectTimer;
     QByteArray m_pending; // written before the connection was up
     int m_connectTimeoutMs = 3000;
+    Failure m_failure = Failure::None;
     bool m_open = false;
     int m_generation = 0;
 };

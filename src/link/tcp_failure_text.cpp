@@ -1,0 +1,35 @@
+#include "tcp_failure_text.h"
+
+namespace {
+
+const struct {
+    TcpTransport::Failure failure;
+    const char* cause; // %1: the time-out in ms
+} causes[] = {
+    {TcpTransport::Failure::Refused, "соединение отклонено"},
+    {TcpTransport::Failure::HostNotFound, "имя не найдено"},
+    {TcpTransport::Failure::TimedOut, "нет ответа за %1 мс"},
+    {TcpTransport::Failure::NetworkUnreachable, "сеть недоступна"},
+    {TcpTransport::Failure::Closed, "соединение закрыто другой стороной"},
+};
+
+} // namespace
+
+namespace TcpFailureText {
+
+QString connectFailed(const QString& target, TcpTransport::Failure failure, int timeoutMs,
+                      const QString& reason) {
+    QString cause = reason;
+    for (const auto& c : causes) {
+        if (c.failure != failure)
+            continue;
+        cause = QString::fromUtf8(c.cause);
+        if (cause.contains(QLatin1String("%1")))
+            cause = cause.arg(timeoutMs);
+    }
+    if (cause.endsWith(QLatin1Char('.')))
+        cause.chop(1);
+    return QStringLiteral("Не удалось соединиться с %1: %2.").arg(target, cause);
+}
+
+} // namespace TcpFailureText
