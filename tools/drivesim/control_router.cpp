@@ -22,42 +22,48 @@ QString ControlRouter::help() {
         "  @N COMMAND               run one command on the drive at address N\n");
 }
 
+QStringList ControlRouter::runAt(const QString& text, bool* quit) {
+    const int space = text.indexOf(QLatin1Char(' '));
+    bool valid = false;
+    const int address = text.mid(1, space < 0 ? -1 : space - 1).toInt(&valid);
+    ControlCommands* target = valid ? find(address) : nullptr;
+    if (!target)
+        return {QStringLiteral("error no drive at that address")};
+    return target->run(space < 0 ? QString() : text.mid(space + 1), quit);
+}
+
+QStringList ControlRouter::select(const QStringList& words) {
+    if (words.size() == 1) {
+        QStringList all;
+        for (const Entry& e : m_drives)
+            all << QString::number(e.address);
+        return {QStringLiteral("ok %1 of %2")
+                    .arg(m_drives.at(m_selected).address)
+                    .arg(all.join(QLatin1Char(',')))};
+    }
+    bool valid = false;
+    const int address = words.size() == 2 ? words[1].toInt(&valid) : 0;
+    for (int i = 0; valid && i < m_drives.size(); ++i) {
+        if (m_drives.at(i).address == address) {
+            m_selected = i;
+            return {QStringLiteral("ok %1").arg(address)};
+        }
+    }
+    return {QStringLiteral("error no drive at that address")};
+}
+
 QStringList ControlRouter::run(const QString& line, bool* quit) {
     const QString text = line.trimmed();
     if (m_drives.isEmpty())
         return {QStringLiteral("error no drive")};
-    if (text.startsWith(QLatin1Char('@'))) {
-        const int space = text.indexOf(QLatin1Char(' '));
-        bool valid = false;
-        const int address = text.mid(1, space < 0 ? -1 : space - 1).toInt(&valid);
-        ControlCommands* target = valid ? find(address) : nullptr;
-        if (!target)
-            return {QStringLiteral("error no drive at that address")};
-        return target->run(space < 0 ? QString() : text.mid(space + 1), quit);
-    }
+    if (text.startsWith(QLatin1Char('@')))
+        return runAt(text, quit);
     const QStringList w = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!w.isEmpty() && w.first().compare(QLatin1String("drive"), Qt::CaseInsensitive) == 0) {
-        if (w.size() == 1) {
-            QStringList all;
-            for (const Entry& e : m_drives)
-                all << QString::number(e.address);
-            return {QStringLiteral("ok %1 of %2")
-                        .arg(m_drives.at(m_selected).address)
-                        .arg(all.join(QLatin1Char(',')))};
-        }
-        bool valid = false;
-        const int address = w.size() == 2 ? w[1].toInt(&valid) : 0;
-        for (int i = 0; valid && i < m_drives.size(); ++i) {
-            if (m_drives.at(i).address == address) {
-                m_selected = i;
-                return {QStringLiteral("ok %1").arg(address)};
-            }
-        }
-        return {QStringLiteral("error no drive at that address")};
-    }
+    const QString first = w.isEmpty() ? QString() : w.first().toLower();
+    if (first == QLatin1String("drive"))
+        return select(w);
     QStringList out = m_drives.at(m_selected).commands->run(text, quit);
-    if (!w.isEmpty() && w.first().compare(QLatin1String("help"), Qt::CaseInsensitive) == 0 &&
-        m_drives.size() > 1)
+    if (first == QLatin1String("help") && m_drives.size() > 1)
         out = help().split(QLatin1Char('\n'), Qt::SkipEmptyParts) + out;
     return out;
 }

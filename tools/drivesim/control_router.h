@@ -19,6 +19,9 @@ public:
 
 private:
     ControlCommands* find(int address) const;
+    // "@N COMMAND"; "drive" or "drive N".
+    QStringList runAt(const QString& text, bool* quit);
+    QStringList select(const QStringList& words);
 
     struct Entry {
         int address;

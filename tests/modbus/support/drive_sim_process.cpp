@@ -106,7 +106,7 @@ QStringList DriveSimProcess::command(const QString& text, int timeoutMs) {
 
 QString DriveSimProcess::ok(const QString& text) {
     const QStringList lines = command(text);
-    const QString last = lines.last();
+    const QString& last = lines.last();
     EXPECT_TRUE(last.startsWith(QLatin1String("ok")))
         << text.toStdString() << " -> " << last.toStdString();
     return last.mid(3);
