@@ -149,12 +149,18 @@ bool ModbusLine::acquire(ModbusMaster* master, bool urgent) {
     return false;
 }
 
-void ModbusLine::release(ModbusMaster* master) {
+void ModbusLine::release(ModbusMaster* master, bool transactionEnded) {
     if (m_holder != master)
         return;
     m_holder = nullptr;
-    // From the event loop: the master that just finished may be deep in its own call.
-    if (!m_waiting.empty() && !m_grantTimer.isActive())
+    if (m_waiting.empty())
+        return;
+    if (transactionEnded) {
+        grantNext();
+        return;
+    }
+    // A master closing or withdrawing is inside its caller's call: the next one starts later.
+    if (!m_grantTimer.isActive())
         m_grantTimer.start(0);
 }
 

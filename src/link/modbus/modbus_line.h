@@ -65,8 +65,10 @@ public:
     // True when the master has the line (it may start a transaction now). Otherwise it is put
     // in the line and pumped once its turn comes. urgent: it goes to the head of the waiting.
     bool acquire(ModbusMaster* master, bool urgent = false);
-    // The transaction has ended; the next waiting master gets the line.
-    void release(ModbusMaster* master);
+    // The master is done with the line; the next waiting master gets it, at once when the
+    // master's transaction has just ended (the line's own rhythm, as for a master alone), else
+    // from the event loop.
+    void release(ModbusMaster* master, bool transactionEnded = false);
     // A master already waiting moves to the head (what it must send first).
     void hurry(ModbusMaster* master);
 

@@ -663,8 +663,10 @@ void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
         r.answer = answer;
     m_results.push_back(r);
     m_state = State::Idle;
-    // The next master waiting has its turn; this one queues again behind it.
-    m_port->release(this);
+    // The next master waiting has its turn, and this one queues again behind it; what must go
+    // first (sendFirst) keeps the line instead.
+    if (!m_urgent)
+        m_port->release(this, true);
     const QPointer<ModbusMaster> self(this);
     pump(); // the next request may go out while this result is being handled
     if (!self)
