@@ -255,6 +255,51 @@ TEST_P(DriveOverPty, LineThatVanishesMidTransactionReportsAndClosesThePort) {
 INSTANTIATE_TEST_SUITE_P(Framings, DriveOverPty, ::testing::Values("rtu", "ascii"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Several drives behind one pseudo-terminal: each answers its own address with its own
+// storage, the others stay silent as on a real pair, and the console reaches each by address.
+TEST(DriveSimLine, EachDriveAnswersItsOwnAddress) {
+    DriveSimProcess::Config c;
+    c.drives = QStringLiteral("1:VIC:4,7:SIO:1");
+    MasterAndDrive l(c);
+    QString error;
+    ASSERT_TRUE(l.start(&error)) << error.toStdString();
+    const auto release = [&](int slave) {
+        EXPECT_TRUE(l.master.defineRegisterRead(2, slave, l.addr("SoftRelease1"), 7, 500));
+        if (l.send(2) != 0)
+            return QByteArray("no answer");
+        QByteArray text;
+        for (int i = 0; i < 7; ++i) {
+            const quint16 w = quint16(l.master.registerBuffer(2, i));
+            text.append(char(w & 0xFF)).append(char(w >> 8));
+        }
+        return text.left(7);
+    };
+    EXPECT_EQ(release(1), QByteArray("VIC-032"));
+    EXPECT_EQ(release(7), QByteArray("SIO-010"));
+    EXPECT_EQ(release(9), QByteArray("no answer"));
+
+    l.sim.ok(1, QStringLiteral("set Fpwm 3"));
+    l.sim.ok(7, QStringLiteral("set Fpwm 5"));
+    for (const int slave : {1, 7}) {
+        ASSERT_TRUE(l.master.defineRegisterRead(4, slave, l.addr("Fpwm"), 1, 500));
+        ASSERT_EQ(l.send(4), 0) << slave;
+        EXPECT_EQ(l.master.registerBuffer(4, 0), slave == 1 ? 3 : 5) << slave;
+    }
+    // Without a prefix the console talks to the selected drive, the first one at the start.
+    EXPECT_EQ(l.sim.get(QStringLiteral("Fpwm")), 3);
+    EXPECT_EQ(l.sim.ok(QStringLiteral("drive")), QStringLiteral("1 of 1,7"));
+    l.sim.ok(QStringLiteral("drive 7"));
+    EXPECT_EQ(l.sim.get(QStringLiteral("Fpwm")), 5);
+    EXPECT_TRUE(l.sim.command(QStringLiteral("drive 9")).last().startsWith("error"));
+    EXPECT_TRUE(l.sim.command(QStringLiteral("@9 get Fpwm")).last().startsWith("error"));
+
+    l.sim.ok(QStringLiteral("fault silent"));
+    EXPECT_EQ(release(7), QByteArray("no answer"));
+    EXPECT_EQ(release(1), QByteArray("VIC-032"));
+    EXPECT_EQ(l.sim.ok(1, QStringLiteral("stats")).section(QLatin1Char(' '), 0, 1),
+              QStringLiteral("requests=3 answered=3"));
+}
+
 // The life of the drive, seen through the master.
 class DriveBehaviour : public ::testing::Test {
 protected:
@@ -405,9 +450,9 @@ TEST(DriveSimStart, CommandLineIsCheckedAndTheLinkRemovedOnExit) {
     ASSERT_TRUE(help.waitForFinished(5000));
     EXPECT_EQ(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
-    for (const char* option :
-         {"--type", "--size", "--mode", "--address", "--pty", "--device", "--baud", "--parity",
-          "--data-bits", "--stop-bits", "--emulate-baud", "fault delay", "fault exception"})
+    for (const char* option : {"--type", "--size", "--mode", "--address", "--pty", "--device",
+                               "--baud", "--parity", "--data-bits", "--stop-bits", "--emulate-baud",
+                               "--drives", "fault delay", "fault exception", "@N COMMAND"})
         EXPECT_TRUE(text.contains(option)) << option;
 
     const QStringList bad[] = {{QStringLiteral("--type"), QStringLiteral("XYZ")},
@@ -415,6 +460,12 @@ TEST(DriveSimStart, CommandLineIsCheckedAndTheLinkRemovedOnExit) {
                                {QStringLiteral("--mode"), QStringLiteral("tcp")},
                                {QStringLiteral("--address"), QStringLiteral("0")},
                                {QStringLiteral("--bogus")},
+                               {QStringLiteral("--drives"), QStringLiteral("1:VIC:4,1:SIO:2")},
+                               {QStringLiteral("--drives"), QStringLiteral("1:XYZ:4")},
+                               {QStringLiteral("--drives"), QStringLiteral("0:VIC:4")},
+                               {QStringLiteral("--drives"), QStringLiteral("7:VIC")},
+                               {QStringLiteral("--drives"), QStringLiteral("1:VIC:4"),
+                                QStringLiteral("--address"), QStringLiteral("3")},
                                {}};
     for (const QStringList& args : bad) {
         QProcess p;

@@ -5,6 +5,7 @@
 #include "core/register_map.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
+#include "link/modbus/tcp_transport.h"
 #include "sim_options.h"
 
 #include <QProcess>
@@ -162,6 +163,9 @@ TEST_P(DriveOverTcp, ReadsAndWritesTheDriveWithTheSlaveAddressAsUnitId) {
 TEST_P(DriveOverTcp, ClientsAreServedInTurn) {
     ModbusMaster first;
     ModbusMaster second;
+    // Two clients: masters of one program to one target would share a connection.
+    first.setTransport(new TcpTransport);
+    second.setTransport(new TcpTransport);
     ResultRecorder firstResults(&first);
     ResultRecorder secondResults(&second);
     setUpMaster(&first);

@@ -1,21 +1,20 @@
-#include "control_commands.h"
-#include "drive_model.h"
+#include "control_router.h"
 #include "line_endpoint.h"
 #include "modbus_slave.h"
+#include "sim_drive.h"
 #include "sim_options.h"
 #include "tcp_endpoint.h"
 
 #include "core/program_folder.h"
-#include "core/schema_document.h"
-#include "core/schema_types.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <csignal>
 #include <cstdio>
@@ -92,46 +91,27 @@ int main(int argc, char** argv) {
         complain(QStringLiteral("cannot load the register map %1: %2").arg(mapPath, error));
         return 1;
     }
-    SchemaDocument templateDoc;
-    bool haveTemplate = false;
-    if (options.templatePath != QLatin1String("none")) {
-        const QString path =
-            options.templatePath.isEmpty()
-                ? ProgramFolder::sysFile(SchemaTypes::templateFile(options.schemaType))
-                : options.templatePath;
-        if (QFileInfo::exists(path)) {
-            haveTemplate = templateDoc.load(path, &error);
-            if (!haveTemplate)
-                complain(QStringLiteral("template %1 ignored: %2").arg(path, error));
-        } else if (!options.templatePath.isEmpty()) {
-            complain(QStringLiteral("no template %1").arg(path));
+
+    // Every drive on the line hears every request and answers only its own address.
+    std::vector<std::unique_ptr<SimDrive>> drives;
+    ControlRouter router;
+    for (const SimOptions::Drive& d : options.drives) {
+        auto drive = std::make_unique<SimDrive>(quint8(d.address), options.protocol);
+        if (!drive->setup(map, d, options, &error)) {
+            complain(error);
             return 1;
         }
+        ModbusSlave::Faults& f = drive->slave.faults();
+        f.spoil = spoilFromName(options.spoil);
+        f.spoilCount = -1;
+        f.delayMs = options.delayMs;
+        f.delayCount = options.delayMs > 0 ? -1 : 0;
+        f.exceptions = options.exceptions;
+        f.burstBytes = options.burstBytes;
+        f.burstMs = options.burstMs;
+        router.add(d.address, &drive->commands);
+        drives.push_back(std::move(drive));
     }
-
-    DriveModel::Identity identity;
-    identity.schemaType = options.schemaType;
-    identity.powerSize = options.powerSize;
-    if (!options.firmware.isEmpty()) {
-        identity.firmware = options.firmware;
-    } else if (haveTemplate) {
-        // "VIC-032-060315": the firmware is what follows the second hyphen.
-        const QString release = templateDoc.value(QStringLiteral("SoftRelease"));
-        if (release.count(QLatin1Char('-')) >= 2)
-            identity.firmware = release.section(QLatin1Char('-'), 2);
-    }
-    DriveModel model;
-    model.setup(map, identity, haveTemplate ? &templateDoc : nullptr);
-
-    ModbusSlave slave(&model, options.protocol, quint8(options.address));
-    slave.faults().spoil = spoilFromName(options.spoil);
-    slave.faults().spoilCount = -1;
-    slave.faults().delayMs = options.delayMs;
-    slave.faults().delayCount = options.delayMs > 0 ? -1 : 0;
-    slave.faults().exceptions = options.exceptions;
-    slave.faults().burstBytes = options.burstBytes;
-    slave.faults().burstMs = options.burstMs;
-    ControlCommands commands(&model, &slave);
 
     LineEndpoint endpoint;
     TcpEndpoint tcp;
@@ -160,7 +140,7 @@ int main(int argc, char** argv) {
 
     const SerialLine& line = options.line;
     qint64 lastDueNs = 0;
-    auto send = [&](const QVector<ModbusSlave::Reply>& replies, qint64 atNs) {
+    auto send = [&](ModbusSlave& slave, const QVector<ModbusSlave::Reply>& replies, qint64 atNs) {
         for (const ModbusSlave::Reply& r : replies) {
             qint64 due = atNs + qint64(r.extraDelayMs) * 1000000;
             if (options.emulateBaud) {
@@ -187,15 +167,21 @@ int main(int argc, char** argv) {
     QTimer silence;
     silence.setSingleShot(true);
     silence.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&silence, &QTimer::timeout,
-                     [&] { send(slave.endOfFrame(), LineEndpoint::nowNs()); });
+    QObject::connect(&silence, &QTimer::timeout, [&] {
+        for (auto& d : drives)
+            send(d->slave, d->slave.endOfFrame(), LineEndpoint::nowNs());
+    });
     const int silenceMs = int((line.t35Micros() + 999) / 1000);
     const auto onReceived = [&](const QByteArray& bytes, qint64 at) {
-        send(slave.feed(bytes), at);
-        // A Modbus TCP request comes whole: nothing to wait for.
-        if (modbusTcp)
-            send(slave.endOfFrame(), at);
-        else if (options.protocol == SerialLine::Rtu && slave.hasPartialFrame())
+        bool partial = false;
+        for (auto& d : drives) {
+            send(d->slave, d->slave.feed(bytes), at);
+            // A Modbus TCP request comes whole: nothing to wait for.
+            if (modbusTcp)
+                send(d->slave, d->slave.endOfFrame(), at);
+            partial = partial || d->slave.hasPartialFrame();
+        }
+        if (!modbusTcp && options.protocol == SerialLine::Rtu && partial)
             silence.start(silenceMs);
     };
     QObject::connect(&endpoint, &LineEndpoint::received, onReceived);
@@ -203,7 +189,8 @@ int main(int argc, char** argv) {
     // A new client starts clean: the bytes the last one left are no request.
     QObject::connect(&tcp, &TcpEndpoint::clientChanged, [&] {
         silence.stop();
-        slave.endOfFrame();
+        for (auto& d : drives)
+            d->slave.endOfFrame();
         lastDueNs = 0;
     });
     QObject::connect(&endpoint, &LineEndpoint::failed, [&](const QString& reason) {
@@ -217,7 +204,8 @@ int main(int argc, char** argv) {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        model.tick(int(now - lastTick), QDateTime::currentDateTime());
+        for (auto& d : drives)
+            d->model.tick(int(now - lastTick), QDateTime::currentDateTime());
         lastTick = now;
     });
     ticker.start(options.tickMs);
@@ -238,29 +226,39 @@ int main(int argc, char** argv) {
             const QString cmd = QString::fromLocal8Bit(pending.left(nl)).trimmed();
             pending.remove(0, nl + 1);
             bool quit = false;
-            for (const QString& l : commands.run(cmd, &quit))
+            for (const QString& l : router.run(cmd, &quit))
                 say(l);
             if (quit)
                 app.quit();
         }
     });
 
-    // What a master needs to reach this drive, in the form the program takes it from a
-    // script that starts both (TORVANE_LINK).
+    // What a master needs to reach the (first) drive, in the form the program takes it from a
+    // script that starts both (TORVANE_LINK); with several drives a line for each before it.
     static const char* const parityNames[] = {"none", "odd", "even"};
+    const QString mode =
+        options.protocol == SerialLine::Rtu ? QStringLiteral("rtu") : QStringLiteral("ascii");
+    if (drives.size() > 1) {
+        for (const auto& d : drives)
+            say(QStringLiteral("torvane-drivesim drive: address=%1 %2")
+                    .arg(d->slave.address())
+                    .arg(d->model.releaseText()));
+    }
     say(QStringLiteral("torvane-drivesim line: mode=%1 baud=%2 data-bits=%3 parity=%4 "
                        "stop-bits=%5 address=%6")
-            .arg(options.protocol == SerialLine::Rtu ? QStringLiteral("rtu")
-                                                     : QStringLiteral("ascii"))
+            .arg(mode)
             .arg(options.line.baud())
             .arg(options.line.dataBits())
             .arg(QLatin1String(parityNames[std::clamp(options.line.parity, 0, 2)]))
             .arg(options.line.stopBits())
             .arg(options.address));
-    say(QStringLiteral("torvane-drivesim ready: %1 %2 address %3 on %4 (%5)")
-            .arg(model.releaseText(), options.protocol == SerialLine::Rtu ? QStringLiteral("rtu")
-                                                                          : QStringLiteral("ascii"))
-            .arg(options.address)
+    QStringList addresses;
+    for (const auto& d : drives)
+        addresses << QString::number(d->slave.address());
+    say(QStringLiteral("torvane-drivesim ready: %1 %2 %3 %4 on %5 (%6)")
+            .arg(drives.front()->model.releaseText(), mode,
+                 drives.size() > 1 ? QStringLiteral("addresses") : QStringLiteral("address"),
+                 addresses.join(QLatin1Char(',')))
             .arg(overTcp                     ? QStringLiteral("tcp")
                  : options.ptyPath.isEmpty() ? options.device
                                              : options.ptyPath,

@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include "control_commands.h"
+#include "control_router.h"
 
 #include "core/schema_types.h"
 
@@ -11,6 +12,25 @@ struct ParityName {
     int parity;
 };
 const ParityName parityNames[] = {{"none", 0}, {"odd", 1}, {"even", 2}};
+
+// "7:SIO:2": false for anything else.
+bool parseDrive(const QString& text, SimOptions::Drive* drive) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return false;
+    bool okAddress = false;
+    bool okSize = false;
+    drive->address = parts[0].toInt(&okAddress);
+    drive->powerSize = parts[2].toInt(&okSize);
+    drive->schemaType = SchemaType::Unknown;
+    for (SchemaType type : SchemaTypes::creatable) {
+        if (SchemaTypes::shortName(type).compare(parts[1], Qt::CaseInsensitive) == 0)
+            drive->schemaType = type;
+    }
+    return okAddress && okSize && drive->address >= 1 && drive->address <= 247 &&
+           drive->schemaType != SchemaType::Unknown &&
+           !SchemaTypes::sizeCode(drive->schemaType, drive->powerSize).isEmpty();
+}
 
 } // namespace
 
@@ -24,6 +44,9 @@ QString SimOptions::usage() {
                "  --size N                 power size, one-based (default 4)\n"
                "  --mode rtu|ascii         framing (default rtu)\n"
                "  --address N              slave address 1..247 (default 1)\n"
+               "  --drives ADDR:TYPE:SIZE[,ADDR:TYPE:SIZE...]\n"
+               "                           several drives on the one line, each answering its\n"
+               "                           own address (in place of --address, --type, --size)\n"
                "  --pty PATH               make a pseudo-terminal and a symbolic link PATH to it\n"
                "  --device DEV             serve an existing serial device instead\n"
                "  --tcp PORT               serve Modbus TCP on 127.0.0.1:PORT instead (0: any\n"
@@ -49,8 +72,10 @@ QString SimOptions::usage() {
                "It prints a line containing 'ready' once it serves; the line before it,\n"
                "'torvane-drivesim line: mode=M baud=B data-bits=D parity=P stop-bits=S "
                "address=A',\n"
-               "names what a master needs (as TORVANE_LINK gives it to the program).\n\n") +
-           ControlCommands::help();
+               "names what a master needs (as TORVANE_LINK gives it to the program); with\n"
+               "several drives the address is the first one's, and a line\n"
+               "'torvane-drivesim drive: address=A TYPE-SIZE-FIRMWARE' before it names each.\n\n") +
+           ControlCommands::help() + ControlRouter::help();
 }
 
 // One branch per option, each short; to become a table of options when one is next added.
@@ -61,6 +86,8 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
     line.stopBitsIndex = 0;
     line.parity = 0;
     int baud = 19200;
+    bool oneDrive = false;
+    drives.clear();
     auto value = [&](int& i, QString* out) {
         if (i + 1 >= args.size()) {
             *error = QStringLiteral("%1 needs a value").arg(args.at(i));
@@ -90,7 +117,25 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
         QString text;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             help = true;
+        } else if (a == QLatin1String("--drives")) {
+            if (!value(i, &text))
+                return false;
+            for (const QString& item : text.split(QLatin1Char(','))) {
+                Drive drive;
+                if (!parseDrive(item, &drive)) {
+                    *error = QStringLiteral("--drives: ADDR:TYPE:SIZE, not %1").arg(item);
+                    return false;
+                }
+                for (const Drive& other : drives) {
+                    if (other.address == drive.address) {
+                        *error = QStringLiteral("--drives: address %1 twice").arg(drive.address);
+                        return false;
+                    }
+                }
+                drives.append(drive);
+            }
         } else if (a == QLatin1String("--type")) {
+            oneDrive = true;
             if (!value(i, &text))
                 return false;
             schemaType = SchemaType::Unknown;
@@ -103,6 +148,7 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
                 return false;
             }
         } else if (a == QLatin1String("--size")) {
+            oneDrive = true;
             if (!number(i, 1, 99, &powerSize))
                 return false;
         } else if (a == QLatin1String("--mode")) {
@@ -117,6 +163,7 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
                 return false;
             }
         } else if (a == QLatin1String("--address")) {
+            oneDrive = true;
             if (!number(i, 1, 247, &address))
                 return false;
         } else if (a == QLatin1String("--pty")) {
@@ -203,6 +250,23 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
     }
     if (help)
         return true;
+    if (!drives.isEmpty() && oneDrive) {
+        *error = QStringLiteral("--drives or --address/--type/--size, not both");
+        return false;
+    }
+    if (!drives.isEmpty() && drives.size() > 1 && !templatePath.isEmpty() &&
+        templatePath != QLatin1String("none")) {
+        // Each drive starts from its own type's template.
+        *error = QStringLiteral("--template PATH is for one drive; with --drives only none");
+        return false;
+    }
+    if (drives.isEmpty()) {
+        drives.append({address, schemaType, powerSize});
+    } else {
+        address = drives.first().address;
+        schemaType = drives.first().schemaType;
+        powerSize = drives.first().powerSize;
+    }
     if (SchemaTypes::sizeCode(schemaType, powerSize).isEmpty()) {
         *error = QStringLiteral("--size: %1 has no size %2")
                      .arg(SchemaTypes::shortName(schemaType))

@@ -6,9 +6,18 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The simulator's command line.
 struct SimOptions {
+    // One drive on the line.
+    struct Drive {
+        int address = 1;
+        SchemaType schemaType = SchemaType::Vic;
+        int powerSize = 4;
+    };
+
+    // The drive of --address/--type/--size.
     SchemaType schemaType = SchemaType::Vic;
     int powerSize = 4;
     int protocol = SerialLine::Rtu;
@@ -31,6 +40,9 @@ struct SimOptions {
     int burstBytes = 0;
     int burstMs = 0;
     bool help = false;
+    // Every drive behind the endpoint, the first one the default target of the console; from
+    // --drives, else the one drive above.
+    QVector<Drive> drives;
 
     // False with *error set for a bad command line.
     bool parse(const QStringList& arguments, QString* error);

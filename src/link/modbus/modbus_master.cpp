@@ -2,9 +2,9 @@
 
 #include "ascii_frame.h"
 #include "mbap_frame.h"
+#include "modbus_line.h"
 #include "port_map.h"
 #include "rtu_frame.h"
-#include "serial_transport.h"
 #include "tcp_transport.h"
 
 #include <QDateTime>
@@ -67,22 +67,23 @@ ModbusMaster::ModbusMaster(QObject* parent) : QObject(parent) {
     connect(&m_answerTimer, &QTimer::timeout, this, &ModbusMaster::onAnswerTimer);
     connect(&m_gapTimer, &QTimer::timeout, this, &ModbusMaster::onGapTimer);
     connect(&m_capTimer, &QTimer::timeout, this, &ModbusMaster::onCapTimer);
-    setTransport(new SerialTransport);
 }
 
 ModbusMaster::~ModbusMaster() {
-    if (m_transport)
-        m_transport->close();
+    if (m_port)
+        m_port->detach(this);
 }
 
 void ModbusMaster::setTransport(ByteTransport* transport) {
     if (m_state != State::Closed || !transport)
         return;
-    delete m_transport;
-    m_transport = transport;
-    m_transport->setParent(this);
-    connect(m_transport, &ByteTransport::readyRead, this, &ModbusMaster::onReadyRead);
-    connect(m_transport, &ByteTransport::lost, this, &ModbusMaster::onLost);
+    m_privateLine = ModbusLine::makePrivate(transport);
+}
+
+ByteTransport* ModbusMaster::transport() const {
+    if (m_port)
+        return m_port->transport();
+    return m_privateLine ? m_privateLine->transport() : nullptr;
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -142,8 +143,10 @@ bool ModbusMaster::setTcpConnection(const QString& host, int port) {
     if (m_state != State::Closed ||
         !TcpTransport::parseTarget(TcpTransport::target(host, port), &checkedHost, &checkedPort))
         return false;
-    if (!m_transport->isStream())
-        setTransport(new TcpTransport);
+    // A transport of one's own stays only when it is a stream; otherwise the shared line of
+    // that target, made when opened.
+    if (m_privateLine && !m_privateLine->transport()->isStream())
+        m_privateLine.reset();
     m_tcpHost = checkedHost;
     m_tcpPort = checkedPort;
     return true;
@@ -153,7 +156,7 @@ bool ModbusMaster::setSerialConnection() {
     if (m_state != State::Closed)
         return false;
     if (isTcp())
-        setTransport(new SerialTransport);
+        m_privateLine.reset();
     m_tcpHost.clear();
     m_tcpPort = 0;
     return true;
@@ -168,30 +171,40 @@ bool ModbusMaster::openPort() {
     }
     const QString device =
         isTcp() ? TcpTransport::target(m_tcpHost, m_tcpPort) : PortMap::devicePath(m_connection);
-    if (auto* tcp = qobject_cast<TcpTransport*>(m_transport))
-        tcp->setConnectTimeout(m_timeoutMs);
     if (device.isEmpty()) {
         m_openError = ByteTransport::NoSuchDevice;
         return false;
     }
-    m_openError = m_transport->open(device, m_line);
+    std::shared_ptr<ModbusLine> line =
+        m_privateLine ? m_privateLine : ModbusLine::shared(device, isTcp());
+    const int result = line->attach(this, device, m_line, m_timeoutMs);
+    if (result == ModbusLine::SettingsDiffer) {
+        m_openError = OpenLineSettingsDiffer;
+        m_conflictDevice = line->device();
+        m_conflictLine = line->settings();
+        return false;
+    }
+    m_openError = result;
     if (m_openError != OpenOk)
         return false;
+    m_port = line;
     m_state = State::Idle;
-    m_assembler.clearStream();
-    m_lastRxNs = -1;
-    m_rxChunks = 0;
     return true;
 }
 
 bool ModbusMaster::isPortOpen() const {
-    return m_state != State::Closed && m_transport->isOpen();
+    return m_state != State::Closed && m_port && m_port->transport()->isOpen();
 }
 
 void ModbusMaster::closePort() {
     dropAll();
     m_results.clear();
-    m_transport->close();
+    if (m_port) {
+        m_port->detach(this);
+        m_port.reset();
+    } else if (m_privateLine) {
+        m_privateLine->transport()->close();
+    }
     m_state = State::Closed;
 }
 
@@ -202,6 +215,7 @@ void ModbusMaster::dropAll() {
     m_capTimer.stop();
     m_turnaroundTimer.stop();
     m_queue.clear();
+    m_urgent = false;
     for (auto& [handle, s] : m_slots) {
         s.polling = false;
         s.pollQueued = false;
@@ -351,6 +365,9 @@ bool ModbusMaster::sendFirst(int handle) {
     Job job = m_queue.back();
     m_queue.pop_back();
     m_queue.push_front(job);
+    // On a shared line this master's turn comes next.
+    m_urgent = true;
+    m_port->hurry(this);
     return true;
 }
 
@@ -465,17 +482,27 @@ void ModbusMaster::kick() {
 }
 
 qint64 ModbusMaster::sinceLastRxMicros() const {
-    if (m_lastRxNs < 0)
+    if (m_port->lastRxNs() < 0)
         return std::numeric_limits<qint64>::max() / 2;
-    return (m_clock.nsecsElapsed() - m_lastRxNs) / 1000;
+    return (m_port->clock().nsecsElapsed() - m_port->lastRxNs()) / 1000;
+}
+
+void ModbusMaster::onLineTurn() {
+    pump();
 }
 
 void ModbusMaster::pump() {
     if (m_state == State::Turnaround)
         m_state = State::Idle;
-    if (m_state != State::Idle || m_queue.empty())
+    if (m_state != State::Idle)
         return;
-    if (m_line.protocol == SerialLine::Rtu && !m_transport->isStream()) {
+    if (m_queue.empty()) {
+        m_port->release(this);
+        return;
+    }
+    if (!m_port->acquire(this, m_urgent))
+        return; // pumped again when its turn comes
+    if (m_line.protocol == SerialLine::Rtu && !m_port->transport()->isStream()) {
         // The line must have been quiet for 3.5 characters before a frame starts. A line that
         // never falls quiet does not hold the queue up beyond one time-out.
         const qint64 left = m_line.t35Micros() - sinceLastRxMicros();
@@ -492,7 +519,7 @@ void ModbusMaster::pump() {
                     m_turnaroundTimer.start(int(left / 1000));
                     return;
                 }
-                waitUntilNs(m_clock, m_lastRxNs + m_line.t35Micros() * 1000);
+                waitUntilNs(m_port->clock(), m_port->lastRxNs() + m_line.t35Micros() * 1000);
             }
         }
     }
@@ -513,27 +540,28 @@ void ModbusMaster::startTransaction() {
         job = snapshot(job.handle, *s, true);
     }
     m_current = job;
+    m_urgent = false;
     const QByteArray pdu = ModbusPdu::encodeRequest(job.request);
-    ++m_transaction;
+    const quint16 transaction = m_port->nextTransaction();
     QByteArray frame;
     switch (m_line.protocol) {
     case SerialLine::Ascii:
         frame = AsciiFrame::encode(job.slave, pdu);
         break;
     case SerialLine::Tcp:
-        frame = MbapFrame::encode(m_transaction, job.slave, pdu);
+        frame = MbapFrame::encode(transaction, job.slave, pdu);
         break;
     default:
         frame = RtuFrame::encode(job.slave, pdu);
         break;
     }
-    m_assembler.reset(m_line.protocol, job.slave, job.request, m_transaction);
+    m_port->assembler().reset(m_line.protocol, job.slave, job.request, transaction);
     m_state = State::Awaiting;
     // A late answer is sorted out by its transaction id where there is one; elsewhere it must
     // not be taken for the answer to this request.
     if (m_line.protocol != SerialLine::Tcp)
-        m_transport->discardInput();
-    if (!m_transport->write(frame)) {
+        m_port->transport()->discardInput();
+    if (!m_port->transport()->write(frame)) {
         finish(false, ErrorNoAnswer, {});
         return;
     }
@@ -549,30 +577,26 @@ void ModbusMaster::startTransaction() {
     emit requestSent(job.handle);
 }
 
-void ModbusMaster::onReadyRead() {
-    const QByteArray bytes = m_transport->readAll();
-    if (bytes.isEmpty())
-        return;
-    m_lastRxNs = m_clock.nsecsElapsed();
-    ++m_rxChunks;
+void ModbusMaster::onLineBytes(const QByteArray& bytes) {
+    AnswerAssembler& assembler = m_port->assembler();
     if (m_state != State::Awaiting) {
         // Late or unsolicited bytes belong to nothing; they only keep the line from being quiet.
-        m_assembler.keepStale(bytes);
+        assembler.keepStale(bytes);
         if (m_state == State::Turnaround)
             pump();
         return;
     }
-    if (m_assembler.feed(bytes)) {
+    if (assembler.feed(bytes)) {
         finishFromAssembler();
         return;
     }
-    if (m_line.protocol == SerialLine::Rtu && !m_assembler.lengthKnown())
+    if (m_line.protocol == SerialLine::Rtu && !assembler.lengthKnown())
         m_gapTimer.start(qMax(FrameGapMs, 2 * ceilMs(m_line.t35Micros())));
 }
 
 void ModbusMaster::finishFromAssembler() {
-    const ModbusPdu::Answer answer = m_assembler.result();
-    emit frameTraffic(false, m_assembler.frame(), nowMs());
+    const ModbusPdu::Answer answer = m_port->assembler().result();
+    emit frameTraffic(false, m_port->assembler().frame(), nowMs());
     switch (answer.status) {
     case ModbusPdu::Answer::Ok:
         finish(true, 0, answer);
@@ -587,17 +611,18 @@ void ModbusMaster::finishFromAssembler() {
 }
 
 bool ModbusMaster::nothingNewAfterPoll() {
-    const quint64 chunks = m_rxChunks;
+    const std::shared_ptr<ModbusLine> line = m_port;
+    const quint64 chunks = line->rxChunks();
     const QPointer<ModbusMaster> self(this);
-    m_transport->pollInput(); // bytes that were merely waiting for the event loop are no silence
-    return self && m_state == State::Awaiting && m_rxChunks == chunks;
+    line->transport()->pollInput(); // bytes merely waiting for the event loop are no silence
+    return self && m_state == State::Awaiting && line->rxChunks() == chunks;
 }
 
 void ModbusMaster::onGapTimer() {
-    if (m_state != State::Awaiting || !nothingNewAfterPoll() || m_assembler.lengthKnown())
+    if (m_state != State::Awaiting || !nothingNewAfterPoll() || m_port->assembler().lengthKnown())
         return;
     // A long silence after bytes that make no frame of ours: whatever it was has ended.
-    emit frameTraffic(false, m_assembler.frame(), nowMs());
+    emit frameTraffic(false, m_port->assembler().frame(), nowMs());
     finish(false, ErrorCorrupted, {});
 }
 
@@ -605,11 +630,11 @@ void ModbusMaster::onAnswerTimer() {
     if (m_state != State::Awaiting)
         return;
     const QPointer<ModbusMaster> self(this);
-    m_transport->pollInput();
+    m_port->transport()->pollInput();
     if (!self || m_state != State::Awaiting)
         return;
     // An answer under way may take its wire time, up to the transaction's cap.
-    if (!m_assembler.receivedAnything())
+    if (!m_port->assembler().receivedAnything())
         finish(false, ErrorNoAnswer, {});
 }
 
@@ -617,12 +642,13 @@ void ModbusMaster::onCapTimer() {
     if (m_state != State::Awaiting)
         return;
     const QPointer<ModbusMaster> self(this);
-    m_transport->pollInput();
+    m_port->transport()->pollInput();
     if (!self || m_state != State::Awaiting)
         return;
-    if (m_assembler.receivedAnything())
-        emit frameTraffic(false, m_assembler.frame(), nowMs());
-    finish(false, m_assembler.receivedAnything() ? ErrorCorrupted : ErrorNoAnswer, {});
+    const AnswerAssembler& assembler = m_port->assembler();
+    if (assembler.receivedAnything())
+        emit frameTraffic(false, assembler.frame(), nowMs());
+    finish(false, assembler.receivedAnything() ? ErrorCorrupted : ErrorNoAnswer, {});
 }
 
 void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
@@ -637,6 +663,10 @@ void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
         r.answer = answer;
     m_results.push_back(r);
     m_state = State::Idle;
+    // The next master waiting has its turn, and this one queues again behind it; what must go
+    // first (sendFirst) keeps the line instead.
+    if (!m_urgent)
+        m_port->release(this, true);
     const QPointer<ModbusMaster> self(this);
     pump(); // the next request may go out while this result is being handled
     if (!self)
@@ -689,9 +719,10 @@ void ModbusMaster::deliver() {
     m_delivering = false;
 }
 
-void ModbusMaster::onLost(const QString& reason) {
+void ModbusMaster::onLineLost(const QString& reason) {
     if (m_state == State::Closed)
         return;
+    m_port.reset(); // the line has closed and let go of every master
     // Everything that was waiting for the line will never be answered.
     std::deque<Job> orphans;
     if (m_state == State::Awaiting)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "answer_assembler.h"
 #include "byte_transport.h"
 #include "modbus_pdu.h"
 #include "serial_line.h"
@@ -28,6 +27,12 @@
 // function and byte count, or the exception length), however they were split up on the way: USB
 // adapters hand bytes over in bursts with pauses far longer than the protocol's 1.5 and 3.5
 // characters. Only a frame whose length cannot be known ends on a silence, a generous one.
+//
+// Several masters on one physical line (the windows of the drives on one RS-485 pair) share it
+// through a ModbusLine: their transactions take turns on the wire, the first master fixes the
+// line's settings and a master asking for others is refused (OpenLineSettingsDiffer).
+class ModbusLine;
+
 class ModbusMaster : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +44,8 @@ public:
     enum OpenResult {
         OpenOk = 0,
         OpenAlreadyOpen = 48,
+        // The line is open for other masters with other settings (see lineInUse()).
+        OpenLineSettingsDiffer = 49,
         // The other codes are those of ByteTransport::OpenFailure (2 no such device, 13 access
         // denied, 16 busy, 22 unsupported settings, 5 any other failure).
     };
@@ -47,9 +54,10 @@ public:
     ~ModbusMaster() override;
 
     // Replaces the byte transport (tests, fuzzers). Takes ownership; only while the port is
-    // closed. The default is a serial port.
+    // closed. A master with a transport of its own has a line no other master shares. The
+    // default is the shared line of the serial port (or the TCP target) the settings name.
     void setTransport(ByteTransport* transport);
-    ByteTransport* transport() const { return m_transport; }
+    ByteTransport* transport() const;
 
     // Settings, as indexes (see SerialLine); a value out of range is refused and the old one
     // kept. Line settings take effect at the next openPort(), the time-out at the next request.
@@ -83,8 +91,12 @@ public:
     // requests wait for it; a host that cannot be reached ends like a device that went away
     // (portLost) after at most the time-out.
     bool openPort();
-    // 0 after a successful open, 48 when the port was already open, another code otherwise.
+    // 0 after a successful open, 48 when the port was already open, 49 when other masters
+    // have the line open with other settings, another code otherwise.
     int openError() const { return m_openError; }
+    // After OpenLineSettingsDiffer: the device and the settings the line is open with.
+    QString lineInUseDevice() const { return m_conflictDevice; }
+    const SerialLine& lineInUse() const { return m_conflictLine; }
     bool isPortOpen() const;
     // Drops every queued request, the one on the line and every undelivered result, and stops
     // all polling; definitions and buffers stay.
@@ -135,7 +147,7 @@ public:
     bool repeatDelivered();
     bool isPolling(int handle) const;
 
-    // Requests waiting for the line, the one on it included.
+    // Requests waiting for the line (their turn on a shared one too), the one on it included.
     int pendingCount() const;
     // A request of this handle waits for the line or is on it.
     bool isPending(int handle) const;
@@ -154,6 +166,7 @@ signals:
     void frameTraffic(bool outgoing, const QByteArray& frame, qint64 msecsSinceEpoch);
 
 private:
+    friend class ModbusLine;
     struct Slot {
         quint8 slave = 1;
         ModbusPdu::Request request;
@@ -196,23 +209,29 @@ private:
     void enqueuePoll(int handle, bool fromEvent);
     void dropAll();
 
-    void onReadyRead();
+    // Called by the line: the master's turn has come, bytes came during its turn, the line
+    // went away.
+    void onLineTurn();
+    void onLineBytes(const QByteArray& bytes);
+    void onLineLost(const QString& reason);
     void onGapTimer();
     void onAnswerTimer();
     void onCapTimer();
     // Bytes that may still be waiting unannounced; false when the transaction changed meanwhile.
     bool nothingNewAfterPoll();
-    void onLost(const QString& reason);
     qint64 sinceLastRxMicros() const;
 
-    ByteTransport* m_transport = nullptr;
+    // The line while the port is open; the private one when a transport was given.
+    std::shared_ptr<ModbusLine> m_port;
+    std::shared_ptr<ModbusLine> m_privateLine;
     SerialLine m_line;
     int m_connection = 1;
     QString m_tcpHost;
     int m_tcpPort = 0;
-    quint16 m_transaction = 0;
     int m_timeoutMs = 1000;
     int m_openError = 0;
+    QString m_conflictDevice;
+    SerialLine m_conflictLine;
 
     State m_state = State::Closed;
     std::map<int, Slot> m_slots;
@@ -220,13 +239,11 @@ private:
     Job m_current;
     std::deque<Result> m_results;
     bool m_delivering = false;
-    AnswerAssembler m_assembler;
-    quint64 m_rxChunks = 0;
+    bool m_urgent = false; // a sendFirst waits for the line
     quint64 m_nextId = 0;
     quint64 m_lastSendId = 0;
     quint64 m_deliveringId = 0;
     const Result* m_delivered = nullptr;
-    qint64 m_lastRxNs = -1;
 
     QElapsedTimer m_clock;
     QTimer m_kickTimer;

@@ -21,8 +21,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-bool SchemaLink::setUp(SchemaType schemaType, int size, QString* error, const QString& simType,
-                       int simSize, const QStringList& simExtra) {
+bool SchemaLink::loadSchema(SchemaType schemaType, int size, QString* error) {
     tearDown();
     type = schemaType;
     // "Создать схему": the type's template made into a new schema of that power size.
@@ -43,16 +42,10 @@ bool SchemaLink::setUp(SchemaType schemaType, int size, QString* error, const QS
                                         : loaded.error;
         return false;
     }
+    return true;
+}
 
-    DriveSimProcess::Config config;
-    config.type = simType.isEmpty() ? SchemaTypes::shortName(type) : simType;
-    config.size = simSize > 0 ? simSize : size;
-    config.extra = simExtra;
-    sim = std::make_unique<DriveSimProcess>(config);
-    if (!sim->start(error))
-        return false;
-    sim->usePort(1);
-
+void SchemaLink::useLine(int slave) {
     ConnectionSettings s;
     s.port = 1;
     s.baudIndex = 7;
@@ -61,9 +54,31 @@ bool SchemaLink::setUp(SchemaType schemaType, int size, QString* error, const QS
     s.parity = 0;
     s.stopBits = 0;
     s.timeout = 1000; // generous: the machine may be busy with other tests
-    s.slaveAddress = 1;
+    s.slaveAddress = slave;
     s.refreshPeriod = 500;
     link->setSettings(s);
+}
+
+bool SchemaLink::setUp(SchemaType schemaType, int size, QString* error, const QString& simType,
+                       int simSize, const QStringList& simExtra) {
+    if (!loadSchema(schemaType, size, error))
+        return false;
+    DriveSimProcess::Config config;
+    config.type = simType.isEmpty() ? SchemaTypes::shortName(type) : simType;
+    config.size = simSize > 0 ? simSize : size;
+    config.extra = simExtra;
+    sim = std::make_unique<DriveSimProcess>(config);
+    if (!sim->start(error))
+        return false;
+    sim->usePort(1);
+    useLine(1);
+    return true;
+}
+
+bool SchemaLink::setUpOnLine(SchemaType schemaType, int size, int slave, QString* error) {
+    if (!loadSchema(schemaType, size, error))
+        return false;
+    useLine(slave);
     return true;
 }
 

@@ -24,6 +24,10 @@ public:
     // False with *error when the workspace refuses the schema or the simulator does not start.
     bool setUp(SchemaType type, int size, QString* error, const QString& simType = QString(),
                int simSize = 0, const QStringList& simExtra = {});
+    // The same without a simulator of its own: the link goes to the drive at address `slave`
+    // of a line that a simulator started by the test serves behind "Port 1" (several drives
+    // on one line, one SchemaLink per window).
+    bool setUpOnLine(SchemaType type, int size, int slave, QString* error);
     // Lets go of the workspace's parts and ends the simulator; setUp may then start again.
     void tearDown();
     // Changes this link's connection settings (as the dialog's "Ok" stores them).
@@ -47,6 +51,10 @@ public:
     CommissioningProcedures* procedures = nullptr;
     std::unique_ptr<DriveSimProcess> sim;
     SchemaType type = SchemaType::Unknown;
+
+private:
+    bool loadSchema(SchemaType schemaType, int size, QString* error);
+    void useLine(int slave);
 };
 
 // Processes events until the condition holds or the time is up.

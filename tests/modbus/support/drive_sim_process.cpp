@@ -31,11 +31,14 @@ bool DriveSimProcess::start(QString* error) {
         *error = QStringLiteral("no simulator at ") + executable();
         return false;
     }
-    QStringList args = {QStringLiteral("--type"),    m_config.type,
-                        QStringLiteral("--size"),    QString::number(m_config.size),
-                        QStringLiteral("--mode"),    m_config.mode,
-                        QStringLiteral("--address"), QString::number(m_config.address),
-                        QStringLiteral("--baud"),    QString::number(m_config.baud)};
+    QStringList args = {QStringLiteral("--mode"), m_config.mode, QStringLiteral("--baud"),
+                        QString::number(m_config.baud)};
+    if (m_config.drives.isEmpty())
+        args << QStringLiteral("--type") << m_config.type << QStringLiteral("--size")
+             << QString::number(m_config.size) << QStringLiteral("--address")
+             << QString::number(m_config.address);
+    else
+        args << QStringLiteral("--drives") << m_config.drives;
     if (m_config.tcpFraming < 0)
         args << QStringLiteral("--pty") << portPath();
     else
@@ -103,7 +106,7 @@ QStringList DriveSimProcess::command(const QString& text, int timeoutMs) {
 
 QString DriveSimProcess::ok(const QString& text) {
     const QStringList lines = command(text);
-    const QString last = lines.last();
+    const QString& last = lines.last();
     EXPECT_TRUE(last.startsWith(QLatin1String("ok")))
         << text.toStdString() << " -> " << last.toStdString();
     return last.mid(3);

@@ -18,6 +18,8 @@ public:
         // Served over TCP on a free port of 127.0.0.1 instead of a pseudo-terminal:
         // SerialLine::Tcp (Modbus TCP) or SerialLine::Rtu (RTU over TCP); -1: not.
         int tcpFraming = -1;
+        // Several drives on the line ("1:VIC:4,7:SIO:2") in place of type, size and address.
+        QString drives;
         QStringList extra;
     };
 
@@ -39,6 +41,10 @@ public:
     QString ok(const QString& line);
     int get(const QString& addressOrName);
     void set(const QString& addressOrName, int value);
+    // The same for the drive at a slave address of a line with several drives.
+    QString ok(int slave, const QString& line) {
+        return ok(QStringLiteral("@%1 %2").arg(slave).arg(line));
+    }
 
     // Ends the process the hard way, as a pulled adapter would end the line.
     void kill();
