@@ -722,7 +722,9 @@ void ModbusMaster::deliver() {
 void ModbusMaster::onLineLost(const QString& reason) {
     if (m_state == State::Closed)
         return;
-    m_port.reset(); // the line has closed and let go of every master
+    // The line has closed and let go of every master. It stays this master's until the loss
+    // is reported, so that a handler can still ask its transport why (a TCP connection's cause).
+    const std::shared_ptr<ModbusLine> lost = m_port;
     // Everything that was waiting for the line will never be answered.
     std::deque<Job> orphans;
     if (m_state == State::Awaiting)
@@ -742,4 +744,6 @@ void ModbusMaster::onLineLost(const QString& reason) {
     if (!self)
         return;
     emit portLost(reason);
+    if (self && m_port == lost)
+        m_port.reset();
 }
