@@ -29,11 +29,11 @@ struct Case {
 };
 
 // A line with nobody on it is a drive that never answers: the line is there, the addresses
-// are silent. Two drives on one line come with the simulator's --drives option
-// ({"two drives (1 and 7)", {"--drives", "1:VIC:4,7:SIO:2"}, 2}) once it exists.
+// are silent.
 const Case cases[] = {
     {"no drive", {"--silent"}, 0},
     {"one drive at 100", {"--address", "100"}, 1},
+    {"two drives (1 and 7)", {"--drives", "1:VIC:4,7:SIO:2"}, 2},
 };
 
 double seconds(double wireChars) {

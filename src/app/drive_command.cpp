@@ -165,16 +165,16 @@ bool fileRefused(const QString& path, DriveSession& session) {
 
 int runBackup(const Arguments& a, QTextStream& /*out*/, QTextStream& err, bool terminal) {
     const QString path = a.files.first();
-    DriveProbe::Identity identity;
-    {
-        DriveProbe probe(a.line);
-        QString error;
-        if (!probe.open(&error)) {
-            err << "torvane: " << error << Qt::endl;
-            return DriveCommand::Failure;
-        }
-        identity = probe.identify(a.line.settings.slaveAddress, IdentifyTries);
+    // The probe stays until the end: its line stays open, and the session's link joins it
+    // instead of opening the port a second time.
+    DriveProbe probe(a.line);
+    QString error;
+    if (!probe.open(&error)) {
+        err << "torvane: " << error << Qt::endl;
+        return DriveCommand::Failure;
     }
+    const DriveProbe::Identity identity =
+        probe.identify(a.line.settings.slaveAddress, IdentifyTries);
     if (!identity.answered) {
         err << QStringLiteral("torvane: ПЧ не отвечает (адрес %1).")
                    .arg(a.line.settings.slaveAddress)
@@ -191,7 +191,6 @@ int runBackup(const Arguments& a, QTextStream& /*out*/, QTextStream& err, bool t
     if (!session.openNew(identity.type, identity.powerSize) || !session.connect() ||
         !session.receiveAll())
         return DriveCommand::Failure;
-    QString error;
     if (!session.workspace().document().save(path, &error)) {
         session.report(QStringLiteral("Схема не записана в \"%1\": %2").arg(path, error));
         return DriveCommand::Failure;
