@@ -2,6 +2,7 @@
 
 #include "core/program_folder.h"
 #include "core/register_map.h"
+#include "link/drive_link.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
@@ -38,7 +39,9 @@ bool DriveProbe::open(QString* error) {
     s.applyTo(m_master.get());
     if (!m_master->openPort()) {
         // The window's own words for a port that does not open.
-        *error = QStringLiteral("Не удалось установить соединение");
+        *error = m_master->openError() == ModbusMaster::OpenLineSettingsDiffer
+                     ? DriveLink::lineInUseText(*m_master)
+                     : QStringLiteral("Не удалось установить соединение");
         return false;
     }
     return true;

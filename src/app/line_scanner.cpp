@@ -1,5 +1,6 @@
 #include "line_scanner.h"
 
+#include "link/drive_link.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
@@ -36,8 +37,11 @@ bool LineScanner::start(const ConnectionSettings& line, const Range& range) {
     connect(m_master, &ModbusMaster::portLost, this,
             [this](const QString& reason) { finish(End::PortFailed, reason); });
     if (!m_master->openPort()) {
-        // The window's own words for a port that does not open.
-        finish(End::PortFailed, QStringLiteral("Не удалось установить соединение"));
+        // The window's own words for a port that does not open, or for a line the windows on
+        // it use with other settings.
+        finish(End::PortFailed, m_master->openError() == ModbusMaster::OpenLineSettingsDiffer
+                                    ? DriveLink::lineInUseText(*m_master)
+                                    : QStringLiteral("Не удалось установить соединение"));
         return true;
     }
     m_address = range.from;

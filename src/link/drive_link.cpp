@@ -17,28 +17,6 @@
 
 namespace {
 constexpr int LampPulseMs = 100;
-
-// A window that asks a line other windows already use for other settings: the line stays as
-// they have it, and the user is told with what ("19200, 8N1, RTU").
-QString lineInUseMessage(const ModbusMaster& master) {
-    const SerialLine& line = master.lineInUse();
-    QString settings;
-    if (master.isTcp()) {
-        settings =
-            line.protocol == SerialLine::Tcp ? QStringLiteral("Modbus TCP") : QStringLiteral("RTU");
-    } else {
-        static const char parityLetters[] = {'N', 'O', 'E'};
-        settings = QStringLiteral("%1, %2%3%4, %5")
-                       .arg(line.baud())
-                       .arg(line.dataBits())
-                       .arg(QLatin1Char(parityLetters[qBound(0, line.parity, 2)]))
-                       .arg(line.stopBits())
-                       .arg(line.protocol == SerialLine::Ascii ? QStringLiteral("ASCII")
-                                                               : QStringLiteral("RTU"));
-    }
-    return QStringLiteral("Порт %1 уже используется другим окном с другими настройками (%2).")
-        .arg(master.lineInUseDevice(), settings);
-}
 constexpr int ShownRefreshPeriodMs = 500;
 
 // The seven master settings as the window's store names them.
@@ -72,6 +50,26 @@ int settingsFraming(int protocolMode) {
                                            : ConnectionSettings::RtuOverTcp;
 }
 } // namespace
+
+QString DriveLink::lineInUseText(const ModbusMaster& master) {
+    const SerialLine& line = master.lineInUse();
+    QString settings;
+    if (master.isTcp()) {
+        settings =
+            line.protocol == SerialLine::Tcp ? QStringLiteral("Modbus TCP") : QStringLiteral("RTU");
+    } else {
+        static const char parityLetters[] = {'N', 'O', 'E'};
+        settings = QStringLiteral("%1, %2%3%4, %5")
+                       .arg(line.baud())
+                       .arg(line.dataBits())
+                       .arg(QLatin1Char(parityLetters[qBound(0, line.parity, 2)]))
+                       .arg(line.stopBits())
+                       .arg(line.protocol == SerialLine::Ascii ? QStringLiteral("ASCII")
+                                                               : QStringLiteral("RTU"));
+    }
+    return QStringLiteral("Порт %1 уже используется другим окном с другими настройками (%2).")
+        .arg(master.lineInUseDevice(), settings);
+}
 
 DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaType schemaType,
                      QObject* parent)
@@ -237,7 +235,7 @@ void DriveLink::connectDrive() {
         return;
     }
     if (error == ModbusMaster::OpenLineSettingsDiffer) {
-        messages().error(lineInUseMessage(*m_master));
+        messages().error(lineInUseText(*m_master));
         return;
     }
     if (error != 0) {

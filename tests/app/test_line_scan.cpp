@@ -296,9 +296,30 @@ TEST_F(LineScanTest, OpenSchemaMakesANewSchemaThatConnectsToTheFoundDrive) {
     EXPECT_EQ(s.baudRate(), 19200);
 
     main->driveConnectAction->trigger();
-    EXPECT_TRUE(
+    ASSERT_TRUE(
         waitUntil([&] { return main->statusPanels()->text(0) == QLatin1String("ONLINE"); }, 10000))
         << recorder.texts().join('|').toStdString();
+
+    // The line is the window's now. A scan with the same settings takes turns with it, and the
+    // window stays connected; one with other settings is refused, naming what the line is set to.
+    ASSERT_TRUE(scan(*dialog, 6, 8));
+    EXPECT_EQ(dialog->list()->topLevelItemCount(), 1);
+    EXPECT_EQ(main->statusPanels()->text(0), "ONLINE");
+    onDialog<ConnectionDialog>([](ConnectionDialog& d) {
+        d.baudBox()->setCurrentText("9600");
+        d.okPressed();
+        return int(QDialog::Accepted);
+    });
+    dialog->lineButton()->click();
+    clearDialogHook();
+    ASSERT_TRUE(scan(*dialog, 6, 8));
+    const QString refused = dialog->statusLabel()->text();
+    EXPECT_TRUE(refused.startsWith("Порт ") &&
+                refused.contains("уже используется другим окном с другими настройками (19200, 8"))
+        << refused.toStdString();
+    EXPECT_EQ(dialog->list()->topLevelItemCount(), 0);
+    EXPECT_EQ(main->statusPanels()->text(0), "ONLINE");
+    EXPECT_TRUE(recorder.entries.isEmpty()) << recorder.texts().join('|').toStdString();
 }
 
 // A window made while the main window is hidden restores its stored settings only when it is
