@@ -4,7 +4,7 @@
 // line carries one transaction at a time, so the two together can come no closer than the wire's
 // limit for one; printed are each master's polls a second, their sum against that limit, and
 // how evenly the line was shared.
-#include "bench_support.h"
+#include "bench_link.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
 
@@ -25,16 +25,6 @@ const QStringList driveOptions = {"--drives", "1:VIC:4,7:SIO:2", "--mode",      
 constexpr int MonitorStart = 8448; // Zadanie
 constexpr int MonitorCount = 45;   // Zadanie .. ROUT_Reg
 constexpr int PollSeconds = 5;
-
-void setUp(ModbusMaster* master) {
-    master->setConnection(1);
-    master->setBaudRate(11); // 115200
-    master->setProtocolMode(0);
-    master->setDataBits(1);
-    master->setParity(0);
-    master->setStopBits(0);
-    master->setTimeout(1000);
-}
 
 struct Counts {
     int ok = 0;
@@ -85,8 +75,9 @@ int main(int argc, char** argv) {
 
     ModbusMaster first;
     ModbusMaster second;
-    setUp(&first);
-    setUp(&second);
+    const ConnectionSettings settings = BenchLink::port1(11); // 115200
+    settings.applyTo(&first);
+    settings.applyTo(&second);
     if (!first.openPort() || !second.openPort()) {
         std::fprintf(stderr, "open failed: %d, %d\n", first.openError(), second.openError());
         return 1;

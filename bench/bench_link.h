@@ -4,18 +4,25 @@
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
 
-// Connects a link to the simulated drive behind "Port 1" (one stop bit, 1 s time-out, the
-// other settings at their defaults) and waits up to 5 s for the identification.
 namespace BenchLink {
 
-inline bool connect(DriveLink& link, int baudIndex, int protocolMode = 0,
-                    int refreshPeriod = ConnectionSettings().refreshPeriod) {
+// The line the benchmarks' simulated drive serves: "Port 1", one stop bit, 1 s time-out, the
+// other settings at their defaults (eight data bits, no parity). applyTo() gives it a master.
+inline ConnectionSettings port1(int baudIndex, int protocolMode = 0) {
     ConnectionSettings s;
     s.port = 1;
     s.baudIndex = baudIndex;
     s.protocolMode = protocolMode;
     s.stopBits = 0;
     s.timeout = 1000;
+    return s;
+}
+
+// Connects a link to the simulated drive on that line and waits up to 5 s for the
+// identification.
+inline bool connect(DriveLink& link, int baudIndex, int protocolMode = 0,
+                    int refreshPeriod = ConnectionSettings().refreshPeriod) {
+    ConnectionSettings s = port1(baudIndex, protocolMode);
     s.refreshPeriod = refreshPeriod;
     link.setSettings(s);
     link.connectDrive();

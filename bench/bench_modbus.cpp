@@ -5,7 +5,7 @@
 // 45-register monitor block comes to the wire's limit. Then the same read over Modbus TCP on
 // loopback: the time from request to result beyond a bare socket's round trip to the same
 // simulator, ours beside libmodbus.
-#include "bench_support.h"
+#include "bench_link.h"
 #include "link/modbus/modbus_master.h"
 #include "link/modbus/serial_line.h"
 
@@ -287,13 +287,7 @@ int main(int argc, char** argv) {
     qputenv("TORVANE_PORT1", port.toLocal8Bit());
 
     ModbusMaster master;
-    master.setConnection(1);
-    master.setBaudRate(11); // 115200
-    master.setProtocolMode(0);
-    master.setDataBits(1);
-    master.setParity(0);
-    master.setStopBits(0);
-    master.setTimeout(1000);
+    BenchLink::port1(11).applyTo(&master); // 115200
     if (!master.openPort()) {
         std::fprintf(stderr, "open failed: %d\n", master.openError());
         return 1;

@@ -3,7 +3,7 @@
 // costs the request on the wire and the time-out, so the scan is set against
 // 247 x (request wire time + time-out); the answers of the drives found add their own wire time.
 #include "app/line_scanner.h"
-#include "bench_support.h"
+#include "bench_link.h"
 #include "link/modbus/port_map.h"
 
 #include <QCoreApplication>
@@ -59,13 +59,7 @@ int main(int argc, char** argv) {
                                                                 "--emulate-baud"}))
             return 1;
         for (const int timeoutMs : TimeoutsMs) {
-            ConnectionSettings line;
-            line.port = 1;
-            line.baudIndex = 11;
-            line.protocolMode = 0;
-            line.dataBits = 1;
-            line.parity = 0;
-            line.stopBits = 0;
+            const ConnectionSettings line = BenchLink::port1(11); // 115200
             LineScanner::Range range;
             range.from = 1;
             range.to = 247;

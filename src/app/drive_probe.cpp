@@ -38,10 +38,8 @@ bool DriveProbe::open(QString* error) {
     m_master = std::make_unique<ModbusMaster>();
     s.applyTo(m_master.get());
     if (!m_master->openPort()) {
-        // The window's own words for a port that does not open.
-        *error = m_master->openError() == ModbusMaster::OpenLineSettingsDiffer
-                     ? DriveLink::lineInUseText(*m_master)
-                     : QStringLiteral("Не удалось установить соединение");
+        // The window's own words.
+        *error = DriveLink::openFailureText(*m_master);
         return false;
     }
     return true;

@@ -37,11 +37,8 @@ bool LineScanner::start(const ConnectionSettings& line, const Range& range) {
     connect(m_master, &ModbusMaster::portLost, this,
             [this](const QString& reason) { finish(End::PortFailed, reason); });
     if (!m_master->openPort()) {
-        // The window's own words for a port that does not open, or for a line the windows on
-        // it use with other settings.
-        finish(End::PortFailed, m_master->openError() == ModbusMaster::OpenLineSettingsDiffer
-                                    ? DriveLink::lineInUseText(*m_master)
-                                    : QStringLiteral("Не удалось установить соединение"));
+        // The window's own words.
+        finish(End::PortFailed, DriveLink::openFailureText(*m_master));
         return true;
     }
     m_address = range.from;

@@ -49,9 +49,10 @@ int settingsFraming(int protocolMode) {
     return protocolMode == SerialLine::Tcp ? ConnectionSettings::ModbusTcp
                                            : ConnectionSettings::RtuOverTcp;
 }
-} // namespace
 
-QString DriveLink::lineInUseText(const ModbusMaster& master) {
+// A line the windows on it use with other settings: it stays as they have it, and the user is
+// told with what ("19200, 8N1, RTU").
+QString lineInUseText(const ModbusMaster& master) {
     const SerialLine& line = master.lineInUse();
     QString settings;
     if (master.isTcp()) {
@@ -69,6 +70,18 @@ QString DriveLink::lineInUseText(const ModbusMaster& master) {
     }
     return QStringLiteral("Порт %1 уже используется другим окном с другими настройками (%2).")
         .arg(master.lineInUseDevice(), settings);
+}
+} // namespace
+
+QString DriveLink::openFailureText(const ModbusMaster& master) {
+    switch (master.openError()) {
+    case ModbusMaster::OpenAlreadyOpen:
+        return QStringLiteral("Соединение уже установлено");
+    case ModbusMaster::OpenLineSettingsDiffer:
+        return lineInUseText(master);
+    default:
+        return QStringLiteral("Не удалось установить соединение");
+    }
 }
 
 DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaType schemaType,
@@ -229,17 +242,8 @@ void DriveLink::connectDrive() {
     s.applyTo(m_master);
     m_master->openPort();
 
-    const int error = m_master->openError();
-    if (error == ModbusMaster::OpenAlreadyOpen) {
-        messages().error(QStringLiteral("Соединение уже установлено"));
-        return;
-    }
-    if (error == ModbusMaster::OpenLineSettingsDiffer) {
-        messages().error(lineInUseText(*m_master));
-        return;
-    }
-    if (error != 0) {
-        messages().error(QStringLiteral("Не удалось установить соединение"));
+    if (m_master->openError() != ModbusMaster::OpenOk) {
+        messages().error(openFailureText(*m_master));
         return;
     }
     // This link keeps talking to the drive it connected to until Disconnect.

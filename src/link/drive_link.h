@@ -56,9 +56,10 @@ public:
     // is 500 ms.
     void loadSettingsFromMaster();
 
-    // What a master refused a line because other windows use it with other settings tells the
-    // user: the line stays as they have it ("Порт … уже используется … (19200, 8N1, RTU).").
-    static QString lineInUseText(const ModbusMaster& master);
+    // What the user is told when the master's port did not open: the port already open, a line
+    // the windows on it use with other settings ("Порт … уже используется … (19200, 8N1, RTU)."),
+    // or any other failure.
+    static QString openFailureText(const ModbusMaster& master);
 
     // "Соединиться с ПЧ" and "Разъединиться с ПЧ".
     void connectDrive();

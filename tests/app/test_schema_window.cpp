@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
+#include "support/window_steps.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -193,15 +194,7 @@ TEST_F(SchemaWindowTest, SavingStampsTheModifyDateAndTakesThePath) {
 // Everything a window does with a drive on a serial line, with the drive behind a gateway:
 // the line chosen in the connection dialog, receive all, an edit sent by transmit all,
 // monitoring and disconnect, in either framing a gateway may need.
-class SchemaWindowOverTcp : public AppTest, public ::testing::WithParamInterface<int> {
-protected:
-    void waitForTransfer(SchemaWindow* form, QAction* action) {
-        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
-        QSignalSpy finished(form->transfer(), &SectionTransfer::finished);
-        action->trigger();
-        EXPECT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the transfer did not end";
-    }
-};
+class SchemaWindowOverTcp : public AppTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
     folder.useDeliveredSysFiles();
@@ -244,24 +237,17 @@ TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
     const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");
     ASSERT_NE(kp, nullptr);
     drive.set("RS_Kp1", 123);
-    waitForTransfer(form, form->receiveAllAction);
+    runTransfer(form, form->receiveAllAction);
     EXPECT_EQ(qRound(form->document().number("RS_Kp1") / kp->scale), 123);
 
     ASSERT_TRUE(form->editor()->commitValue(TreeKind::Main, "RS_Kp1", CommitFrom::User, "7.5"));
     const int edited = qRound(form->document().number("RS_Kp1") / kp->scale);
     ASSERT_NE(edited, 123);
     EXPECT_EQ(drive.get("RS_Kp1"), 123) << "deferred, the edit went out by itself";
-    waitForTransfer(form, form->transmitAllAction);
+    runTransfer(form, form->transmitAllAction);
     EXPECT_EQ(drive.get("RS_Kp1"), edited);
 
-    form->setCurrentPage(SchemaWindow::ModesPage);
-    Monitoring* monitoring = form->liveMonitors()->monitoring();
-    QSignalSpy decoded(monitoring, &Monitoring::decoded);
-    form->toggleMonitoringAction->trigger();
-    EXPECT_TRUE(monitoring->isRunning());
-    EXPECT_TRUE(waitUntil([&] { return decoded.count() >= 3; }, 10000));
-    form->toggleMonitoringAction->trigger();
-    EXPECT_FALSE(monitoring->isRunning());
+    monitorBriefly(form);
 
     form->disconnectAction->trigger();
     EXPECT_EQ(main->statusPanels()->text(0), "OFFLINE");

@@ -36,6 +36,7 @@
 #include "support/drive_sim_process.h"
 #include "support/frame_audit.h"
 #include "support/schema_link.h"
+#include "support/window_steps.h"
 #include "support/write_check.h"
 
 #include <QAction>
@@ -347,11 +348,7 @@ public:
         EXPECT_EQ(shown, 1) << "the dialog did not open";
     }
 
-    void waitForTransfer(QAction* action) {
-        QSignalSpy finished(form->transfer(), &SectionTransfer::finished);
-        action->trigger();
-        EXPECT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the transfer did not end";
-    }
+    void waitForTransfer(QAction* action) { runTransfer(form, action); }
 
     void clickSwitch(TwoPositionSwitch* sw) {
         form->setCurrentPage(SchemaWindow::ModesPage);
@@ -410,16 +407,7 @@ public:
         main->compatibilityModeAction->trigger();
         EXPECT_FALSE(ProcessFlags::compatibility());
     }
-    void monitor() {
-        form->setCurrentPage(SchemaWindow::ModesPage);
-        Monitoring* monitoring = form->liveMonitors()->monitoring();
-        QSignalSpy decoded(monitoring, &Monitoring::decoded);
-        form->toggleMonitoringAction->trigger();
-        EXPECT_TRUE(monitoring->isRunning());
-        EXPECT_TRUE(waitUntil([&] { return decoded.count() >= 3; }, 10000));
-        form->toggleMonitoringAction->trigger();
-        EXPECT_FALSE(monitoring->isRunning());
-    }
+    void monitor() { monitorBriefly(form); }
     void openAndCloseOscilloscope() {
         main->openOscilloscopeAction->trigger();
         QPointer<OscilloscopeWindow> scope = main->oscilloscope();

@@ -63,8 +63,21 @@ protected:
             ++marked;
         }
     }
-    bool waitIdle(SchemaLink& w) {
-        return waitUntil([&] { return w.link->master()->pendingCount() == 0; }, 5000);
+    // Both windows connected, refreshing every 100 ms with that time-out, their monitoring's
+    // decoded cycles counted into decodes (VIC first) while scope lives.
+    void connectBothCounting(int (&decodes)[2], const QObject& scope, int timeoutMs) {
+        int i = 0;
+        for (SchemaLink* w : {&vic, &sio}) {
+            w->changeSettings([timeoutMs](ConnectionSettings& s) {
+                s.refreshPeriod = 100;
+                s.timeout = timeoutMs;
+            });
+            w->live->setPages([] { return true; }, [] { return false; });
+            QObject::connect(w->live->monitoring(), &Monitoring::decoded, &scope,
+                             [&decodes, i] { ++decodes[i]; });
+            ASSERT_TRUE(w->connectAndWait()) << messages.texts().join(" | ").toStdString();
+            ++i;
+        }
     }
 
     MessageRecorder messages;
@@ -109,15 +122,7 @@ TEST_F(SharedLineTest, ReceiveAllInBothWindowsAtOnceGivesWhatEachGetsAlone) {
 TEST_F(SharedLineTest, MonitoringBothDrivesAtOnceAndEachTrafficLogShowsItsOwnFrames) {
     int decodes[2] = {0, 0};
     const QObject scope; // the counting ends with the test's body
-    int i = 0;
-    for (SchemaLink* w : {&vic, &sio}) {
-        w->changeSettings([](ConnectionSettings& s) { s.refreshPeriod = 100; });
-        w->live->setPages([] { return true; }, [] { return false; });
-        QObject::connect(w->live->monitoring(), &Monitoring::decoded, &scope,
-                         [&decodes, i] { ++decodes[i]; });
-        ASSERT_TRUE(w->connectAndWait()) << messages.texts().join(" | ").toStdString();
-        ++i;
-    }
+    ASSERT_NO_FATAL_FAILURE(connectBothCounting(decodes, scope, 1000));
     sim->ok(1, QStringLiteral("hold Udc 1234"));
     sim->ok(7, QStringLiteral("hold Udc 4321"));
     vic.live->monitoring()->start();
@@ -128,7 +133,7 @@ TEST_F(SharedLineTest, MonitoringBothDrivesAtOnceAndEachTrafficLogShowsItsOwnFra
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 
     // Each window's log holds its own transactions: requests to its drive, answers from it.
-    i = 0;
+    int i = 0;
     for (SchemaLink* w : {&vic, &sio}) {
         const int slave = i++ == 0 ? 1 : 7;
         const QVector<TrafficEntry> entries = w->link->traffic()->entries();
@@ -148,19 +153,9 @@ TEST_F(SharedLineTest, MonitoringBothDrivesAtOnceAndEachTrafficLogShowsItsOwnFra
 TEST_F(SharedLineTest, ASilentDriveDropsOnlyItsOwnWindow) {
     int decodes[2] = {0, 0};
     const QObject scope; // the counting ends with the test's body
-    int i = 0;
-    for (SchemaLink* w : {&vic, &sio}) {
-        w->changeSettings([](ConnectionSettings& s) {
-            s.refreshPeriod = 100;
-            s.timeout = 300;
-        });
-        w->live->setPages([] { return true; }, [] { return false; });
-        QObject::connect(w->live->monitoring(), &Monitoring::decoded, &scope,
-                         [&decodes, i] { ++decodes[i]; });
-        ASSERT_TRUE(w->connectAndWait()) << messages.texts().join(" | ").toStdString();
-        w->live->monitoring()->start();
-        ++i;
-    }
+    ASSERT_NO_FATAL_FAILURE(connectBothCounting(decodes, scope, 300));
+    vic.live->monitoring()->start();
+    sio.live->monitoring()->start();
     ASSERT_TRUE(waitUntil([&] { return decodes[0] >= 2 && decodes[1] >= 2; }, 10000));
 
     sim->ok(7, QStringLiteral("fault silent"));

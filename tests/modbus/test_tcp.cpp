@@ -127,6 +127,15 @@ private:
     int m_connections = 0;
 };
 
+// A master on a TCP line to 127.0.0.1:port in that framing, reading three registers from 100
+// under handle 1.
+bool aimAt(ModbusMaster& master, int framing, int port, int timeoutMs) {
+    master.setProtocolMode(framing);
+    master.setTimeout(timeoutMs);
+    return master.setTcpConnection(QStringLiteral("127.0.0.1"), port) &&
+           master.defineRegisterRead(1, Slave, 100, 3, 0);
+}
+
 class MasterOverTcp : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -134,10 +143,7 @@ protected:
         ASSERT_TRUE(peer->listen());
         master = std::make_unique<ModbusMaster>();
         recorder = new ResultRecorder(master.get());
-        master->setProtocolMode(GetParam());
-        master->setTimeout(300);
-        ASSERT_TRUE(master->setTcpConnection(QStringLiteral("127.0.0.1"), peer->port()));
-        ASSERT_TRUE(master->defineRegisterRead(1, Slave, 100, 3, 0));
+        ASSERT_TRUE(aimAt(*master, GetParam(), peer->port(), 300));
         ASSERT_TRUE(master->defineRegisterWrite(2, Slave, 7, 0));
     }
     void open() { ASSERT_TRUE(master->openPort()) << master->openError(); }
@@ -264,10 +270,7 @@ TEST(MasterOverModbusTcp, AnswersOfOtherTransactionsAreDroppedAndAWrongUnitIsCor
     ASSERT_TRUE(peer.listen());
     ModbusMaster master;
     ResultRecorder recorder(&master);
-    master.setProtocolMode(SerialLine::Tcp);
-    master.setTimeout(300);
-    ASSERT_TRUE(master.setTcpConnection(QStringLiteral("127.0.0.1"), peer.port()));
-    ASSERT_TRUE(master.defineRegisterRead(1, Slave, 100, 3, 0));
+    ASSERT_TRUE(aimAt(master, SerialLine::Tcp, peer.port(), 300));
     ASSERT_TRUE(master.openPort());
 
     struct Case {
@@ -313,10 +316,7 @@ TEST(MasterOverModbusTcp, AnswerThatComesAfterItsTimeOutDoesNotAnswerTheNextRequ
     ASSERT_TRUE(peer.listen());
     ModbusMaster master;
     ResultRecorder recorder(&master);
-    master.setProtocolMode(SerialLine::Tcp);
-    master.setTimeout(100);
-    ASSERT_TRUE(master.setTcpConnection(QStringLiteral("127.0.0.1"), peer.port()));
-    ASSERT_TRUE(master.defineRegisterRead(1, Slave, 100, 3, 0));
+    ASSERT_TRUE(aimAt(master, SerialLine::Tcp, peer.port(), 100));
     ASSERT_TRUE(master.defineRegisterRead(3, Slave, 200, 3, 0));
     ASSERT_TRUE(master.openPort());
     // The first answer comes late and in two parts: its head before the next request is sent,
@@ -357,10 +357,7 @@ TEST(MasterOverModbusTcp, HostThatNeverAcceptsEndsInTheTimeOut) {
 
     ModbusMaster master;
     ResultRecorder recorder(&master);
-    master.setProtocolMode(SerialLine::Tcp);
-    master.setTimeout(300);
-    ASSERT_TRUE(master.setTcpConnection(QStringLiteral("127.0.0.1"), port));
-    ASSERT_TRUE(master.defineRegisterRead(1, Slave, 100, 3, 0));
+    ASSERT_TRUE(aimAt(master, SerialLine::Tcp, port, 300));
     QSignalSpy lost(&master, &ModbusMaster::portLost);
     ASSERT_TRUE(master.openPort());
     ASSERT_TRUE(master.sendOnce(1));
