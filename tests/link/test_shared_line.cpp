@@ -161,7 +161,13 @@ TEST_F(SharedLineTest, ASilentDriveDropsOnlyItsOwnWindow) {
     sim->ok(7, QStringLiteral("fault silent"));
     const QString before = sim->ok(1, QStringLiteral("stats"));
     ASSERT_TRUE(waitUntil([&] { return sio.link->stateText() == "OFFLINE"; }, 30000));
-    EXPECT_EQ(messages.texts(), QStringList{"Не удалось установить связь с устройством!"});
+    // One message; its words depend on what was on the line when the drive fell silent: a
+    // monitoring cycle or the status line's read.
+    const QStringList noAnswer{"Не удалось установить связь с устройством!",
+                               "Связь с устройством отсутствует (таймаут)!"};
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(noAnswer.contains(messages.texts().first()))
+        << messages.texts().first().toStdString();
     EXPECT_FALSE(sio.link->master()->isPortOpen());
     // The other drive was served all along, and still is.
     EXPECT_NE(sim->ok(1, QStringLiteral("stats")), before);

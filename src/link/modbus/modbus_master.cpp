@@ -29,10 +29,14 @@ qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// A sleep overshoots by the scheduler's slack (some 50 us on Linux), as much as a quarter of
-// the 3.5-character silence at 115200 baud: sleep for all but the last stretch, then watch the
-// clock. The spin is bounded by SpinNs, a few per cent of a core while polling flat out.
-constexpr qint64 SpinNs = 80000;
+// A sleep overshoots by the scheduler's slack (some 50 us on Linux, 100 us and more in a
+// virtual machine), a good part of the 3.5-character silence at 115200 baud: sleep for all but
+// the last stretch, then watch the clock. The spin is bounded by SpinNs, a few per cent of a
+// core while polling flat out.
+constexpr qint64 SpinNs = 150000;
+
+// Silences shorter than this are waited without a timer (see pump).
+constexpr qint64 TimerTurnaroundMicros = 2000;
 
 void waitUntilNs(const QElapsedTimer& clock, qint64 dueNs) {
     const qint64 sleepNs = dueNs - clock.nsecsElapsed() - SpinNs;
@@ -62,8 +66,8 @@ ModbusMaster::ModbusMaster(QObject* parent) : QObject(parent) {
         t->setSingleShot(true);
         t->setTimerType(Qt::PreciseTimer);
     }
-    connect(&m_kickTimer, &QTimer::timeout, this, &ModbusMaster::pump);
-    connect(&m_turnaroundTimer, &QTimer::timeout, this, &ModbusMaster::pump);
+    connect(&m_kickTimer, &QTimer::timeout, this, &ModbusMaster::pumpFromLoop);
+    connect(&m_turnaroundTimer, &QTimer::timeout, this, &ModbusMaster::pumpFromLoop);
     connect(&m_answerTimer, &QTimer::timeout, this, &ModbusMaster::onAnswerTimer);
     connect(&m_gapTimer, &QTimer::timeout, this, &ModbusMaster::onGapTimer);
     connect(&m_capTimer, &QTimer::timeout, this, &ModbusMaster::onCapTimer);
@@ -492,6 +496,14 @@ void ModbusMaster::onLineTurn() {
 }
 
 void ModbusMaster::pump() {
+    pumpLine(false);
+}
+
+void ModbusMaster::pumpFromLoop() {
+    pumpLine(true);
+}
+
+void ModbusMaster::pumpLine(bool fromLoop) {
     if (m_state == State::Turnaround)
         m_state = State::Idle;
     if (m_state != State::Idle)
@@ -510,13 +522,17 @@ void ModbusMaster::pump() {
             if (m_turnaroundStartMs < 0)
                 m_turnaroundStartMs = m_clock.elapsed();
             if (m_clock.elapsed() - m_turnaroundStartMs < m_timeoutMs) {
-                // Whole milliseconds through a timer; the last fraction (a timer cannot do
-                // less than a millisecond) is waited here on the clock that timed the last
-                // byte, so that at high rates every frame is not held up by most of a
-                // millisecond more than the line needs.
-                if (left >= 1000) {
+                // A long silence through a timer, in whole milliseconds; the rest, and the
+                // whole of a short one (above 19200 baud it is 1.75 ms), is waited here on the
+                // clock that timed the last byte. A timer wakes late, and a timer followed by
+                // a wait for the fraction it cannot do wakes late twice: at high rates that
+                // would hold up every frame by a good part of a millisecond. Only from the
+                // event loop, though: a result being handled, or another master's, may still
+                // put a request ahead (a repeat, Stop's safe state), so from there even a short
+                // silence waits for the next turn of the loop.
+                if (left >= TimerTurnaroundMicros || !fromLoop) {
                     m_state = State::Turnaround;
-                    m_turnaroundTimer.start(int(left / 1000));
+                    m_turnaroundTimer.start(left >= TimerTurnaroundMicros ? int(left / 1000) : 0);
                     return;
                 }
                 waitUntilNs(m_port->clock(), m_port->lastRxNs() + m_line.t35Micros() * 1000);

@@ -200,7 +200,11 @@ private:
     Job snapshot(int handle, const Slot& s, bool poll) const;
 
     void kick();
+    // Starts the next request when the line allows; pumpFromLoop is called by the event loop
+    // (a timer) with nothing else under way, and may wait out a short silence in place.
     void pump();
+    void pumpFromLoop();
+    void pumpLine(bool fromLoop);
     void startTransaction();
     void finish(bool ok, int error, const ModbusPdu::Answer& answer);
     void finishFromAssembler();

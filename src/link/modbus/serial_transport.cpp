@@ -87,8 +87,8 @@ QByteArray SerialTransport::readAll() {
 void SerialTransport::discardInput() {
     if (!m_port->isOpen())
         return;
+    // Both the port's buffer and the device's: nothing is left to read.
     m_port->clear(QSerialPort::Input);
-    m_port->readAll();
 }
 
 void SerialTransport::pollInput() {
