@@ -28,6 +28,12 @@ const Speed speeds[] = {{300, B300},     {600, B600},      {1200, B1200},   {240
                         {4800, B4800},   {9600, B9600},    {19200, B19200}, {38400, B38400},
                         {57600, B57600}, {115200, B115200}};
 
+// A timer wakes up to a few hundred microseconds late, on a loaded machine more: an answer timed
+// to the wire (--emulate-baud) would come late by as much on every transaction, and the master
+// would be measured against the simulator's lateness. The timer is set this much early and the
+// rest is waited on the clock, never past the time the answer is due.
+constexpr qint64 WakeEarlyNs = 300000;
+
 } // namespace
 
 LineEndpoint::LineEndpoint(QObject* parent) : QObject(parent) {}
@@ -186,7 +192,8 @@ void LineEndpoint::sendAt(qint64 dueNs, const QByteArray& bytes) {
 void LineEndpoint::armTimer() {
     itimerspec timer{};
     if (!m_outgoing.empty()) {
-        const qint64 due = std::max<qint64>(m_outgoing.begin()->first, 1);
+        // The timer wakes a little early; onTimer waits out the rest on the clock.
+        const qint64 due = std::max<qint64>(m_outgoing.begin()->first - WakeEarlyNs, 1);
         timer.it_value.tv_sec = time_t(due / 1000000000);
         timer.it_value.tv_nsec = long(due % 1000000000);
     }
@@ -197,7 +204,12 @@ void LineEndpoint::onTimer() {
     quint64 expirations = 0;
     while (::read(m_timerFd, &expirations, sizeof expirations) > 0) {
     }
-    const qint64 now = nowNs();
+    qint64 now = nowNs();
+    if (!m_outgoing.empty() && m_outgoing.begin()->first > now &&
+        m_outgoing.begin()->first - now <= WakeEarlyNs) {
+        while (now < m_outgoing.begin()->first)
+            now = nowNs();
+    }
     while (!m_outgoing.empty() && m_outgoing.begin()->first <= now) {
         writeAll(m_outgoing.begin()->second);
         m_outgoing.erase(m_outgoing.begin());
