@@ -166,7 +166,8 @@ bool fileRefused(const QString& path, DriveSession& session) {
 int runBackup(const Arguments& a, QTextStream& /*out*/, QTextStream& err, bool terminal) {
     const QString path = a.files.first();
     // The probe stays until the end: its line stays open, and the session's link joins it
-    // instead of opening the port a second time.
+    // instead of opening the port a second time. The session takes the probe's register map
+    // and its identification rather than reading either again.
     DriveProbe probe(a.line);
     QString error;
     if (!probe.open(&error)) {
@@ -188,8 +189,8 @@ int runBackup(const Arguments& a, QTextStream& /*out*/, QTextStream& err, bool t
         return DriveCommand::Failure;
     }
     DriveSession session(a.line, err, terminal);
-    if (!session.openNew(identity.type, identity.powerSize) || !session.connect() ||
-        !session.receiveAll())
+    if (!session.openNew(identity.type, identity.powerSize, &probe.registerMap()) ||
+        !session.connect(identity.text) || !session.receiveAll())
         return DriveCommand::Failure;
     if (!session.workspace().document().save(path, &error)) {
         session.report(QStringLiteral("Схема не записана в \"%1\": %2").arg(path, error));

@@ -19,9 +19,13 @@ DriveProbe::~DriveProbe() {
 
 int DriveProbe::identificationRegister(QString* error) {
     RegisterMap map;
+    return identificationRegister(&map, error);
+}
+
+int DriveProbe::identificationRegister(RegisterMap* map, QString* error) {
     const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
     const RegisterRow* row =
-        map.load(mapPath) ? map.findRow(QStringLiteral("SoftRelease1")) : nullptr;
+        map->load(mapPath) ? map->findRow(QStringLiteral("SoftRelease1")) : nullptr;
     if (!row) {
         *error = Identification::noReleaseMessage();
         return -1;
@@ -30,7 +34,7 @@ int DriveProbe::identificationRegister(QString* error) {
 }
 
 bool DriveProbe::open(QString* error) {
-    m_address = identificationRegister(error);
+    m_address = identificationRegister(&m_map, error);
     if (m_address < 0)
         return false;
     m_line.applyDevice();

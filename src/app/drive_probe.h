@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/line_options.h"
+#include "core/register_map.h"
 #include "core/schema_types.h"
 
 #include <QString>
@@ -30,17 +31,21 @@ public:
     bool open(QString* error);
     // Asks the address, up to `tries` times, each within the line's time-out.
     Identity identify(int address, int tries);
+    // The program's register map, as open() read it.
+    const RegisterMap& registerMap() const { return m_map; }
 
     // The type, size and firmware an identification text names.
     static Identity parse(const QString& text);
-    // Where the identification starts ("SoftRelease1" of the delivered register map); -1 with
-    // *error when the map cannot say.
+    // Where the identification starts ("SoftRelease1" of the delivered register map, or of
+    // `map` after reading it there); -1 with *error when the map cannot say.
     static int identificationRegister(QString* error);
+    static int identificationRegister(RegisterMap* map, QString* error);
     // Why no template fits the identification; empty when one does.
     static QString unknownReason(const Identity& identity);
 
 private:
     LineOptions m_line;
     std::unique_ptr<ModbusMaster> m_master;
+    RegisterMap m_map;
     int m_address = -1; // of SoftRelease1
 };

@@ -62,8 +62,9 @@ bool DriveSession::openFile(const QString& path) {
     return load(request);
 }
 
-bool DriveSession::openNew(SchemaType type, int powerSize) {
+bool DriveSession::openNew(SchemaType type, int powerSize, const RegisterMap* registerMap) {
     SchemaWorkspace::LoadRequest request;
+    request.registerMap = registerMap;
     request.path = ProgramFolder::sysFile(SchemaTypes::templateFile(type));
     request.newSchema = true;
     request.newPowerSize = powerSize;
@@ -86,9 +87,12 @@ bool DriveSession::waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-bool DriveSession::connect() {
+bool DriveSession::connect(const QString& identification) {
     DriveLink* link = m_workspace.link();
-    link->connectDrive();
+    if (identification.isEmpty())
+        link->connectDrive();
+    else
+        link->connectIdentified(identification);
     if (waitFor([link] { return link->isOnline(); }))
         return true;
     if (m_messages->errorCount() == 0)

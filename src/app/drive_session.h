@@ -24,12 +24,15 @@ public:
     DriveSession& operator=(const DriveSession&) = delete;
 
     // A schema file as "Открыть" opens it, or the type's template as "Создать схему" makes a
-    // new schema of the power size.
+    // new schema of the power size; with the program's register map when it has been read
+    // already.
     bool openFile(const QString& path);
-    bool openNew(SchemaType type, int powerSize);
+    bool openNew(SchemaType type, int powerSize, const RegisterMap* registerMap = nullptr);
 
     // "Соединиться с ПЧ": true once the drive is identified as the schema's type and size.
-    bool connect();
+    // Given the identification the drive gave a moment ago on the same open line, it is
+    // judged from that instead of being read again.
+    bool connect(const QString& identification = QString());
     // "Параметры ПЧ в схему", into the schema.
     bool receiveAll();
     // What "Сравнить с ПЧ" reads, into a copy of the schema; null unless complete.

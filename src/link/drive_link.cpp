@@ -232,19 +232,19 @@ void DriveLink::blinkRx() {
     emit lampsChanged();
 }
 
-void DriveLink::connectDrive() {
+bool DriveLink::beginConnect() {
     const ConnectionSettings& s = m_settings;
     // Without a host the master would stay on its serial port.
     if (s.line == ConnectionSettings::Tcp && !ConnectionSettings::isUsableHost(s.tcpHost)) {
         messages().error(QStringLiteral("Не удалось установить соединение"));
-        return;
+        return false;
     }
     s.applyTo(m_master);
     m_master->openPort();
 
     if (m_master->openError() != ModbusMaster::OpenOk) {
         messages().error(openFailureText(*m_master));
-        return;
+        return false;
     }
     // This link keeps talking to the drive it connected to until Disconnect.
     m_engine->setSlave(s.slaveAddress);
@@ -253,6 +253,28 @@ void DriveLink::connectDrive() {
     blinkTx();
     m_engine->resetErrorCount();
     setState(State::Connecting);
+    return true;
+}
+
+void DriveLink::connectDrive() {
+    if (beginConnect())
+        identifyWhenUp();
+}
+
+void DriveLink::connectIdentified(const QString& identification) {
+    if (!beginConnect())
+        return;
+    const auto* tcp =
+        m_master->isTcp() ? qobject_cast<const TcpTransport*>(m_master->transport()) : nullptr;
+    // Nothing to go by, or the connection it came over is gone: the drive is asked as usual.
+    if (identification.isEmpty() || (tcp && !tcp->isConnected())) {
+        identifyWhenUp();
+        return;
+    }
+    admit(identification);
+}
+
+void DriveLink::identifyWhenUp() {
     // A TCP connection is made in the background: the drive is asked who it is once it is up,
     // so that a host that cannot be reached ends in one message naming it and the cause.
     auto* tcp = m_master->isTcp() ? qobject_cast<TcpTransport*>(m_master->transport()) : nullptr;
@@ -297,10 +319,12 @@ void DriveLink::identificationResult(int request) {
     QVector<int> registers;
     for (int i = 0; i < Identification::RegisterCount; ++i)
         registers << m_master->registerBuffer(request, i);
-    const QString text = Identification::text(registers);
-    m_doc->setValue(QStringLiteral("HardRelease"), text);
+    admit(Identification::text(registers));
+}
 
-    switch (Identification::check(text, m_engine->schemaType(), m_doc->powerSize())) {
+void DriveLink::admit(const QString& identification) {
+    m_doc->setValue(QStringLiteral("HardRelease"), identification);
+    switch (Identification::check(identification, m_engine->schemaType(), m_doc->powerSize())) {
     case Identification::Result::WrongType:
         disconnectDrive();
         messages().error(Identification::wrongTypeMessage());

@@ -64,6 +64,10 @@ public:
     // "Соединиться с ПЧ" and "Разъединиться с ПЧ".
     void connectDrive();
     void disconnectDrive();
+    // Connect for a drive whose identification was read a moment ago on the line this link
+    // joins, at the same address (a command that chose the schema by it): the drive is
+    // admitted or refused from that text, as from its answer, without being asked again.
+    void connectIdentified(const QString& identification);
 
     // DriveSeam
     bool isOnline() const override { return m_state == State::Online; }
@@ -101,6 +105,12 @@ private:
     void lineConnected();
     QString tcpFailureText(const QString& reason) const;
     void identificationResult(int request);
+    // Admits the drive that identified itself so, or refuses it (Offline, with the message).
+    void admit(const QString& identification);
+    // Opens the line and enters Connecting; false, reported, when it failed.
+    bool beginConnect();
+    // Asks the drive who it is once the line is up (a TCP connection is made in the background).
+    void identifyWhenUp();
 
     const RegisterMap* m_map;
     SchemaDocument* m_doc;

@@ -78,7 +78,9 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     // with broken rows is another matter: transfers would put values onto other parameters'
     // registers, so the schema does not open with it.
     const QString mapPath = ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"));
-    if (!loadRegisterMap(mapPath, QStringLiteral("Не найден системный файл  ") + mapPath)) {
+    if (request.registerMap && request.registerMap->isLoaded()) {
+        m_registerMap = *request.registerMap;
+    } else if (!loadRegisterMap(mapPath, QStringLiteral("Не найден системный файл  ") + mapPath)) {
         ok = false;
         result.error = mapPath;
     }

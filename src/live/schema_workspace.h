@@ -37,6 +37,9 @@ public:
         // Monitoring, the cyclogram and the procedures need a GUI application (their
         // actions); a command without a window goes without them.
         bool liveOperations = true;
+        // The program's register map when it has been read already (not owned; copied);
+        // none, or one that did not load: it is read here.
+        const RegisterMap* registerMap = nullptr;
     };
     struct LoadResult {
         bool documentLoaded = false; // the file itself was read

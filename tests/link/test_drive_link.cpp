@@ -3,6 +3,7 @@
 #include "link/connection_settings.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/traffic_log.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
 #include "support/changed_map_folder.h"
@@ -111,6 +112,44 @@ TEST_F(DriveLinkTest, WrongTypeAndWrongSizeAreRefused) {
         EXPECT_EQ(link.link->stateText(), "OFFLINE");
         EXPECT_EQ(messages.texts(), QStringList{c.message});
         EXPECT_FALSE(link.link->master()->isPortOpen());
+    }
+}
+
+// A command that identified the drive itself hands the text over: the link judges it as it
+// judges an answer, and never asks the drive again.
+TEST_F(DriveLinkTest, AnIdentificationAlreadyReadIsJudgedWithoutAskingAgain) {
+    struct Case {
+        QString identification;
+        bool online;
+        QString message;
+    };
+    const Case cases[] = {
+        {"VIC-032-060315", true, {}},
+        {"SIO-032-060315", false,
+         "Тип загруженной схемы и версия программного обеспечения ПЧ не совпадают.\rСоединение не "
+         "может быть установлено!"},
+        {"VIC-022-060315", false,
+         "Типоразмер загруженной схемы и Типоразмер программного обеспечения ПЧ не "
+         "совпадают.\rСоединение не может быть установлено!"},
+    };
+    for (const Case& c : cases) {
+        SchemaLink link;
+        QString error;
+        ASSERT_TRUE(link.setUp(SchemaType::Vic, 4, &error)) << error.toStdString();
+        messages.clear();
+        link.link->connectIdentified(c.identification);
+        EXPECT_EQ(link.link->isOnline(), c.online) << c.identification.toStdString();
+        EXPECT_EQ(link.doc.value("HardRelease"), c.identification);
+        EXPECT_EQ(messages.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (c.online) { // the status line is read on going online; let it be answered
+            ASSERT_TRUE(waitUntil([&] { return link.link->master()->pendingCount() == 0; }, 3000));
+        }
+        const int release = link.map.findRow("SoftRelease1")->addr;
+        for (const TrafficEntry& e : link.link->traffic()->entries()) {
+            const int address = (quint8(e.frame.at(2)) << 8) | quint8(e.frame.at(3));
+            EXPECT_FALSE(e.outgoing && address == release) << e.frame.toHex(' ').toStdString();
+        }
+        EXPECT_EQ(link.link->master()->isPortOpen(), c.online);
     }
 }
 
