@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -62,13 +64,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/torvane");
-    for (int run = 1; run <= 3; ++run) {
+    // The machine's noise (a virtual machine's page faults and wake-ups) moves single runs by
+    // several per cent: the summary takes the median of the runs.
+    constexpr int Runs = 7;
+    QVector<double> onLineRatios;
+    QVector<double> wholeRatios;
+    for (int run = 1; run <= Runs; ++run) {
         QProcess backup;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_LOGGING_RULES", "torvane.link.debug=true");
         env.remove("DISPLAY");
         backup.setProcessEnvironment(env);
         QElapsedTimer timer;
+        const QTime started = QTime::currentTime();
         timer.start();
         backup.start(program,
                      {"backup", "--port", port, "--framing", "rtu", "--baud", QString::number(Baud),
@@ -81,10 +89,20 @@ int main(int argc, char** argv) {
         const Traffic t = readTraffic(backup.readAllStandardError());
         const double wire = double(t.bytes) * BitsPerChar / Baud + 2 * Silence * t.requests;
         const double onLine = t.first.msecsTo(t.last) / 1000.0;
+        const double beforeFirst = started.msecsTo(t.first) / 1000.0;
         std::printf("run %d: %4d requests, %6lld bytes  wire %6.3f s  first to last frame "
-                    "%6.3f s (ratio %.2f)  whole command %6.3f s (ratio %.2f)\n",
-                    run, t.requests, t.bytes, wire, onLine, onLine / wire, whole, whole / wire);
+                    "%6.3f s (ratio %.2f)  whole command %6.3f s (ratio %.2f; start to first "
+                    "frame %.3f s, last frame to exit %.3f s)\n",
+                    run, t.requests, t.bytes, wire, onLine, onLine / wire, whole, whole / wire,
+                    beforeFirst, whole - beforeFirst - onLine);
+        onLineRatios << onLine / wire;
+        wholeRatios << whole / wire;
     }
+    std::sort(onLineRatios.begin(), onLineRatios.end());
+    std::sort(wholeRatios.begin(), wholeRatios.end());
+    std::printf("median of %d runs: first to last frame %.3f x the wire time, whole command %.3f "
+                "x\n",
+                Runs, onLineRatios.at(Runs / 2), wholeRatios.at(Runs / 2));
     sim.kill();
     sim.waitForFinished(3000);
     return 0;
