@@ -1,6 +1,7 @@
-// `torvane backup` of a VIC drive simulated at wire speed (--emulate-baud), 115200 baud RTU:
-// the program runs as a script runs it, its frames are taken from the link's log, and the
-// time it takes is set against the time those frames need on the wire.
+// `torvane backup` of a VIC drive simulated at wire speed (--emulate-baud), RTU at 115200 baud
+// or the rate given as the argument: the program runs as a script runs it, its frames are taken
+// from the link's log, and the time it takes is set against the time those frames need on the
+// wire.
 #include "bench_support.h"
 
 #include <QCoreApplication>
@@ -16,9 +17,12 @@
 
 namespace {
 
-constexpr int Baud = 115200;
-constexpr int BitsPerChar = 10;     // 8 data bits, no parity, one stop bit
-constexpr double Silence = 0.00175; // the RTU frame end above 19200 baud
+constexpr int BitsPerChar = 10; // 8 data bits, no parity, one stop bit
+
+// The silence that ends an RTU frame: 3.5 characters, and 1.75 ms above 19200 baud.
+double silenceAt(int baud) {
+    return baud > 19200 ? 0.00175 : 3.5 * BitsPerChar / baud;
+}
 
 struct Traffic {
     int requests = 0;
@@ -51,6 +55,12 @@ Traffic readTraffic(const QByteArray& log) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int Baud = argc > 1 ? QByteArray(argv[1]).toInt() : 115200;
+    if (Baud < 1200 || Baud > 115200) {
+        std::printf("usage: bench_backup [BAUD], 1200 to 115200\n");
+        return 1;
+    }
+    const double Silence = silenceAt(Baud);
     std::printf("torvane backup of a VIC-32 А drive against torvane-drivesim --emulate-baud, "
                 "%d baud RTU (target: within 1.1 x the wire time of its reads)\n",
                 Baud);
