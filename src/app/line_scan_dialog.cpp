@@ -70,6 +70,8 @@ LineScanDialog::LineScanDialog(QWidget* parent)
     m_progress->setFormat(QStringLiteral("адрес %v"));
     m_status = new QLabel;
     m_status->setWordWrap(true);
+    // An empty status keeps its line, so the list below does not jump when a scan starts.
+    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing());
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(m_start);
     runRow->addWidget(m_progress, 1);

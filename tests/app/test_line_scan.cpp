@@ -13,6 +13,7 @@
 #include "support/schema_link.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -192,11 +193,15 @@ TEST_F(LineScanTest, AbortAndCloseStopTheScanAtOnce) {
         dialog->toBox()->setValue(247);
         dialog->timeoutBox()->setValue(100);
         QSignalSpy reached(dialog->scanner(), &LineScanner::addressReached);
+        QApplication::processEvents();
+        const int listTop = dialog->list()->geometry().top();
         dialog->startButton()->click();
         EXPECT_TRUE(dialog->abortButton()->isVisible());
         EXPECT_TRUE(dialog->progressBar()->isVisible());
         EXPECT_FALSE(dialog->lineButton()->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return reached.size() >= 3; }, 5000));
+        // The status line keeps its place while it is empty: the list does not jump.
+        EXPECT_EQ(dialog->list()->geometry().top(), listTop);
         (byClose ? dialog->closeButton() : dialog->abortButton())->click();
         EXPECT_FALSE(dialog->scanner()->isRunning());
         const int asked = reached.size();
