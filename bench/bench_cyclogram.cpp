@@ -56,13 +56,12 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString port = dir.filePath("drive");
     QProcess sim;
-    if (!BenchSupport::startDrive(&sim, port,
-                                  {"--type", "VIC", "--size", QString::number(PowerSize), "--mode",
-                                   "rtu", "--baud", "19200", "--emulate-baud"})) {
+    if (!BenchLink::startDriveOnPort1(&sim, port,
+                                      {"--type", "VIC", "--size", QString::number(PowerSize),
+                                       "--mode", "rtu", "--baud", "19200", "--emulate-baud"})) {
         std::printf("the simulator did not start\n");
         return 1;
     }
-    qputenv("TORVANE_PORT1", port.toLocal8Bit());
     const QString path = dir.filePath("bench.cgm");
     {
         QFile f(path);

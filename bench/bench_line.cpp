@@ -69,9 +69,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString port = dir.filePath("line");
     QProcess sim;
-    if (!BenchSupport::startDrive(&sim, port, driveOptions))
+    if (!BenchLink::startDriveOnPort1(&sim, port, driveOptions))
         return 1;
-    qputenv("TORVANE_PORT1", port.toLocal8Bit());
 
     ModbusMaster first;
     ModbusMaster second;

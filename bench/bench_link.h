@@ -18,6 +18,14 @@ inline ConnectionSettings port1(int baudIndex, int protocolMode = 0) {
     return s;
 }
 
+// Starts the simulated drive on a pseudo-terminal at `port` and makes "Port 1" stand for it.
+inline bool startDriveOnPort1(QProcess* sim, const QString& port, const QStringList& options) {
+    if (!BenchSupport::startDrive(sim, port, options))
+        return false;
+    qputenv("TORVANE_PORT1", port.toLocal8Bit());
+    return true;
+}
+
 // Connects a link to the simulated drive on that line and waits up to 5 s for the
 // identification.
 inline bool connect(DriveLink& link, int baudIndex, int protocolMode = 0,

@@ -55,11 +55,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString port = dir.filePath("drive");
     QProcess sim;
-    if (!BenchSupport::startDrive(&sim, port,
-                                  {"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud",
-                                   "115200", "--emulate-baud"}))
+    if (!BenchLink::startDriveOnPort1(&sim, port,
+                                      {"--type", "VIC", "--size", "4", "--mode", "rtu", "--baud",
+                                       "115200", "--emulate-baud"}))
         return 1;
-    qputenv("TORVANE_PORT1", port.toLocal8Bit());
 
     SchemaDocument doc;
     RegisterMap map;

@@ -88,13 +88,13 @@ void run(const char* label, const QString& mode, int baudIndex) {
     QTemporaryDir dir;
     const QString port = dir.filePath("drive");
     QProcess sim;
-    if (!BenchSupport::startDrive(&sim, port,
-                                  {"--type", "VIC", "--size", QString::number(PowerSize), "--mode",
-                                   mode, "--baud", QString::number(baud), "--emulate-baud"})) {
+    if (!BenchLink::startDriveOnPort1(&sim, port,
+                                      {"--type", "VIC", "--size", QString::number(PowerSize),
+                                       "--mode", mode, "--baud", QString::number(baud),
+                                       "--emulate-baud"})) {
         std::printf("%s: the simulator did not start\n", label);
         return;
     }
-    qputenv("TORVANE_PORT1", port.toLocal8Bit());
 
     SchemaDocument doc;
     RegisterMap map;
