@@ -1,9 +1,11 @@
-# The installed layout: the programs in bin/, the delivered system files (help included) in
-# share/torvane/SysFiles, which the program finds from bin/../share, and the desktop's entry,
-# icons and manual page where the desktop and man look for them.
+# The installed layout: the programs in bin/, the window program the command line starts in
+# libexec/, the delivered system files (help included) in share/torvane/SysFiles, which both
+# find from their folder's ../share, and the desktop's entry, icons and manual page where the
+# desktop and man look for them.
 include(GNUInstallDirs)
 
 install(TARGETS torvane torvane-drivesim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS torvane-gui RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 set(TORVANE_SYSFILES_DESTINATION ${CMAKE_INSTALL_DATADIR}/torvane/SysFiles)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/SysFiles/ DESTINATION ${TORVANE_SYSFILES_DESTINATION})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/torvane.desktop
@@ -11,6 +13,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/torvane.desktop
 
 # The manual page carries the version and the system files' place of this build.
 set(TORVANE_SYSFILES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/torvane/SysFiles)
+set(TORVANE_LIBEXEC_DIR ${CMAKE_INSTALL_FULL_LIBEXECDIR})
 configure_file(${CMAKE_SOURCE_DIR}/packaging/torvane.1.in ${CMAKE_BINARY_DIR}/packaging/torvane.1
                @ONLY)
 # Installed compressed, as Debian's manual pages are; man reads both.

@@ -11,7 +11,7 @@ build_dir=${TORVANE_PACKAGE_BUILD_DIR:-build-package}
 # Packing builds only the targets below, not everything a plain install would build first.
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
     -DTORVANE_BUILD_TESTS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-targets=(torvane torvane-drivesim torvane_manual)
+targets=(torvane torvane-gui torvane-drivesim torvane_manual)
 if grep -q '^TORVANE_RSVG_CONVERT:FILEPATH=/' "$build_dir/CMakeCache.txt"; then
     targets+=(torvane_icons)
 fi

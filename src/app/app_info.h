@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QString>
 
 // Names the program shows about itself.
@@ -27,16 +25,6 @@ inline QString makerName() {
 }
 inline QString makerWebAddress() {
     return QStringLiteral("https://torvane.example.org");
-}
-
-// The names Qt keeps for the program. It is given no display name on purpose: Qt would append
-// one to the caption of every window ("Авторизация — " and the title), and the main window's
-// caption is the title already.
-inline void setUpApplication() {
-    QCoreApplication::setApplicationName(QStringLiteral("Torvane"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Torvane"));
-    // Ties the windows to the installed menu entry (torvane.desktop), for the icon on Wayland.
-    QGuiApplication::setDesktopFileName(QStringLiteral("torvane"));
 }
 
 } // namespace AppInfo

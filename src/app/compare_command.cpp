@@ -1,6 +1,6 @@
 #include "compare_command.h"
 
-#include "app/compare_commands.h"
+#include "app/compare_texts.h"
 #include "app/row_writer.h"
 #include "app/schema_file_check.h"
 #include "schema/compare_model.h"
@@ -20,7 +20,7 @@ bool refused(const QString& path, QTextStream& err) {
     const QString problem = SchemaFileCheck::problem(path);
     if (problem.isEmpty())
         return false;
-    err << CompareCommands::loadFailedText(path) << Qt::endl << problem << Qt::endl;
+    err << CompareTexts::loadFailedText(path) << Qt::endl << problem << Qt::endl;
     return true;
 }
 } // namespace
@@ -48,7 +48,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     CompareSide a;
     QString error;
     if (a.load(pathA, 0, -1, -1, &error) != CompareSide::Status::Ok) {
-        err << CompareCommands::loadFailedText(pathA) << Qt::endl;
+        err << CompareTexts::loadFailedText(pathA) << Qt::endl;
         if (!error.isEmpty())
             err << error << Qt::endl;
         return BadInput;
@@ -59,12 +59,11 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const CompareSide::Status status =
         b.load(pathB, a.schemaTypeCode(), units.speedIndex, units.angleIndex, &error);
     if (status == CompareSide::Status::OtherType) {
-        err << CompareCommands::otherTypeText(pathB, b.refusedType(), a.schemaTypeCode())
-            << Qt::endl;
+        err << CompareTexts::otherTypeText(pathB, b.refusedType(), a.schemaTypeCode()) << Qt::endl;
         return BadInput;
     }
     if (status != CompareSide::Status::Ok) {
-        err << CompareCommands::loadFailedText(pathB) << Qt::endl;
+        err << CompareTexts::loadFailedText(pathB) << Qt::endl;
         if (!error.isEmpty())
             err << error << Qt::endl;
         return BadInput;

@@ -1,5 +1,6 @@
 #include "compare_commands.h"
 
+#include "app/compare_texts.h"
 #include "app/compare_window.h"
 #include "core/message_sink.h"
 #include "core/schema_document.h"
@@ -29,20 +30,6 @@ CompareCommands::~CompareCommands() {
 
 CompareWindow* CompareCommands::lastWindow() const {
     return m_lastWindow;
-}
-
-QString CompareCommands::otherTypeText(const QString& path, int typeB, int typeA) {
-    const auto name = [](int code) {
-        const QString shortName = SchemaTypes::shortName(SchemaTypes::fromCode(code));
-        return shortName.isEmpty() ? QString::number(code) : shortName;
-    };
-    return QStringLiteral("Схема \"%1\" другого типа (%2, а не %3): сравнивать можно только "
-                          "схемы одного типа.")
-        .arg(path, name(typeB), name(typeA));
-}
-
-QString CompareCommands::loadFailedText(const QString& path) {
-    return QStringLiteral("Ошибка загрузки схемы из файла \"%1\" !").arg(path);
 }
 
 QString CompareCommands::partialReadQuestion() {
@@ -82,12 +69,12 @@ CompareWindow* CompareCommands::compareWithFile(const QString& path) {
     const CompareSide::Status status = other->load(path, m_editor->document()->schemaTypeCode(),
                                                    units.speedIndex, units.angleIndex);
     if (status == CompareSide::Status::OtherType) {
-        messages().error(
-            otherTypeText(path, other->refusedType(), m_editor->document()->schemaTypeCode()));
+        messages().error(CompareTexts::otherTypeText(path, other->refusedType(),
+                                                     m_editor->document()->schemaTypeCode()));
         return nullptr;
     }
     if (status != CompareSide::Status::Ok) {
-        messages().error(loadFailedText(path));
+        messages().error(CompareTexts::loadFailedText(path));
         return nullptr;
     }
     return openWindow(other, QFileInfo(path).fileName());

@@ -43,8 +43,6 @@ public:
     // The compare window opened last, while it is open.
     CompareWindow* lastWindow() const;
 
-    static QString otherTypeText(const QString& path, int typeB, int typeA);
-    static QString loadFailedText(const QString& path);
     static QString partialReadQuestion();
     static QString driveTitle();
 

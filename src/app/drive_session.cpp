@@ -58,7 +58,6 @@ bool DriveSession::load(const SchemaWorkspace::LoadRequest& request) {
 bool DriveSession::openFile(const QString& path) {
     SchemaWorkspace::LoadRequest request;
     request.path = path;
-    request.liveOperations = false;
     return load(request);
 }
 
@@ -68,7 +67,6 @@ bool DriveSession::openNew(SchemaType type, int powerSize, const RegisterMap* re
     request.path = ProgramFolder::sysFile(SchemaTypes::templateFile(type));
     request.newSchema = true;
     request.newPowerSize = powerSize;
-    request.liveOperations = false;
     return load(request);
 }
 

@@ -1,17 +1,14 @@
-// Program start: one copy per user, Qt's own texts in Russian, the main window fitted to the
-// screen, then the message loop.
+// The command line: the version, the access passwords, the compare of two files and the drive
+// commands, all without a display and beside a running window; without a command, the
+// program with the windows. This program links no part of Qt's GUI, so a script does not wait
+// for it to load.
 #include "app/app_info.h"
 #include "app/compare_command.h"
 #include "app/console_progress.h"
 #include "app/drive_command.h"
-#include "app/main_window.h"
-#include "app/message_box_sink.h"
 #include "app/password_command.h"
-#include "app/qt_translations.h"
-#include "app/single_instance.h"
-#include "core/message_sink.h"
+#include "app/window_program.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -21,15 +18,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
-    // Which build is on the machine: answered before anything else, without a display.
+    // Which build is on the machine: answered before anything else.
     if (arguments == QStringList{QStringLiteral("--version")}) {
         std::printf("%s\n", AppInfo::versionLine().toLocal8Bit().constData());
         return 0;
     }
 
+    QCoreApplication app(argc, argv);
+
     // An installation sets the access passwords from a shell; no window is involved.
     if (PasswordCommand::isPasswordCommand(arguments)) {
-        QCoreApplication app(argc, argv);
         QTextStream in(stdin);
         QTextStream out(stdout);
         QTextStream err(stderr);
@@ -37,44 +35,19 @@ int main(int argc, char** argv) {
     }
 
     // A scripted compare shows no window and may run beside the program: no lock is taken.
-    // It works on the parameter models alone, so it needs neither a display nor a platform.
+    // It works on the parameter models alone.
     if (CompareCommand::isCompareCommand(arguments)) {
-        QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return CompareCommand::run(arguments, out, err);
     }
 
-    // backup, restore, compare and scan talk to drives from scripts, beside an open window
-    // and without a display, as the compare above.
+    // backup, restore, compare and scan talk to drives from scripts, as the compare above.
     if (DriveCommand::isDriveCommand(arguments)) {
-        QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return DriveCommand::run(arguments, out, err, ConsoleProgress::stderrIsTerminal());
     }
 
-    // A second copy ends before it creates any window.
-    SingleInstance instance(AppInfo::instanceLockName());
-    if (!instance.acquire()) {
-        std::fprintf(stderr, "Torvane is already running.\n");
-        return 1;
-    }
-
-    QApplication app(argc, argv);
-    AppInfo::setUpApplication();
-    // Qt's dialogs speak the program's language when the system has Qt's translation.
-    QtTranslations::install();
-
-    MessageBoxSink sink;
-    MessageSink::install(&sink);
-
-    int result = 0;
-    {
-        MainWindow mainWindow;
-        mainWindow.showOnScreen();
-        result = app.exec();
-    }
-    MessageSink::install(nullptr);
-    return result;
+    return WindowProgram::run(argc, argv);
 }

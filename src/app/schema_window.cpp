@@ -473,6 +473,7 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
     request.newPowerSize = m_newPowerSize;
     request.access = access();
     const SchemaWorkspace::LoadResult loaded = m_workspace->load(request);
+    m_workspace->startLiveOperations();
     bool ok = loaded.ok;
     QString why = loaded.error;
 

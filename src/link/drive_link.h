@@ -5,7 +5,6 @@
 #include "link/request_engine.h"
 #include "schema/drive_seam.h"
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -77,7 +76,7 @@ public:
     // Status panel 0.
     State state() const { return m_state; }
     QString stateText() const { return m_stateText; }
-    QColor stateColor() const { return m_stateColor; }
+    Qt::GlobalColor stateColor() const { return m_stateColor; }
     bool stateBold() const { return m_stateBold; }
     Lamp txLamp() const { return m_txLamp; }
     Lamp rxLamp() const { return m_rxLamp; }
@@ -121,7 +120,7 @@ private:
     bool m_disconnecting = false;
     State m_state = State::Offline;
     QString m_stateText;
-    QColor m_stateColor;
+    Qt::GlobalColor m_stateColor = Qt::red;
     bool m_stateBold = false;
     Lamp m_txLamp = GreenOff;
     Lamp m_rxLamp = GreenOff;

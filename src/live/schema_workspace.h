@@ -34,9 +34,6 @@ public:
         int newPowerSize = 0;
         // The program's grant the editor and the link read (not owned); none: Basic.
         const AccessGrant* access = nullptr;
-        // Monitoring, the cyclogram and the procedures need a GUI application (their
-        // actions); a command without a window goes without them.
-        bool liveOperations = true;
         // The program's register map when it has been read already (not owned; copied);
         // none, or one that did not load: it is read here.
         const RegisterMap* registerMap = nullptr;
@@ -51,6 +48,12 @@ public:
     // the limits of a new schema's power size, the editor with its trees and the drive link.
     // The editor and the link exist afterwards whenever the document was read.
     LoadResult load(const LoadRequest& request);
+    // Monitoring, the status line's background reading, the single-parameter monitor, the
+    // cyclogram and the procedures, for a window, after load() made the link (nothing
+    // without a link). They need a GUI application (their actions): a command without a
+    // window goes without them, and so this is built with the widgets
+    // (schema_workspace_live.cpp).
+    void startLiveOperations();
 
     SchemaDocument& document() { return m_doc; }
     const SchemaDocument& document() const { return m_doc; }

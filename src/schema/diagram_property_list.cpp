@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "schema/diagram_number_format.h"
 #include "schema/number_entry.h"
+#include "schema/number_field.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -85,7 +86,7 @@ public:
             return combo;
         }
         // The row's limits apply when the value is posted.
-        QLineEdit* edit = NumberEntry::createField(parent, row->decimals);
+        QLineEdit* edit = NumberField::create(parent, row->decimals);
         edit->setFrame(false);
         return edit;
     }

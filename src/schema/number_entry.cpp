@@ -5,8 +5,6 @@
 #include "schema/row_content.h"
 
 #include <QDomElement>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <algorithm>
 #include <cmath>
 
@@ -58,15 +56,6 @@ Outcome read(const QString& text, const NumberEditConfig& config, double* value)
         return Outcome::NotANumber;
     *value = v;
     return Outcome::Number;
-}
-
-QLineEdit* createField(QWidget* parent, int decimals) {
-    auto* edit = new QLineEdit(parent);
-    const QString fraction =
-        decimals > 0 ? QStringLiteral("([.,]\\d{0,%1})?").arg(decimals) : QString();
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[+-]?\\d*") + fraction), edit));
-    return edit;
 }
 
 QString fieldText(const QString& shown, int decimals) {

@@ -3,8 +3,6 @@
 #include <QString>
 
 class QDomElement;
-class QLineEdit;
-class QWidget;
 
 // How the number editor of one row is set up, and how what the user typed is read.
 struct NumberEditConfig {
@@ -32,10 +30,6 @@ enum class Outcome { Number, Empty, NotANumber };
 // limits when the row has no minimum); NotANumber otherwise.
 Outcome read(const QString& text, const NumberEditConfig& config, double* value);
 
-// The number field of the tree's and the diagram blocks' editors: digits, a sign and either
-// decimal separator, at most `decimals` decimals. What it holds is read with read() (or
-// NumberText) whatever the locale's separator.
-QLineEdit* createField(QWidget* parent, int decimals);
 // The text a number field opens with: the shown number rounded to the field's decimals, so
 // that it is valid input; text that is no number is taken as it is.
 QString fieldText(const QString& shown, int decimals);

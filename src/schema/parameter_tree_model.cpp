@@ -2,8 +2,6 @@
 
 #include "schema/edited_marks.h"
 
-#include <QBrush>
-
 namespace {
 
 const char* const columnCaptionTexts[TreeColumnCount] = {
@@ -20,9 +18,6 @@ const char* const columnCaptionTexts[TreeColumnCount] = {
     "",
     "",
 };
-
-// A value no longer refreshed from the drive: readable, plainly not live.
-const QColor staleValueColor(128, 128, 128);
 
 } // namespace
 
@@ -203,14 +198,11 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const {
         return ValueTypes::code(row->record().type);
     case EditedRole:
         return isEdited(row->record().name);
-    case Qt::ForegroundRole:
-        if (index.column() == clnValue && !isLive(row->record().name) &&
-            ValueTypes::hasValue(row->record().type))
-            return QBrush(staleValueColor);
-        return {};
+    case StaleRole:
+        return index.column() == clnValue && !isLive(row->record().name) &&
+               ValueTypes::hasValue(row->record().type);
     case Qt::ToolTipRole:
-        if (index.column() == clnValue && !isLive(row->record().name) &&
-            ValueTypes::hasValue(row->record().type))
+        if (data(index, StaleRole).toBool())
             return QStringLiteral("Значение не обновляется");
         return {};
     default:

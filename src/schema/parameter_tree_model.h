@@ -21,6 +21,7 @@ public:
         NameRole = Qt::UserRole + 1, // element name
         TypeRole,                    // value type 0..7
         EditedRole,                  // bool: edited and not yet written
+        StaleRole, // bool, value column: a value no longer refreshed from the drive
     };
 
     explicit ParameterTreeModel(TreeKind kind, QObject* parent = nullptr);

@@ -7,6 +7,8 @@
 
 namespace {
 const QColor groupBackground(142, 193, 232);
+// A value no longer refreshed from the drive: readable, plainly not live.
+const QColor staleValueColor(128, 128, 128);
 } // namespace
 
 RowStyleDelegate::RowStyleDelegate(ParamTree* tree, QObject* parent)
@@ -40,6 +42,8 @@ void RowStyleDelegate::initStyleOption(QStyleOptionViewItem* option,
             option->checkState = checked ? Qt::Checked : Qt::Unchecked;
         }
     }
+    if (index.data(ParameterTreeModel::StaleRole).toBool())
+        option->palette.setColor(QPalette::Text, staleValueColor);
     if (m_tree->kind() == TreeKind::Main) {
         if (row->childCount() > 0) {
             option->backgroundBrush = groupBackground;

@@ -8,21 +8,15 @@
 #include "schema/drive_seam.h"
 #include "schema/editor_context.h"
 #include "schema/factor_tables.h"
-#include "schema/param_tree.h"
 #include "schema/param_tree_builder.h"
 #include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 #include "schema/row_sync.h"
 #include "schema/sections.h"
 #include "schema/unit_change.h"
-#include "schema/value_delegate.h"
+#include "schema/value_editor_host.h"
 
 #include <QDomElement>
-#include <QHeaderView>
-
-namespace {
-const TreeColumn savedColumns[] = {clnName, clnValue, clnUnit, clnRange, clnDefault, clnEdited};
-}
 
 // Carries what the rules and the editors report back into the editor's signals.
 class SchemaEditor::Bridge : public EditorEvents, public ValueEditorHost {
@@ -83,32 +77,11 @@ SchemaEditor::SchemaEditor(SchemaDocument* document, SchemaType schemaType, QObj
 SchemaEditor::~SchemaEditor() {
     // The window may still hold the trees on its pages; they must not reach back into us,
     // nor show rows that go with us.
-    if (m_main) {
-        m_main->setItemDelegateForColumn(clnValue, nullptr);
-        m_main->disconnect(this);
-    }
-    delete m_valueDelegate;
-    for (ParamTree* tree : {m_main.data(), m_monitor.data()}) {
-        if (!tree)
-            continue;
-        if (tree->parent())
-            tree->setModel(nullptr);
-        else
-            delete tree;
-    }
+    delete m_views.data();
 }
 
-ParamTree* SchemaEditor::makeView(TreeKind kind) const {
-    auto* view = new ParamTree(rows(kind));
-    if (kind == TreeKind::Monitor)
-        return view;
-    auto* self = const_cast<SchemaEditor*>(this);
-    m_valueDelegate = new ValueDelegate(view, m_bridge.get(), self);
-    view->setItemDelegateForColumn(clnValue, m_valueDelegate);
-    connect(view, &ParamTree::focusedRowChanged, self, [self](ParameterRow* row) {
-        emit self->focusedPathChanged(ParameterTreeModel::rowPath(row));
-    });
-    return view;
+ValueEditorHost* SchemaEditor::valueEditorHost() const {
+    return m_bridge.get();
 }
 
 SchemaDocument* SchemaEditor::document() const {
@@ -120,19 +93,6 @@ SchemaType SchemaEditor::schemaType() const {
 ParameterTreeModel* SchemaEditor::rows(TreeKind kind) const {
     return d->tree(kind);
 }
-QWidget* SchemaEditor::mainTreeWidget() const {
-    return tree(TreeKind::Main);
-}
-QWidget* SchemaEditor::monitorTreeWidget() const {
-    return tree(TreeKind::Monitor);
-}
-ParamTree* SchemaEditor::tree(TreeKind kind) const {
-    QPointer<ParamTree>& view = kind == TreeKind::Main ? m_main : m_monitor;
-    if (!view)
-        view = makeView(kind);
-    return view;
-}
-
 bool SchemaEditor::build(QString* error) {
     // New rows carry no marks.
     if (!d->edited.take().isEmpty())
@@ -225,33 +185,6 @@ bool SchemaEditor::sectionLinkHidden(int section) {
     return Sections::linkHidden(section);
 }
 
-void SchemaEditor::expandSection(int section) {
-    ParamTree* view = tree(TreeKind::Main);
-    const ParameterRow* row = m_mainRows->findRow(Sections::rowName(section));
-    if (!row)
-        return;
-    view->collapseAll();
-    if (Sections::expandsAllLevels(section))
-        view->expandRecursively(view->cellIndex(row, 0));
-    else
-        view->setRowExpanded(row, true);
-    // The section is of no use under a closed parent.
-    for (const ParameterRow* p = row->parent(); p; p = p->parent())
-        view->setRowExpanded(p, true);
-    view->scrollToRow(row, QAbstractItemView::PositionAtTop);
-}
-
-void SchemaEditor::expandAll() {
-    tree(TreeKind::Main)->expandAll();
-}
-void SchemaEditor::collapseAll() {
-    tree(TreeKind::Main)->collapseAll();
-}
-
-QString SchemaEditor::focusedPath() const {
-    return m_main ? ParameterTreeModel::rowPath(m_main->currentRow()) : QString();
-}
-
 bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom from,
                                const QString& value, QString* error) {
     if (!Commit::commitValue(*d, kind, name, from, value, error))
@@ -334,18 +267,4 @@ void SchemaEditor::setEdited(const QString& name, bool edited) {
 
 void SchemaEditor::clearEdited() {
     clearEditedMarks();
-}
-
-QList<int> SchemaEditor::mainColumnWidths() const {
-    QList<int> widths;
-    for (TreeColumn c : savedColumns)
-        widths << tree(TreeKind::Main)->columnWidth(c);
-    return widths;
-}
-
-void SchemaEditor::setMainColumnWidths(const QList<int>& widths) {
-    for (int i = 0; i < widths.size() && i < int(std::size(savedColumns)); ++i) {
-        if (widths.at(i) > 0)
-            tree(TreeKind::Main)->setColumnWidth(savedColumns[i], widths.at(i));
-    }
 }

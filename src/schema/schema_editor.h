@@ -15,10 +15,11 @@
 #include <memory>
 
 class DriveSeam;
+class EditorViews;
 class ParamTree;
 class ParameterRow;
 class ParameterTreeModel;
-class ValueDelegate;
+class ValueEditorHost;
 struct EditorContext;
 class SchemaDocument;
 class QWidget;
@@ -27,7 +28,9 @@ class QWidget;
 // "Параметры") and of the monitored values (`MonitorTreeList`, page "Режимы") as models with
 // no widget, the commit into the document and every rule that follows from a change. The
 // document stays the single store of values. The tree views are made only when a window asks
-// for them, so a comparison or a script works with no display.
+// for them, so a comparison or a script works with no display. What touches the views is
+// defined in schema_editor_views.cpp, which is built with the widgets: a program without a
+// display links the editor without them.
 class SchemaEditor : public QObject, public ParameterStore {
     Q_OBJECT
 public:
@@ -42,7 +45,7 @@ public:
     // The rows of a tree.
     ParameterTreeModel* rows(TreeKind kind) const;
     // The two tree views, made at the first call and owned by the editor until the window
-    // places them on its pages.
+    // places them on its pages (views).
     QWidget* mainTreeWidget() const;
     QWidget* monitorTreeWidget() const;
     ParamTree* tree(TreeKind kind) const;
@@ -81,14 +84,15 @@ public:
     // ParameterTreeModel::setLive); after a monitoring pass they are, when it stops they are not.
     void setMonitorValuesLive(bool live);
 
-    // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row.
+    // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row
+    // (views).
     static QStringList sectionCaptions();
     // Section 7's link ("Меню наладчика") exists but is hidden.
     static bool sectionLinkHidden(int section);
     void expandSection(int section);
     void expandAll();
     void collapseAll();
-    // Captions of the focused row's ancestors and its own, joined by " / ".
+    // Captions of the focused row's ancestors and its own, joined by " / " (views).
     QString focusedPath() const;
 
     // The one way a changed value enters the document from a row: an edit in the tree
@@ -124,7 +128,7 @@ public:
     void setEdited(const QString& name, bool edited) override;
     void clearEdited() override;
 
-    // Widths of the main tree's name, value, unit, range, default and edited columns.
+    // Widths of the main tree's name, value, unit, range, default and edited columns (views).
     QList<int> mainColumnWidths() const;
     void setMainColumnWidths(const QList<int>& widths);
 
@@ -146,13 +150,15 @@ signals:
 private:
     class Bridge;
 
-    ParamTree* makeView(TreeKind kind) const;
+    // The views and the value column's editors, made at the first call.
+    EditorViews* views() const;
+    ValueEditorHost* valueEditorHost() const;
 
     std::unique_ptr<EditorContext> d;
     std::unique_ptr<Bridge> m_bridge;
     std::unique_ptr<ParameterTreeModel> m_mainRows;
     std::unique_ptr<ParameterTreeModel> m_monitorRows;
-    mutable QPointer<ParamTree> m_main;
-    mutable QPointer<ParamTree> m_monitor;
-    mutable QPointer<ValueDelegate> m_valueDelegate;
+    // An EditorViews. Held as a QObject so that the editor's own half neither makes nor
+    // destroys it by name: only the views' half does, and its destructor runs through QObject's.
+    mutable QPointer<QObject> m_views;
 };

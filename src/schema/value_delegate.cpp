@@ -3,6 +3,7 @@
 #include "core/message_sink.h"
 #include "schema/cell_text.h"
 #include "schema/date_editor.h"
+#include "schema/number_field.h"
 #include "schema/param_tree.h"
 #include "schema/row_content.h"
 
@@ -96,7 +97,7 @@ QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     }
     case ValueType::Number: {
         const NumberEditConfig config = m_host->numberEditConfig(RowContent::name(row));
-        editor = NumberEntry::createField(parent, config.decimals);
+        editor = NumberField::create(parent, config.decimals);
         break;
     }
     case ValueType::Text:

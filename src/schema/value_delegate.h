@@ -1,19 +1,7 @@
 #pragma once
 
-#include "schema/number_entry.h"
 #include "schema/row_style_delegate.h"
-
-// What the value column's editors need from the window.
-class ValueEditorHost {
-public:
-    virtual ~ValueEditorHost() = default;
-    virtual bool isRowReadOnly(const QString& name) const = 0;
-    virtual NumberEditConfig numberEditConfig(const QString& name) const = 0;
-    // The value the document holds for the row, as stored.
-    virtual QString storedValue(const QString& name) const = 0;
-    // Runs the commit for an entry; the host reports a refusal itself.
-    virtual void commitFromEditor(const QString& name, const QString& value) = 0;
-};
+#include "schema/value_editor_host.h"
 
 // The editors of the parameter tree's value column, one kind per value type: check box,
 // choice list, number, text, indexed choice list, date, time. Groups, rows without a type

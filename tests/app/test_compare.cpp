@@ -2,6 +2,7 @@
 // menu (filter, switch, taking values of B, CSV), and the compare with the simulated drive.
 #include "app/compare_command.h"
 #include "app/compare_commands.h"
+#include "app/compare_texts.h"
 #include "app/compare_window.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
@@ -94,7 +95,7 @@ protected:
 };
 
 TEST_F(CompareCommandTest, OutputAndExitCodes) {
-    const QString loadFailed = CompareCommands::loadFailedText(damaged);
+    const QString loadFailed = CompareTexts::loadFailedText(damaged);
     struct Case {
         const char* what;
         QStringList arguments;
@@ -107,13 +108,13 @@ TEST_F(CompareCommandTest, OutputAndExitCodes) {
         {"other type",
          {"--compare", a, otherType},
          CompareCommand::BadInput,
-         CompareCommands::otherTypeText(otherType, 2, 4)},
+         CompareTexts::otherTypeText(otherType, 2, 4)},
         {"damaged B", {"--compare", a, damaged}, CompareCommand::BadInput, loadFailed},
         {"damaged A", {"--compare", damaged, a}, CompareCommand::BadInput, loadFailed},
         {"missing",
          {"--compare", a, missing},
          CompareCommand::BadInput,
-         CompareCommands::loadFailedText(missing)},
+         CompareTexts::loadFailedText(missing)},
         {"one file", {"--compare", a}, CompareCommand::BadInput, CompareCommand::usageText()},
     };
     for (const Case& c : cases) {
@@ -169,7 +170,7 @@ TEST_F(CompareCommandTest, RefusesWhatIsNoRegularFileOrLargerThanASchema) {
         const CommandResult r = runCompare({"--compare", c.a, c.b});
         EXPECT_EQ(r.code, CompareCommand::BadInput) << c.what;
         EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts),
-                  (QStringList{CompareCommands::loadFailedText(c.refused), c.cause}))
+                  (QStringList{CompareTexts::loadFailedText(c.refused), c.cause}))
             << c.what;
         EXPECT_TRUE(r.out.isEmpty()) << c.what;
     }
@@ -278,7 +279,7 @@ TEST_F(CompareWindowTest, FileMenuComparesTakesValuesAndSavesCsv) {
     // Another type: a message, no window.
     files.openAnswers << pathVic;
     main->compareWithSchemaAction->trigger();
-    EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::otherTypeText(pathVic, 2, 4)});
+    EXPECT_EQ(recorder.texts(), QStringList{CompareTexts::otherTypeText(pathVic, 2, 4)});
     EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     recorder.clear();
 
@@ -410,7 +411,7 @@ TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     ASSERT_NE(schema, nullptr);
     files.openAnswers << damaged;
     main->compareWithSchemaAction->trigger();
-    EXPECT_EQ(recorder.texts(), QStringList{CompareCommands::loadFailedText(damaged)});
+    EXPECT_EQ(recorder.texts(), QStringList{CompareTexts::loadFailedText(damaged)});
     EXPECT_EQ(schema->compare()->lastWindow(), nullptr);
     EXPECT_FALSE(schema->isModified());
 }

@@ -4,6 +4,7 @@
 #include "app/connection_dialog.h"
 #include "app/dialog_runner.h"
 #include "app/flasher_launcher.h"
+#include "app/gui_application.h"
 #include "app/help_viewer.h"
 #include "app/main_window.h"
 #include "app/message_box_sink.h"
@@ -207,7 +208,7 @@ TEST_F(ServiceTest, F1InTheConnectionSettingsOpensTheConnectionTopic) {
 // Qt appends an application display name to the caption of every window; the program sets
 // none, so the dialogs show exactly their captions.
 TEST_F(ServiceTest, DialogCaptionsGetNothingAppended) {
-    AppInfo::setUpApplication();
+    GuiApplication::setUp();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     EXPECT_NE(QGuiApplication::applicationDisplayName(), AppInfo::title());
     auto main = makeMainWindow();

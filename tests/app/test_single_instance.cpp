@@ -20,7 +20,8 @@ TEST(SingleInstance, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
     EXPECT_TRUE(second.acquire());
 }
 
-// The program itself: started while the lock is held, it ends at once; otherwise it runs.
+// The program itself, started with no command (the command line hands over to the window
+// program): while the lock is held it ends at once; otherwise it runs.
 TEST(SingleInstance, ASecondStartOfTheProgramEndsBeforeShowingAWindow) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/torvane");
     if (!QFileInfo(program).isExecutable())

@@ -22,6 +22,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 bin=$prefix/bin
 sys=$prefix/share/torvane/SysFiles
 [ -x "$bin/torvane" ] && [ -x "$bin/torvane-drivesim" ] || fail "programs not installed in bin/"
+[ -x "$prefix/libexec/torvane-gui" ] || fail "the window program is not installed in libexec/"
 [ -f "$sys/Com_Param_Table.xml" ] && [ -f "$sys/TORVANE.HLP" ] || fail "system files not in $sys"
 [ ! -e "$bin/SysFiles" ] || fail "system files beside the installed executable"
 
@@ -63,6 +64,16 @@ grep -q '<SchemaType>2</SchemaType>' "$work/backup.xml" || fail "the backup is n
 status=0
 out=$("$bin/torvane" --compare "$work/backup.xml" "$sys/def_VIC.stp") || status=$?
 [ "$status" -le 1 ] || fail "the backup cannot be compared with its template: exit $status"
+
+# Without a command, the installed command line hands over to the installed window program.
+"$bin/torvane" </dev/null >"$work/window.log" 2>&1 &
+window_pid=$!
+sleep 2
+running=$(readlink "/proc/$window_pid/exe" || true)
+kill "$window_pid" 2>/dev/null || true
+wait "$window_pid" 2>/dev/null || true
+[ "$running" = "$(realpath "$prefix/libexec/torvane-gui")" ] ||
+    fail "no window program running from libexec/ (ran '$running'): $(cat "$work/window.log")"
 
 after=$(snapshot)
 [ "$before" = "$after" ] || fail "written under the prefix: $(diff <(echo "$before") <(echo "$after"))"

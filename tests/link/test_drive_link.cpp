@@ -36,7 +36,7 @@ TEST_F(DriveLinkTest, MatchingDriveGoesOnline) {
     start();
     ASSERT_TRUE(w.connectAndWait()) << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(w.link->stateText(), "ONLINE");
-    EXPECT_EQ(w.link->stateColor(), QColor(Qt::blue));
+    EXPECT_EQ(w.link->stateColor(), Qt::blue);
     EXPECT_TRUE(w.doc.value("HardRelease").startsWith("VIC-032-"));
     const LinkCommands& c = w.commands->enabled();
     EXPECT_TRUE(c.receiveAll && c.monitoring && c.statusLine && c.controlPanel && c.disconnect);

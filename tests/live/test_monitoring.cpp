@@ -304,7 +304,7 @@ TEST_F(MonitoringTest, ValuesAndLampsNoLongerRefreshedAreShownAsPast) {
     const auto valueLive = [&] {
         const ParameterRow* row = rows->findRow(QStringLiteral("Udc"));
         const QModelIndex cell = rows->indexOf(row, clnValue);
-        const bool grey = cell.data(Qt::ForegroundRole).isValid();
+        const bool grey = cell.data(ParameterTreeModel::StaleRole).toBool();
         EXPECT_EQ(grey, !cell.data(Qt::ToolTipRole).toString().isEmpty());
         EXPECT_EQ(grey, !rows->isLive(QStringLiteral("Udc")));
         return !grey;

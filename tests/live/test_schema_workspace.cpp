@@ -40,6 +40,13 @@ TEST(SchemaWorkspace, LoadsATemplateWithItsEditorAndLinkAndNoWindow) {
     EXPECT_GT(workspace.registerMap().size(), 0);
     EXPECT_NE(workspace.editor()->findRow(TreeKind::Main, QStringLiteral("Step0Nr")), nullptr);
     EXPECT_EQ(workspace.link()->engine()->document(), &workspace.document());
+    // The live operations come only when a window starts them.
+    EXPECT_EQ(workspace.liveMonitors(), nullptr);
+    EXPECT_EQ(workspace.cyclogram(), nullptr);
+    workspace.startLiveOperations();
+    ASSERT_NE(workspace.liveMonitors(), nullptr);
+    EXPECT_NE(workspace.cyclogram(), nullptr);
+    EXPECT_NE(workspace.procedures(), nullptr);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -97,6 +104,7 @@ TEST(SchemaWorkspace, ACyclogramPausesTheParameterMonitorAndResumesIt) {
     MessageRecorder messages;
     SchemaWorkspace workspace;
     ASSERT_TRUE(workspace.load(templateOf(QStringLiteral("def_VIC.stp"))).ok);
+    workspace.startLiveOperations();
     ParameterMonitor* monitor = workspace.liveMonitors()->parameterMonitor();
     monitor->setPeriod(ParameterMonitor::Period::OneSecond);
     monitor->enableAction()->setChecked(true);

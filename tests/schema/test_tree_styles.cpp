@@ -1,8 +1,9 @@
-// How cells are drawn: the group style, the edited mark and flags as check boxes, the
-// content bands.
+// How cells are drawn: the group style, the edited mark and flags as check boxes, values no
+// longer refreshed, the content bands.
 #include "support/schema_fixture.h"
 
 #include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/row_style_delegate.h"
 #include "schema/tree_columns.h"
 
@@ -75,6 +76,17 @@ TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
     const QStyleOptionViewItem flag = option(TreeKind::Monitor, "MFlag", clnValue);
     EXPECT_TRUE(flag.features & QStyleOptionViewItem::HasCheckIndicator);
     EXPECT_EQ(flag.checkState, Qt::Checked);
+}
+
+// A value that is not refreshed from the drive is drawn grey; a live one in the view's own
+// colour.
+TEST_F(TreeStyles, ValuesNotRefreshedAreGrey) {
+    ParameterTreeModel* rows = s.editor->rows(TreeKind::Monitor);
+    const QColor grey(128, 128, 128);
+    EXPECT_EQ(option(TreeKind::Monitor, "MFlag", clnValue).palette.color(QPalette::Text), grey);
+    EXPECT_NE(option(TreeKind::Monitor, "MFlag", clnName).palette.color(QPalette::Text), grey);
+    rows->setLive(QStringLiteral("MFlag"), true);
+    EXPECT_NE(option(TreeKind::Monitor, "MFlag", clnValue).palette.color(QPalette::Text), grey);
 }
 
 TEST_F(TreeStyles, ContentBandsOnTheParameterTree) {

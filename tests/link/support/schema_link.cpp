@@ -30,6 +30,7 @@ bool SchemaLink::loadSchema(SchemaType schemaType, int size, QString* error) {
     request.newSchema = true;
     request.newPowerSize = size;
     const SchemaWorkspace::LoadResult loaded = workspace.load(request);
+    workspace.startLiveOperations();
     editor = workspace.editor();
     link = workspace.link();
     transfer = workspace.transfer();

@@ -1,0 +1,39 @@
+// The program with the windows: one copy per user, Qt's own texts in Russian, the main window
+// fitted to the screen, then the message loop. The command line (torvane) starts it when it
+// is given no command.
+#include "app/app_info.h"
+#include "app/gui_application.h"
+#include "app/main_window.h"
+#include "app/message_box_sink.h"
+#include "app/qt_translations.h"
+#include "app/single_instance.h"
+#include "core/message_sink.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // A second copy ends before it creates any window.
+    SingleInstance instance(AppInfo::instanceLockName());
+    if (!instance.acquire()) {
+        std::fprintf(stderr, "Torvane is already running.\n");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    GuiApplication::setUp();
+    // Qt's dialogs speak the program's language when the system has Qt's translation.
+    QtTranslations::install();
+
+    MessageBoxSink sink;
+    MessageSink::install(&sink);
+
+    int result = 0;
+    {
+        MainWindow mainWindow;
+        mainWindow.showOnScreen();
+        result = app.exec();
+    }
+    MessageSink::install(nullptr);
+    return result;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "schema/number_entry.h"
+
+#include <QString>
+
+// What the value column's editors need from the window.
+class ValueEditorHost {
+public:
+    virtual ~ValueEditorHost() = default;
+    virtual bool isRowReadOnly(const QString& name) const = 0;
+    virtual NumberEditConfig numberEditConfig(const QString& name) const = 0;
+    // The value the document holds for the row, as stored.
+    virtual QString storedValue(const QString& name) const = 0;
+    // Runs the commit for an entry; the host reports a refusal itself.
+    virtual void commitFromEditor(const QString& name, const QString& value) = 0;
+};
