@@ -6,9 +6,6 @@
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
-#include "live/cyclogram.h"
-#include "live/live_monitors.h"
-#include "live/procedures.h"
 #include "schema/schema_editor.h"
 
 #include <QFile>
@@ -20,9 +17,8 @@ SchemaWorkspace::~SchemaWorkspace() {
 }
 
 void SchemaWorkspace::release() {
-    m_procedures.reset();
-    m_cyclogram.reset();
-    m_live.reset();
+    delete m_liveOperations;
+    m_liveOperations = nullptr;
     m_commands.reset();
     m_transfer.reset();
     m_link.reset();

@@ -67,10 +67,10 @@ public:
     // Which link commands may be used now.
     LinkCommandState* commandState() const { return m_commands.get(); }
     // Monitoring, the status line and the single-parameter monitor of the link.
-    LiveMonitors* liveMonitors() const { return m_live.get(); }
+    LiveMonitors* liveMonitors() const;
     // The reference profile played from the cyclogram file, and the commissioning procedures.
-    Cyclogram* cyclogram() const { return m_cyclogram.get(); }
-    CommissioningProcedures* procedures() const { return m_procedures.get(); }
+    Cyclogram* cyclogram() const;
+    CommissioningProcedures* procedures() const;
 
     // Lets go of the live views, the transfers, the link and the editor, in that order (each
     // uses the next).
@@ -82,7 +82,6 @@ private:
     // Loads the register map. A file that cannot be read shows missingText and the schema goes
     // on without a map; a file with broken rows is listed and refused (false).
     bool loadRegisterMap(const QString& mapPath, const QString& missingText);
-    void attachCyclogram();
 
     SchemaDocument m_doc;
     QDomDocument m_nodes;
@@ -92,7 +91,7 @@ private:
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
     std::unique_ptr<LinkCommandState> m_commands;
-    std::unique_ptr<LiveMonitors> m_live;
-    std::unique_ptr<Cyclogram> m_cyclogram;
-    std::unique_ptr<CommissioningProcedures> m_procedures;
+    // The live operations (a LiveOperations of schema_workspace_live.cpp). Held as a QObject so
+    // that this half neither makes nor destroys them by name.
+    QObject* m_liveOperations = nullptr;
 };
