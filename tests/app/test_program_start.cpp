@@ -18,8 +18,8 @@ QStringList librariesLoadedBy(ProgramRun& run, const QStringList& arguments, int
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(run.program(), arguments);
-    process.waitForFinished(30000);
-    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const bool finished = process.waitForFinished(30000);
+    *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     QStringList libraries;
     for (const QByteArray& line : process.readAllStandardError().split('\n')) {
         const int at = line.indexOf("calling init: ");

@@ -68,11 +68,16 @@ out=$("$bin/torvane" --compare "$work/backup.xml" "$sys/def_VIC.stp") || status=
 # Without a command, the installed command line hands over to the installed window program.
 "$bin/torvane" </dev/null >"$work/window.log" 2>&1 &
 window_pid=$!
-sleep 2
-running=$(readlink "/proc/$window_pid/exe" || true)
+expected_window=$(realpath "$prefix/libexec/torvane-gui")
+running=
+for _ in $(seq 100); do
+    running=$(readlink "/proc/$window_pid/exe" || true)
+    [ "$running" = "$expected_window" ] && break
+    sleep 0.1
+done
 kill "$window_pid" 2>/dev/null || true
 wait "$window_pid" 2>/dev/null || true
-[ "$running" = "$(realpath "$prefix/libexec/torvane-gui")" ] ||
+[ "$running" = "$expected_window" ] ||
     fail "no window program running from libexec/ (ran '$running'): $(cat "$work/window.log")"
 
 after=$(snapshot)
