@@ -678,7 +678,7 @@ TEST_F(OscilloscopeWindowTest, SavedValuesAreAtTheirRowsDecimals) {
         ASSERT_GE(lines.size(), 8);
         const QStringList fields = lines.at(7).split(QLatin1Char(';'));
         ASSERT_EQ(fields.size(), 3) << lines.at(7).toStdString();
-        const QString value = fields.at(1);
+        const QString& value = fields.at(1);
         EXPECT_EQ(value,
                   NumberText::fromNumber(NumberText::toNumberOrZero(QString::fromUtf8(c.value))));
         EXPECT_EQ(NumberText::toNumberOrZero(value), NumberText::toNumberOrZero(shown))
