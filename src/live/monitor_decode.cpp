@@ -118,7 +118,7 @@ QString relayText(int rout) {
 
 QString dateText(const int clock[6]) {
     const QDate date(clock[0] + 2000, clock[1] + 1, clock[2] + 1);
-    const QTime time(clock[3] + 1, clock[4] + 1, clock[5] + 1);
+    const QTime time(clock[3], clock[4], clock[5]);
     if (!date.isValid() || !time.isValid())
         return QString();
     return CellText::dateText(date) + QLatin1Char(' ') + CellText::timeText(time);
@@ -126,12 +126,18 @@ QString dateText(const int clock[6]) {
 
 // The words after the walk: working time, the drive's clock and the logic inputs and outputs.
 static void storeClockAndInputs(const RegisterMap& map, SchemaDocument& doc,
-                                const std::function<bool(int, int*)>& word) {
+                                const std::function<bool(int, int*)>& word, QStringList* stale) {
+    const auto notStored = [&](const char* name) {
+        const QString n = QLatin1String(name);
+        if (doc.contains(n))
+            *stale << n;
+    };
     if (const RegisterRow* work = map.findRow(QStringLiteral("WorkTime"))) {
         int high = 0;
         int low = 0;
-        if (word(work->addr, &high) && word(work->addr + 1, &low) &&
-            doc.contains(QStringLiteral("WorkTime")))
+        if (!word(work->addr, &high) || !word(work->addr + 1, &low))
+            notStored("WorkTime");
+        else if (doc.contains(QStringLiteral("WorkTime")))
             doc.setNumber(QStringLiteral("WorkTime"),
                           double(quint16(high)) * 65536.0 + double(quint16(low)));
     }
@@ -142,7 +148,9 @@ static void storeClockAndInputs(const RegisterMap& map, SchemaDocument& doc,
         for (int i = 0; i < 6; ++i)
             all = all && word(year->addr + i, &clock[i]);
         const QString text = all ? dateText(clock) : QString();
-        if (!text.isEmpty())
+        if (text.isEmpty())
+            notStored("CurrentDate");
+        else
             doc.setValue(QStringLiteral("CurrentDate"), text);
     }
 
@@ -153,15 +161,19 @@ static void storeClockAndInputs(const RegisterMap& map, SchemaDocument& doc,
             doc.setValue(QStringLiteral("LIN"), inputText(l1, l2));
             doc.setValue(QStringLiteral("TO"), transistorText(t));
             doc.setValue(QStringLiteral("RO"), relayText(r));
+        } else {
+            for (const char* name : {"LIN", "TO", "RO"})
+                notStored(name);
         }
     }
 }
 
-void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
-           const QVector<int>& registers) {
+QStringList store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
+                  const QVector<int>& registers) {
+    QStringList stale;
     const int first = map.find(QStringLiteral("Zadanie"));
     if (first < 0)
-        return;
+        return stale;
     const int start = map.row(first).addr;
     // The word at an address of the block, if it was received.
     auto word = [&](int addr, int* out) {
@@ -189,8 +201,12 @@ void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, i
         int low = 0;
         const bool received = word(row.addr, &high) && (!pair || word(row.addr + 1, &low));
         pos = next;
-        if (row.isSection() || !received || !doc.contains(name))
+        if (row.isSection() || !doc.contains(name))
             continue;
+        if (!received) {
+            stale << name;
+            continue;
+        }
         double value = 0;
         if (isFixedPoint(name)) {
             value = qint16(high) + quint16(low) / 65536.0;
@@ -204,7 +220,8 @@ void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, i
         doc.setNumber(name, value);
     }
 
-    storeClockAndInputs(map, doc, word);
+    storeClockAndInputs(map, doc, word, &stale);
+    return stale;
 }
 
 } // namespace MonitorDecode

@@ -3,6 +3,7 @@
 #include "core/schema_types.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class RegisterMap;
@@ -25,16 +26,19 @@ QString inputText(int lin1, int lin2);
 QString transistorText(int tout);
 QString relayText(int rout);
 
-// "CurrentDate" of the clock registers (year from 2000, the others from 0); empty when they
-// form no valid date and time.
+// "CurrentDate" of the clock registers: year from 2000, month and day from 0, hour, minute and
+// second as the clock counts them (the register map's "час (от 0)"); empty when they form no
+// valid date and time.
 QString dateText(const int clock[6]);
 
 // Stores the values of one received block into the document. `registers` holds the words
 // received from the block's start; values that need a register past them keep their text.
 // Rows missing from the document are passed over. Speeds, the reference and the angle are
 // kept in stored units (rad/s, degrees) like every other value of the document; the monitor
-// tree shows them in the window's units.
-void store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
-           const QVector<int>& registers);
+// tree shows them in the window's units. Returns the names of the document's values this
+// block could not bring up to date (not received, or no valid date): they keep their old
+// text, which must then not pass for the drive's value now.
+QStringList store(const RegisterMap& map, SchemaDocument& doc, SchemaType schemaType, int powerSize,
+                  const QVector<int>& registers);
 
 } // namespace MonitorDecode

@@ -103,13 +103,16 @@ void Monitoring::decode() {
     for (int i = 0; i < m_count; ++i)
         registers[i] = master->registerBuffer(Request::Monitoring, i);
     SchemaDocument* doc = m_engine->document();
-    MonitorDecode::store(*m_engine->registerMap(), *doc, m_engine->schemaType(), doc->powerSize(),
-                         registers);
+    const QStringList stale = MonitorDecode::store(
+        *m_engine->registerMap(), *doc, m_engine->schemaType(), doc->powerSize(), registers);
     m_statusLine->read();
     if (m_editor && (!m_pageShown || m_pageShown())) {
         m_editor->refreshMonitorValues();
         // The last pass after a stop still shows the drive's values, but none follows it.
         setValuesLive(m_running);
+        // A value this pass could not show keeps its old text, marked as such.
+        for (const QString& name : stale)
+            m_editor->setMonitorValueLive(name, false);
     }
     if (!m_running)
         master->stopPolling(Request::Monitoring);

@@ -149,23 +149,36 @@ bool hasPowerMode(SchemaType schemaType) {
            schemaType == SchemaType::Vio;
 }
 
+// What a list row's digit stands for. The lamp and the trip strip both follow it: the lamp is on
+// for every entry but the first, known or not, and only an entry whose lamp is on is a trip.
+struct ListEntry {
+    int index = 0;
+    bool known = true; // the list has a text for it
+    bool on = false;
+    bool trip = false;
+};
+
+ListEntry listEntry(const ListRow& l, int digit) {
+    ListEntry e;
+    e.index = digit & l.mask;
+    if (l.row == P3 && e.index == 4)
+        e.index = 0;
+    e.known = (l.hexadecimal || e.index <= 9) && e.index < l.count;
+    e.on = e.index != 0;
+    e.trip = e.on && (e.known ? (l.trips & (1u << e.index)) != 0 : l.unknownTrips);
+    return e;
+}
+
 // The text and lamp a list row shows for its digit; true when that is a trip.
 bool showListEntry(const ListRow& l, int digit, int p5Digit, StatusRowLook* row) {
-    int index = digit & l.mask;
-    if (l.row == P3 && index == 4)
-        index = 0;
-    const bool known = (l.hexadecimal || index <= 9) && index < l.count;
-    if (!known) {
-        row->text = QStringLiteral("[Код %1]").arg(hexDigit(digit));
-        row->lamp = lampOf(l.colour, false);
-        return l.unknownTrips;
-    }
-    row->text = QString::fromUtf8(l.texts[index]);
-    if (l.row == P6 && index != 0)
+    const ListEntry e = listEntry(l, digit);
+    row->text = e.known ? QString::fromUtf8(l.texts[e.index])
+                        : QStringLiteral("[Код %1]").arg(hexDigit(digit));
+    if (l.row == P6 && e.on)
         row->lamp = (p5Digit & 0x2) ? StatusLamp::YellowOn : StatusLamp::RedOn;
     else
-        row->lamp = lampOf(l.colour, index != 0);
-    return (l.trips & (1u << index)) != 0;
+        row->lamp = lampOf(l.colour, e.on);
+    return e.trip;
 }
 
 } // namespace

@@ -48,8 +48,8 @@ StatusLook initialLook();
 QString statusText(const std::array<int, StatusRegisterCount>& registers);
 
 // The panel after a status line: rows the line does not change keep what `previous` shows.
-// A digit that has no entry in a row's list shows "[Код X]" (X its hexadecimal digit) with
-// the row's off lamp.
+// A digit that has no entry in a row's list shows "[Код X]" (X its hexadecimal digit); its lamp
+// is on like that of any entry but the first. Every trip listed in `trips` has its row's lamp on.
 StatusLook decode(const std::array<int, StatusRegisterCount>& registers, SchemaType schemaType,
                   const StatusLook& previous);
 

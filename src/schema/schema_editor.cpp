@@ -172,6 +172,10 @@ void SchemaEditor::setMonitorValuesLive(bool live) {
     m_monitorRows->setAllLive(live);
 }
 
+void SchemaEditor::setMonitorValueLive(const QString& name, bool live) {
+    m_monitorRows->setLive(name, live);
+}
+
 void SchemaEditor::takeMonitorValue(const QString& name) {
     RowSync::syncRowFromXml(*d, TreeKind::Monitor, name);
     m_monitorRows->setLive(name, true);

@@ -83,6 +83,7 @@ public:
     // Whether the monitored values are being refreshed from the drive (see
     // ParameterTreeModel::setLive); after a monitoring pass they are, when it stops they are not.
     void setMonitorValuesLive(bool live);
+    void setMonitorValueLive(const QString& name, bool live);
 
     // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row
     // (views).

@@ -8,12 +8,29 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QChar separator = QLatin1Char(';');
 
 QString headerLine(const char* label, const QString& value) {
     return QString::fromUtf8(label) + separator + value;
+}
+
+// A sample as its row shows it: the decoded value carries read-back noise below the row's
+// decimals ("1500,00002808092") that no one measured.
+double rounded(double value, int decimals) {
+    return decimals < 0 ? value : NumberText::roundHalfEven(value, std::min(decimals, 15));
+}
+
+// The volts of a value at its decimals: value / scale needs about log10(scale) decimals more.
+int voltDecimals(int decimals, double scale) {
+    if (decimals < 0 || !std::isfinite(scale) || scale == 0.0)
+        return -1;
+    const double extra = std::ceil(std::log10(std::abs(scale)));
+    return std::clamp(decimals + int(std::max(0.0, extra)), 0, 15);
 }
 
 } // namespace
@@ -28,10 +45,12 @@ QString text(const OscCsvCapture& c) {
           << headerLine("Дата", SchemaDocument::dateTimeText(c.date)) << QString()
           << QStringLiteral("Время, с;Значение, %1;Напряжение, В").arg(c.unit);
     const std::size_t n = std::min(c.values.size(), c.volts.size());
+    const int voltPlaces = voltDecimals(c.decimals, c.scale);
     for (std::size_t i = 0; i < n; ++i) {
+        const double value = rounded(c.values[i], c.decimals);
+        const double volts = rounded(c.volts[i], voltPlaces);
         lines << NumberText::fromNumber(static_cast<double>(i) * c.deltaT) + separator +
-                     NumberText::fromNumber(c.values[i]) + separator +
-                     NumberText::fromNumber(c.volts[i]);
+                     NumberText::fromNumber(value) + separator + NumberText::fromNumber(volts);
     }
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }

@@ -23,6 +23,9 @@ struct OscCsvCapture {
     double scale = 1.0;
     double deltaT = 0.1;
     QDateTime date;
+    // Decimals of the variable's monitor row (DecPl), as the trees show it; -1: every digit.
+    // The values are written at them, the volts at as many more as the scale needs.
+    int decimals = -1;
     std::vector<double> values; // in the variable's unit
     std::vector<double> volts;  // as the screen shows them
     std::vector<double> times;  // filled by read(); write() takes i * deltaT

@@ -6,6 +6,7 @@
 #include "core/schema_document.h"
 #include "core/settings_store.h"
 #include "link/request_engine.h"
+#include "schema/row_content.h"
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
 #include "scope/osc_csv.h"
@@ -636,6 +637,10 @@ bool OscilloscopeWindow::saveData(const QString& path, QString* error) const {
     c.scale = channelScale();
     c.deltaT = m_runDeltaT;
     c.date = QDateTime::currentDateTime();
+    // At the decimals the monitor tree shows the variable with.
+    const QString name = m_selected.isEmpty() ? OscVariables::name(index) : m_selected.first();
+    if (const ParameterRow* row = m_editor ? m_editor->findRow(TreeKind::Monitor, name) : nullptr)
+        c.decimals = RowContent::shownDecimals(row);
     // The last whole sweep; before one has ended, what the screen shows.
     const bool whole = !m_capture.sweepValues().empty();
     c.values = whole ? m_capture.sweepValues() : m_capture.values();

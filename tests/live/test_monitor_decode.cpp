@@ -35,11 +35,12 @@ protected:
         ASSERT_NE(row, nullptr) << name;
         words[row->addr - start + offset] = value & 0xFFFF;
     }
-    void store(int received = -1) {
+    // The names the block could not bring up to date.
+    QStringList store(int received = -1) {
         QVector<int> got = words;
         if (received >= 0)
             got.resize(received);
-        MonitorDecode::store(map, doc, schemaType, doc.powerSize(), got);
+        return MonitorDecode::store(map, doc, schemaType, doc.powerSize(), got);
     }
     double number(const char* name) { return doc.number(QLatin1String(name)); }
 
@@ -139,31 +140,67 @@ TEST_F(MonitorDecodeTest, WorkTimeDateAndStates) {
     load(VIC, 4);
     setWord("WorkTime", 2);
     setWord("WorkTime", 5, 1);
-    const int clock[] = {26, 11, 14, 13, 4, 59}; // 2026-12-15 14:05:60 is no time ...
+    const int clock[] = {26, 11, 14, 13, 4, 59}; // 2026-12-15 13:04:59
     for (int i = 0; i < 6; ++i)
         setWord("Year", clock[i], i);
-    setWord("Second", 9);             // ... so the seconds read 10
     setWord("LIN_Reg1", 0x80 | 0x10); // inputs 1 and C
     setWord("LIN_Reg2", 0x08 | 0x01); // inputs 2 and 8
     setWord("TOUT_Reg", 0x05);        // transistors 1 and 3
     setWord("ROUT_Reg", 0x40);        // relay 2
-    store();
+    EXPECT_TRUE(store().isEmpty());
     EXPECT_NEAR(number("WorkTime"), 2 * 65536.0 + 5, 1e-9);
     EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), CellText::dateText(QDate(2026, 12, 15)) +
                                                             QLatin1Char(' ') +
-                                                            CellText::timeText(QTime(14, 5, 10)));
+                                                            CellText::timeText(QTime(13, 4, 59)));
     EXPECT_EQ(doc.value(QStringLiteral("LIN")), QStringLiteral("##34567#9AB#"));
     EXPECT_EQ(doc.value(QStringLiteral("TO")), QStringLiteral("#2#4"));
     EXPECT_EQ(doc.value(QStringLiteral("RO")), QStringLiteral("1#"));
+}
 
-    // Hour register 23 is hour 24: no valid time, the date keeps its text.
-    setWord("Hour", 23);
-    setWord("LIN_Reg1", 0);
-    store();
-    EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), CellText::dateText(QDate(2026, 12, 15)) +
-                                                            QLatin1Char(' ') +
-                                                            CellText::timeText(QTime(14, 5, 10)));
-    EXPECT_EQ(doc.value(QStringLiteral("LIN")), QStringLiteral("1#34567#9ABC"));
+// The clock's registers: year from 2000, month and day from 0, the time of day as the drive
+// counts it (hour 0 to 23). What makes no date keeps the old text and is named as not shown.
+TEST_F(MonitorDecodeTest, ClockRegistersAndTheDateTheyShow) {
+    struct Case {
+        int clock[6];
+        QDateTime shown; // invalid: the old text stays
+    };
+    const Case cases[] = {
+        {{26, 11, 14, 13, 4, 59}, {QDate(2026, 12, 15), QTime(13, 4, 59)}},
+        {{26, 11, 14, 23, 59, 59}, {QDate(2026, 12, 15), QTime(23, 59, 59)}},
+        {{27, 0, 0, 0, 0, 0}, {QDate(2027, 1, 1), QTime(0, 0, 0)}},
+        {{24, 1, 28, 12, 0, 0}, {QDate(2024, 2, 29), QTime(12, 0, 0)}},
+        {{26, 11, 14, 24, 0, 0}, {}},
+        {{26, 11, 14, 12, 60, 0}, {}},
+        {{26, 11, 14, 12, 0, 60}, {}},
+        {{26, 1, 28, 12, 0, 0}, {}}, // 29 February 2026
+        {{26, 12, 0, 12, 0, 0}, {}}, // month 13
+        {{26, 11, 14, 0xFFFF, 0, 0}, {}},
+    };
+    load(VIC, 4);
+    for (const Case& c : cases) {
+        const QString before = QStringLiteral("before");
+        doc.setValue(QStringLiteral("CurrentDate"), before);
+        for (int i = 0; i < 6; ++i)
+            setWord("Year", c.clock[i], i);
+        const QStringList stale = store();
+        const QString where = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                                  .arg(c.clock[0])
+                                  .arg(c.clock[1])
+                                  .arg(c.clock[2])
+                                  .arg(c.clock[3])
+                                  .arg(c.clock[4])
+                                  .arg(c.clock[5]);
+        if (c.shown.isValid()) {
+            EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")),
+                      CellText::dateText(c.shown.date()) + QLatin1Char(' ') +
+                          CellText::timeText(c.shown.time()))
+                << where.toStdString();
+            EXPECT_TRUE(stale.isEmpty()) << where.toStdString();
+        } else {
+            EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), before) << where.toStdString();
+            EXPECT_EQ(stale, QStringList{QStringLiteral("CurrentDate")}) << where.toStdString();
+        }
+    }
 }
 
 // An ASCII block ends at the high word of "WorkTime": what needs later registers keeps its text.
@@ -176,7 +213,8 @@ TEST_F(MonitorDecodeTest, ShortBlockKeepsWhatItDidNotReceive) {
     setWord("Year", 26);
     setWord("LIN_Reg1", 0xF0);
     setWord("Udc", 5000);
-    store(26);
+    const QStringList stale = store(26);
+    EXPECT_EQ(stale, (QStringList{"WorkTime", "CurrentDate", "LIN", "TO", "RO"}));
     EXPECT_NEAR(number("Udc"), 500.0, 1e-9);
     EXPECT_EQ(doc.value(QStringLiteral("WorkTime")), QStringLiteral("77"));
     EXPECT_EQ(doc.value(QStringLiteral("CurrentDate")), QStringLiteral("before"));

@@ -5,6 +5,7 @@
 #include "link/request_numbers.h"
 #include "live/live_monitors.h"
 #include "live/status_panel.h"
+#include "live/trip_banner.h"
 #include "message_recorder.h"
 #include "schema/cell_text.h"
 #include "schema/display_units.h"
@@ -93,7 +94,7 @@ TEST_F(MonitoringTest, FramingDecidesTheBlock) {
         SCOPED_TRACE(ascii ? "ascii" : "rtu");
         stop();
         start(VIC, 4, ascii);
-        // A clock far from a minute's end: its registers count from 0 and are read plus one.
+        // A clock far from a minute's end, so the date read stays that day's.
         link.sim->ok(QStringLiteral("clock 2030-01-01 10:10:10"));
         live->monitoring()->start();
         EXPECT_TRUE(live->monitoring()->isRunning());
@@ -101,6 +102,39 @@ TEST_F(MonitoringTest, FramingDecidesTheBlock) {
         EXPECT_EQ(live->monitoring()->blockCount(), ascii ? 26 : 45);
         // The clock is read only in the longer block.
         EXPECT_EQ(link.doc.value(QStringLiteral("CurrentDate")).isEmpty(), ascii);
+    }
+}
+
+// Every trip the drive can report, through the status line into the panel and the trip strip
+// as the schema window wires them: a row the strip names has its lamp on, and the strip names
+// the row's text as the panel shows it.
+TEST_F(MonitoringTest, EachTripLightsTheLampOfTheRowTheStripNames) {
+    start(VIC, 4);
+    TripBanner banner;
+    QObject::connect(live->statusLine(), &StatusLine::lookChanged, &banner, [&] {
+        banner.showTrips(live->statusLine()->look().trips, live->statusLine()->isCurrent());
+    });
+    for (int code = 1; code <= 20; ++code) {
+        if (link.sim->command(QStringLiteral("trip %1").arg(code)).last().startsWith("error"))
+            continue; // no trip of that code
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(readStatus());
+        ASSERT_FALSE(banner.isHidden());
+        int named = 0;
+        for (int row = 0; row < 6; ++row) {
+            const QString label = live->statusLine()->look().rows[std::size_t(row)].label;
+            if (!banner.text().contains(label + QStringLiteral(": ") + panel.text(row)))
+                continue;
+            ++named;
+            EXPECT_TRUE(panel.lampName(row).endsWith(QLatin1String("On")))
+                << label.toStdString() << " " << panel.lampName(row).toStdString();
+        }
+        EXPECT_EQ(named, 1) << banner.text().toStdString();
+        link.sim->ok(QStringLiteral("reset"));
+        ASSERT_TRUE(readStatus());
+        EXPECT_TRUE(banner.isHidden());
+        for (int row = 0; row < 6; ++row)
+            EXPECT_TRUE(panel.lampName(row).endsWith(QLatin1String("Off"))) << row;
     }
 }
 
@@ -149,19 +183,41 @@ TEST_F(MonitoringTest, StatusPanelFollowsTheSimulator) {
         3000));
 }
 
-TEST_F(MonitoringTest, ClockThatIsNoTimeKeepsTheDate) {
+// The drive's clock as it counts, hour 23 included; a clock that makes no date leaves the last
+// date on screen, grey as a value no longer refreshed, until one that does comes again.
+TEST_F(MonitoringTest, ClockShowsAsTheDriveCountsAndNoDateIsShownAsPast) {
     start(VIC, 4);
-    link.sim->ok(QStringLiteral("clock 2031-03-07 10:20:30"));
+    const ParameterTreeModel* rows = link.editor->rows(TreeKind::Monitor);
+    const auto dateGrey = [&] {
+        const QModelIndex cell =
+            rows->indexOf(rows->findRow(QStringLiteral("CurrentDate")), clnValue);
+        return cell.data(ParameterTreeModel::StaleRole).toBool();
+    };
+    link.sim->ok(QStringLiteral("clock 2031-03-07 23:20:30"));
     live->monitoring()->start();
     ASSERT_TRUE(waitDecodes(2));
     const QString shown = link.doc.value(QStringLiteral("CurrentDate"));
-    EXPECT_TRUE(shown.startsWith(CellText::dateText(QDate(2031, 3, 7)))) << shown.toStdString();
+    // The clock runs on meanwhile: some second after 23:20:30, still hour 23.
+    bool matches = false;
+    for (int s = 0; s < 30 && !matches; ++s)
+        matches = shown == CellText::dateText(QDate(2031, 3, 7)) + QLatin1Char(' ') +
+                               CellText::timeText(QTime(23, 20, 30).addSecs(s));
+    EXPECT_TRUE(matches) << shown.toStdString();
+    EXPECT_FALSE(dateGrey());
 
-    link.sim->ok(QStringLiteral("hold Hour 23"));
+    link.sim->ok(QStringLiteral("hold Hour 24"));
     ASSERT_TRUE(waitDecodes(1));
     link.doc.setValue(QStringLiteral("CurrentDate"), QStringLiteral("kept"));
     ASSERT_TRUE(waitDecodes(2));
     EXPECT_EQ(link.doc.value(QStringLiteral("CurrentDate")), QStringLiteral("kept"));
+    EXPECT_TRUE(dateGrey());
+    EXPECT_FALSE(rows->isLive(QStringLiteral("CurrentDate")));
+    EXPECT_TRUE(rows->isLive(QStringLiteral("Udc"))) << "the other values stay live";
+
+    link.sim->ok(QStringLiteral("release Hour"));
+    ASSERT_TRUE(waitDecodes(2));
+    EXPECT_FALSE(dateGrey());
+    EXPECT_NE(link.doc.value(QStringLiteral("CurrentDate")), QStringLiteral("kept"));
 }
 
 TEST_F(MonitoringTest, PollsOnItsPageAndRefreshesOnlyThere) {

@@ -36,16 +36,17 @@ struct RowCase {
     const char* childLamp; // null: not checked
 };
 
-// Every row, every rule: the text and lamp a status text gives a row, from the initial panel.
+// Every row, every rule: the text and lamp a status text gives a row, from the initial panel. A
+// digit without an entry of its own is still not 0: its lamp is on.
 const RowCase rowCases[] = {
     {"100000 000 000", VIC, P1, "RedOn", "Х [Программная максимально-токовая защита]", nullptr},
     {"200000 000 000", VIC, P1, "RedOn", "О [Аппаратная максимально-токовая защита]", nullptr},
-    {"300000 000 000", VIC, P1, "RedOff", "[Код 3]", nullptr},
+    {"300000 000 000", VIC, P1, "RedOn", "[Код 3]", nullptr},
     {"010000 000 000", VIC, P2, "RedOn", "  [Работа узла предзаряда емкости фильтра]", nullptr},
     {"070000 000 000", VIC, P2, "RedOn", "B [Блокировка защит при включении отладочного режима]",
      nullptr},
-    {"080000 000 000", VIC, P2, "RedOff", "[Код 8]", nullptr},
-    {"0A0000 000 000", VIC, P2, "RedOff", "[Код A]", nullptr},
+    {"080000 000 000", VIC, P2, "RedOn", "[Код 8]", nullptr},
+    {"0A0000 000 000", VIC, P2, "RedOn", "[Код A]", nullptr},
     {"001000 000 000", VIC, P3, "RedOn", "E [Защита от превышения максимально допустимой скорости]",
      nullptr},
     {"002000 000 000", VSC, P3, "RedOn", "D [Защита от несоответствия скорости заданной]", nullptr},
@@ -54,13 +55,14 @@ const RowCase rowCases[] = {
     {"000800 000 000", VIC, P4, "RedOn", "N [Защита от потери сигнала токовой петли (I<4mA)]",
      nullptr},
     {"000300 000 000", VIC, P4, "RedOn", "M [Защита от ошибки энергонезависимой памяти]", nullptr},
-    {"000900 000 000", VIC, P4, "RedOff", "[Код 9]", nullptr},
+    {"000900 000 000", VIC, P4, "RedOn", "[Код 9]", nullptr},
     {"000010 000 000", VIC, P5, "YellowOn", "T [Температурная защита преобразователя]", nullptr},
     {"000050 000 000", VIC, P5, "YellowOn", "T [Температурная защита преобразователя]", nullptr},
-    {"000020 000 000", VIC, P5, "YellowOff", "[Код 2]", nullptr},
+    {"000020 000 000", VIC, P5, "YellowOn", "[Код 2]", nullptr},
     {"000001 000 000", VIC, P6, "RedOn", "Q [Температурная защита двигателя]", nullptr},
     {"000022 000 000", VIC, P6, "YellowOn", "I [Время-токовая защита двигателя]", nullptr},
-    {"000003 000 000", VIC, P6, "YellowOff", "[Код 3]", nullptr},
+    {"000003 000 000", VIC, P6, "RedOn", "[Код 3]", nullptr},
+    {"000023 000 000", VIC, P6, "YellowOn", "[Код 3]", nullptr},
     {"000000 000 000", VIC, P8, "GreenOff", "[Снятие блокировки]", "GreenOff"},
     {"000000 100 000", VIC, P8, "GreenOn", "[Снятие блокировки]", "GreenOff"},
     {"000000 200 000", VIC, P8, "GreenOff", "[Снятие блокировки]", "GreenOn"},
@@ -75,7 +77,7 @@ const RowCase rowCases[] = {
     {"000000 000 010", VIC, P13, "GreenOn", "a [Режим автоматического определения параметров]",
      nullptr},
     {"000000 000 060", VIC, P13, "GreenOn", "d [Режим динамического торможения]", nullptr},
-    {"000000 000 070", VIC, P13, "GreenOff", "[Код 7]", nullptr},
+    {"000000 000 070", VIC, P13, "GreenOn", "[Код 7]", nullptr},
     {"000000 000 008", VIO, P14, "GreenOn", "p [Режим работы с постоянной мощностью]", nullptr},
     {"000000 000 008", SIO, P14, "GreenOn", "p [Режим работы с постоянной мощностью]", nullptr},
     {"000000 000 007", VIC, P14, "GreenOff", "m [Режим работы с постоянным моментом]", nullptr},
@@ -226,6 +228,39 @@ TEST(StatusDecode, TripsAreTheProtectionsAsTheirRowsShowThem) {
         StatusDecode::decode(registersOf("000200 000 000"), VIC, StatusDecode::initialLook());
     look = StatusDecode::decode(registersOf("000000 000 000"), VIC, look);
     EXPECT_TRUE(look.trips.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The trip strip and the lamps read one decode: whatever digit a position carries, a row the
+// strip names has its lamp on, and a row whose lamp is off is not in the strip.
+TEST(StatusDecode, EveryTripNamedHasItsLampOn) {
+    const std::size_t positions[] = {P1, P2, P3, P4, P5, P6, P13};
+    for (const SchemaType type : {SIO, VIC, VSC, VIO}) {
+        for (const std::size_t position : positions) {
+            for (int digit = 0; digit < 16; ++digit) {
+                for (const int p5 : {0, 2}) {
+                    Registers r{};
+                    r[P5] = p5;
+                    r[position] = digit;
+                    const StatusLook look =
+                        StatusDecode::decode(r, type, StatusDecode::initialLook());
+                    for (const StatusRowLook& row : look.rows) {
+                        const bool named =
+                            look.trips.contains(row.label + QStringLiteral(": ") + row.text);
+                        const QString lamp = QString::fromLatin1(statusLampName(row.lamp));
+                        if (named) {
+                            EXPECT_TRUE(lamp.endsWith(QLatin1String("On")))
+                                << SchemaTypes::shortName(type).toStdString() << " "
+                                << look.statusText.toStdString() << " " << row.label.toStdString();
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

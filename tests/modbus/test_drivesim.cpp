@@ -5,12 +5,19 @@
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
+#include "link/modbus/mbap_frame.h"
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/rtu_frame.h"
+#include "link/modbus/serial_line.h"
+#include "sim_drive.h"
 
 #include <QDeadlineTimer>
+#include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -413,8 +420,9 @@ TEST(DriveSimStart, StorageStartsFromTheTypesTemplate) {
     DriveSimProcess sim(c);
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    // Encoded as a transfer encodes them, the SIO speed limits four times coarser.
-    for (const char* name : {"Fpwm", "Nrmax1", "Isnom2"}) {
+    // Encoded as a transfer encodes them, the SIO speed limits four times coarser (the rated
+    // current is the power size's, below).
+    for (const char* name : {"Fpwm", "Nrmax1", "ZI_Tr1"}) {
         const QString n = QString::fromLatin1(name);
         const RegisterRow* row = map.findRow(n);
         ASSERT_TRUE(row && doc.contains(n)) << name;
@@ -508,6 +516,290 @@ TEST(DriveSimStart, SaysItsLineBeforeItIsReady) {
     EXPECT_EQ(out.mid(line, out.indexOf('\n', line) - line),
               "torvane-drivesim line: mode=ascii baud=9600 data-bits=7 parity=even stop-bits=2 "
               "address=7");
+}
+
+} // namespace
+
+namespace {
+
+// A drive of each power size starts as a new schema of that size would: the template's values
+// with NodesMaxList's defaults for the size, every one of them within the size's maximum.
+TEST(DriveSimStart, EveryPowerSizeStartsWithinItsOwnLimits) {
+    RegisterMap map;
+    ASSERT_TRUE(map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"))));
+    QFile file(ProgramFolder::sysFile(QStringLiteral("NodesMaxList.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument nodes;
+    ASSERT_TRUE(bool(nodes.setContent(file.readAll())));
+    const struct {
+        SchemaType type;
+        const char* element;
+    } types[] = {{SchemaType::Sio, "SIO"},
+                 {SchemaType::Vic, "VIC"},
+                 {SchemaType::Vsc, "VSC"},
+                 {SchemaType::Vio, "VIO"}};
+    int checked = 0;
+    for (const auto& t : types) {
+        QDomElement size =
+            nodes.documentElement().firstChildElement(QLatin1String(t.element)).firstChildElement();
+        for (int powerSize = 1; !size.isNull(); ++powerSize, size = size.nextSiblingElement()) {
+            SimOptions options;
+            SimOptions::Drive d;
+            d.schemaType = t.type;
+            d.powerSize = powerSize;
+            SimDrive drive(1, SerialLine::Rtu);
+            QString error;
+            ASSERT_TRUE(drive.setup(map, d, options, &error)) << error.toStdString();
+            for (QDomElement node = size.firstChildElement(); !node.isNull();
+                 node = node.nextSiblingElement()) {
+                const double def = node.attribute(QStringLiteral("Def")).toDouble();
+                const double max = node.attribute(QStringLiteral("Max")).toDouble();
+                for (int set = 1; set <= 4; ++set) {
+                    const QString name =
+                        node.attribute(QStringLiteral("name")) + QString::number(set);
+                    const RegisterRow* row = map.findRow(name);
+                    if (!row || !drive.templateDoc.contains(name))
+                        continue;
+                    const double held = drive.model.storage().value(name);
+                    const std::string where = QStringLiteral("%1 size %2 %3")
+                                                  .arg(QLatin1String(t.element))
+                                                  .arg(size.tagName(), name)
+                                                  .toStdString();
+                    EXPECT_NEAR(held, def, row->scale) << where;
+                    EXPECT_LE(held, max + row->scale / 2) << where;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+
+    // The case that was seen: a 10 А VIC held the 32 А drive's rated current.
+    SimOptions options;
+    SimOptions::Drive d;
+    d.schemaType = SchemaType::Vic;
+    d.powerSize = 1;
+    SimDrive small(1, SerialLine::Rtu);
+    QString error;
+    ASSERT_TRUE(small.setup(map, d, options, &error)) << error.toStdString();
+    EXPECT_NEAR(small.model.storage().value(QStringLiteral("Isnom1")), 8.8, 1e-6);
+    EXPECT_NEAR(small.model.storage().value(QStringLiteral("RS_max3")), 15.0, 1e-6);
+    EXPECT_EQ(small.model.releaseText().left(7), QStringLiteral("VIC-010"));
+}
+
+// A raw Modbus TCP client, to send what a master of ours never would.
+class RawClient {
+public:
+    bool connectTo(int port) {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        return m_socket.waitForConnected(5000);
+    }
+    void send(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // The next whole answer in Modbus TCP framing; an empty array when none came in 5 s.
+    QByteArray nextTcpAnswer() {
+        QDeadlineTimer deadline(5000);
+        for (;;) {
+            MbapFrame::Header h;
+            if (MbapFrame::readHeader(m_buffer, &h) && m_buffer.size() >= MbapFrame::frameSize(h)) {
+                QByteArray frame = m_buffer.left(MbapFrame::frameSize(h));
+                m_buffer.remove(0, frame.size());
+                return frame;
+            }
+            if (deadline.hasExpired() || !waitForBytes(deadline))
+                return {};
+        }
+    }
+    // The next `size` bytes (RTU over TCP); fewer when they did not come in 5 s.
+    QByteArray nextBytes(int size) {
+        QDeadlineTimer deadline(5000);
+        while (m_buffer.size() < size && !deadline.hasExpired() && waitForBytes(deadline)) {
+        }
+        QByteArray out = m_buffer.left(size);
+        m_buffer.remove(0, out.size());
+        return out;
+    }
+    // The next answer in either framing: a Modbus TCP frame, or `rtuSize` bytes.
+    QByteArray nextAnswer(bool tcp, int rtuSize) {
+        return tcp ? nextTcpAnswer() : nextBytes(rtuSize);
+    }
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool hasPending() const { return !m_buffer.isEmpty(); }
+
+private:
+    bool waitForBytes(const QDeadlineTimer& deadline) {
+        if (m_socket.bytesAvailable() == 0 &&
+            !m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            return false;
+        m_buffer += m_socket.readAll();
+        return true;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+QByteArray readPdu(int address, int count = 1) {
+    return QByteArray::fromHex(QStringLiteral("03%1%2")
+                                   .arg(address, 4, 16, QLatin1Char('0'))
+                                   .arg(count, 4, 16, QLatin1Char('0'))
+                                   .toLatin1());
+}
+
+QByteArray writePdu(int address, int value) {
+    return QByteArray::fromHex(QStringLiteral("06%1%2")
+                                   .arg(address, 4, 16, QLatin1Char('0'))
+                                   .arg(value, 4, 16, QLatin1Char('0'))
+                                   .toLatin1());
+}
+
+// A Modbus TCP frame with any protocol id.
+QByteArray tcpFrame(quint16 transaction, quint8 unit, const QByteArray& pdu, quint16 protocol = 0) {
+    QByteArray frame = MbapFrame::encode(transaction, unit, pdu);
+    frame[2] = char(protocol >> 8);
+    frame[3] = char(protocol & 0xFF);
+    return frame;
+}
+
+class DriveSimOverTcp : public ::testing::Test {
+protected:
+    void start(int framing) {
+        QString error;
+        ASSERT_TRUE(
+            map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")), &error));
+        DriveSimProcess::Config config;
+        config.tcpFraming = framing;
+        sim = std::make_unique<DriveSimProcess>(config);
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+        fpwm = map.findRow(QStringLiteral("Fpwm"))->addr;
+    }
+    RegisterMap map;
+    std::unique_ptr<DriveSimProcess> sim;
+    int fpwm = 0;
+};
+
+// Reached by its IP address, the drive answers unit 255 and unit 0 as itself (a write under 0
+// too, carried out and answered); another unit is another slave behind it. A frame of another
+// protocol is dropped and the connection goes on. Each "no answer" case is followed by a read
+// that is answered: its answer coming first shows that none came for the case.
+TEST_F(DriveSimOverTcp, ModbusTcpAnswersTheUnitsOfADirectlyReachedDevice) {
+    start(SerialLine::Tcp);
+    sim->set(QStringLiteral("Fpwm"), 5);
+    struct Case {
+        const char* what;
+        quint8 unit;
+        quint16 protocol;
+        bool write;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"read, unit 1", 1, 0, false, true},
+        {"read, unit 255", 255, 0, false, true},
+        {"read, unit 0", 0, 0, false, true},
+        {"write, unit 0", 0, 0, true, true},
+        {"write, unit 255", 255, 0, true, true},
+        {"read, unit 2 (no drive)", 2, 0, false, false},
+        {"read, protocol 1", 1, 1, false, false},
+        {"write, protocol 0x1234", 255, 0x1234, true, false},
+    };
+    RawClient client;
+    ASSERT_TRUE(client.connectTo(sim->tcpPort()));
+    quint16 transaction = 100;
+    int value = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int written = value + 1;
+        const QByteArray pdu = c.write ? writePdu(fpwm, written) : readPdu(fpwm);
+        const quint16 id = ++transaction;
+        const quint16 check = ++transaction;
+        // The case and, in the same segment, a plain read that is always answered.
+        client.send(tcpFrame(id, c.unit, pdu, c.protocol) + tcpFrame(check, 1, readPdu(fpwm)));
+        QByteArray answer = client.nextTcpAnswer();
+        MbapFrame::Header h;
+        ASSERT_TRUE(MbapFrame::readHeader(answer, &h));
+        if (c.answered) {
+            EXPECT_EQ(h.transaction, id);
+            EXPECT_EQ(h.unit, c.unit) << "the answer carries the request's unit";
+            const QByteArray body = answer.mid(MbapFrame::HeaderSize);
+            if (c.write) {
+                EXPECT_EQ(body, pdu) << "a write's answer echoes it";
+                value = written;
+            } else {
+                EXPECT_EQ(body, QByteArray::fromHex("0302") + char(value >> 8) + char(value));
+            }
+            answer = client.nextTcpAnswer();
+            ASSERT_TRUE(MbapFrame::readHeader(answer, &h));
+        }
+        EXPECT_EQ(h.transaction, check) << "nothing else answered before the check";
+        EXPECT_EQ(sim->get(QStringLiteral("Fpwm")), value);
+        EXPECT_TRUE(client.isConnected());
+    }
+    EXPECT_FALSE(client.hasPending());
+}
+
+// RTU over TCP keeps the serial line's rules: 0 is a broadcast, carried out and never
+// answered, 255 is no address of the drive's.
+TEST_F(DriveSimOverTcp, RtuOverTcpKeepsTheSerialLinesAddresses) {
+    start(SerialLine::Rtu);
+    sim->set(QStringLiteral("Fpwm"), 5);
+    RawClient client;
+    ASSERT_TRUE(client.connectTo(sim->tcpPort()));
+    const QByteArray check = RtuFrame::encode(1, readPdu(fpwm));
+    const auto checkAnswer = [](int value) {
+        return RtuFrame::encode(1, QByteArray::fromHex("0302") + char(value >> 8) + char(value));
+    };
+    // Broadcast: carried out, the check's answer is the first to come.
+    client.send(RtuFrame::encode(0, writePdu(fpwm, 7)) + check);
+    EXPECT_EQ(client.nextBytes(7), checkAnswer(7));
+    // 255: not the drive's.
+    client.send(RtuFrame::encode(255, writePdu(fpwm, 9)) + check);
+    EXPECT_EQ(client.nextBytes(7), checkAnswer(7));
+    EXPECT_EQ(sim->get(QStringLiteral("Fpwm")), 7);
+    EXPECT_FALSE(client.hasPending());
+}
+
+// A request or its answer in Modbus TCP framing (under a transaction id) or RTU framing.
+QByteArray framed(bool tcp, quint16 transaction, const QByteArray& pdu) {
+    return tcp ? tcpFrame(transaction, 1, pdu) : RtuFrame::encode(1, pdu);
+}
+
+// Every client is served at once, each getting its own answers: two clients that each send a
+// run of requests at the same time both get every answer, in order, none of the other's.
+TEST_F(DriveSimOverTcp, SeveralClientsAreServedAtOnce) {
+    for (const bool tcp : {true, false}) {
+        SCOPED_TRACE(tcp ? "modbus-tcp" : "rtu-over-tcp");
+        start(tcp ? SerialLine::Tcp : SerialLine::Rtu);
+        RawClient idle;
+        ASSERT_TRUE(idle.connectTo(sim->tcpPort())) << "one that holds a connection and waits";
+        const int base = map.findRow(QStringLiteral("Fpwm"))->addr;
+        RawClient clients[2];
+        const int runs = 20;
+        // Client k writes its values into register base + k.
+        const auto pduOf = [&](int k, int i) { return writePdu(base + k, 1000 * (k + 1) + i); };
+        for (RawClient& client : clients)
+            ASSERT_TRUE(client.connectTo(sim->tcpPort()));
+        for (int k = 0; k < 2; ++k) {
+            QByteArray requests;
+            for (int i = 0; i < runs; ++i)
+                requests += framed(tcp, quint16(i), pduOf(k, i));
+            clients[k].send(requests);
+        }
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < runs; ++i)
+                EXPECT_EQ(clients[k].nextAnswer(tcp, 8), framed(tcp, quint16(i), pduOf(k, i)))
+                    << k << " " << i;
+            EXPECT_EQ(sim->get(QString::number(base + k)), 1000 * (k + 1) + runs - 1);
+        }
+        // The idle one is served too, and nothing of the others reached it.
+        idle.send(framed(tcp, 7, readPdu(base)));
+        const int v = 1000 + runs - 1;
+        const QByteArray read = QByteArray::fromHex("0302") + char(v >> 8) + char(v & 0xFF);
+        EXPECT_EQ(idle.nextAnswer(tcp, 7), framed(tcp, 7, read));
+        EXPECT_FALSE(idle.hasPending());
+        sim.reset();
+    }
 }
 
 } // namespace

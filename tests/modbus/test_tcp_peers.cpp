@@ -160,7 +160,7 @@ TEST_P(DriveOverTcp, ReadsAndWritesTheDriveWithTheSlaveAddressAsUnitId) {
     EXPECT_EQ(recorder.waitForHandle(3), ModbusMaster::ErrorNoAnswer);
 }
 
-TEST_P(DriveOverTcp, ClientsAreServedInTurn) {
+TEST_P(DriveOverTcp, ClientsAreServedAtOnce) {
     ModbusMaster first;
     ModbusMaster second;
     // Two clients: masters of one program to one target would share a connection.
@@ -173,15 +173,19 @@ TEST_P(DriveOverTcp, ClientsAreServedInTurn) {
     ASSERT_TRUE(first.sendOnce(1));
     ASSERT_EQ(firstResults.waitForHandle(1), 0);
 
-    setUpMaster(&second, 5000);
+    // The second is answered while the first stays connected, and the first still is.
+    setUpMaster(&second);
     ASSERT_TRUE(second.defineRegisterRead(1, 1, addr("Fpwm"), 1, 0));
     ASSERT_TRUE(second.sendOnce(1));
-    // The first keeps the drive while it is connected ...
+    EXPECT_EQ(secondResults.waitForHandle(1), 0);
+    firstResults.clear();
     ASSERT_TRUE(first.sendOnce(1));
-    ASSERT_EQ(firstResults.waitForHandle(1), 0);
-    EXPECT_EQ(secondResults.count(), 0);
-    // ... and the second is answered once it has gone.
+    EXPECT_EQ(firstResults.waitForHandle(1), 0);
+
+    // One that leaves takes nothing of the other's with it.
     first.closePort();
+    secondResults.clear();
+    ASSERT_TRUE(second.sendOnce(1));
     EXPECT_EQ(secondResults.waitForHandle(1), 0);
     second.closePort();
 
@@ -227,9 +231,10 @@ TEST_P(MbpollOverTcp, ReadsAndWritesTheSimulatedDrive) {
     const QString mbpoll = QStandardPaths::findExecutable(QStringLiteral("mbpoll"));
     if (mbpoll.isEmpty())
         GTEST_SKIP() << "mbpoll is not installed (scripts/setup.sh installs it)";
+    QString unit = QStringLiteral("1");
     const auto run = [&](const QStringList& arguments, QString* out) {
         QProcess p;
-        p.start(mbpoll, QStringList{"-m", "tcp", "-a", "1", "-0", "-1", "-p",
+        p.start(mbpoll, QStringList{"-m", "tcp", "-a", unit, "-0", "-1", "-p",
                                     QString::number(sim->tcpPort())} +
                             arguments);
         if (!p.waitForFinished(10000))
@@ -257,6 +262,22 @@ TEST_P(MbpollOverTcp, ReadsAndWritesTheSimulatedDrive) {
     ASSERT_EQ(run({"-r", QString::number(addr("Fpwm")), "127.0.0.1", "9"}, &out), 0)
         << out.toStdString();
     EXPECT_EQ(sim->get(QStringLiteral("Fpwm")), 9);
+
+    // The unit ids of a device reached by its address, as generic tools send them.
+    for (const char* direct : {"255", "0"}) {
+        unit = QLatin1String(direct);
+        const int value = unit.toInt() == 0 ? 4 : 6;
+        ASSERT_EQ(
+            run({"-r", QString::number(addr("Fpwm")), "127.0.0.1", QString::number(value)}, &out),
+            0)
+            << direct << ": " << out.toStdString();
+        EXPECT_EQ(sim->get(QStringLiteral("Fpwm")), value) << direct;
+        ASSERT_EQ(run({"-r", QString::number(addr("Fpwm")), "127.0.0.1"}, &out), 0)
+            << direct << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains(
+            QRegularExpression(QStringLiteral("\\[%1\\]:\\s+%2\\b").arg(addr("Fpwm")).arg(value))))
+            << direct << ": " << out.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ModbusTcp, MbpollOverTcp, ::testing::Values(int(SerialLine::Tcp)),

@@ -643,6 +643,56 @@ TEST_F(OscilloscopeWindowTest, TheCaptureIsSavedAsCsvAndAsPicture) {
     EXPECT_TRUE(recorder.entries.isEmpty());
 }
 
+// The file carries each value as the monitor tree shows it, at its row's decimals, never the
+// read-back noise below them; the volts follow at the decimals the scale adds.
+TEST_F(OscilloscopeWindowTest, SavedValuesAreAtTheirRowsDecimals) {
+    struct Case {
+        const char* variable;
+        const char* name;
+        double exact;
+        const char* value; // as the value column of the file holds it
+        const char* volts; // null: only that it carries no noise
+    };
+    const Case cases[] = {
+        {"Скорость Nr", "Nr", 1500.00002808092, "1500", "1,5"}, // DecPl 1, 1000 a volt
+        {"Скорость Nr", "Nr", -477.4499999, "-477,4", "-0,4774"},
+        {"Ток Is", "Iss", 12.345678, "12,35", nullptr}, // DecPl 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OscilloscopeWindow& f = open();
+        choose("cxComboBox1", c.variable);
+        f.timeKnob()->setSelectedIndex(knobTenSeconds);
+        f.start();
+        showInMonitor(QString::fromLatin1(c.name), c.exact);
+        editor->takeMonitorValue(QString::fromLatin1(c.name));
+        ASSERT_EQ(f.capture().length(), 1);
+        const QString shown =
+            editor->findRow(TreeKind::Monitor, QString::fromLatin1(c.name))->text(clnValue);
+        saveAnswer = dir.filePath(QStringLiteral("%1.csv").arg(QLatin1String(c.name)));
+        f.saveDataAction->trigger();
+        f.stop();
+        QFile file(saveAnswer);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 8);
+        const QStringList fields = lines.at(7).split(QLatin1Char(';'));
+        ASSERT_EQ(fields.size(), 3) << lines.at(7).toStdString();
+        const QString& value = fields.at(1);
+        EXPECT_EQ(value,
+                  NumberText::fromNumber(NumberText::toNumberOrZero(QString::fromUtf8(c.value))));
+        EXPECT_EQ(NumberText::toNumberOrZero(value), NumberText::toNumberOrZero(shown))
+            << "as the tree shows it: " << shown.toStdString();
+        if (c.volts) {
+            EXPECT_EQ(fields.at(2), NumberText::fromNumber(
+                                        NumberText::toNumberOrZero(QString::fromUtf8(c.volts))));
+        } else {
+            EXPECT_LE(fields.at(2).size(), 10) << fields.at(2).toStdString();
+        }
+        form.reset();
+    }
+}
+
 TEST_F(OscilloscopeWindowTest, EveryCaptionFitsAtTheOpeningSizeAndTheMinimum) {
     OscilloscopeWindow& f = open();
     EXPECT_EQ(f.size(), f.openingSize());

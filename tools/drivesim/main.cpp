@@ -186,12 +186,13 @@ int main(int argc, char** argv) {
     };
     QObject::connect(&endpoint, &LineEndpoint::received, onReceived);
     QObject::connect(&tcp, &TcpEndpoint::received, onReceived);
-    // A new client starts clean: the bytes the last one left are no request.
-    QObject::connect(&tcp, &TcpEndpoint::clientChanged, [&] {
-        silence.stop();
+    // Units 0 and 255 of Modbus TCP reach the (first) drive; over RTU a client's pause ends
+    // its frame as silence does on the line.
+    tcp.setDirectAddress(quint8(drives.front()->slave.address()));
+    tcp.setFrameGapMs(silenceMs);
+    QObject::connect(&tcp, &TcpEndpoint::frameEnded, [&] {
         for (auto& d : drives)
-            d->slave.endOfFrame();
-        lastDueNs = 0;
+            send(d->slave, d->slave.endOfFrame(), LineEndpoint::nowNs());
     });
     QObject::connect(&endpoint, &LineEndpoint::failed, [&](const QString& reason) {
         complain(QStringLiteral("line failed: ") + reason);

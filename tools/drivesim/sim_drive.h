@@ -26,4 +26,8 @@ struct SimDrive {
     DriveModel model;
     ModbusSlave slave;
     ControlCommands commands;
+
+private:
+    // The template's values made those of a power size (NodesMaxList); false with *error.
+    bool applyPowerSize(int powerSize, QString* error);
 };
