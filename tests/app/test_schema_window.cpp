@@ -244,7 +244,11 @@ TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
     const int edited = qRound(form->document().number("RS_Kp1") / kp->scale);
     ASSERT_NE(edited, 123);
     EXPECT_EQ(drive.get("RS_Kp1"), 123) << "deferred, the edit went out by itself";
+    recorder.answers = {MessageSink::Yes};
     runTransfer(form, form->transmitAllAction);
+    ASSERT_EQ(recorder.entries.size(), 1);
+    EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Question);
+    recorder.clear();
     EXPECT_EQ(drive.get("RS_Kp1"), edited);
 
     monitorBriefly(form);
