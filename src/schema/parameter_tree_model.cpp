@@ -42,8 +42,11 @@ bool ParameterTreeModel::isEdited(const QString& name) const {
 }
 
 void ParameterTreeModel::editedChanged(const QString& name) {
-    if (ParameterRow* row = findRow(name))
+    // The value cell shows the mark too.
+    if (ParameterRow* row = findRow(name)) {
         rowChanged(row, clnEdited, clnEdited);
+        rowChanged(row, clnValue, clnValue);
+    }
 }
 
 void ParameterTreeModel::setLive(const QString& name, bool live) {
@@ -204,6 +207,8 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (data(index, StaleRole).toBool())
             return QStringLiteral("Значение не обновляется");
+        if (index.column() == clnValue && isEdited(row->record().name))
+            return editedToolTip();
         return {};
     default:
         return {};
@@ -215,6 +220,10 @@ QVariant ParameterTreeModel::headerData(int section, Qt::Orientation orientation
         section >= TreeColumnCount)
         return {};
     return QString::fromUtf8(columnCaptionTexts[section]);
+}
+
+QString ParameterTreeModel::editedToolTip() {
+    return QStringLiteral("Изменено, в ПЧ не записано");
 }
 
 Qt::ItemFlags ParameterTreeModel::flags(const QModelIndex& index) const {

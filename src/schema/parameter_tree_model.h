@@ -29,6 +29,8 @@ public:
 
     TreeKind kind() const { return m_kind; }
     static QStringList columnCaptions();
+    // The value cell's tooltip while its row carries the edited mark.
+    static QString editedToolTip();
 
     // The edited marks the "Изменен" column shows; not owned, may be null. Set before rows
     // are placed: the views are not told.

@@ -7,6 +7,7 @@
 #include "schema/row_style_delegate.h"
 #include "schema/tree_columns.h"
 
+#include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,39 @@ TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
     const QStyleOptionViewItem flag = option(TreeKind::Monitor, "MFlag", clnValue);
     EXPECT_TRUE(flag.features & QStyleOptionViewItem::HasCheckIndicator);
     EXPECT_EQ(flag.checkState, Qt::Checked);
+}
+
+// The edited mark shows in the value cell as well (the mark column may lie off-screen): a
+// background and bold text of its own, and a tooltip that says what it means.
+TEST_F(TreeStyles, EditedValuesAreMarkedWhereTheValueIs) {
+    s.editor->setAccessLevel(AccessLevel::User);
+    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    const QModelIndex value = tree->cellIndex(s.row("Text"), clnValue);
+    const QStyleOptionViewItem plain = option(TreeKind::Main, "Text", clnValue);
+    EXPECT_FALSE(plain.font.bold());
+    EXPECT_TRUE(value.data(Qt::ToolTipRole).toString().isEmpty());
+
+    QSignalSpy changed(tree->model(), &QAbstractItemModel::dataChanged);
+    s.editor->setEditedMark(QStringLiteral("Text"), true);
+    bool valueRepainted = false;
+    for (const QList<QVariant>& c : changed) {
+        const QModelIndex from = c[0].toModelIndex();
+        const QModelIndex to = c[1].toModelIndex();
+        valueRepainted = valueRepainted || (from.row() == value.row() &&
+                                            from.column() <= clnValue && clnValue <= to.column());
+    }
+    EXPECT_TRUE(valueRepainted) << "the value cell is not redrawn when the mark changes";
+    const QStyleOptionViewItem edited = option(TreeKind::Main, "Text", clnValue);
+    EXPECT_TRUE(edited.font.bold());
+    EXPECT_NE(edited.backgroundBrush.color(), plain.backgroundBrush.color());
+    EXPECT_EQ(edited.backgroundBrush.style(), Qt::SolidPattern);
+    EXPECT_EQ(value.data(Qt::ToolTipRole).toString(), ParameterTreeModel::editedToolTip());
+    // Other cells of the row keep their look.
+    EXPECT_FALSE(option(TreeKind::Main, "Text", clnName).font.bold());
+
+    s.editor->setEditedMark(QStringLiteral("Text"), false);
+    EXPECT_FALSE(option(TreeKind::Main, "Text", clnValue).font.bold());
+    EXPECT_TRUE(value.data(Qt::ToolTipRole).toString().isEmpty());
 }
 
 // A value that is not refreshed from the drive is drawn grey; a live one in the view's own
