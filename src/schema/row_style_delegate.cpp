@@ -47,6 +47,11 @@ void RowStyleDelegate::initStyleOption(QStyleOptionViewItem* option,
     }
     if (index.data(ParameterTreeModel::StaleRole).toBool())
         option->palette.setColor(QPalette::Text, staleValueColor);
+    // Never read from the drive of this window: not passed off as its value.
+    if (index.data(ParameterTreeModel::UnreadRole).toBool()) {
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        option->text = ParameterTreeModel::unreadText();
+    }
     if (m_tree->kind() == TreeKind::Main) {
         if (index.column() == clnValue && index.data(ParameterTreeModel::EditedRole).toBool()) {
             option->backgroundBrush = editedValueBackground;

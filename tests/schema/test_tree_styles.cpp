@@ -74,6 +74,8 @@ TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
     const ParamTree* tree = s.editor->tree(TreeKind::Main);
     EXPECT_FALSE(tree->model()->flags(tree->cellIndex(s.row("Text"), clnEdited)) &
                  Qt::ItemIsUserCheckable);
+    // A monitored flag, once it came from the drive.
+    s.editor->rows(TreeKind::Monitor)->setLive(QStringLiteral("MFlag"), true);
     const QStyleOptionViewItem flag = option(TreeKind::Monitor, "MFlag", clnValue);
     EXPECT_TRUE(flag.features & QStyleOptionViewItem::HasCheckIndicator);
     EXPECT_EQ(flag.checkState, Qt::Checked);
@@ -110,6 +112,29 @@ TEST_F(TreeStyles, EditedValuesAreMarkedWhereTheValueIs) {
     s.editor->setEditedMark(QStringLiteral("Text"), false);
     EXPECT_FALSE(option(TreeKind::Main, "Text", clnValue).font.bold());
     EXPECT_TRUE(value.data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+// A monitored value that never came from the drive (the file's or the template's) is not shown
+// as if it were the drive's; once it has come, a stale value is still shown, grey.
+TEST_F(TreeStyles, MonitoredValuesNeverReadShowAsUnknown) {
+    ParameterTreeModel* rows = s.editor->rows(TreeKind::Monitor);
+    const QModelIndex value =
+        s.editor->tree(TreeKind::Monitor)->cellIndex(s.row("MFlag", TreeKind::Monitor), clnValue);
+    QStyleOptionViewItem o = option(TreeKind::Monitor, "MFlag", clnValue);
+    EXPECT_EQ(o.text, ParameterTreeModel::unreadText());
+    EXPECT_FALSE(o.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(value.data(Qt::ToolTipRole).toString(), ParameterTreeModel::unreadToolTip());
+    rows->setLive(QStringLiteral("MFlag"), true);
+    o = option(TreeKind::Monitor, "MFlag", clnValue);
+    EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(o.checkState, Qt::Checked);
+    rows->setLive(QStringLiteral("MFlag"), false);
+    o = option(TreeKind::Monitor, "MFlag", clnValue);
+    EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(o.palette.color(QPalette::Text), QColor(128, 128, 128));
+    EXPECT_EQ(value.data(Qt::ToolTipRole).toString(), QStringLiteral("Значение не обновляется"));
+    // The parameter tree holds the schema's own values: never unknown.
+    EXPECT_NE(option(TreeKind::Main, "Text", clnValue).text, ParameterTreeModel::unreadText());
 }
 
 // A value that is not refreshed from the drive is drawn grey; a live one in the view's own
