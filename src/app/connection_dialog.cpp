@@ -95,9 +95,9 @@ ConnectionDialog::ConnectionDialog(const ConnectionSettings& settings, QWidget* 
     form->addRow(QStringLiteral("Бит данных:"), m_dataBits);
     form->addRow(QStringLiteral("Стоп бит:"), m_stopBits);
     form->addRow(QStringLiteral("Проверка четности:"), m_parity);
-    form->addRow(QStringLiteral(" Время ожидания ответа "),
+    form->addRow(QStringLiteral("Время ожидания ответа"),
                  withUnit(m_timeout, QStringLiteral("[мс]")));
-    form->addRow(QStringLiteral(" Задержка между запросами  "),
+    form->addRow(QStringLiteral("Задержка между запросами"),
                  withUnit(m_delay, QStringLiteral("[мс]")));
     form->addRow(QStringLiteral("Номер устройства"), m_slave);
     form->addRow(QStringLiteral("Частота обновления:"),

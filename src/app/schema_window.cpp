@@ -10,7 +10,6 @@
 #include "app/schema_window_host.h"
 #include "app/transfer_progress_view.h"
 #include "core/message_sink.h"
-#include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "link/drive_link.h"
@@ -160,10 +159,8 @@ void SchemaWindow::wireLink() {
 
     connect(connectAction, &QAction::triggered, link, &DriveLink::connectDrive);
     connect(disconnectAction, &QAction::triggered, this, &SchemaWindow::disconnectAsked);
-    connect(receiveAllAction, &QAction::triggered, transfer,
-            [transfer] { transfer->receiveAll(ProcessFlags::compatibility()); });
-    connect(transmitAllAction, &QAction::triggered, transfer,
-            [transfer] { transfer->transmitAll(ProcessFlags::compatibility()); });
+    connect(receiveAllAction, &QAction::triggered, this, &SchemaWindow::receiveAllAsked);
+    connect(transmitAllAction, &QAction::triggered, this, &SchemaWindow::transmitAllAsked);
     connect(transmitEditedAction, &QAction::triggered, transfer, &SectionTransfer::writeEdited);
     connect(stopTransferAction, &QAction::triggered, transfer, &SectionTransfer::stop);
 
@@ -705,11 +702,13 @@ bool SchemaWindow::queryClose() {
 }
 
 QString SchemaWindow::disconnectQuestion() {
-    return QStringLiteral("Привод включен (ENABLE). Разъединиться с ПЧ?");
+    return QStringLiteral(
+        "Привод включен (ENABLE). Задание будет сброшено в 0. Разъединиться с ПЧ?");
 }
 
 QString SchemaWindow::closeQuestion() {
-    return QStringLiteral("Привод включен (ENABLE). Разъединиться с ПЧ и закрыть схему?");
+    return QStringLiteral(
+        "Привод включен (ENABLE). Задание будет сброшено в 0. Разъединиться с ПЧ и закрыть схему?");
 }
 
 bool SchemaWindow::driveEnabled() const {

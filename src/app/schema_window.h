@@ -130,9 +130,14 @@ public:
     // --- closing --------------------------------------------------------------------------
     // The closing questions; true when the window may close.
     bool queryClose();
-    // Asked before "Разъединиться с ПЧ" and before closing while the drive is enabled.
+    // Asked before "Разъединиться с ПЧ" and before closing while the drive is enabled; either
+    // way the drive gets reference 0 before the line closes.
     static QString disconnectQuestion();
     static QString closeQuestion();
+    // Asked before "Параметры схемы в ПЧ" with the number of values it writes, and before
+    // "Параметры ПЧ в схему" while edits are not yet written, with their number.
+    static QString transmitQuestion(int count);
+    static QString receiveQuestion(int edits);
     // True when the drive is enabled (ENABLE on a connected link): leaving it asks first.
     bool driveEnabled() const;
     // The sub-window holding this form; its close requests come here first.
@@ -212,6 +217,10 @@ private:
     void syncLinkActions();
     // The line of this run (TORVANE_LINK), for a schema without settings of its own.
     void takeRunLine();
+    // "Параметры схемы в ПЧ" and "Параметры ПЧ в схему", each after its question; "Нет"
+    // sends nothing.
+    void transmitAllAsked();
+    void receiveAllAsked();
     // "Разъединиться с ПЧ": asks first while the drive is enabled.
     void disconnectAsked();
     // The user's answer to leaving an enabled drive; true (nothing asked) when it is not.

@@ -9,8 +9,11 @@
 #include "schema/schema_editor.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -27,8 +30,38 @@ SpreadsheetExport::Opener& opener() {
     return installed;
 }
 
+#ifndef Q_OS_WIN
+// How long the desktop's opener may take to say whether an application took the file. One
+// still running then has found an application that keeps it waiting.
+constexpr int openerStartMs = 3000;
+constexpr int openerAnswerMs = 8000;
+#endif
+
 bool openWithDesktop(const QString& path) {
+#ifdef Q_OS_WIN
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#else
+    // Started detached, as QDesktopServices does it, the opener's own failure ("no method
+    // available", exit code 3 or 4) would go to stderr unseen: its exit code is what tells.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    auto* process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, {path});
+    if (!process->waitForStarted(openerStartMs)) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(openerAnswerMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+#endif
 }
 
 // The locale's short date and long time, without the time zone the long form may carry.
@@ -112,7 +145,7 @@ bool run(SchemaWindow& form) {
         messages().error(
             QStringLiteral("Файл \"%1\" записан, но открыть его нечем: не найдено приложение "
                            "для электронных таблиц.")
-                .arg(path));
+                .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     return true;

@@ -610,11 +610,12 @@ QString failureText(int error) {
     }
 }
 
-// What a polled request that failed for good tells the user.
-QString pollFailureText(int error) {
+// What a polled request that failed for good tells the user. Several drives may share the
+// line, each polled by its own window: the silent one is named.
+QString pollFailureText(int error, const QString& schema, int slave) {
     switch (error) {
     case ModbusMaster::ErrorNoAnswer:
-        return QStringLiteral("Связь с устройством отсутствует (таймаут)!");
+        return RequestEngine::timeoutText(schema, slave);
     case ModbusMaster::ErrorCorrupted:
         return tooManyPacketsText;
     default:
@@ -623,6 +624,13 @@ QString pollFailureText(int error) {
 }
 
 } // namespace
+
+QString RequestEngine::timeoutText(const QString& schema, int slave) {
+    const QString drive =
+        schema.isEmpty() ? QStringLiteral("Адрес ПЧ: %1.").arg(slave)
+                         : QStringLiteral("Схема \"%1\", адрес ПЧ: %2.").arg(schema).arg(slave);
+    return QStringLiteral("Связь с устройством отсутствует (таймаут)!\r") + drive;
+}
 
 void RequestEngine::refused(int error) {
     // Retrying cannot help, so whatever was running ends here, polled or not: a chain closes
@@ -667,7 +675,8 @@ void RequestEngine::pollFailed(int request, int error) {
     finalFailureCleanup();
     if (isDeadLine(error))
         emit disconnectRequested();
-    messages().error(pollFailureText(error));
+    messages().error(
+        pollFailureText(error, m_doc ? m_doc->value(QStringLiteral("Name")) : QString(), m_slave));
 }
 
 void RequestEngine::requestFailed(int request, int error) {

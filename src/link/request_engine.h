@@ -74,6 +74,9 @@ public:
     // result (a chain) moves on by itself when nothing was sent. A value that cannot be sent
     // is refused with a message, except inside a chain, which names it at its end.
     bool writeParameter(const QString& name, WriteOrder order = WriteOrder::Queued);
+    // The message of a polled request that found the drive silent: the schema's name (may be
+    // empty) and the drive's address say which of the drives on a line it was.
+    static QString timeoutText(const QString& schema, int slave);
     // A user's edit to be written: at once, or, while a chain runs, once it has ended (so the
     // chain keeps its one request in flight). A held edit keeps the value the user gave, even
     // if a receive brought another one meanwhile. Edits still held when the link drops get

@@ -61,7 +61,13 @@ ControlPanel::ControlPanel(RequestEngine* engine, SchemaEditor* editor, Cyclogra
     if (m_editor) {
         connect(m_editor, &SchemaEditor::referenceChanged, this,
                 &ControlPanel::applyReferenceRules);
-        connect(m_editor, &SchemaEditor::rowCommitted, this, showIfReference);
+        connect(m_editor, &SchemaEditor::rowCommitted, this,
+                [this, showIfReference](const QString& name) {
+                    // Typed into the tree, the reference drives the motor as the panel's would.
+                    if (name == referenceName && m_cyclogram)
+                        m_cyclogram->referenceGiven(m_engine->document()->number(referenceName));
+                    showIfReference(name);
+                });
         applyReferenceRules();
     }
     if (m_cyclogram) {
@@ -267,7 +273,10 @@ void ControlPanel::takeEditInput() {
 void ControlPanel::giveReference(double value) {
     showValue(std::clamp(value, m_minimum, m_maximum));
     SchemaDocument* doc = m_engine->document();
-    doc->setNumber(referenceName, m_value * directSign() / referenceFactor());
+    const double stored = m_value * directSign() / referenceFactor();
+    doc->setNumber(referenceName, stored);
+    if (m_cyclogram)
+        m_cyclogram->referenceGiven(stored);
     if (m_editor)
         m_editor->syncRowFromXml(TreeKind::Main, referenceName);
     // Held while a bulk transfer runs, so that its one request in flight stays alone.

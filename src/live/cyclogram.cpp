@@ -100,10 +100,18 @@ int Cyclogram::rowTimeLeftMs() const {
 }
 
 void Cyclogram::stop() {
-    if (!isRunning())
+    if (!isRunning()) {
+        // The drive may run on a reference given by hand: the link must not close on it.
+        if (owesZero())
+            sendZero();
         return;
+    }
     halt();
     emit runningChanged(false);
+}
+
+bool Cyclogram::owesZero() const {
+    return isRunning() || m_referenceGiven || m_engine->driveState().referenceEnabled();
 }
 
 void Cyclogram::halt() {
@@ -113,6 +121,11 @@ void Cyclogram::halt() {
     m_timer.stop();
     m_step = 0;
     m_playing = 0;
+    sendZero();
+}
+
+void Cyclogram::sendZero() {
+    m_referenceGiven = false;
     m_doc->setNumber(referenceName, 0.0);
     emit referenceStored();
     // Ahead of whatever waits for the line, and instead of a step that has not gone out.

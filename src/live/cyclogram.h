@@ -16,7 +16,9 @@ class SchemaDocument;
 
 // Plays a reference profile: every row stores its speed as "Step0Nr" (rad/s) and writes it,
 // then waits the row's time before the row it names next. A next row of 0 ends the play.
-// Stop writes reference 0 and hands the link back to monitoring.
+// Stop writes reference 0 and hands the link back to monitoring. A stop with no profile playing
+// (Disconnect, a bulk transfer) still writes 0 while the drive may be running on the panel:
+// ENABLE on, or a reference other than 0 given by hand.
 //
 // The profile may be faster than the line: a step that falls due while the previous step's
 // write still waits for the line replaces it, so at most one reference waits and the time
@@ -48,8 +50,14 @@ public:
     // "Старт": false (after the message) when the file cannot be played; the drive then gets
     // reference 0 in case it was running.
     bool start();
-    // "Стоп"; also at Disconnect and when a bulk transfer starts. Does nothing when stopped.
+    // "Стоп"; also at Disconnect and when a bulk transfer starts. With no profile playing it
+    // writes 0 only when owesZero().
     void stop();
+    // The user gave the drive this reference by hand (rad/s, as stored in "Step0Nr").
+    void referenceGiven(double radS) { m_referenceGiven = radS != 0.0; }
+    // A stop puts 0 on the line: a profile plays, ENABLE is on, or the last reference given by
+    // hand was not 0.
+    bool owesZero() const;
     bool isRunning() const { return m_step != 0; }
     // 1-based row played next; 0 when stopped.
     int currentStep() const { return m_step; }
@@ -73,6 +81,8 @@ signals:
 private:
     void tick();
     void halt();
+    // 0 stored and written ahead of everything waiting.
+    void sendZero();
 
     RequestEngine* m_engine;
     SchemaDocument* m_doc;
@@ -85,6 +95,7 @@ private:
     qint64 m_dueMs = 0;
     int m_step = 0;
     int m_playing = 0;
+    bool m_referenceGiven = false;
     Limits m_limits;
     std::function<void()> m_pauseMonitor;
     std::function<void()> m_resumeMonitor;

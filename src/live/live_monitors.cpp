@@ -10,6 +10,11 @@ LiveMonitors::LiveMonitors(DriveLink* link, SchemaEditor* editor, QObject* paren
       m_parameterMonitor(link->engine(), editor, &m_statusLine) {
     m_monitoring.setLampsOff([link] { link->lampsOff(); });
     connect(link, &DriveLink::identified, this, &LiveMonitors::identified);
+    if (editor) {
+        // The identification has just read the drive's software release.
+        connect(link, &DriveLink::identified, editor,
+                [editor] { editor->takeMonitorValue(QStringLiteral("HardRelease")); });
+    }
     connect(link, &DriveLink::aboutToDisconnect, this, &LiveMonitors::aboutToDisconnect);
     if (editor) {
         // The monitor's items make up the parameter tree's context menu.

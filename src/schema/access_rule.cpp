@@ -31,4 +31,13 @@ bool isReadOnly(const QString& accessText, AccessLevel accessLevel) {
     return !ok || isReadOnly(code, accessLevel);
 }
 
+std::optional<AccessLevel> editingLevel(const QString& accessText) {
+    for (AccessLevel level :
+         {AccessLevel::Basic, AccessLevel::User, AccessLevel::Setup, AccessLevel::Hidden}) {
+        if (!isReadOnly(accessText, level))
+            return level;
+    }
+    return std::nullopt;
+}
+
 } // namespace AccessRule

@@ -3,6 +3,7 @@
 #include "core/access_level.h"
 
 #include <QString>
+#include <optional>
 
 // Which parameters a user of a given access level may change.
 namespace AccessRule {
@@ -17,5 +18,8 @@ bool isReadOnly(int accessCode, AccessLevel level);
 // The same for the code as the `access` attribute holds it; missing or empty reads 0, text
 // that is not an integer is read-only (an unknown code is no permission).
 bool isReadOnly(const QString& accessText, AccessLevel level);
+// The lowest level that may change a parameter with this `access` attribute; none when no
+// level may.
+std::optional<AccessLevel> editingLevel(const QString& accessText);
 
 } // namespace AccessRule

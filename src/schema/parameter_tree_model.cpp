@@ -42,16 +42,20 @@ bool ParameterTreeModel::isEdited(const QString& name) const {
 }
 
 void ParameterTreeModel::editedChanged(const QString& name) {
-    if (ParameterRow* row = findRow(name))
+    // The value cell shows the mark too.
+    if (ParameterRow* row = findRow(name)) {
         rowChanged(row, clnEdited, clnEdited);
+        rowChanged(row, clnValue, clnValue);
+    }
 }
 
 void ParameterTreeModel::setLive(const QString& name, bool live) {
     if (m_kind != TreeKind::Monitor || m_live.contains(name) == live)
         return;
-    if (live)
+    if (live) {
         m_live.insert(name);
-    else
+        m_received.insert(name);
+    } else
         m_live.remove(name);
     if (ParameterRow* row = findRow(name))
         rowChanged(row, clnValue, clnValue);
@@ -68,6 +72,18 @@ void ParameterTreeModel::setAllLive(bool live) {
 
 bool ParameterTreeModel::isLive(const QString& name) const {
     return m_kind != TreeKind::Monitor || m_live.contains(name);
+}
+
+bool ParameterTreeModel::isReceived(const QString& name) const {
+    return m_kind != TreeKind::Monitor || m_received.contains(name);
+}
+
+QString ParameterTreeModel::unreadText() {
+    return QStringLiteral("нет данных");
+}
+
+QString ParameterTreeModel::unreadToolTip() {
+    return QStringLiteral("Значение еще не прочитано из ПЧ");
 }
 
 ParameterRow* ParameterTreeModel::insertRow(ParameterRow* parent, int position,
@@ -103,6 +119,7 @@ void ParameterTreeModel::clear() {
         beginResetModel();
     m_rows.clear();
     m_live.clear();
+    m_received.clear();
     m_root.m_children.clear();
     if (m_rebuild == 0)
         endResetModel();
@@ -201,9 +218,15 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const {
     case StaleRole:
         return index.column() == clnValue && !isLive(row->record().name) &&
                ValueTypes::hasValue(row->record().type);
+    case UnreadRole:
+        return data(index, StaleRole).toBool() && !isReceived(row->record().name);
     case Qt::ToolTipRole:
+        if (data(index, UnreadRole).toBool())
+            return unreadToolTip();
         if (data(index, StaleRole).toBool())
             return QStringLiteral("Значение не обновляется");
+        if (index.column() == clnValue && isEdited(row->record().name))
+            return editedToolTip();
         return {};
     default:
         return {};
@@ -215,6 +238,10 @@ QVariant ParameterTreeModel::headerData(int section, Qt::Orientation orientation
         section >= TreeColumnCount)
         return {};
     return QString::fromUtf8(columnCaptionTexts[section]);
+}
+
+QString ParameterTreeModel::editedToolTip() {
+    return QStringLiteral("Изменено, в ПЧ не записано");
 }
 
 Qt::ItemFlags ParameterTreeModel::flags(const QModelIndex& index) const {

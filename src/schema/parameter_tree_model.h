@@ -22,6 +22,9 @@ public:
         TypeRole,                    // value type 0..7
         EditedRole,                  // bool: edited and not yet written
         StaleRole, // bool, value column: a value no longer refreshed from the drive
+        // bool, value column of the monitor: no value of this window's drive has arrived;
+        // what the document holds came with the file or the template, from no drive here.
+        UnreadRole,
     };
 
     explicit ParameterTreeModel(TreeKind kind, QObject* parent = nullptr);
@@ -29,6 +32,11 @@ public:
 
     TreeKind kind() const { return m_kind; }
     static QStringList columnCaptions();
+    // The value cell's tooltip while its row carries the edited mark.
+    static QString editedToolTip();
+    // What an unread monitor value shows instead of the document's value, and its tooltip.
+    static QString unreadText();
+    static QString unreadToolTip();
 
     // The edited marks the "Изменен" column shows; not owned, may be null. Set before rows
     // are placed: the views are not told.
@@ -43,6 +51,8 @@ public:
     void setLive(const QString& name, bool live);
     void setAllLive(bool live);
     bool isLive(const QString& name) const;
+    // Whether the value was ever live in this model (always, outside the monitor).
+    bool isReceived(const QString& name) const;
 
     // Places a row under `parent` (nullptr: top level) at `position` (-1: last).
     ParameterRow* insertRow(ParameterRow* parent, int position, std::unique_ptr<ParameterRow> row);
@@ -93,5 +103,6 @@ private:
     QHash<QString, ParameterRow*> m_rows;
     const EditedMarks* m_edited = nullptr;
     QSet<QString> m_live;
+    QSet<QString> m_received; // live at least once since the rows were placed
     int m_rebuild = 0;
 };

@@ -9,6 +9,9 @@ namespace {
 const QColor groupBackground(142, 193, 232);
 // A value no longer refreshed from the drive: readable, plainly not live.
 const QColor staleValueColor(128, 128, 128);
+// A value edited but not yet written to the drive, marked where it is read: the mark column
+// lies off-screen on a small one.
+const QColor editedValueBackground(255, 222, 160);
 } // namespace
 
 RowStyleDelegate::RowStyleDelegate(ParamTree* tree, QObject* parent)
@@ -44,7 +47,16 @@ void RowStyleDelegate::initStyleOption(QStyleOptionViewItem* option,
     }
     if (index.data(ParameterTreeModel::StaleRole).toBool())
         option->palette.setColor(QPalette::Text, staleValueColor);
+    // Never read from the drive of this window: not passed off as its value.
+    if (index.data(ParameterTreeModel::UnreadRole).toBool()) {
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        option->text = ParameterTreeModel::unreadText();
+    }
     if (m_tree->kind() == TreeKind::Main) {
+        if (index.column() == clnValue && index.data(ParameterTreeModel::EditedRole).toBool()) {
+            option->backgroundBrush = editedValueBackground;
+            option->font.setBold(true);
+        }
         if (row->childCount() > 0) {
             option->backgroundBrush = groupBackground;
             option->font.setBold(true);

@@ -9,6 +9,7 @@
 #include "schema/editor_context.h"
 #include "schema/factor_tables.h"
 #include "schema/param_tree_builder.h"
+#include "schema/parameter_row.h"
 #include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 #include "schema/row_sync.h"
@@ -41,6 +42,11 @@ public:
     }
 
     bool isRowReadOnly(const QString& name) const override { return m_editor->isReadOnly(name); }
+    void editRefused(const QString& name) override {
+        const QString why = m_editor->lockedText(name);
+        if (!why.isEmpty())
+            emit m_editor->notice(why);
+    }
     NumberEditConfig numberEditConfig(const QString& name) const override {
         const EditorContext& ctx = *m_editor->d;
         const ParameterRow* row = ctx.mainTree->findRow(name);
@@ -139,6 +145,25 @@ bool SchemaEditor::isReadOnly(const QString& name) const {
         return true;
     return AccessRule::isReadOnly(e.attribute(QStringLiteral("access")), d->accessLevel()) ||
            e.attribute(QStringLiteral("RO")) == QLatin1String("1");
+}
+
+QString SchemaEditor::lockedText(const QString& name) const {
+    if (!isReadOnly(name))
+        return QString();
+    const QDomElement e = d->doc ? d->doc->element(name) : QDomElement();
+    const ParameterRow* row = d->mainTree ? d->mainTree->findRow(name) : nullptr;
+    const QString caption = row ? row->text(clnName).trimmed() : name;
+    const std::optional<AccessLevel> level =
+        e.isNull() || e.attribute(QStringLiteral("RO")) == QLatin1String("1")
+            ? std::nullopt
+            : AccessRule::editingLevel(e.attribute(QStringLiteral("access")));
+    if (!level)
+        return QStringLiteral("Параметр «%1» только для чтения").arg(caption);
+    // The hidden level shares the setup level's rights, so "Наладчик" names both.
+    const QString levelName =
+        *level == AccessLevel::User ? QStringLiteral("Пользователь") : QStringLiteral("Наладчик");
+    return QStringLiteral("Параметр «%1» можно изменить с уровнем доступа «%2» (меню «Доступ»)")
+        .arg(caption, levelName);
 }
 
 ParameterRow* SchemaEditor::findRow(TreeKind kind, const QString& name) const {

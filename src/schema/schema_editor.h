@@ -64,6 +64,9 @@ public:
     DriveSeam* driveSeam() const;
     // The read-only rule: the access code against the level, or RO = "1".
     bool isReadOnly(const QString& name) const;
+    // Why the user may not change the parameter, naming the access level that may; empty
+    // when the user may. Shown as a notice when a locked value is opened.
+    QString lockedText(const QString& name) const;
 
     // First row in tree order whose element name is `name`, or nullptr.
     ParameterRow* findRow(TreeKind kind, const QString& name) const;

@@ -76,10 +76,20 @@ void ValueDelegate::post(QWidget* editor) const {
     emit self->closeEditor(editor);
 }
 
+void ValueDelegate::refuse(const QModelIndex& index) const {
+    const ParameterRow* row = tree()->rowAt(index);
+    if (row && index.column() == clnValue && row->childCount() == 0 &&
+        ValueTypes::hasValue(RowContent::type(row)))
+        m_host->editRefused(RowContent::name(row));
+}
+
 QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                      const QModelIndex& index) const {
-    if (!isEditable(index))
+    if (!isEditable(index)) {
+        // A locked value says why instead of ignoring the user.
+        refuse(index);
         return nullptr;
+    }
     const ParameterRow* row = tree()->rowAt(index);
     const ValueType type = RowContent::type(row);
     QWidget* editor = nullptr;
@@ -228,7 +238,9 @@ bool ValueDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             const int key = static_cast<QKeyEvent*>(event)->key();
             toggle = key == Qt::Key_Space || key == Qt::Key_Select;
         }
-        if (toggle && isEditable(index)) {
+        if (toggle && !isEditable(index))
+            refuse(index);
+        else if (toggle) {
             // Anything but "1" counts as unchecked.
             const bool checked = m_host->storedValue(RowContent::name(row)) == QLatin1String("1");
             m_host->commitFromEditor(RowContent::name(row),

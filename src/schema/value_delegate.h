@@ -21,6 +21,8 @@ public:
 
     // Whether the row at index may be edited at all.
     bool isEditable(const QModelIndex& index) const;
+    // An editor was asked for where none may open: the host tells the user why.
+    void refuse(const QModelIndex& index) const;
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

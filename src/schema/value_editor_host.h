@@ -9,6 +9,8 @@ class ValueEditorHost {
 public:
     virtual ~ValueEditorHost() = default;
     virtual bool isRowReadOnly(const QString& name) const = 0;
+    // The user tried to change a row that is read-only: the host says why.
+    virtual void editRefused(const QString& name) = 0;
     virtual NumberEditConfig numberEditConfig(const QString& name) const = 0;
     // The value the document holds for the row, as stored.
     virtual QString storedValue(const QString& name) const = 0;

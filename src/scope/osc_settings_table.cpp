@@ -2,13 +2,13 @@
 
 #include "core/message_sink.h"
 #include "core/number_text.h"
+#include "scope/osc_colours.h"
 #include "scope/osc_delta_t.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <algorithm>
@@ -19,21 +19,12 @@ QStringList booleans() {
     return {QStringLiteral("Нет"), QStringLiteral("Да")};
 }
 
-QIcon swatch(const QColor& colour) {
-    QPixmap pixmap(14, 14);
-    pixmap.fill(colour);
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, 13, 13);
-    return QIcon(pixmap);
-}
-
 // Keeps the swatch of an editable colour list beside the text it holds.
 void showSwatch(QComboBox* box) {
-    const QColor colour(box->currentText());
+    const QColor colour = OscColours::fromText(box->currentText());
     const int index = box->findText(box->currentText());
     if (colour.isValid() && index < 0) {
-        box->addItem(swatch(colour), box->currentText());
+        box->addItem(OscColours::swatch(colour), box->currentText());
         box->setCurrentIndex(box->count() - 1);
     }
 }
@@ -47,7 +38,7 @@ QStringList sweepModes() {
 }
 
 QStringList colourNames() {
-    return QColor::colorNames();
+    return OscColours::names();
 }
 
 using K = OscSettingsTable::Kind;
@@ -101,7 +92,7 @@ OscSettingsTable::OscSettingsTable(QWidget* parent) : QTableWidget(rowTable.size
             auto* box = new QComboBox;
             for (const QString& choice : r.choices()) {
                 if (r.kind == Kind::Colour)
-                    box->addItem(swatch(QColor(choice)), choice);
+                    box->addItem(OscColours::swatch(OscColours::fromText(choice)), choice);
                 else
                     box->addItem(choice);
             }
@@ -201,14 +192,6 @@ void OscSettingsTable::commit(int i) {
         showSwatch(qobject_cast<QComboBox*>(cellWidget(i, 1)));
     m_committed[i] = value;
     emit edited(name, value);
-}
-
-QString OscSettingsTable::colourText(const QColor& colour) {
-    for (const QString& name : QColor::colorNames()) {
-        if (QColor(name) == colour)
-            return name;
-    }
-    return colour.name();
 }
 
 QString OscSettingsTable::boolText(bool on) {

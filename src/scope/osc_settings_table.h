@@ -5,8 +5,8 @@
 
 // The oscilloscope's settings inspector (OscInspector): one row per setting, caption on the
 // left, wide enough for the longest, an editor on the right: an editable colour list with a
-// swatch beside each name, a pick list ("Да"/"Нет" for switches) or a number field. A
-// committed entry is reported as `edited(name, text)`; entries outside a row's limits are
+// swatch beside each Russian name (OscColours), a pick list ("Да"/"Нет" for switches) or a number
+// field. A committed entry is reported as `edited(name, text)`; entries outside a row's limits are
 // refused with a message naming the limits, and the old text comes back.
 class OscSettingsTable : public QTableWidget {
     Q_OBJECT
@@ -34,8 +34,6 @@ public:
     // The width that shows every caption whole beside its editor.
     int preferredWidth() const;
 
-    // Colour as text: the toolkit's name when one names it exactly, else "#rrggbb".
-    static QString colourText(const QColor& colour);
     // "Да"/"Нет", and back.
     static QString boolText(bool on);
     static bool boolFrom(const QString& text);

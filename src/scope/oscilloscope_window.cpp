@@ -9,6 +9,7 @@
 #include "schema/row_content.h"
 #include "schema/schema_editor.h"
 #include "schema/tree_columns.h"
+#include "scope/osc_colours.h"
 #include "scope/osc_csv.h"
 #include "scope/osc_delta_t.h"
 #include "scope/osc_drive_request.h"
@@ -112,19 +113,14 @@ QComboBox* makeVariableBox(const QString& name) {
     return box;
 }
 
-QIcon swatch(const QColor& colour) {
-    QPixmap pixmap(16, 12);
-    pixmap.fill(colour);
-    QPainter(&pixmap).drawRect(0, 0, 15, 11);
-    return QIcon(pixmap);
-}
-
-// The toolkit's named colours with a swatch each.
+// The named colours with a swatch each.
 QComboBox* makeColourBox(const QString& name, const QColor& initial) {
     auto* box = new QComboBox;
     box->setObjectName(name);
-    for (const QString& colour : QColor::colorNames())
-        box->addItem(swatch(QColor(colour)), colour, QColor(colour));
+    for (const QString& colour : OscColours::names()) {
+        const QColor c = OscColours::fromText(colour);
+        box->addItem(OscColours::swatch(c), colour, c);
+    }
     box->setCurrentIndex(box->findData(initial));
     return box;
 }
@@ -510,7 +506,7 @@ void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& 
     const bool on = OscSettingsTable::boolFrom(text);
     const double number = NumberText::toNumberOrZero(text);
     const int integer = NumberText::saturatedInt(number);
-    const QColor colour(text);
+    const QColor colour = OscColours::fromText(text);
     if (name == QLatin1String("AutoReducing"))
         m_panel->setAutoReducing(on);
     else if (name == QLatin1String("BevelColor") && colour.isValid())
@@ -556,9 +552,9 @@ QString OscilloscopeWindow::sweepModeText(bool automatic) {
 
 void OscilloscopeWindow::fillInspector() {
     auto& in = *m_inspector;
-    in.setText(QStringLiteral("ColorOfGrid"), OscSettingsTable::colourText(m_panel->colorOfGrid()));
-    in.setText(QStringLiteral("BevelColor"), OscSettingsTable::colourText(m_panel->bevelColor()));
-    in.setText(QStringLiteral("Color"), OscSettingsTable::colourText(m_panel->color()));
+    in.setText(QStringLiteral("ColorOfGrid"), OscColours::text(m_panel->colorOfGrid()));
+    in.setText(QStringLiteral("BevelColor"), OscColours::text(m_panel->bevelColor()));
+    in.setText(QStringLiteral("Color"), OscColours::text(m_panel->color()));
     in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->borderDepth()));
     in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->gridHParts()));
     in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->gridVParts()));

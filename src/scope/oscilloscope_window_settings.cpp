@@ -1,6 +1,7 @@
 // What the oscilloscope window keeps in the user's settings store between sessions.
 #include "scope/oscilloscope_window.h"
 
+#include "scope/osc_colours.h"
 #include "scope/osc_delta_t.h"
 #include "scope/osc_knob.h"
 #include "scope/osc_scale_field.h"
@@ -24,7 +25,7 @@ struct PanelSetting {
 };
 
 QColor colourFrom(const QVariant& v) {
-    return QColor(v.toString());
+    return OscColours::fromText(v.toString());
 }
 
 const PanelSetting panelSettings[] = {
@@ -78,12 +79,13 @@ QString key(const QObject* component, const char* property) {
 }
 
 void restoreColour(QComboBox* box, const QVariant& stored) {
-    const QColor colour(stored.toString());
+    const QColor colour = OscColours::fromText(stored.toString());
     if (!colour.isValid())
         return;
     int index = box->findData(colour);
     if (index < 0) {
-        box->addItem(colour.name(), colour);
+        // A colour of older settings outside the list keeps its swatch, named by its value.
+        box->addItem(OscColours::swatch(colour), OscColours::text(colour), colour);
         index = box->count() - 1;
     }
     box->setCurrentIndex(index);

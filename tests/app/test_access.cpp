@@ -7,16 +7,21 @@
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "link/drive_link.h"
+#include "schema/param_tree.h"
+#include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
 
 namespace {
 
@@ -143,6 +148,61 @@ TEST_F(AccessTest, EditingRightsFollowTheLevel) {
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->accessLevel(), AccessLevel::Hidden);
     EXPECT_FALSE(later->editor()->isReadOnly(QStringLiteral("SetupParam")));
+}
+
+// A double-click on a value the level keeps locked opens no editor and says in the status bar
+// which level may change it; a level that may opens the editor.
+TEST_F(AccessTest, ALockedValueSaysWhichLevelMayChangeIt) {
+    auto main = makeMainWindow();
+    main->show();
+    SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
+    ASSERT_NE(form, nullptr);
+    form->setCurrentPage(SchemaWindow::ParamsPage);
+    ParamTree* tree = form->editor()->tree(TreeKind::Main);
+    const auto doubleClick = [&](const QString& name) {
+        ParameterRow* row = form->editor()->findRow(TreeKind::Main, name);
+        EXPECT_NE(row, nullptr) << name.toStdString();
+        if (!row)
+            return false;
+        for (ParameterRow* p = row->parent(); p; p = p->parent())
+            tree->setRowExpanded(p, true);
+        tree->scrollTo(tree->cellIndex(row, clnValue));
+        main->statusBar()->clearMessage();
+        QApplication::processEvents();
+        const QPoint at = tree->rowRect(row, clnValue).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const bool opened = tree->indexWidget(tree->cellIndex(row, clnValue)) != nullptr;
+        if (opened)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        return opened;
+    };
+    struct Case {
+        AccessLevel level;
+        const char* name;
+        const char* told; // nullptr: the editor opens, nothing is told
+    } cases[] = {
+        {AccessLevel::Basic, "UserParam",
+         "Параметр «Параметр пользователя» можно изменить с уровнем доступа «Пользователь» "
+         "(меню «Доступ»)"},
+        {AccessLevel::Basic, "SetupParam",
+         "Параметр «Параметр наладчика» можно изменить с уровнем доступа «Наладчик» (меню "
+         "«Доступ»)"},
+        {AccessLevel::User, "SetupParam",
+         "Параметр «Параметр наладчика» можно изменить с уровнем доступа «Наладчик» (меню "
+         "«Доступ»)"},
+        {AccessLevel::Hidden, "FixedParam", "Параметр «Заводской номер» только для чтения"},
+        {AccessLevel::User, "UserParam", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->applyAccessLevel(c.level);
+        const bool opened = doubleClick(QString::fromLatin1(c.name));
+        EXPECT_EQ(opened, c.told == nullptr);
+        EXPECT_EQ(main->statusBar()->currentMessage(),
+                  c.told ? QString::fromUtf8(c.told) : QString());
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 }
 
 TEST_F(AccessTest, ARaisedLevelIsAppliedOnceAndTheBasicLevelAlways) {

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -130,8 +131,9 @@ TEST_F(DriveSessionTest, TripBannerShowsUntilTheTripIsReset) {
 }
 
 // Disconnect and closing ask first while the drive is enabled: "No" leaves the window online
-// and the drive as it was; "Yes" goes on, and Disconnect still stops a playing profile with
-// reference 0 on the wire. With ENABLE off nothing is asked.
+// and the drive as it was; "Yes" goes on, and the drive's reference is 0 before the line
+// closes, whether a profile played or a reference was typed. With ENABLE off nothing is
+// asked, and a typed reference still goes back to 0.
 TEST_F(DriveSessionTest, LeavingAnEnabledDriveAsksFirst) {
     folder.useDeliveredSysFiles();
     DriveSimProcess drive;
@@ -164,6 +166,14 @@ TEST_F(DriveSessionTest, LeavingAnEnabledDriveAsksFirst) {
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return drive.get("Step0Nr") == 31; }, 5000)); // 300 об/мин
     };
+    const auto typeReference = [&] {
+        QLineEdit* edit = panel->referenceEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "500");
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return drive.get("Step0Nr") == 52; }, 5000)); // 500 об/мин
+    };
     const auto disconnect = [&] { form->disconnectAction->trigger(); };
     const auto closeWindow = [&] { form->subWindow()->close(); };
     const auto closeProgram = [&] { main->close(); };
@@ -171,30 +181,38 @@ TEST_F(DriveSessionTest, LeavingAnEnabledDriveAsksFirst) {
         const char* what;
         bool enabled;
         bool playing;
+        bool typed; // a reference typed into the panel
         std::function<void()> leave;
         QString question; // empty: none asked
         MessageSink::Button answer;
         bool online; // afterwards
     } cases[] = {
-        {"Disconnect, No", true, true, disconnect, SchemaWindow::disconnectQuestion(),
+        {"Disconnect, No", true, true, false, disconnect, SchemaWindow::disconnectQuestion(),
          MessageSink::No, true},
-        {"close the window, No", true, false, closeWindow, SchemaWindow::closeQuestion(),
+        {"close the window, No", true, false, false, closeWindow, SchemaWindow::closeQuestion(),
          MessageSink::No, true},
-        {"exit, No", true, false, closeProgram, SchemaWindow::closeQuestion(), MessageSink::No,
-         true},
-        {"exit, dismissed", true, false, closeProgram, SchemaWindow::closeQuestion(),
+        {"exit, No", true, false, false, closeProgram, SchemaWindow::closeQuestion(),
+         MessageSink::No, true},
+        {"exit, dismissed", true, false, false, closeProgram, SchemaWindow::closeQuestion(),
          MessageSink::Cancel, true},
-        {"Disconnect, ENABLE off", false, false, disconnect, QString(), MessageSink::No, false},
-        {"Disconnect, Yes", true, true, disconnect, SchemaWindow::disconnectQuestion(),
-         MessageSink::Yes, false},
-        {"exit, Yes", true, false, closeProgram, SchemaWindow::closeQuestion(), MessageSink::Yes,
+        {"Disconnect, ENABLE off", false, false, false, disconnect, QString(), MessageSink::No,
          false},
+        {"Disconnect, ENABLE off, reference typed", false, false, true, disconnect, QString(),
+         MessageSink::No, false},
+        {"Disconnect, Yes", true, true, false, disconnect, SchemaWindow::disconnectQuestion(),
+         MessageSink::Yes, false},
+        {"Disconnect, Yes, reference typed", true, false, true, disconnect,
+         SchemaWindow::disconnectQuestion(), MessageSink::Yes, false},
+        {"exit, Yes, reference typed", true, false, true, closeProgram,
+         SchemaWindow::closeQuestion(), MessageSink::Yes, false},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(form.isNull()) << c.what;
         enable(c.enabled);
         if (c.playing)
             play();
+        if (c.typed)
+            typeReference();
         // Only the question asked here: the identification has changed the new schema.
         form->setModified(false);
         recorder.clear();

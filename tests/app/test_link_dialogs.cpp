@@ -203,6 +203,8 @@ TEST(LinkDialogs, EveryTextIsWholeOnASmallScreen) {
         for (const QLabel* label : form.findChildren<QLabel*>()) {
             if (!label->isVisibleTo(&form))
                 continue;
+            // A blank before a caption puts it out of line with the others.
+            EXPECT_EQ(label->text(), label->text().trimmed()) << label->text().toStdString();
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
                       label->contentsRect().width())
                 << label->text().toStdString();

@@ -16,6 +16,7 @@
 #include "live/monitoring.h"
 #include "schema/diagram_page.h"
 #include "schema/param_tree.h"
+#include "schema/parameter_tree_model.h"
 #include "schema/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
@@ -210,6 +211,15 @@ TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
     main->applyAccessLevel(AccessLevel::User);
     SchemaWindow* form = newSchemaThroughDialog(*main, SchemaType::Vic, 4);
     ASSERT_NE(form, nullptr);
+    // The template's software release belongs to no drive: unknown until one is read.
+    const auto releaseUnread = [form] {
+        ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
+        const QModelIndex release = monitor->cellIndex(
+            form->editor()->findRow(TreeKind::Monitor, QStringLiteral("HardRelease")), clnValue);
+        EXPECT_TRUE(release.isValid());
+        return release.data(ParameterTreeModel::UnreadRole).toBool();
+    };
+    EXPECT_TRUE(releaseUnread());
 
     const int framing = GetParam() == SerialLine::Tcp ? 0 : 1;
     int opened = 0;
@@ -233,6 +243,8 @@ TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
     EXPECT_TRUE(master->isTcp());
     EXPECT_EQ(master->protocolMode(), GetParam());
     EXPECT_TRUE(form->schemaValue("HardRelease").startsWith("VIC-032"));
+    // The identification read the release: the monitor shows it as this drive's.
+    EXPECT_FALSE(releaseUnread());
 
     const RegisterRow* kp = form->registerMap().findRow("RS_Kp1");
     ASSERT_NE(kp, nullptr);
@@ -244,7 +256,11 @@ TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
     const int edited = qRound(form->document().number("RS_Kp1") / kp->scale);
     ASSERT_NE(edited, 123);
     EXPECT_EQ(drive.get("RS_Kp1"), 123) << "deferred, the edit went out by itself";
+    recorder.answers = {MessageSink::Yes};
     runTransfer(form, form->transmitAllAction);
+    ASSERT_EQ(recorder.entries.size(), 1);
+    EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Question);
+    recorder.clear();
     EXPECT_EQ(drive.get("RS_Kp1"), edited);
 
     monitorBriefly(form);

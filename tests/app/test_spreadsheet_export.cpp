@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace {
@@ -241,6 +242,58 @@ TEST_F(SpreadsheetExportTest, NoApplicationIsToldAfterTheFileIsWritten) {
                               .arg(out)});
     EXPECT_TRUE(readXls(out).ok);
     EXPECT_FALSE(mainTree(form)->isColumnHidden(clnEdited));
+}
+
+// The desktop's own opener: one that is missing, or that finds no application for the file
+// (it says so only in its exit code), is told as such, with the file that was written.
+TEST_F(SpreadsheetExportTest, DesktopOpenerWithoutApplicationIsTold) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the desktop's file associations answer for themselves";
+#else
+    SpreadsheetExport::setOpener({});
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    struct Case {
+        const char* what;
+        const char* script; // nullptr: no opener at all
+        bool told;
+    } cases[] = {
+        {"no opener", nullptr, true},
+        {"no method for the file", "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n",
+         true},
+        {"an application took it", "#!/bin/sh\nexit 0\n", false},
+    };
+    auto main = makeMainWindow();
+    SchemaWindow* form = openSchema(*main, QStringLiteral("c.xml"));
+    ASSERT_NE(form, nullptr);
+    const QString out = folder.dataFile(QStringLiteral("c.xls"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile opener(QDir(bin.path()).filePath(QStringLiteral("xdg-open")));
+        opener.remove();
+        if (c.script) {
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(c.script);
+            opener.close();
+            opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin.path().toLocal8Bit());
+        recorder.clear();
+        const bool ran = SpreadsheetExport::run(*form);
+        qputenv("PATH", path);
+        EXPECT_EQ(ran, !c.told);
+        EXPECT_TRUE(QFile::exists(out));
+        if (c.told) {
+            ASSERT_EQ(recorder.entries.size(), 1);
+            EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Error);
+            EXPECT_TRUE(recorder.entries[0].text.contains(QDir::toNativeSeparators(out)))
+                << recorder.entries[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(recorder.entries.isEmpty());
+        }
+    }
+#endif
 }
 
 } // namespace

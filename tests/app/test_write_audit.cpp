@@ -21,11 +21,13 @@
 #include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "link/section_transfer.h"
+#include "link/transfer_names.h"
 #include "link/transfer_tables.h"
 #include "live/active_set_dialog.h"
 #include "live/control_panel.h"
 #include "live/cyclogram.h"
 #include "live/live_monitors.h"
+#include "live/procedures.h"
 #include "live/reference_track_bar.h"
 #include "live/two_position_switch.h"
 #include "schema/param_tree.h"
@@ -376,6 +378,15 @@ public:
         return check->pair(QStringLiteral("Step0Nr"), shown * sign / factor, referenceTolerance);
     }
 
+    // Triggers the action with the answer given to the one question it must ask.
+    void answered(QAction* action, MessageSink::Button answer, const QString& question) {
+        const int before = int(recorder.entries.size());
+        recorder.answers = {answer};
+        action->trigger();
+        recorder.answers.clear();
+        EXPECT_EQ(recorder.texts().mid(before).value(0), question);
+    }
+
     // ---- the actions -------------------------------------------------------------------------
 
     void connectDrive() {
@@ -643,8 +654,9 @@ public:
         waitForTransfer(form->transmitEditedAction);
         EXPECT_TRUE(form->editor()->editedRows().isEmpty());
     }
+    // The drive still runs on the reference typed last: the transfer puts 0 ahead of itself.
     QVector<ExpectedWrite> editedWrites() {
-        QVector<ExpectedWrite> out;
+        QVector<ExpectedWrite> out = zeroReference();
         for (const TreeEntry& e : deferredEntries)
             out << check->word(QString::fromLatin1(e.name), e.word);
         return out;
@@ -652,6 +664,16 @@ public:
     void immediateAgain() {
         main->deferredWriteAction->trigger();
         EXPECT_FALSE(main->deferredWriteAction->isChecked());
+    }
+    int transmitCount() const {
+        return int(
+            TransferNames::transmitAll(form->registerMap(), form->document(), form->schemaType())
+                .names.size());
+    }
+    void transmitAllRefused() {
+        answered(form->transmitAllAction, MessageSink::No,
+                 SchemaWindow::transmitQuestion(transmitCount()));
+        EXPECT_FALSE(form->transfer()->isRunning());
     }
     void transmitAll() {
         // What the drive holds now; the schema was read from it and every change since went to
@@ -666,8 +688,25 @@ public:
                 driveCoils.insert(w[1].toInt(), w[2].toInt());
         }
         ASSERT_FALSE(driveRegisters.isEmpty());
+        // The reference went to 0 with the last transfer and ENABLE is off: no 0 is owed.
+        ASSERT_EQ(form->document().number(QStringLiteral("Step0Nr")), 0.0);
+        ASSERT_FALSE(panel->enableSwitch()->isOn());
+        const QString question = SchemaWindow::transmitQuestion(transmitCount());
+        recorder.clear();
+        recorder.answers = {MessageSink::Yes};
         waitForTransfer(form->transmitAllAction);
-        EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+        EXPECT_EQ(recorder.texts(), QStringList{question});
+        recorder.clear();
+    }
+    void receiveOverEditsRefused() {
+        const QStringList edited = form->editor()->editedRows();
+        ASSERT_EQ(edited.size(), int(std::size(deferredEntries)));
+        const double typed = form->document().number(QString::fromLatin1(deferredEntries[0].name));
+        answered(form->receiveAllAction, MessageSink::No,
+                 SchemaWindow::receiveQuestion(int(edited.size())));
+        EXPECT_FALSE(form->transfer()->isRunning());
+        EXPECT_EQ(form->editor()->editedRows(), edited);
+        EXPECT_EQ(form->document().number(QString::fromLatin1(deferredEntries[0].name)), typed);
     }
     QVector<ExpectedWrite> transmitted();
     void playProfile() {
@@ -702,9 +741,22 @@ public:
     QVector<ExpectedWrite> zeroReference() {
         return {check->pair(QStringLiteral("Step0Nr"), 0.0, referenceTolerance)};
     }
-    void angleCorrection() { form->determineSensorAngleAction->trigger(); }
-    void autoSetup() { form->startAutoSetupAction->trigger(); }
-    void resetSettings() { form->resetSettingsAction->trigger(); }
+    void angleCorrection(MessageSink::Button answer) {
+        answered(form->determineSensorAngleAction, answer,
+                 CommissioningProcedures::angleQuestion());
+    }
+    void autoSetup(MessageSink::Button answer) {
+        answered(form->startAutoSetupAction, answer, CommissioningProcedures::autoSetupQuestion());
+    }
+    void resetSettings(MessageSink::Button answer) {
+        answered(form->resetSettingsAction, answer, CommissioningProcedures::resetQuestion());
+    }
+    void angleCorrectionNo() { angleCorrection(MessageSink::No); }
+    void angleCorrectionYes() { angleCorrection(MessageSink::Yes); }
+    void autoSetupNo() { autoSetup(MessageSink::No); }
+    void autoSetupYes() { autoSetup(MessageSink::Yes); }
+    void resetSettingsNo() { resetSettings(MessageSink::No); }
+    void resetSettingsYes() { resetSettings(MessageSink::Yes); }
     QVector<ExpectedWrite> angleBit() {
         return {check->coil(QStringLiteral("Enc_Eval_Acorr1"), 1)};
     }
@@ -727,9 +779,18 @@ public:
         EXPECT_TRUE(login(AccessLevel::Basic, QStringLiteral("-")));
         EXPECT_EQ(main->accessLevel(), AccessLevel::Basic);
     }
+    void typeReference500() { typeReference(QStringLiteral("500")); }
+    QVector<ExpectedWrite> reference500() { return {referenceWrite(500)}; }
+    void disconnectRefused() {
+        ASSERT_TRUE(panel->enableSwitch()->isOn());
+        answered(form->disconnectAction, MessageSink::No, SchemaWindow::disconnectQuestion());
+        EXPECT_TRUE(form->isOnline());
+    }
+    // The drive runs on the panel's reference, no profile plays: Disconnect leaves it at 0.
     void disconnectDrive() {
         ASSERT_FALSE(form->workspace()->cyclogram()->isRunning());
-        form->disconnectAction->trigger();
+        ASSERT_TRUE(panel->enableSwitch()->isOn());
+        answered(form->disconnectAction, MessageSink::Yes, SchemaWindow::disconnectQuestion());
         EXPECT_TRUE(waitUntil([&] { return !form->isOnline(); }, 10000));
         EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("OFFLINE"));
     }
@@ -854,19 +915,30 @@ const AuditRow WriteAuditTest::rows[] = {
     {"Активный набор 2", &WriteAuditTest::chooseSet2, &WriteAuditTest::set2},
     {"Активный набор 1", &WriteAuditTest::chooseSet1, &WriteAuditTest::set1},
     {"Значения в дереве, отложенная запись", &WriteAuditTest::editDeferred},
-    {"Записать изменения в ПЧ", &WriteAuditTest::writeEdited, &WriteAuditTest::editedWrites},
+    {"Параметры ПЧ в схему при неотправленных изменениях: Нет",
+     &WriteAuditTest::receiveOverEditsRefused},
+    {"Записать изменения в ПЧ (задание 0 впереди)", &WriteAuditTest::writeEdited,
+     &WriteAuditTest::editedWrites, true},
     {"Отложенная запись выключена", &WriteAuditTest::immediateAgain},
-    {"Параметры схемы в ПЧ", &WriteAuditTest::transmitAll, &WriteAuditTest::transmitted},
+    {"Параметры схемы в ПЧ: Нет", &WriteAuditTest::transmitAllRefused},
+    {"Параметры схемы в ПЧ: Да", &WriteAuditTest::transmitAll, &WriteAuditTest::transmitted},
     {"Циклограмма до конца", &WriteAuditTest::playProfile, &WriteAuditTest::playedSteps},
     {"Циклограмма: Старт", &WriteAuditTest::startLongProfile, &WriteAuditTest::firstLongStep},
     {"Циклограмма: Стоп", &WriteAuditTest::stopProfile, &WriteAuditTest::zeroReference, true},
-    {"Определение угла коррекции датчика скорости", &WriteAuditTest::angleCorrection,
+    {"Определение угла коррекции датчика скорости: Нет", &WriteAuditTest::angleCorrectionNo},
+    {"Определение угла коррекции датчика скорости: Да", &WriteAuditTest::angleCorrectionYes,
      &WriteAuditTest::angleBit},
-    {"Запуск Автонастройки ПЧ", &WriteAuditTest::autoSetup, &WriteAuditTest::autoSetupBit},
-    {"Сброс настроек", &WriteAuditTest::resetSettings, &WriteAuditTest::resetupBit},
+    {"Запуск Автонастройки ПЧ: Нет", &WriteAuditTest::autoSetupNo},
+    {"Запуск Автонастройки ПЧ: Да", &WriteAuditTest::autoSetupYes, &WriteAuditTest::autoSetupBit},
+    {"Сброс настроек: Нет", &WriteAuditTest::resetSettingsNo},
+    {"Сброс настроек: Да", &WriteAuditTest::resetSettingsYes, &WriteAuditTest::resetupBit},
     {"Прямая установка адреса: отмена", &WriteAuditTest::directAddressCancelled},
     {"Доступ: базовый уровень", &WriteAuditTest::lowerToBasic},
-    {"Разъединиться с ПЧ", &WriteAuditTest::disconnectDrive},
+    {"ЗАДАНИЕ набрано: 500", &WriteAuditTest::typeReference500, &WriteAuditTest::reference500},
+    {"ENABLE вкл перед разъединением", &WriteAuditTest::enableSwitch, &WriteAuditTest::enableBit1},
+    {"Разъединиться с ПЧ при ENABLE: Нет", &WriteAuditTest::disconnectRefused},
+    {"Разъединиться с ПЧ при ENABLE: Да (задание 0, циклограмма не идет)",
+     &WriteAuditTest::disconnectDrive, &WriteAuditTest::zeroReference, true},
 };
 
 TEST_P(WriteAuditTest, EveryActionSendsExactlyItsOwnWrites) {

@@ -158,13 +158,17 @@ TEST_F(SharedLineTest, ASilentDriveDropsOnlyItsOwnWindow) {
     sio.live->monitoring()->start();
     ASSERT_TRUE(waitUntil([&] { return decodes[0] >= 2 && decodes[1] >= 2; }, 10000));
 
+    // The message names the silent drive: both windows' schemas share the line.
+    sio.doc.setValue(QStringLiteral("Name"), QStringLiteral("Насос.xml"));
+    vic.doc.setValue(QStringLiteral("Name"), QStringLiteral("Вентилятор.xml"));
     sim->ok(7, QStringLiteral("fault silent"));
     const QString before = sim->ok(1, QStringLiteral("stats"));
     ASSERT_TRUE(waitUntil([&] { return sio.link->stateText() == "OFFLINE"; }, 30000));
     // One message; its words depend on what was on the line when the drive fell silent: a
     // monitoring cycle or the status line's read.
     const QStringList noAnswer{"Не удалось установить связь с устройством!",
-                               "Связь с устройством отсутствует (таймаут)!"};
+                               "Связь с устройством отсутствует (таймаут)!\rСхема "
+                               "\"Насос.xml\", адрес ПЧ: 7."};
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(noAnswer.contains(messages.texts().first()))
         << messages.texts().first().toStdString();

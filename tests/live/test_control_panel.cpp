@@ -438,8 +438,9 @@ TEST_F(ControlPanelTest, EnabledOnlyOnlineAndUnitBoxOnlyShows) {
     EXPECT_EQ(panel->cyclogramButton()->text(), QStringLiteral("Старт"));
 }
 
-// A receive shows the reference the drive holds and writes nothing back, whatever the panel
-// showed before and whichever way "DIRECT" points.
+// A receive shows the reference the drive holds and writes nothing back, whichever way
+// "DIRECT" points. Once a reference was typed the drive may be running on it: the receive
+// then starts with reference 0, as any bulk transfer does, and reads that 0 back.
 TEST_F(ControlPanelTest, ReceiveAllShowsTheDrivesReferenceAndWritesNothing) {
     // As in the window: the receive ends with the diagram's refresh of the tree, which applies
     // the reference rules again.
@@ -450,9 +451,11 @@ TEST_F(ControlPanelTest, ReceiveAllShowsTheDrivesReferenceAndWritesNothing) {
         bool direct;
         int driveRadS;
         double shown;
+        bool zeroFirst;
     } cases[] = {
-        {nullptr, false, 50, 50 * rpmPerRadS},
-        {"500", true, 30, -30 * rpmPerRadS},
+        {nullptr, false, 50, 50 * rpmPerRadS, false},
+        {nullptr, true, 30, -30 * rpmPerRadS, false},
+        {"500", true, 30, 0.0, true},
     };
     for (const Case& c : cases) {
         if (c.direct != live.engine()->driveState().direct()) {
@@ -465,9 +468,13 @@ TEST_F(ControlPanelTest, ReceiveAllShowsTheDrivesReferenceAndWritesNothing) {
         const int before = referenceWrites().size();
         ASSERT_TRUE(live.link.runTransfer([this] { live.link.transfer->receiveAll(false); }));
         ASSERT_TRUE(live.settle());
-        EXPECT_EQ(referenceWrites().size(), before) << c.driveRadS;
-        EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), c.driveRadS, 1e-9);
-        EXPECT_NEAR(stored(), c.driveRadS, 1e-9);
+        const double held = c.zeroFirst ? 0.0 : c.driveRadS;
+        ASSERT_EQ(referenceWrites().size(), before + (c.zeroFirst ? 1 : 0)) << c.driveRadS;
+        if (c.zeroFirst) {
+            EXPECT_EQ(lastSent(), 0.0);
+        }
+        EXPECT_NEAR(live.simPair(QStringLiteral("Step0Nr")), held, 1e-9);
+        EXPECT_NEAR(stored(), held, 1e-9);
         EXPECT_NEAR(shown(), c.shown, 0.005) << c.driveRadS;
         EXPECT_EQ(panel->trackBar()->value(), std::lround(c.shown)) << c.driveRadS;
     }

@@ -402,7 +402,11 @@ TEST_F(MonitoringTest, ValuesAndLampsNoLongerRefreshedAreShownAsPast) {
     const QString text = panel.text(6);
     link.sim->ok(QStringLiteral("fault silent"));
     ASSERT_TRUE(waitUntil([&] { return !link.link->isOnline(); }, 30000));
-    EXPECT_EQ(messages.texts(), QStringList{"Связь с устройством отсутствует (таймаут)!"});
+    EXPECT_EQ(messages.texts(),
+              QStringList{RequestEngine::timeoutText(link.doc.value(QStringLiteral("Name")),
+                                                     link.link->engine()->slave())});
+    EXPECT_TRUE(messages.texts().value(0).startsWith(
+        QStringLiteral("Связь с устройством отсутствует (таймаут)!\r")));
     EXPECT_FALSE(valueLive());
     EXPECT_FALSE(live->statusLine()->isCurrent());
     EXPECT_EQ(panel.lampName(6), QStringLiteral("GreenOff"));

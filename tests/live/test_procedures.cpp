@@ -31,6 +31,7 @@ struct ProcedureCase {
     const char* bit;
     const char* refusal; // nullptr: no refusal, no message
     const char* started;
+    QString (*question)();
 };
 
 const ProcedureCase procedureCases[] = {
@@ -38,12 +39,15 @@ const ProcedureCase procedureCases[] = {
      "Для перевода привода в режим \"Определение угла коррекции датчика скорости\" "
      "необходимо запретить модуляцию.",
      "Привод переведен в режим \"Определение угла коррекции датчика скорости\".\nДля его "
-     "активизации необходимо разрешить модуляцию."},
+     "активизации необходимо разрешить модуляцию.",
+     &CommissioningProcedures::angleQuestion},
     {"autosetup", &CommissioningProcedures::autoSetup, "AutoSetup",
      "Для перевода привода в режим \"Автонастройки\" необходимо запретить модуляцию.",
      "Привод переведен в режим \"Автонастройка\".\nДля его активизации необходимо разрешить "
-     "модуляцию."},
-    {"resetup", &CommissioningProcedures::resetSettings, "Resetup", nullptr, nullptr},
+     "модуляцию.",
+     &CommissioningProcedures::autoSetupQuestion},
+    {"resetup", &CommissioningProcedures::resetSettings, "Resetup", nullptr, nullptr,
+     &CommissioningProcedures::resetQuestion},
 };
 
 TEST_F(ProceduresTest, RefusedWhileUnblockedWithoutTraffic) {
@@ -68,11 +72,16 @@ TEST_F(ProceduresTest, BlockedDriveGetsTheRequestBitAndTheUserIsTold) {
     ASSERT_FALSE(live.engine()->driveState().driveUnblocked());
     for (const ProcedureCase& c : procedureCases) {
         recorder.clear();
+        recorder.answers = {MessageSink::Yes};
         const QString bit = QString::fromLatin1(c.bit);
         const int address = live.address(bit);
         ASSERT_GE(address, 0) << c.what;
         (procedures.*(c.run))();
-        // Told at once, before the drive has answered.
+        // Asked first; told at once, before the drive has answered.
+        ASSERT_GE(recorder.entries.size(), 1) << c.what;
+        EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Question) << c.what;
+        EXPECT_EQ(recorder.entries[0].text, c.question()) << c.what;
+        recorder.entries.removeFirst();
         if (c.started) {
             ASSERT_EQ(recorder.entries.size(), 1) << c.what;
             EXPECT_EQ(recorder.entries[0].text, QString::fromUtf8(c.started)) << c.what;
@@ -90,6 +99,23 @@ TEST_F(ProceduresTest, BlockedDriveGetsTheRequestBitAndTheUserIsTold) {
     // Modulation not enabled: the procedures wait in the drive with their bits set.
     EXPECT_EQ(live.link.sim->get(QStringLiteral("AutoSetup")), 1);
     EXPECT_EQ(live.link.sim->get(QStringLiteral("Enc_Eval_Acorr1")), 1);
+}
+
+// "Нет" or a dismissed question: nothing on the line, nothing told, the bit stays clear.
+TEST_F(ProceduresTest, QuestionNotAgreedSendsNothing) {
+    CommissioningProcedures& procedures = *live.link.procedures;
+    for (MessageSink::Button answer : {MessageSink::No, MessageSink::Cancel}) {
+        for (const ProcedureCase& c : procedureCases) {
+            recorder.clear();
+            recorder.answers = {answer};
+            const int frames = live.log->framesOut;
+            (procedures.*(c.run))();
+            ASSERT_TRUE(live.settle());
+            EXPECT_EQ(recorder.texts(), QStringList{c.question()}) << c.what;
+            EXPECT_EQ(live.log->framesOut, frames) << c.what;
+            EXPECT_EQ(live.link.sim->get(QString::fromLatin1(c.bit)), 0) << c.what;
+        }
+    }
 }
 
 // Picks a set in the real dialog and applies it with its button.

@@ -7,6 +7,7 @@
 #include "schema/row_style_delegate.h"
 #include "schema/tree_columns.h"
 
+#include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 
@@ -73,9 +74,67 @@ TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
     const ParamTree* tree = s.editor->tree(TreeKind::Main);
     EXPECT_FALSE(tree->model()->flags(tree->cellIndex(s.row("Text"), clnEdited)) &
                  Qt::ItemIsUserCheckable);
+    // A monitored flag, once it came from the drive.
+    s.editor->rows(TreeKind::Monitor)->setLive(QStringLiteral("MFlag"), true);
     const QStyleOptionViewItem flag = option(TreeKind::Monitor, "MFlag", clnValue);
     EXPECT_TRUE(flag.features & QStyleOptionViewItem::HasCheckIndicator);
     EXPECT_EQ(flag.checkState, Qt::Checked);
+}
+
+// The edited mark shows in the value cell as well (the mark column may lie off-screen): a
+// background and bold text of its own, and a tooltip that says what it means.
+TEST_F(TreeStyles, EditedValuesAreMarkedWhereTheValueIs) {
+    s.editor->setAccessLevel(AccessLevel::User);
+    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    const QModelIndex value = tree->cellIndex(s.row("Text"), clnValue);
+    const QStyleOptionViewItem plain = option(TreeKind::Main, "Text", clnValue);
+    EXPECT_FALSE(plain.font.bold());
+    EXPECT_TRUE(value.data(Qt::ToolTipRole).toString().isEmpty());
+
+    QSignalSpy changed(tree->model(), &QAbstractItemModel::dataChanged);
+    s.editor->setEditedMark(QStringLiteral("Text"), true);
+    bool valueRepainted = false;
+    for (const QList<QVariant>& c : changed) {
+        const QModelIndex from = c[0].toModelIndex();
+        const QModelIndex to = c[1].toModelIndex();
+        valueRepainted = valueRepainted || (from.row() == value.row() &&
+                                            from.column() <= clnValue && clnValue <= to.column());
+    }
+    EXPECT_TRUE(valueRepainted) << "the value cell is not redrawn when the mark changes";
+    const QStyleOptionViewItem edited = option(TreeKind::Main, "Text", clnValue);
+    EXPECT_TRUE(edited.font.bold());
+    EXPECT_NE(edited.backgroundBrush.color(), plain.backgroundBrush.color());
+    EXPECT_EQ(edited.backgroundBrush.style(), Qt::SolidPattern);
+    EXPECT_EQ(value.data(Qt::ToolTipRole).toString(), ParameterTreeModel::editedToolTip());
+    // Other cells of the row keep their look.
+    EXPECT_FALSE(option(TreeKind::Main, "Text", clnName).font.bold());
+
+    s.editor->setEditedMark(QStringLiteral("Text"), false);
+    EXPECT_FALSE(option(TreeKind::Main, "Text", clnValue).font.bold());
+    EXPECT_TRUE(value.data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+// A monitored value that never came from the drive (the file's or the template's) is not shown
+// as if it were the drive's; once it has come, a stale value is still shown, grey.
+TEST_F(TreeStyles, MonitoredValuesNeverReadShowAsUnknown) {
+    ParameterTreeModel* rows = s.editor->rows(TreeKind::Monitor);
+    const QModelIndex value =
+        s.editor->tree(TreeKind::Monitor)->cellIndex(s.row("MFlag", TreeKind::Monitor), clnValue);
+    QStyleOptionViewItem o = option(TreeKind::Monitor, "MFlag", clnValue);
+    EXPECT_EQ(o.text, ParameterTreeModel::unreadText());
+    EXPECT_FALSE(o.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(value.data(Qt::ToolTipRole).toString(), ParameterTreeModel::unreadToolTip());
+    rows->setLive(QStringLiteral("MFlag"), true);
+    o = option(TreeKind::Monitor, "MFlag", clnValue);
+    EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(o.checkState, Qt::Checked);
+    rows->setLive(QStringLiteral("MFlag"), false);
+    o = option(TreeKind::Monitor, "MFlag", clnValue);
+    EXPECT_TRUE(o.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(o.palette.color(QPalette::Text), QColor(128, 128, 128));
+    EXPECT_EQ(value.data(Qt::ToolTipRole).toString(), QStringLiteral("Значение не обновляется"));
+    // The parameter tree holds the schema's own values: never unknown.
+    EXPECT_NE(option(TreeKind::Main, "Text", clnValue).text, ParameterTreeModel::unreadText());
 }
 
 // A value that is not refreshed from the drive is drawn grey; a live one in the view's own

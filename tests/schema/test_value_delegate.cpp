@@ -243,8 +243,13 @@ TEST_F(DelegateTest, CheckBoxTogglesOnClick) {
     EXPECT_EQ(s.value("Flag"), "0");
     s.editor->setAccessLevel(AccessLevel::Basic);
     s.doc->element("Flag").setAttribute("access", "2");
+    QSignalSpy notices(s.editor.get(), &SchemaEditor::notice);
     EXPECT_FALSE(base->editorEvent(&click, tree->model(), option, index));
     EXPECT_EQ(s.value("Flag"), "0");
+    // Locked: the user is told which level may change it.
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(notices[0][0].toString().contains(QStringLiteral("«Пользователь»")))
+        << notices[0][0].toString().toStdString();
 }
 
 TEST_F(DelegateTest, DateAndTimeEditors) {

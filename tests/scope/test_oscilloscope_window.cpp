@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
@@ -470,7 +471,7 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
     EXPECT_FALSE(f.panel()->showGrid());
     pick("SyncronizingMode", QStringLiteral("По заднему фронту"));
     EXPECT_EQ(f.panel()->syncMode(), OscilloscopePanelSyncMode::Falling);
-    pick("ColorOfGrid", QStringLiteral("red"));
+    pick("ColorOfGrid", QStringLiteral("Красный"));
     EXPECT_EQ(f.panel()->colorOfGrid(), QColor(Qt::red));
     type("LightCoeff", QStringLiteral("5")); // above its maximum of 3: refused in the row
     EXPECT_EQ(in->text(QStringLiteral("LightCoeff")), QStringLiteral("2"));
@@ -491,6 +492,53 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
     f.stop();
     f.start();
     EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.2);
+}
+
+// The colour boxes offer a short list of colours named in Russian, each with its swatch; the
+// inspector names the panel's colours from it. Colours of older settings, stored as
+// "#rrggbb" or as a toolkit name, still load; one outside the list is shown by its value.
+TEST_F(OscilloscopeWindowTest, ColoursAreAShortRussianListAndOldSettingsStillLoad) {
+    writeSettings({{"Oscilloscope.ColorOfGrid", QStringLiteral("#606060")},
+                   {"Oscilloscope.BevelColor", QStringLiteral("gray")},
+                   {"Oscilloscope.Color", QStringLiteral("#123456")},
+                   {"ColorChA.ColorValue", QStringLiteral("#ff0000")},
+                   {"ColorChB.ColorValue", QStringLiteral("#abcdef")}});
+    OscilloscopeWindow& f = open();
+    OscSettingsTable* in = f.inspector();
+    const QRegularExpression cyrillic(QStringLiteral("^[А-Яа-яЁё-]+$"));
+    auto* gridBox = qobject_cast<QComboBox*>(in->editor(QStringLiteral("ColorOfGrid")));
+    ASSERT_NE(gridBox, nullptr);
+    for (QComboBox* box : {child<QComboBox>("ColorChA"), child<QComboBox>("ColorChB"), gridBox}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->count(), 10);
+        EXPECT_LE(box->count(), 20) << box->objectName().toStdString();
+        // Every item of the list: a Russian name and a swatch; a restored colour outside it
+        // is the one item named by its value.
+        int byValue = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            const QString text = box->itemText(i);
+            EXPECT_FALSE(box->itemIcon(i).isNull()) << text.toStdString();
+            if (text.startsWith(QLatin1Char('#')))
+                ++byValue;
+            else
+                EXPECT_TRUE(cyrillic.match(text).hasMatch()) << text.toStdString();
+        }
+        EXPECT_LE(byValue, 1) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(f.panel()->colorOfGrid(), QColor(0x60, 0x60, 0x60));
+    EXPECT_EQ(f.panel()->bevelColor(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(f.panel()->color(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(in->text(QStringLiteral("ColorOfGrid")), QStringLiteral("Темно-серый"));
+    EXPECT_EQ(in->text(QStringLiteral("BevelColor")), QStringLiteral("Серый"));
+    EXPECT_EQ(in->text(QStringLiteral("Color")), QStringLiteral("#123456"));
+    EXPECT_EQ(child<QComboBox>("ColorChA")->currentText(), QStringLiteral("Красный"));
+    EXPECT_EQ(f.panel()->channelColor(0), QColor(Qt::red));
+    EXPECT_EQ(child<QComboBox>("ColorChB")->currentText(), QStringLiteral("#abcdef"));
+    EXPECT_EQ(f.panel()->channelColor(1), QColor(0xab, 0xcd, 0xef));
+    // A name typed into the inspector's box is taken as a choice from the list.
+    gridBox->setEditText(QStringLiteral("Синий"));
+    emit gridBox->lineEdit()->editingFinished();
+    EXPECT_EQ(f.panel()->colorOfGrid(), QColor(Qt::blue));
 }
 
 TEST_F(OscilloscopeWindowTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatVariable) {
@@ -529,7 +577,7 @@ TEST_F(OscilloscopeWindowTest, SettingsAreSavedOnCloseAndRestoredBeforeShow) {
     child<QSlider>("cxTrackBar1")->setValue(2);
     f.timeKnob()->setSelectedIndex(knobHalfSecond);
     f.scaleKnob()->setSelectedIndex(knob1V);
-    choose("ColorChA", "red");
+    choose("ColorChA", "Красный");
     f.panel()->setGridVParts(6);
     f.panel()->setAutoReducing(true);
     auto* deltaT = qobject_cast<QLineEdit*>(f.inspector()->editor(QStringLiteral("DeltaT")));
