@@ -8,8 +8,10 @@
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -30,10 +32,16 @@ SpreadsheetExport::Opener& opener() {
     return installed;
 }
 
+QString noApplicationText(const QString& path) {
+    return QStringLiteral("Файл \"%1\" записан, но открыть его нечем: не найдено приложение "
+                          "для электронных таблиц.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 #ifndef Q_OS_WIN
 // How long the desktop's opener may take to say whether an application took the file. One
-// still running then has found an application that keeps it waiting.
-constexpr int openerStartMs = 3000;
+// still running then has found an application that keeps it waiting, and what it says when
+// that application ends is not about finding one.
 constexpr int openerAnswerMs = 8000;
 #endif
 
@@ -42,25 +50,33 @@ bool openWithDesktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #else
     // Started detached, as QDesktopServices does it, the opener's own failure ("no method
-    // available", exit code 3 or 4) would go to stderr unseen: its exit code is what tells.
+    // available", exit code 3 or 4) would go to stderr unseen: its exit code is what tells. The
+    // window does not wait for it; a failure is told when the opener ends.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return false;
-    auto* process = new QProcess;
+    // Owned by the application, so that it outlives the window that exported.
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer started;
+    started.start();
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, path](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         messages().error(noApplicationText(path));
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, path, started](int exitCode, QProcess::ExitStatus status) {
+                         const bool failed = status != QProcess::NormalExit || exitCode != 0;
+                         if (failed && started.elapsed() < openerAnswerMs)
+                             messages().error(noApplicationText(path));
+                         process->deleteLater();
+                     });
     process->start(opener, {path});
-    if (!process->waitForStarted(openerStartMs)) {
-        delete process;
-        return false;
-    }
-    if (!process->waitForFinished(openerAnswerMs)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return true;
-    }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    delete process;
-    return opened;
+    return true;
 #endif
 }
 
@@ -142,10 +158,7 @@ bool run(SchemaWindow& form) {
     }
     const Opener& open = ::opener() ? ::opener() : Opener(openWithDesktop);
     if (!open(path)) {
-        messages().error(
-            QStringLiteral("Файл \"%1\" записан, но открыть его нечем: не найдено приложение "
-                           "для электронных таблиц.")
-                .arg(QDir::toNativeSeparators(path)));
+        messages().error(noApplicationText(path));
         return false;
     }
     return true;

@@ -13,7 +13,8 @@ class XlsWorkbook;
 namespace SpreadsheetExport {
 
 // Shows a written file; false when nothing could open it. The desktop's default opener is
-// used until another is installed (tests install their own; an empty function restores it).
+// started without waiting for it and tells a failure itself when it ends; it is used until
+// another is installed (tests install their own; an empty function restores it).
 using Opener = std::function<bool(const QString& path)>;
 void setOpener(Opener opener);
 
@@ -29,7 +30,8 @@ XlsWorkbook summary(SchemaWindow& form, const QDateTime& when);
 
 // The command: the window's "Параметры" page first (the tree brought up to date), the tree
 // without its edited-mark column written to outputPath, then the file opened. A file that
-// cannot be written, or no application to open it, is told in an error message; false then.
+// cannot be written, or no application to open it, is told in an error message; false then
+// (the desktop's opener tells its failure when it ends, after this has returned true).
 // The edited-mark column is shown again in every case.
 bool run(SchemaWindow& form);
 

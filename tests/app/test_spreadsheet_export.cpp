@@ -11,10 +11,13 @@
 #include "xls_reader.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <functional>
@@ -282,8 +285,18 @@ TEST_F(SpreadsheetExportTest, DesktopOpenerWithoutApplicationIsTold) {
         recorder.clear();
         const bool ran = SpreadsheetExport::run(*form);
         qputenv("PATH", path);
-        EXPECT_EQ(ran, !c.told);
+        // Only a missing opener is known at once; one that runs answers when it ends.
+        EXPECT_EQ(ran, c.script != nullptr);
         EXPECT_TRUE(QFile::exists(out));
+        if (c.script) { // the opener runs beside the window until it ends
+            QElapsedTimer waited;
+            waited.start();
+            while (!qApp->findChildren<QProcess*>().isEmpty() && waited.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            EXPECT_TRUE(qApp->findChildren<QProcess*>().isEmpty());
+        }
         if (c.told) {
             ASSERT_EQ(recorder.entries.size(), 1);
             EXPECT_EQ(recorder.entries[0].kind, MessageSink::Kind::Error);
