@@ -8,6 +8,7 @@
 #include "link/modbus/modbus_pdu.h"
 #include "link/request_numbers.h"
 #include "link/send_check.h"
+#include "link/tcp_failure_text.h"
 #include "link/trip_codes.h"
 #include "schema/parameter_store.h"
 
@@ -352,33 +353,42 @@ QString RequestEngine::refusalAt(const RegisterRange& range, int k) const {
     const RegisterRow& row = m_map->row(range.rows[k]);
     const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
     return SendCheck::refusal(*m_doc, row, pair ? &m_map->row(range.rows[k + 1]) : nullptr,
-                              m_schemaType);
+                              m_schemaType, m_limits.isEmpty() ? nullptr : &m_limits);
 }
 
 QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
-                                                          QStringList* unfit, QStringList* locked) {
+                                                          QStringList* unfit, QStringList* locked,
+                                                          QStringList* absent) {
     QVector<Part> parts;
     RegisterRange range;
     if (!m_map->range(first, last, &range))
         return {Part{}}; // the write itself names what is missing
     Part open{-1, -1};
-    bool anyUnfit = false;
+    bool split = false;
     for (int k = 0; k < range.rows.size(); ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         if (row.isSection())
             continue;
-        const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
+        const bool pair = !row.isBit && row.isPairHigh() && k + 1 < range.rows.size();
+        // Whatever a block's buffer held at a row the document lacks (the previous block's
+        // words) must not reach the drive: the block is split around it.
+        const bool isAbsent = !m_doc->contains(row.name2);
         // A block goes to a running drive as well: what the single write keeps back while the
         // drive is unblocked, the block keeps back too.
-        const bool isLocked = row.writableOnlyBlocked() && m_driveState.driveUnblocked();
-        const bool ok = !isLocked && refusalAt(range, k).isEmpty();
-        if (ok) {
+        const bool isLocked =
+            !isAbsent && !row.isBit && row.writableOnlyBlocked() && m_driveState.driveUnblocked();
+        const bool isUnfit =
+            !isAbsent && !isLocked &&
+            !(row.isBit ? SendCheck::bitRefusal(*m_doc, row.name2) : refusalAt(range, k)).isEmpty();
+        if (!isAbsent && !isLocked && !isUnfit) {
             if (open.first < 0)
                 open.first = k;
             open.last = k;
         } else {
-            anyUnfit = true;
-            if (QStringList* into = isLocked ? locked : unfit)
+            split = true;
+            QStringList* into = isAbsent ? (m_limits.has(row.name2) ? absent : nullptr)
+                                         : (isLocked ? locked : unfit);
+            if (into)
                 *into << row.name2;
             if (open.first >= 0)
                 parts.append(open);
@@ -389,12 +399,13 @@ QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, 
     }
     if (open.first >= 0)
         parts.append(open);
-    if (!anyUnfit)
+    if (!split)
         parts = {Part{}};
     return parts;
 }
 
-bool RequestEngine::writeBitRange(const QString& first, const QString& last, int request) {
+bool RequestEngine::writeBitRange(const QString& first, const QString& last, int request,
+                                  Part part) {
     if (m_stopRequest) {
         m_refusal = Refusal::Stopped;
         return false;
@@ -402,16 +413,32 @@ bool RequestEngine::writeBitRange(const QString& first, const QString& last, int
     RegisterRange range;
     if (!resolve(first, last, &range))
         return false;
+    const int lastRow = part.last < 0 ? int(range.rows.size()) - 1 : part.last;
+    int start = -1;
+    int end = -1;
+    for (int k = std::max(part.first, 0); k <= lastRow && k < range.rows.size(); ++k) {
+        if (range.registers[k] < 0)
+            continue;
+        if (start < 0)
+            start = range.registers[k];
+        end = range.registers[k];
+    }
+    if (part.first < 0 || start < 0) {
+        m_refusal = Refusal::NotInMap;
+        return false;
+    }
+    m_blockStart = start;
+    m_blockCount = end - start + 1;
     bool accepted =
-        m_master->defineBitBlockWrite(request, slave(), range.start, range.count, WritePeriodMs);
+        m_master->defineBitBlockWrite(request, slave(), start, end - start + 1, WritePeriodMs);
     if (!accepted)
         m_refusal = Refusal::MasterRefused;
-    for (int k = 0; accepted && k < range.rows.size(); ++k) {
+    for (int k = part.first; accepted && k <= lastRow; ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         // A row absent from the document keeps its position, so later bits stay in place.
         if (row.isSection() || !m_doc->contains(row.name2))
             continue;
-        m_master->setBitBuffer(request, range.registers[k] - range.start,
+        m_master->setBitBuffer(request, range.registers[k] - start,
                                m_doc->integer(row.name2) ? 1 : 0);
     }
     accepted = accepted && send(request, first == last ? first : QString());
@@ -624,6 +651,14 @@ QString pollFailureText(int error) {
 
 } // namespace
 
+QString RequestEngine::errorText(int error) {
+    return isRefusal(error) ? refusalText(error) : failureText(error);
+}
+
+bool RequestEngine::isRefusalError(int error) {
+    return isRefusal(error);
+}
+
 void RequestEngine::refused(int error) {
     // Retrying cannot help, so whatever was running ends here, polled or not: a chain closes
     // its progress, the busy marks go, and the commands are given back before the user reads
@@ -664,10 +699,13 @@ void RequestEngine::pollFailed(int request, int error) {
         return;
     }
     m_master->stopPolling(request);
+    // Asked before the link is dropped, while the line can still say why it went.
+    const QString lost =
+        error == ModbusMaster::ErrorNoAnswer ? TcpFailureText::lostTextOf(*m_master) : QString();
     finalFailureCleanup();
     if (isDeadLine(error))
         emit disconnectRequested();
-    messages().error(pollFailureText(error));
+    messages().error(lost.isEmpty() ? pollFailureText(error) : lost);
 }
 
 void RequestEngine::requestFailed(int request, int error) {
@@ -695,11 +733,14 @@ void RequestEngine::requestFailed(int request, int error) {
         // The port is gone: nothing can be repeated, so this is the final failure.
         error = ModbusMaster::ErrorNoAnswer;
     }
+    // A TCP connection that went names where and why, asked before the link is dropped.
+    const QString lost =
+        error == ModbusMaster::ErrorNoAnswer ? TcpFailureText::lostTextOf(*m_master) : QString();
     finalFailureCleanup();
     // A dead line is dropped before the chain ends, so the chain's end neither gives the
     // transfer commands back nor sends edits held for it.
     if (isDeadLine(error))
         emit disconnectRequested();
     emit closeProgressRequested();
-    messages().error(failureText(error));
+    messages().error(lost.isEmpty() ? failureText(error) : lost);
 }

@@ -45,6 +45,16 @@ public:
     bool progressShown() const { return m_progressShown; }
     QString progressText() const { return m_progressText; }
 
+    // What the last "Параметры схемы в ПЧ" came to, kept after its end until the next command:
+    // the sections written whole, the section it ended in (empty when it ran to its end), the
+    // block or parameter it sent last, and the values it refused to send.
+    QStringList sectionsWritten() const { return m_sectionsWritten; }
+    QString sectionEndedIn() const { return m_chain == Chain::None ? m_endedIn : m_section; }
+    QString lastSent() const { return m_lastSent; }
+    QStringList refusedValues() const { return m_refused; }
+    // The sections "Параметры схемы в ПЧ" writes for the type, in order.
+    static QStringList transmitSectionNames(SchemaType schemaType);
+
 signals:
     // The progress to show: a line of text and how far the chain has come. The text is shown
     // at once, so the user sees it before the next request goes out.
@@ -71,10 +81,11 @@ private:
 
     void commonStart();
     bool sendBlock(const TransferTables::Block& block, int request, bool receive);
-    // A register block to transmit: the parts of it whose values can be sent; false when
+    // A block to transmit: the parts of it whose values can be sent; false when
     // none can (its values are named at the end).
     bool planTransmitBlock(const TransferTables::Block& block);
     bool sendPart(const TransferTables::Block& block, int request);
+    using Part = RequestEngine::Part;
     // Marks and names what was left out at the end of a write.
     void reportLeftOut();
     void storeBlock(const TransferTables::Block& block, int request);
@@ -129,10 +140,15 @@ private:
 
     int m_stepsDone = 0;
     int m_stepsTotal = 0;
-    QString m_section;                    // the section being transferred, for messages
-    QStringList m_notWritten;             // list entries skipped: locked while the drive runs
-    QStringList m_lockedInBlocks;         // block values skipped for the same reason
-    QStringList m_notSent;                // values that do not fit their register or limits
+    QString m_section;            // the section being transferred, for messages
+    QStringList m_notWritten;     // list entries skipped: locked while the drive runs
+    QStringList m_lockedInBlocks; // block values skipped for the same reason
+    QStringList m_notSent;        // values that do not fit their register or limits
+    QStringList m_notInFile;      // parameters of the type the document lacks
+    QStringList m_sectionsWritten;
+    QString m_endedIn;
+    QString m_lastSent;
+    QStringList m_refused;
     QVector<RequestEngine::Part> m_parts; // of the register block being transmitted
     int m_partIndex = 0;
 };

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -260,10 +261,16 @@ protected:
         }
         return expected;
     }
-    // A distinctive value the row's limits allow: values outside them are never sent. The
-    // lower limit is taken where the value lies outside.
+    // A distinctive value the row's limits and its list allow: values outside them are never
+    // sent. The lower limit is taken where the value lies outside, a list's index wraps.
     double withinLimits(const QString& name, double value) const {
         const QDomElement e = w.doc.element(name);
+        const QStringList items = e.attribute("Items").split(';');
+        const int index = int(std::fmod(std::abs(std::round(value)), double(items.size())));
+        if (e.attribute("Type") == "5" && e.hasAttribute("Items"))
+            return index;
+        if (e.attribute("Type") == "2" && e.hasAttribute("Items"))
+            return NumberText::toNumber(items.at(index));
         bool okMin = false;
         bool okMax = false;
         const double min = NumberText::toNumber(e.attribute("Min"), &okMin);
@@ -441,6 +448,9 @@ TEST_F(SectionTransferVic, WholeTransfersThroughABurstyLine) {
     w.sim->ok("fault burst 0 0");
     w.sim->ok("fault burst 16 6");
     const QHash<int, int> expected = fillDocument(SchemaType::Vic);
+    // List L goes out with the values just received, which the drive held outside their lists.
+    for (const QString& name : TransferTables::listL())
+        w.doc.setNumber(name, withinLimits(name, w.doc.number(name)));
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 30000))
         << messages.texts().join(" | ").toStdString();
     expectTransmitted(expected);
