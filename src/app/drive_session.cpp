@@ -184,6 +184,7 @@ bool DriveSession::transmitAll(AccessLevel level) {
     const int errors = m_messages->errorCount();
     transfer->transmitAll(false);
     waitFor([transfer] { return !transfer->isRunning(); });
+    m_refused = transfer->refusedValues();
     const bool whole = transfer->sectionEndedIn().isEmpty() && !transfer->isRunning();
     if (whole && !interrupted() && m_messages->errorCount() == errors && link->isOnline())
         return true;
@@ -194,7 +195,7 @@ bool DriveSession::transmitAll(AccessLevel level) {
 }
 
 QStringList DriveSession::refusedValues() const {
-    return m_workspace.transfer()->refusedValues();
+    return m_refused;
 }
 
 void DriveSession::reportTransmitEnd() {

@@ -71,4 +71,5 @@ private:
     std::unique_ptr<ConsoleMessages> m_messages;
     SchemaWorkspace m_workspace;
     bool m_interruptReported = false;
+    QStringList m_refused; // by the last transmitAll()
 };

@@ -24,8 +24,8 @@ namespace {
 // A script reads stdout: rows that did not get there (a full disk, a reader that went away)
 // are a failure, told on stderr, never a success.
 int finishStdout(QTextStream& out, QTextStream& err, int code) {
-    out.flush();
     errno = 0;
+    out.flush();
     const bool failed =
         out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
     if (!failed)
@@ -41,6 +41,8 @@ int finishStdout(QTextStream& out, QTextStream& err, int code) {
 void ignoreBrokenPipe() {
 #ifdef Q_OS_UNIX
     std::signal(SIGPIPE, SIG_IGN);
+    // The same for a file over the size limit: the write fails and the command says so.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 
