@@ -381,7 +381,9 @@ QString helpText(const QString& command) {
     text += QStringLiteral("LINE:\n") + LineOptions::helpText();
     text += QStringLiteral("\n--json: по объекту JSON на строку вместо полей через табуляцию.\n"
                            "Коды выхода: 0 — готово / совпадает, 1 — различия (compare) или "
-                           "несовпадение после записи (restore), 2 — ошибка (причина в stderr).\n");
+                           "несовпадение после записи (restore), 2 — ошибка (причина в stderr): "
+                           "нет ответа, неверный файл или пароль, значение, не подходящее к ПЧ, "
+                           "сбой или прерывание передачи, не записанный stdout.\n");
     return text;
 }
 
