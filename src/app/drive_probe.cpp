@@ -60,57 +60,27 @@ DriveProbe::Identity DriveProbe::identify(int address, int tries) {
         return none;
     // A connection that fails says why; the master's failed results come first.
     QString lost;
-    const QMetaObject::Connection lostConnection = QObject::connect(
-        m_master.get(), &ModbusMaster::portLost, m_master.get(), [&](const QString& reason) {
-            const auto* tcp = qobject_cast<const TcpTransport*>(m_master->transport());
-            if (m_master->isTcp()) {
-                lost = TcpFailureText::connectFailed(
-                    TcpTransport::target(m_master->tcpHost(), m_master->tcpPort()),
-                    tcp ? tcp->failure() : TcpTransport::Failure::Other, m_master->timeout(),
-                    reason);
-            }
-        });
+    const QMetaObject::Connection lostConnection =
+        QObject::connect(m_master.get(), &ModbusMaster::portLost, m_master.get(),
+                         [&](const QString& reason) { lost = connectFailureText(reason); });
     ConsoleInterrupt* interrupt = ConsoleInterrupt::current();
     for (int attempt = 0; attempt < tries; ++attempt) {
-        if (interrupt && interrupt->isInterrupted()) {
-            none.interrupted = true;
+        if (interrupt && interrupt->isInterrupted())
             break;
-        }
-        if (!m_master->sendOnce(Request::Identification))
+        bool sent = false;
+        const int error = askOnce(&sent);
+        if (!sent)
             break; // the port went away
-        QEventLoop loop;
-        bool ok = false;
-        int error = 0;
-        QObject::connect(m_master.get(), &ModbusMaster::resultOk, &loop, [&](int handle) {
-            ok = handle == Request::Identification;
-            loop.quit();
-        });
-        QObject::connect(m_master.get(), &ModbusMaster::resultError, &loop, [&](int, int e) {
-            error = e;
-            loop.quit();
-        });
-        // Every accepted send reports a result; the guard only keeps a broken line from
-        // holding the command for ever.
-        QTimer::singleShot(m_master->timeout() * 3 + 2000, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (ok) {
+        if (error == 0) {
             QObject::disconnect(lostConnection);
-            QVector<int> registers;
-            for (int i = 0; i < Identification::RegisterCount; ++i)
-                registers << (m_master->registerBuffer(Request::Identification, i) & 0xFFFF);
-            Identity identity = parse(Identification::text(registers));
-            identity.answered = true;
-            return identity;
+            return identityRead();
         }
         // The drive answered with an exception: it is there, and says why it will not tell.
-        const bool exception = error != 0 && error != ModbusMaster::ErrorNoAnswer &&
-                               error != ModbusMaster::ErrorCorrupted;
-        if (exception) {
+        const bool exception =
+            error != ModbusMaster::ErrorNoAnswer && error != ModbusMaster::ErrorCorrupted;
+        if (exception)
             none.failure = RequestEngine::errorText(error);
-            if (RequestEngine::isRefusalError(error))
-                break;
-        }
-        if (!lost.isEmpty())
+        if ((exception && RequestEngine::isRefusalError(error)) || !lost.isEmpty())
             break;
     }
     QObject::disconnect(lostConnection);
@@ -119,6 +89,46 @@ DriveProbe::Identity DriveProbe::identify(int address, int tries) {
     if (interrupt && interrupt->isInterrupted())
         none.interrupted = true;
     return none;
+}
+
+QString DriveProbe::connectFailureText(const QString& reason) const {
+    if (!m_master->isTcp())
+        return {};
+    const auto* tcp = qobject_cast<const TcpTransport*>(m_master->transport());
+    return TcpFailureText::connectFailed(
+        TcpTransport::target(m_master->tcpHost(), m_master->tcpPort()),
+        tcp ? tcp->failure() : TcpTransport::Failure::Other, m_master->timeout(), reason);
+}
+
+DriveProbe::Identity DriveProbe::identityRead() const {
+    QVector<int> registers;
+    for (int i = 0; i < Identification::RegisterCount; ++i)
+        registers << (m_master->registerBuffer(Request::Identification, i) & 0xFFFF);
+    Identity identity = parse(Identification::text(registers));
+    identity.answered = true;
+    return identity;
+}
+
+int DriveProbe::askOnce(bool* sent) {
+    *sent = m_master->sendOnce(Request::Identification);
+    if (!*sent)
+        return ModbusMaster::ErrorNoAnswer;
+    QEventLoop loop;
+    int error = ModbusMaster::ErrorNoAnswer;
+    QObject::connect(m_master.get(), &ModbusMaster::resultOk, &loop, [&](int handle) {
+        if (handle == Request::Identification)
+            error = 0;
+        loop.quit();
+    });
+    QObject::connect(m_master.get(), &ModbusMaster::resultError, &loop, [&](int, int e) {
+        error = e;
+        loop.quit();
+    });
+    // Every accepted send reports a result; the guard only keeps a broken line from holding
+    // the command for ever.
+    QTimer::singleShot(m_master->timeout() * 3 + 2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return error;
 }
 
 QString DriveProbe::unknownReason(const Identity& identity) {

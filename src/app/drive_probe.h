@@ -50,6 +50,14 @@ public:
     static QString unknownReason(const Identity& identity);
 
 private:
+    // One identification request: 0 when it was answered, else the error of its result;
+    // *sent false when the master took no request.
+    int askOnce(bool* sent);
+    // The identification the last answer holds.
+    Identity identityRead() const;
+    // Why the TCP connection failed, in the window's words; empty on a serial line.
+    QString connectFailureText(const QString& reason) const;
+
     LineOptions m_line;
     std::unique_ptr<ModbusMaster> m_master;
     RegisterMap m_map;

@@ -356,46 +356,61 @@ QString RequestEngine::refusalAt(const RegisterRange& range, int k) const {
                               m_schemaType, m_limits.isEmpty() ? nullptr : &m_limits);
 }
 
-QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
-                                                          QStringList* unfit, QStringList* locked,
-                                                          QStringList* absent) {
-    QVector<Part> parts;
-    RegisterRange range;
-    if (!m_map->range(first, last, &range))
-        return {Part{}}; // the write itself names what is missing
-    Part open{-1, -1};
-    bool split = false;
+RequestEngine::RowFit RequestEngine::rowFit(const RegisterRange& range, int k) const {
+    const RegisterRow& row = m_map->row(range.rows[k]);
+    // Whatever a block's buffer held at a row the document lacks (the previous block's words)
+    // must not reach the drive: the block is split around it.
+    if (!m_doc->contains(row.name2))
+        return RowFit::Absent;
+    // A block goes to a running drive as well: what the single write keeps back while the
+    // drive is unblocked, the block keeps back too.
+    if (!row.isBit && row.writableOnlyBlocked() && m_driveState.driveUnblocked())
+        return RowFit::Locked;
+    const QString why = row.isBit ? SendCheck::bitRefusal(*m_doc, row.name2) : refusalAt(range, k);
+    return why.isEmpty() ? RowFit::Sendable : RowFit::Unfit;
+}
+
+QVector<QPair<int, RequestEngine::RowFit>>
+RequestEngine::rowFits(const RegisterRange& range) const {
+    QVector<QPair<int, RowFit>> fits;
     for (int k = 0; k < range.rows.size(); ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         if (row.isSection())
             continue;
-        const bool pair = !row.isBit && row.isPairHigh() && k + 1 < range.rows.size();
-        // Whatever a block's buffer held at a row the document lacks (the previous block's
-        // words) must not reach the drive: the block is split around it.
-        const bool isAbsent = !m_doc->contains(row.name2);
-        // A block goes to a running drive as well: what the single write keeps back while the
-        // drive is unblocked, the block keeps back too.
-        const bool isLocked =
-            !isAbsent && !row.isBit && row.writableOnlyBlocked() && m_driveState.driveUnblocked();
-        const bool isUnfit =
-            !isAbsent && !isLocked &&
-            !(row.isBit ? SendCheck::bitRefusal(*m_doc, row.name2) : refusalAt(range, k)).isEmpty();
-        if (!isAbsent && !isLocked && !isUnfit) {
-            if (open.first < 0)
-                open.first = k;
-            open.last = k;
-        } else {
-            split = true;
-            QStringList* into = isAbsent ? (m_limits.has(row.name2) ? absent : nullptr)
-                                         : (isLocked ? locked : unfit);
-            if (into)
-                *into << row.name2;
-            if (open.first >= 0)
-                parts.append(open);
-            open = {-1, -1};
-        }
-        if (pair)
+        fits.append({k, rowFit(range, k)});
+        if (!row.isBit && row.isPairHigh())
             ++k; // the low word belongs to its high word
+    }
+    return fits;
+}
+
+QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
+                                                          QStringList* unfit, QStringList* locked,
+                                                          QStringList* absent) {
+    RegisterRange range;
+    if (!m_map->range(first, last, &range))
+        return {Part{}}; // the write itself names what is missing
+    QVector<Part> parts;
+    Part open{-1, -1};
+    bool split = false;
+    for (const auto& [k, fit] : rowFits(range)) {
+        if (fit == RowFit::Sendable) {
+            open.first = open.first < 0 ? k : open.first;
+            open.last = k;
+            continue;
+        }
+        split = true;
+        const QString& name = m_map->row(range.rows[k]).name2;
+        // Only the parameters of this type of drive are missed; other rows of the map in the
+        // block are none of its business.
+        QStringList* into = fit == RowFit::Locked  ? locked
+                            : fit == RowFit::Unfit ? unfit
+                                                   : (m_limits.has(name) ? absent : nullptr);
+        if (into)
+            *into << name;
+        if (open.first >= 0)
+            parts.append(open);
+        open = {-1, -1};
     }
     if (open.first >= 0)
         parts.append(open);

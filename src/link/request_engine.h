@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -221,6 +222,11 @@ private:
     // Why the value of row k of a block (with its low word, for a pair) cannot be sent; empty
     // when it can.
     QString refusalAt(const RegisterRange& range, int k) const;
+    // Whether row k of a block can go out with it.
+    enum class RowFit { Sendable, Absent, Locked, Unfit };
+    RowFit rowFit(const RegisterRange& range, int k) const;
+    // Each value row of the block (by position; a pair by its high row) with its fit.
+    QVector<QPair<int, RowFit>> rowFits(const RegisterRange& range) const;
     // Withdraws the writes of this name that still wait for the line.
     void withdrawWaitingWrites(const QString& name);
     SentRequest takeDelivered(int request);

@@ -88,7 +88,7 @@ QString refusal(const SchemaDocument& doc, const RegisterRow& row, const Registe
                  min ? NumberText::fromNumber(*min) : QStringLiteral("-∞"),
                  max ? NumberText::fromNumber(*max) : QStringLiteral("∞"));
     }
-    const QString notListed = listRefusal(e, entry, text, value);
+    QString notListed = listRefusal(e, entry, text, value);
     if (!notListed.isEmpty())
         return notListed;
     const bool fits =

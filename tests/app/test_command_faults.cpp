@@ -243,7 +243,8 @@ TEST_F(CommandFaultsTest, ABackupTheFileSystemRefusesSaysWhyAndKeepsTheOldFile) 
     }
     QProcess p;
     p.setChildProcessModifier([] {
-        const rlimit limit{64 * 1024, 64 * 1024};
+        constexpr rlim_t size = rlim_t(64) * 1024;
+        const rlimit limit{size, size};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     start(p, command("backup", file));
