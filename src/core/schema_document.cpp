@@ -130,7 +130,9 @@ QString writeFailureText(const QFileDevice& file, int error) {
         const char* text;
     } known[] = {
         {ENOSPC, "на диске нет места"},
+#ifdef EDQUOT
         {EDQUOT, "превышена дисковая квота"},
+#endif
         {EFBIG, "файл больше, чем разрешено"},
         {EACCES, "нет доступа"},
         {EROFS, "файловая система только для чтения"},
@@ -140,7 +142,8 @@ QString writeFailureText(const QFileDevice& file, int error) {
         if (k.error == error)
             return QString::fromUtf8(k.text);
     }
-    if (file.error() != QFileDevice::NoError && file.errorString() != QLatin1String("Unknown error"))
+    if (file.error() != QFileDevice::NoError &&
+        file.errorString() != QLatin1String("Unknown error"))
         return file.errorString();
     return error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
 }

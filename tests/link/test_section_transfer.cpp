@@ -12,6 +12,7 @@
 #include "support/schema_link.h"
 
 #include "schema/parameter_row.h"
+#include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QHash>
 #include <QMap>
@@ -374,6 +375,47 @@ INSTANTIATE_TEST_SUITE_P(Types, SectionTransferTest, ::testing::ValuesIn(SchemaT
                          });
 
 class SectionTransferVic : public SectionTransferTest {};
+
+// "Параметры схемы в ПЧ" of a document made elsewhere: what it lacks keeps the drive's value
+// (a register in the middle of its block, a bit in the middle of its block), a value its own
+// limits allow but its type's template at this power size (16 А) does not is refused, and
+// both are named; everything else goes in.
+TEST_F(SectionTransferVic, TransmitAllWritesOnlyWhatTheDocumentHoldsAndTheTemplateAllows) {
+    start(SchemaType::Vic);
+    QHash<int, int> expected = fillDocument(SchemaType::Vic);
+    const QStringList missing = {"ZI_Tr_2zone1", "TO3_State"};
+    SchemaDocument made;
+    ASSERT_TRUE(made.loadData(w.doc.toBytes()));
+    for (const QString& name : missing) {
+        QDomElement e = made.element(name);
+        e.parentNode().removeChild(e);
+    }
+    // Within the 32 А template's 64, above the 16 А drive's 32.
+    made.element("RS_max2").setAttribute("Max", "1000");
+    made.setNumber("RS_max2", 40);
+    ASSERT_TRUE(w.doc.loadData(made.toBytes()));
+    QHash<QString, int> kept;
+    for (const QString& name : missing + QStringList{"RS_max2"}) {
+        const int address = w.map.findRow(name)->addr;
+        const int raw = name.endsWith("State") ? 1 - expected.value(address) : 4321;
+        w.sim->set(name, raw);
+        kept.insert(name, raw);
+        expected.remove(address);
+    }
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 20000));
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        EXPECT_EQ(w.sim->get(it.key()), it.value()) << it.key().toStdString();
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        EXPECT_EQ(w.sim->get(QString::number(it.key())), it.value()) << "address " << it.key();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Параметры не записаны в ПЧ (значение вне допустимых пределов или не "
+                           "помещается в регистр):\rRS_max2",
+                           "В файле нет параметров, в ПЧ оставлены их значения:\rTO3_State, "
+                           "ZI_Tr_2zone1"}))
+        << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(w.transfer->refusedValues(), QStringList{"RS_max2"});
+    EXPECT_TRUE(w.transfer->sectionEndedIn().isEmpty());
+}
 
 TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
     start(SchemaType::Vic);
