@@ -174,7 +174,8 @@ bool DriveSession::transmitAll(AccessLevel level) {
     }
     // Whether the drive runs decides what may be written: the status line first, as the window
     // reads it at Connect.
-    if (!readStatusLine()) {
+    // A signal while the status line was read: nothing has been written yet, nor will be.
+    if (!readStatusLine() || interrupted()) {
         if (interrupted())
             reportInterrupted();
         report(QStringLiteral("В ПЧ ничего не записано."));

@@ -124,6 +124,30 @@ TEST_F(CommandFaultsTest, ASignalInTheMiddleOfARestoreEndsItAfterTheRequestOnThe
     }
 }
 
+// The same signal in the middle of a backup: no file is written, exit 2.
+TEST_F(CommandFaultsTest, ASignalInTheMiddleOfABackupWritesNoFile) {
+    ASSERT_TRUE(startDrive({"--delay", "40"}));
+    const QString file = dir.filePath("backup.xml");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        err.clear();
+        QProcess p;
+        start(p, command("backup", file));
+        ASSERT_TRUE(
+            waitFor([&] { return err.contains("Чтение раздела: Аналоговые входы"); }, 30000))
+            << err.toStdString();
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        err += QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), DriveCommand::Failure);
+        EXPECT_TRUE(
+            err.contains(QStringLiteral("torvane: Команда прервана (сигнал %1).").arg(signal)))
+            << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+}
+
 // A pseudo-terminal as the program's stdin, with its echo on.
 class Terminal {
 public:
