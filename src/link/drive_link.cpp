@@ -113,7 +113,7 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaTyp
             return; // already disconnected by a failed request
         QString text = m_state == State::Connecting && m_master->isTcp()
                            ? tcpFailureText(reason)
-                           : TcpFailureText::lostTextOf(*m_master, reason);
+                           : TcpFailureText::lostTextOf(*m_master, true, reason);
         if (text.isEmpty())
             text = QStringLiteral("Не удалось установить связь с устройством!");
         disconnectDrive();

@@ -715,8 +715,9 @@ void RequestEngine::pollFailed(int request, int error) {
     }
     m_master->stopPolling(request);
     // Asked before the link is dropped, while the line can still say why it went.
-    const QString lost =
-        error == ModbusMaster::ErrorNoAnswer ? TcpFailureText::lostTextOf(*m_master) : QString();
+    const QString lost = error == ModbusMaster::ErrorNoAnswer
+                             ? TcpFailureText::lostTextOf(*m_master, m_online)
+                             : QString();
     finalFailureCleanup();
     if (isDeadLine(error))
         emit disconnectRequested();
@@ -749,8 +750,9 @@ void RequestEngine::requestFailed(int request, int error) {
         error = ModbusMaster::ErrorNoAnswer;
     }
     // A TCP connection that went names where and why, asked before the link is dropped.
-    const QString lost =
-        error == ModbusMaster::ErrorNoAnswer ? TcpFailureText::lostTextOf(*m_master) : QString();
+    const QString lost = error == ModbusMaster::ErrorNoAnswer
+                             ? TcpFailureText::lostTextOf(*m_master, m_online)
+                             : QString();
     finalFailureCleanup();
     // A dead line is dropped before the chain ends, so the chain's end neither gives the
     // transfer commands back nor sends edits held for it.

@@ -45,13 +45,14 @@ QString linkLost(const QString& target, TcpTransport::Failure failure, int timeo
         .arg(target, causeText(failure, timeoutMs, reason));
 }
 
-QString lostTextOf(const ModbusMaster& master, const QString& reason) {
+QString lostTextOf(const ModbusMaster& master, bool established, const QString& reason) {
     const auto* tcp =
         master.isTcp() ? qobject_cast<const TcpTransport*>(master.transport()) : nullptr;
     if (!tcp || tcp->failure() == TcpTransport::Failure::None)
         return {};
-    return linkLost(TcpTransport::target(master.tcpHost(), master.tcpPort()), tcp->failure(),
-                    master.timeout(), reason);
+    const QString target = TcpTransport::target(master.tcpHost(), master.tcpPort());
+    return established ? linkLost(target, tcp->failure(), master.timeout(), reason)
+                       : connectFailed(target, tcp->failure(), master.timeout(), reason);
 }
 
 } // namespace TcpFailureText

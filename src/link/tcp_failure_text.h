@@ -18,8 +18,9 @@ QString connectFailed(const QString& target, TcpTransport::Failure failure, int 
 // ("Связь с 10.0.0.5:502 потеряна: соединение закрыто другой стороной.").
 QString linkLost(const QString& target, TcpTransport::Failure failure, int timeoutMs,
                  const QString& reason);
-// The text for the master's TCP line when its connection has failed; empty when the master is
-// on no TCP line or its connection has not failed.
-QString lostTextOf(const ModbusMaster& master, const QString& reason = QString());
+// The text for the master's TCP line when its connection has failed (established: it was in
+// use, else it was still being made); empty when the master is on no TCP line or its
+// connection has not failed.
+QString lostTextOf(const ModbusMaster& master, bool established, const QString& reason = QString());
 
 } // namespace TcpFailureText

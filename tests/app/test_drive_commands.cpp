@@ -557,47 +557,51 @@ TEST_P(DriveCommandsOverTcp, BackupCompareAndRestoreThroughAGateway) {
 // A connection that fails or drops ends the command with its host and cause, as the window
 // names them, and no file is written.
 TEST_P(DriveCommandsOverTcp, LostGatewayFailsWithItsCauseAndWritesNothing) {
-    ClosingGateway gateway(drive->tcpPort(), 10);
-    ASSERT_TRUE(gateway.listen());
-    ClosingGateway closesAtOnce(drive->tcpPort(), 0); // accepts, then closes at the first request
-    ASSERT_TRUE(closesAtOnce.listen());
     int nobody = 0;
     {
         QTcpServer closed; // a port that was free a moment ago, with nobody listening now
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
         nobody = closed.serverPort();
     }
+    enum class Peer { ClosesMidway, Nobody, ClosesAtOnce, NoSuchName };
     struct Case {
         const char* what;
-        QString target;
-        QString message; // a line of stderr
+        Peer peer;
+        const char* message; // a line of stderr; %1 the target
     } const cases[] = {
-        {"the gateway closes the connection in the middle of the backup",
-         QStringLiteral("127.0.0.1:%1").arg(gateway.port()),
-         QStringLiteral("Связь с 127.0.0.1:%1 потеряна: соединение закрыто другой стороной.")
-             .arg(gateway.port())},
-        {"nobody listens at the port", QStringLiteral("127.0.0.1:%1").arg(nobody),
-         QStringLiteral("Не удалось соединиться с 127.0.0.1:%1: соединение отклонено.")
-             .arg(nobody)},
-        {"the connection is accepted and closed",
-         QStringLiteral("127.0.0.1:%1").arg(closesAtOnce.port()),
-         QStringLiteral(
-             "Не удалось соединиться с 127.0.0.1:%1: соединение закрыто другой стороной.")
-             .arg(closesAtOnce.port())},
+        {"the gateway closes the connection in the middle of the transfer", Peer::ClosesMidway,
+         "Связь с %1 потеряна: соединение закрыто другой стороной."},
+        {"nobody listens at the port", Peer::Nobody,
+         "Не удалось соединиться с %1: соединение отклонено."},
+        {"the connection is accepted and closed", Peer::ClosesAtOnce,
+         "Не удалось соединиться с %1: соединение закрыто другой стороной."},
         // The reserved top-level domain never resolves.
-        {"the name does not resolve", "drive.invalid:502",
-         "Не удалось соединиться с drive.invalid:502: имя не найдено."},
+        {"the name does not resolve", Peer::NoSuchName,
+         "Не удалось соединиться с %1: имя не найдено."},
     };
+    // compare goes through the window's link, backup through its own probe first.
+    const QString schema = folder.writeSchema(dir.filePath("schema.xml"), 2, 4);
     for (const Case& c : cases) {
-        const QString file = dir.filePath("backup.xml");
-        QStringList arguments = command("backup", file);
-        arguments[2] = c.target;
-        const CommandResult r = runCommand(arguments);
-        EXPECT_EQ(r.code, DriveCommand::Failure) << c.what;
-        EXPECT_TRUE(r.err.split('\n').contains(QStringLiteral("torvane: ") + c.message))
-            << c.what << ": " << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains("ПЧ не отвечает")) << c.what;
-        EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
+        for (const bool backup : {true, false}) {
+            const std::string what = std::string(c.what) + (backup ? " (backup)" : " (compare)");
+            // Each run gets its gateway afresh: it counts the requests it passes.
+            ClosingGateway gateway(drive->tcpPort(), c.peer == Peer::ClosesMidway ? 10 : 0);
+            ASSERT_TRUE(gateway.listen());
+            const QString target = c.peer == Peer::NoSuchName ? QStringLiteral("drive.invalid:502")
+                                   : c.peer == Peer::Nobody
+                                       ? QStringLiteral("127.0.0.1:%1").arg(nobody)
+                                       : QStringLiteral("127.0.0.1:%1").arg(gateway.port());
+            const QString file = dir.filePath("backup.xml");
+            QStringList arguments = command(backup ? "backup" : "compare", backup ? file : schema);
+            arguments[2] = target;
+            const CommandResult r = runCommand(arguments);
+            EXPECT_EQ(r.code, DriveCommand::Failure) << what;
+            EXPECT_TRUE(r.err.split('\n').contains(QStringLiteral("torvane: ") +
+                                                   QString::fromUtf8(c.message).arg(target)))
+                << what << ": " << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("ПЧ не отвечает")) << what;
+            EXPECT_FALSE(QFileInfo::exists(file)) << what;
+        }
     }
 }
 
