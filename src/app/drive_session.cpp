@@ -207,7 +207,7 @@ void DriveSession::reportTransmitEnd() {
     for (const QString& section : SectionTransfer::transmitSectionNames(m_workspace.schemaType())) {
         if (written.contains(section))
             continue;
-        notWritten << (section == endedIn && !transfer->lastSent().isEmpty()
+        notWritten << (section == endedIn && transfer->endedInPartlyWritten()
                            ? QStringLiteral("%1 (частично)").arg(section)
                            : section);
     }

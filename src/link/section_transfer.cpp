@@ -60,6 +60,7 @@ SectionTransfer::SectionTransfer(RequestEngine* engine, QObject* parent)
         if (!m_listWriteRunning)
             return false;
         m_engine->busy().clear(BusyMark::WritePending);
+        m_sectionTouched = true;
         ++m_listIndex;
         countStep();
         nextListWrite();
@@ -97,6 +98,8 @@ void SectionTransfer::commonStart() {
     m_endedIn.clear();
     m_lastSent.clear();
     m_refused.clear();
+    m_sectionTouched = false;
+    m_endedPartly = false;
     m_engine->setChainRunning(true);
     m_engine->setStopRequest(false);
     m_stepsDone = 0;
@@ -231,6 +234,7 @@ void SectionTransfer::endChain() {
     const bool scratch = m_scratch != nullptr;
     m_scratch = nullptr;
     m_endedIn = m_section;
+    m_endedPartly = m_sectionTouched;
     m_refused += m_notSent;
     closeProgress();
     // Values already received are in the document: the views must show them.
@@ -401,6 +405,7 @@ void SectionTransfer::transmitAll(bool compatibility) {
 void SectionTransfer::transmitStep(int request) {
     if (m_chain != Chain::TransmitAll)
         return;
+    m_sectionTouched = true;
     if (m_partIndex + 1 < m_parts.size() && !m_engine->stopRequested()) {
         // The rest of a block that was split around values that cannot be sent.
         ++m_partIndex;
@@ -443,6 +448,8 @@ void SectionTransfer::advanceTransmit() {
             if (!m_section.isEmpty() && section != m_section &&
                 !m_sectionsWritten.contains(m_section))
                 m_sectionsWritten << m_section;
+            if (section != m_section)
+                m_sectionTouched = false;
             noteSection(block.progress);
         }
         if (block.kind == Kind::ListL) {
@@ -489,6 +496,7 @@ void SectionTransfer::finishTransmit() {
 
 void SectionTransfer::stopTransmit() {
     m_endedIn = m_section;
+    m_endedPartly = m_sectionTouched;
     m_refused += m_notSent;
     closeProgress();
     m_engine->busy().clear(BusyMark::BulkWrite);

@@ -51,6 +51,8 @@ public:
     QStringList sectionsWritten() const { return m_sectionsWritten; }
     QString sectionEndedIn() const { return m_chain == Chain::None ? m_endedIn : m_section; }
     QString lastSent() const { return m_lastSent; }
+    // Whether a part of the section it ended in had been written.
+    bool endedInPartlyWritten() const { return m_endedPartly; }
     QStringList refusedValues() const { return m_refused; }
     // The sections "Параметры схемы в ПЧ" writes for the type, in order.
     static QStringList transmitSectionNames(SchemaType schemaType);
@@ -147,6 +149,8 @@ private:
     QStringList m_notInFile;      // parameters of the type the document lacks
     QStringList m_sectionsWritten;
     QString m_endedIn;
+    bool m_sectionTouched = false; // a write of the current section was answered
+    bool m_endedPartly = false;
     QString m_lastSent;
     QStringList m_refused;
     QVector<RequestEngine::Part> m_parts; // of the register block being transmitted

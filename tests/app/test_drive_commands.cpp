@@ -339,26 +339,44 @@ TEST_F(DriveCommandsTest, ARestoreRefusesValuesOutsideTheTemplatesLimits) {
 TEST_F(DriveCommandsTest, ARefusedRestoreNamesTheSectionsWrittenAndNot) {
     const QString backup = dir.filePath("backup.xml");
     ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
-    drive.ok("fault exception 9508 16"); // RS_Kp1, in the first parameter set
-    PasswordVariable password("123");
-    const CommandResult r = runCommand(command("restore", backup));
-    drive.ok("fault clear");
-    EXPECT_EQ(r.code, DriveCommand::Failure);
-    EXPECT_TRUE(r.err.contains("torvane: Параметр временно недоступен!")) << r.err.toStdString();
-    const QStringList lines = r.err.split('\n');
-    EXPECT_TRUE(lines.contains("torvane: Запись остановлена в разделе \"Набор параметров 1\" на "
-                               "\"RS_Tcount1 … RS_max1\"."))
-        << r.err.toStdString();
-    EXPECT_TRUE(lines.contains(
-        "torvane: Записаны разделы: Инициализация, Автонастройка, Логические входы, Цифровой "
-        "потенциометр, Аналоговые выходы, Импульсные выходы, Транзисторные выходы, Релейные "
-        "выходы, Индикаторы, Параметры Функций, Балластный резистор, Fieldbus, Специальные "
-        "режимы."))
-        << r.err.toStdString();
-    EXPECT_TRUE(lines.contains("torvane: Не записаны разделы: Набор параметров 1 (частично), Набор "
-                               "параметров 2, Набор параметров 3, Набор параметров 4."))
-        << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty()) << "no read-back after a failed write";
+    const QString before =
+        "Инициализация, Автонастройка, Логические входы, Цифровой потенциометр, Аналоговые "
+        "выходы, Импульсные выходы, Транзисторные выходы, Релейные выходы, Индикаторы, Параметры "
+        "Функций, Балластный резистор, Fieldbus, Специальные режимы";
+    const struct {
+        const char* what;
+        int address; // the drive refuses every request that touches it
+        const char* stoppedAt;
+        const char* notWritten;
+    } cases[] = {
+        {"a block in the middle of the first set (RS_Kp1)", 9508, "RS_Tcount1 … RS_max1",
+         "Набор параметров 1 (частично), Набор параметров 2"},
+        {"the first block of the first set (TR_Ena1)", 17664, "TR_Ena1",
+         "Набор параметров 1, Набор параметров 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.ok(QStringLiteral("fault exception %1 16").arg(c.address));
+        PasswordVariable password("123");
+        const CommandResult r = runCommand(command("restore", backup));
+        drive.ok("fault clear");
+        EXPECT_EQ(r.code, DriveCommand::Failure);
+        EXPECT_TRUE(r.err.contains("torvane: Параметр временно недоступен!"))
+            << r.err.toStdString();
+        const QStringList lines = r.err.split('\n');
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral(
+                "torvane: Запись остановлена в разделе \"Набор параметров 1\" на \"%1\".")
+                .arg(c.stoppedAt)))
+            << r.err.toStdString();
+        EXPECT_TRUE(lines.contains("torvane: Записаны разделы: " + before + "."))
+            << r.err.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("torvane: Не записаны разделы: %1, Набор "
+                                                  "параметров 3, Набор параметров 4.")
+                                       .arg(c.notWritten)))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << "no read-back after a failed write";
+    }
 }
 
 // An exception answer to the identification is the drive's own word, told as the transfers
