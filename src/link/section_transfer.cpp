@@ -186,6 +186,17 @@ void SectionTransfer::noteSection(const QString& progress) {
     m_section = sectionOf(progress);
 }
 
+void SectionTransfer::enterTransmitSection(const QString& progress) {
+    const QString section = sectionOf(progress);
+    if (section == m_section)
+        return;
+    // The section before has been written whole.
+    if (!m_section.isEmpty() && !m_sectionsWritten.contains(m_section))
+        m_sectionsWritten << m_section;
+    m_sectionTouched = false;
+    m_section = section;
+}
+
 QStringList SectionTransfer::transmitSectionNames(SchemaType schemaType) {
     QStringList names;
     QVector<Block> blocks = TransferTables::transmitSections(schemaType);
@@ -444,13 +455,7 @@ void SectionTransfer::advanceTransmit() {
         }
         if (!block.progress.isEmpty()) {
             showProgress(block.progress);
-            const QString section = sectionOf(block.progress);
-            if (!m_section.isEmpty() && section != m_section &&
-                !m_sectionsWritten.contains(m_section))
-                m_sectionsWritten << m_section;
-            if (section != m_section)
-                m_sectionTouched = false;
-            noteSection(block.progress);
+            enterTransmitSection(block.progress);
         }
         if (block.kind == Kind::ListL) {
             startListWrite(TransferTables::listL(), true);

@@ -114,6 +114,8 @@ private:
     void endOnStop();
     void endChain();
     void noteSection(const QString& progress);
+    // A transmit's block with a progress text of its own: a new section may begin.
+    void enterTransmitSection(const QString& progress);
     void showProgress(const QString& text);
     void closeProgress();
     void countStep();
