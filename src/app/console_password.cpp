@@ -11,11 +11,24 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+#ifndef Q_OS_WIN
+// The terminal's mode before the echo went off, for a signal that ends the process at the
+// prompt: the shell must not be left without echo.
+termios savedMode{};
+
+void restoreAndDie(int signal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+#endif
 
 bool stdinIsTerminal() {
 #ifdef Q_OS_WIN
@@ -38,14 +51,25 @@ std::string readHidden() {
 #else
     termios old{};
     const bool haveMode = tcgetattr(STDIN_FILENO, &old) == 0;
+    struct sigaction previousInt {};
+    struct sigaction previousTerm {};
     if (haveMode) {
+        savedMode = old;
+        struct sigaction action {};
+        action.sa_handler = restoreAndDie;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInt);
+        sigaction(SIGTERM, &action, &previousTerm);
         termios quiet = old;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     std::getline(std::cin, line);
-    if (haveMode)
+    if (haveMode) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        sigaction(SIGINT, &previousInt, nullptr);
+        sigaction(SIGTERM, &previousTerm, nullptr);
+    }
 #endif
     return line;
 }

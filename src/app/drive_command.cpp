@@ -1,6 +1,7 @@
 #include "drive_command.h"
 
 #include "app/compare_command.h"
+#include "app/console_interrupt.h"
 #include "app/console_password.h"
 #include "app/drive_probe.h"
 #include "app/drive_session.h"
@@ -13,7 +14,9 @@
 #include "schema/compare_side.h"
 #include "schema/schema_editor.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -163,8 +166,37 @@ bool fileRefused(const QString& path, DriveSession& session) {
     return false;
 }
 
+// Why a backup could not be written to this path; empty when it can. Found out before the
+// drive is asked anything, not after the whole drive was read.
+QString targetProblem(const QString& path) {
+    const QFileInfo target(path);
+    const auto refused = [&path](const QString& why) {
+        return QStringLiteral("Схема не может быть записана в \"%1\": %2.").arg(path, why);
+    };
+    if (target.isDir())
+        return refused(QStringLiteral("это папка"));
+    if (target.exists() && !target.isFile())
+        return refused(QStringLiteral("это не обычный файл"));
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        return refused(QStringLiteral("папка \"%1\" не существует").arg(target.absolutePath()));
+    if (!folder.isDir())
+        return refused(QStringLiteral("\"%1\" не папка").arg(target.absolutePath()));
+    if (!folder.isWritable())
+        return refused(
+            QStringLiteral("нет права записи в папку \"%1\"").arg(target.absolutePath()));
+    if (target.exists() && !target.isWritable())
+        return refused(QStringLiteral("нет права записи в файл"));
+    return {};
+}
+
 int runBackup(const Arguments& a, QTextStream& /*out*/, QTextStream& err, bool terminal) {
     const QString path = a.files.first();
+    const QString problem = targetProblem(path);
+    if (!problem.isEmpty()) {
+        err << "torvane: " << problem << Qt::endl;
+        return DriveCommand::Failure;
+    }
     // The probe stays until the end: its line stays open, and the session's link joins it
     // instead of opening the port a second time. The session takes the probe's register map
     // and its identification rather than reading either again.
@@ -177,9 +209,20 @@ int runBackup(const Arguments& a, QTextStream& /*out*/, QTextStream& err, bool t
     const DriveProbe::Identity identity =
         probe.identify(a.line.settings.slaveAddress, IdentifyTries);
     if (!identity.answered) {
-        err << QStringLiteral("torvane: ПЧ не отвечает (адрес %1).")
-                   .arg(a.line.settings.slaveAddress)
-            << Qt::endl;
+        if (identity.interrupted) {
+            err << QStringLiteral("torvane: Команда прервана (сигнал %1).")
+                       .arg(ConsoleInterrupt::current()->signalNumber())
+                << Qt::endl;
+        } else if (!identity.failure.isEmpty()) {
+            // As the window would say it, its line breaks kept.
+            QString text = identity.failure;
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+            err << "torvane: " << text << Qt::endl;
+        } else {
+            err << QStringLiteral("torvane: ПЧ не отвечает (адрес %1).")
+                       .arg(a.line.settings.slaveAddress)
+                << Qt::endl;
+        }
         return DriveCommand::Failure;
     }
     if (identity.type == SchemaType::Unknown || identity.powerSize == 0) {
@@ -237,9 +280,17 @@ int runRestore(const Arguments& a, QTextStream& out, QTextStream& err, bool term
     if (differences > 0) {
         session.report(QStringLiteral("После записи ПЧ отличается от схемы в %1 параметрах.")
                            .arg(differences));
-        return DriveCommand::Different;
     }
-    return DriveCommand::Done;
+    // A value that was refused is a file that could not be restored, not a drive that reads
+    // back otherwise.
+    const QStringList refused = session.refusedValues();
+    if (!refused.isEmpty()) {
+        session.report(QStringLiteral("Схема записана не полностью: %1 значений не подходят к "
+                                      "ПЧ (тип, типоразмер или пределы).")
+                           .arg(refused.size()));
+        return DriveCommand::Failure;
+    }
+    return differences > 0 ? DriveCommand::Different : DriveCommand::Done;
 }
 
 int runScan(const Arguments& a, QTextStream& out, QTextStream& err, bool terminal) {
@@ -330,7 +381,9 @@ QString helpText(const QString& command) {
     text += QStringLiteral("LINE:\n") + LineOptions::helpText();
     text += QStringLiteral("\n--json: по объекту JSON на строку вместо полей через табуляцию.\n"
                            "Коды выхода: 0 — готово / совпадает, 1 — различия (compare) или "
-                           "несовпадение после записи (restore), 2 — ошибка (причина в stderr).\n");
+                           "несовпадение после записи (restore), 2 — ошибка (причина в stderr): "
+                           "нет ответа, неверный файл или пароль, значение, не подходящее к ПЧ, "
+                           "сбой или прерывание передачи, не записанный stdout.\n");
     return text;
 }
 
@@ -354,6 +407,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err, bool t
             << QStringLiteral("Подробнее: torvane %1 --help").arg(command) << Qt::endl;
         return Failure;
     }
+    // From here on a signal ends a transfer after the request on the line, not the process.
+    const ConsoleInterrupt interrupt;
     for (const auto& r : runners) {
         if (command == QLatin1String(r.name))
             return r.run(a, out, err, terminal);

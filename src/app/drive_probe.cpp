@@ -1,11 +1,15 @@
 #include "drive_probe.h"
 
+#include "app/console_interrupt.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "link/drive_link.h"
 #include "link/identification.h"
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/tcp_transport.h"
+#include "link/request_engine.h"
 #include "link/request_numbers.h"
+#include "link/tcp_failure_text.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -54,31 +58,77 @@ DriveProbe::Identity DriveProbe::identify(int address, int tries) {
     if (!m_master || !m_master->defineRegisterRead(Request::Identification, address, m_address,
                                                    Identification::RegisterCount, 1000))
         return none;
+    // A connection that fails says why; the master's failed results come first.
+    QString lost;
+    const QMetaObject::Connection lostConnection =
+        QObject::connect(m_master.get(), &ModbusMaster::portLost, m_master.get(),
+                         [&](const QString& reason) { lost = connectFailureText(reason); });
+    ConsoleInterrupt* interrupt = ConsoleInterrupt::current();
     for (int attempt = 0; attempt < tries; ++attempt) {
-        if (!m_master->sendOnce(Request::Identification))
-            return none; // the port went away
-        QEventLoop loop;
-        bool ok = false;
-        QObject::connect(m_master.get(), &ModbusMaster::resultOk, &loop, [&](int handle) {
-            ok = handle == Request::Identification;
-            loop.quit();
-        });
-        QObject::connect(m_master.get(), &ModbusMaster::resultError, &loop,
-                         [&](int, int) { loop.quit(); });
-        // Every accepted send reports a result; the guard only keeps a broken line from
-        // holding the command for ever.
-        QTimer::singleShot(m_master->timeout() * 3 + 2000, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (!ok)
-            continue;
-        QVector<int> registers;
-        for (int i = 0; i < Identification::RegisterCount; ++i)
-            registers << (m_master->registerBuffer(Request::Identification, i) & 0xFFFF);
-        Identity identity = parse(Identification::text(registers));
-        identity.answered = true;
-        return identity;
+        if (interrupt && interrupt->isInterrupted())
+            break;
+        bool sent = false;
+        const int error = askOnce(&sent);
+        if (!sent)
+            break; // the port went away
+        if (error == 0) {
+            QObject::disconnect(lostConnection);
+            return identityRead();
+        }
+        // The drive answered with an exception: it is there, and says why it will not tell.
+        const bool exception =
+            error != ModbusMaster::ErrorNoAnswer && error != ModbusMaster::ErrorCorrupted;
+        if (exception)
+            none.failure = RequestEngine::errorText(error);
+        if ((exception && RequestEngine::isRefusalError(error)) || !lost.isEmpty())
+            break;
     }
+    QObject::disconnect(lostConnection);
+    if (!lost.isEmpty())
+        none.failure = lost;
+    if (interrupt && interrupt->isInterrupted())
+        none.interrupted = true;
     return none;
+}
+
+QString DriveProbe::connectFailureText(const QString& reason) const {
+    if (!m_master->isTcp())
+        return {};
+    const auto* tcp = qobject_cast<const TcpTransport*>(m_master->transport());
+    return TcpFailureText::connectFailed(
+        TcpTransport::target(m_master->tcpHost(), m_master->tcpPort()),
+        tcp ? tcp->failure() : TcpTransport::Failure::Other, m_master->timeout(), reason);
+}
+
+DriveProbe::Identity DriveProbe::identityRead() const {
+    QVector<int> registers;
+    for (int i = 0; i < Identification::RegisterCount; ++i)
+        registers << (m_master->registerBuffer(Request::Identification, i) & 0xFFFF);
+    Identity identity = parse(Identification::text(registers));
+    identity.answered = true;
+    return identity;
+}
+
+int DriveProbe::askOnce(bool* sent) {
+    *sent = m_master->sendOnce(Request::Identification);
+    if (!*sent)
+        return ModbusMaster::ErrorNoAnswer;
+    QEventLoop loop;
+    int error = ModbusMaster::ErrorNoAnswer;
+    QObject::connect(m_master.get(), &ModbusMaster::resultOk, &loop, [&](int handle) {
+        if (handle == Request::Identification)
+            error = 0;
+        loop.quit();
+    });
+    QObject::connect(m_master.get(), &ModbusMaster::resultError, &loop, [&](int, int e) {
+        error = e;
+        loop.quit();
+    });
+    // Every accepted send reports a result; the guard only keeps a broken line from holding
+    // the command for ever.
+    QTimer::singleShot(m_master->timeout() * 3 + 2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return error;
 }
 
 QString DriveProbe::unknownReason(const Identity& identity) {

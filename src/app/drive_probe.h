@@ -20,6 +20,10 @@ public:
         SchemaType type = SchemaType::Unknown;
         int powerSize = 0; // one-based; 0 when the size code is unknown
         QString firmware;
+        // Why nothing was identified when the line or the drive said so (a TCP connection
+        // refused or closed, an exception answer); empty for plain silence.
+        QString failure;
+        bool interrupted = false; // Ctrl+C or SIGTERM ended the asking
     };
 
     explicit DriveProbe(const LineOptions& line);
@@ -29,7 +33,9 @@ public:
 
     // Opens the line; false with *error when the register map or the port fails.
     bool open(QString* error);
-    // Asks the address, up to `tries` times, each within the line's time-out.
+    // Asks the address, up to `tries` times, each within the line's time-out. An exception
+    // answer the drive would give every repeat (function or address unknown) and a lost TCP
+    // connection end the asking at once.
     Identity identify(int address, int tries);
     // The program's register map, as open() read it.
     const RegisterMap& registerMap() const { return m_map; }
@@ -44,6 +50,14 @@ public:
     static QString unknownReason(const Identity& identity);
 
 private:
+    // One identification request: 0 when it was answered, else the error of its result;
+    // *sent false when the master took no request.
+    int askOnce(bool* sent);
+    // The identification the last answer holds.
+    Identity identityRead() const;
+    // Why the TCP connection failed, in the window's words; empty on a serial line.
+    QString connectFailureText(const QString& reason) const;
+
     LineOptions m_line;
     std::unique_ptr<ModbusMaster> m_master;
     RegisterMap m_map;

@@ -1,5 +1,6 @@
 #include "drive_session.h"
 
+#include "app/console_interrupt.h"
 #include "app/console_messages.h"
 #include "app/console_progress.h"
 #include "core/program_folder.h"
@@ -70,16 +71,44 @@ bool DriveSession::openNew(SchemaType type, int powerSize, const RegisterMap* re
     return load(request);
 }
 
+bool DriveSession::interrupted() const {
+    const ConsoleInterrupt* interrupt = ConsoleInterrupt::current();
+    return interrupt && interrupt->isInterrupted();
+}
+
+void DriveSession::reportInterrupted() {
+    if (m_interruptReported)
+        return;
+    m_interruptReported = true;
+    const int signal =
+        ConsoleInterrupt::current() ? ConsoleInterrupt::current()->signalNumber() : 0;
+    report(QStringLiteral("Команда прервана (сигнал %1).").arg(signal));
+}
+
 bool DriveSession::waitFor(const std::function<bool()>& done) {
     DriveLink* link = m_workspace.link();
+    SectionTransfer* transfer = m_workspace.transfer();
     QEventLoop loop;
     const auto check = [&] {
         if (done() || link->state() == DriveLink::State::Offline)
             loop.quit();
     };
+    // A transfer is stopped as "Прервать передачу" stops it: after the request on the line.
+    // Anything else (waiting for the drive to answer who it is) just ends.
+    const auto interrupt = [&] {
+        if (transfer->isRunning())
+            transfer->stop();
+        else
+            loop.quit();
+    };
     QObject::connect(link, &DriveLink::stateChanged, &loop, check, Qt::QueuedConnection);
-    QObject::connect(m_workspace.transfer(), &SectionTransfer::finished, &loop, check,
-                     Qt::QueuedConnection);
+    QObject::connect(transfer, &SectionTransfer::finished, &loop, check, Qt::QueuedConnection);
+    if (ConsoleInterrupt* console = ConsoleInterrupt::current())
+        QObject::connect(console, &ConsoleInterrupt::interrupted, &loop, interrupt);
+    if (interrupted() && !transfer->isRunning())
+        return done();
+    if (interrupted())
+        transfer->stop();
     if (!done() && link->state() != DriveLink::State::Offline)
         loop.exec();
     return done();
@@ -91,9 +120,11 @@ bool DriveSession::connect(const QString& identification) {
         link->connectDrive();
     else
         link->connectIdentified(identification);
-    if (waitFor([link] { return link->isOnline(); }))
+    if (waitFor([link] { return link->isOnline(); }) && !interrupted())
         return true;
-    if (m_messages->errorCount() == 0)
+    if (interrupted())
+        reportInterrupted();
+    else if (m_messages->errorCount() == 0)
         report(QStringLiteral("ПЧ не ответил."));
     return false;
 }
@@ -107,7 +138,10 @@ bool DriveSession::receiveAll() {
     transfer->receiveAll(false);
     waitFor([transfer] { return !transfer->isRunning(); });
     QObject::disconnect(c);
-    return complete && m_messages->errorCount() == errors && m_workspace.link()->isOnline();
+    if (interrupted())
+        reportInterrupted();
+    return complete && !interrupted() && m_messages->errorCount() == errors &&
+           m_workspace.link()->isOnline();
 }
 
 std::unique_ptr<SchemaDocument> DriveSession::readDrive() {
@@ -123,7 +157,9 @@ std::unique_ptr<SchemaDocument> DriveSession::readDrive() {
     transfer->receiveAllInto(scratch.get());
     waitFor([transfer] { return !transfer->isRunning(); });
     QObject::disconnect(c);
-    if (!complete || !m_workspace.link()->isOnline())
+    if (interrupted())
+        reportInterrupted();
+    if (!complete || interrupted() || !m_workspace.link()->isOnline())
         return nullptr;
     return scratch;
 }
@@ -138,13 +174,53 @@ bool DriveSession::transmitAll(AccessLevel level) {
     }
     // Whether the drive runs decides what may be written: the status line first, as the window
     // reads it at Connect.
-    if (!readStatusLine())
+    // A signal while the status line was read: nothing has been written yet, nor will be.
+    if (!readStatusLine() || interrupted()) {
+        if (interrupted())
+            reportInterrupted();
+        report(QStringLiteral("В ПЧ ничего не записано."));
         return false;
+    }
     SectionTransfer* transfer = m_workspace.transfer();
     const int errors = m_messages->errorCount();
     transfer->transmitAll(false);
     waitFor([transfer] { return !transfer->isRunning(); });
-    return m_messages->errorCount() == errors && link->isOnline();
+    m_refused = transfer->refusedValues();
+    const bool whole = transfer->sectionEndedIn().isEmpty() && !transfer->isRunning();
+    if (whole && !interrupted() && m_messages->errorCount() == errors && link->isOnline())
+        return true;
+    if (interrupted())
+        reportInterrupted();
+    reportTransmitEnd();
+    return false;
+}
+
+QStringList DriveSession::refusedValues() const {
+    return m_refused;
+}
+
+void DriveSession::reportTransmitEnd() {
+    const SectionTransfer* transfer = m_workspace.transfer();
+    const QStringList written = transfer->sectionsWritten();
+    const QString endedIn = transfer->sectionEndedIn();
+    QStringList notWritten;
+    for (const QString& section : SectionTransfer::transmitSectionNames(m_workspace.schemaType())) {
+        if (written.contains(section))
+            continue;
+        notWritten << (section == endedIn && transfer->endedInPartlyWritten()
+                           ? QStringLiteral("%1 (частично)").arg(section)
+                           : section);
+    }
+    if (!endedIn.isEmpty() && !transfer->lastSent().isEmpty()) {
+        report(QStringLiteral("Запись остановлена в разделе \"%1\" на \"%2\".")
+                   .arg(endedIn, transfer->lastSent()));
+    }
+    report(written.isEmpty() ? QStringLiteral("Записанных разделов нет.")
+                             : QStringLiteral("Записаны разделы: ") +
+                                   written.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    if (!notWritten.isEmpty())
+        report(QStringLiteral("Не записаны разделы: ") + notWritten.join(QStringLiteral(", ")) +
+               QLatin1Char('.'));
 }
 
 bool DriveSession::readStatusLine() {
@@ -160,6 +236,10 @@ bool DriveSession::readStatusLine() {
         if (!link->isOnline())
             loop.quit();
     });
+    if (ConsoleInterrupt* console = ConsoleInterrupt::current())
+        QObject::connect(console, &ConsoleInterrupt::interrupted, &loop, &QEventLoop::quit);
+    if (interrupted())
+        return false;
     if (!status.read()) {
         report(QStringLiteral("Строка состояния ПЧ не прочитана."));
         return false;
@@ -167,6 +247,8 @@ bool DriveSession::readStatusLine() {
     // Every accepted read reports; the guard only keeps a broken line from holding the command.
     QTimer::singleShot(link->settings().timeout * 11 + 2000, &loop, &QEventLoop::quit);
     loop.exec();
+    if (interrupted())
+        return false;
     if (!read && m_messages->errorCount() == 0)
         report(QStringLiteral("Строка состояния ПЧ не прочитана."));
     return read;

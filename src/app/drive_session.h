@@ -38,8 +38,16 @@ public:
     // What "Сравнить с ПЧ" reads, into a copy of the schema; null unless complete.
     std::unique_ptr<SchemaDocument> readDrive();
     // "Параметры схемы в ПЧ" at the level given. False when the level does not allow it or
-    // the transfer failed; values it left out are reported as the window reports them.
+    // the transfer failed or was interrupted; then which sections were written and which not
+    // has been reported. Values it left out are reported as the window reports them.
     bool transmitAll(AccessLevel level);
+    // The values the last transmitAll() refused to send (outside their limits or lists).
+    QStringList refusedValues() const;
+
+    // Ctrl+C or SIGTERM came: the transfer on the line was ended after its request.
+    bool interrupted() const;
+    // "Команда прервана ...", once.
+    void reportInterrupted();
 
     SchemaWorkspace& workspace() { return m_workspace; }
     ConsoleMessages& messages() { return *m_messages; }
@@ -55,9 +63,13 @@ private:
     bool waitFor(const std::function<bool()>& done);
     // Reads the drive's status line once (whether it runs); false, reported, when it could not.
     bool readStatusLine();
+    // Which sections of a transmit that did not end were written, and which not.
+    void reportTransmitEnd();
 
     LineOptions m_line;
     std::unique_ptr<ConsoleProgress> m_progress;
     std::unique_ptr<ConsoleMessages> m_messages;
     SchemaWorkspace m_workspace;
+    bool m_interruptReported = false;
+    QStringList m_refused; // by the last transmitAll()
 };

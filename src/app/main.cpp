@@ -11,7 +11,42 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
+namespace {
+
+// A script reads stdout: rows that did not get there (a full disk, a reader that went away)
+// are a failure, told on stderr, never a success.
+int finishStdout(QTextStream& out, QTextStream& err, int code) {
+    errno = 0;
+    out.flush();
+    const bool failed =
+        out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (!failed)
+        return code;
+    const QString why = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+    err << QStringLiteral("torvane: вывод в stdout не записан") << (why.isEmpty() ? "" : ": ")
+        << why << '.' << Qt::endl;
+    return 2;
+}
+
+// A closed pipe is a write error to report, not a signal that ends the process unheard. Only
+// for the commands: the window program keeps the usual disposition.
+void ignoreBrokenPipe() {
+#ifdef Q_OS_UNIX
+    std::signal(SIGPIPE, SIG_IGN);
+    // The same for a file over the size limit: the write fails and the command says so.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -20,7 +55,12 @@ int main(int argc, char** argv) {
 
     // Which build is on the machine: answered before anything else.
     if (arguments == QStringList{QStringLiteral("--version")}) {
+        ignoreBrokenPipe();
         std::printf("%s\n", AppInfo::versionLine().toLocal8Bit().constData());
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            std::fprintf(stderr, "torvane: %s\n", std::strerror(errno));
+            return 2;
+        }
         return 0;
     }
 
@@ -39,14 +79,17 @@ int main(int argc, char** argv) {
     if (CompareCommand::isCompareCommand(arguments)) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return CompareCommand::run(arguments, out, err);
+        ignoreBrokenPipe();
+        return finishStdout(out, err, CompareCommand::run(arguments, out, err));
     }
 
     // backup, restore, compare and scan talk to drives from scripts, as the compare above.
     if (DriveCommand::isDriveCommand(arguments)) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return DriveCommand::run(arguments, out, err, ConsoleProgress::stderrIsTerminal());
+        ignoreBrokenPipe();
+        return finishStdout(
+            out, err, DriveCommand::run(arguments, out, err, ConsoleProgress::stderrIsTerminal()));
     }
 
     return WindowProgram::run(argc, argv);

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 bool SchemaDocument::load(const QString& path, QString* error) {
     QFile file(path);
@@ -118,6 +120,36 @@ QByteArray SchemaDocument::toBytes(QString* encoding) {
     return declaring(placeholder).toUtf8();
 }
 
+namespace {
+
+// Why a write failed, in words a user acts on. A short write (a full disk, a file size limit)
+// leaves the file's own text at "Unknown error": the system's error number says more.
+QString writeFailureText(const QFileDevice& file, int error) {
+    static const struct {
+        int error;
+        const char* text;
+    } known[] = {
+        {ENOSPC, "на диске нет места"},
+#ifdef EDQUOT
+        {EDQUOT, "превышена дисковая квота"},
+#endif
+        {EFBIG, "файл больше, чем разрешено"},
+        {EACCES, "нет доступа"},
+        {EROFS, "файловая система только для чтения"},
+        {EIO, "ошибка ввода-вывода"},
+    };
+    for (const auto& k : known) {
+        if (k.error == error)
+            return QString::fromUtf8(k.text);
+    }
+    if (file.error() != QFileDevice::NoError &&
+        file.errorString() != QLatin1String("Unknown error"))
+        return file.errorString();
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+}
+
+} // namespace
+
 bool SchemaDocument::write(const QString& path, QString* error) {
     QSaveFile file(path);
     // Unbuffered, so that a full disk fails the write itself: a failed flush inside commit()
@@ -128,9 +160,12 @@ bool SchemaDocument::write(const QString& path, QString* error) {
         return false;
     }
     const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    errno = 0;
+    const bool written = file.write(bytes) == bytes.size();
+    const int writeError = errno;
+    if (!written || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = writeFailureText(file, writeError ? writeError : errno);
         file.cancelWriting();
         return false;
     }

@@ -111,9 +111,11 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaTyp
     connect(m_master, &ModbusMaster::portLost, this, [this](const QString& reason) {
         if (m_state == State::Offline)
             return; // already disconnected by a failed request
-        const QString text = m_state == State::Connecting && m_master->isTcp()
-                                 ? tcpFailureText(reason)
-                                 : QStringLiteral("Не удалось установить связь с устройством!");
+        QString text = m_state == State::Connecting && m_master->isTcp()
+                           ? tcpFailureText(reason)
+                           : TcpFailureText::lostTextOf(*m_master, true, reason);
+        if (text.isEmpty())
+            text = QStringLiteral("Не удалось установить связь с устройством!");
         disconnectDrive();
         messages().error(text);
     });

@@ -8,6 +8,7 @@
 #include "link/modbus/modbus_pdu.h"
 #include "link/request_numbers.h"
 #include "link/send_check.h"
+#include "link/tcp_failure_text.h"
 #include "link/trip_codes.h"
 #include "schema/parameter_store.h"
 
@@ -352,49 +353,74 @@ QString RequestEngine::refusalAt(const RegisterRange& range, int k) const {
     const RegisterRow& row = m_map->row(range.rows[k]);
     const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
     return SendCheck::refusal(*m_doc, row, pair ? &m_map->row(range.rows[k + 1]) : nullptr,
-                              m_schemaType);
+                              m_schemaType, m_limits.isEmpty() ? nullptr : &m_limits);
 }
 
-QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
-                                                          QStringList* unfit, QStringList* locked) {
-    QVector<Part> parts;
-    RegisterRange range;
-    if (!m_map->range(first, last, &range))
-        return {Part{}}; // the write itself names what is missing
-    Part open{-1, -1};
-    bool anyUnfit = false;
+RequestEngine::RowFit RequestEngine::rowFit(const RegisterRange& range, int k) const {
+    const RegisterRow& row = m_map->row(range.rows[k]);
+    // Whatever a block's buffer held at a row the document lacks (the previous block's words)
+    // must not reach the drive: the block is split around it.
+    if (!m_doc->contains(row.name2))
+        return RowFit::Absent;
+    // A block goes to a running drive as well: what the single write keeps back while the
+    // drive is unblocked, the block keeps back too.
+    if (!row.isBit && row.writableOnlyBlocked() && m_driveState.driveUnblocked())
+        return RowFit::Locked;
+    const QString why = row.isBit ? SendCheck::bitRefusal(*m_doc, row.name2) : refusalAt(range, k);
+    return why.isEmpty() ? RowFit::Sendable : RowFit::Unfit;
+}
+
+QVector<QPair<int, RequestEngine::RowFit>>
+RequestEngine::rowFits(const RegisterRange& range) const {
+    QVector<QPair<int, RowFit>> fits;
     for (int k = 0; k < range.rows.size(); ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         if (row.isSection())
             continue;
-        const bool pair = row.isPairHigh() && k + 1 < range.rows.size();
-        // A block goes to a running drive as well: what the single write keeps back while the
-        // drive is unblocked, the block keeps back too.
-        const bool isLocked = row.writableOnlyBlocked() && m_driveState.driveUnblocked();
-        const bool ok = !isLocked && refusalAt(range, k).isEmpty();
-        if (ok) {
-            if (open.first < 0)
-                open.first = k;
-            open.last = k;
-        } else {
-            anyUnfit = true;
-            if (QStringList* into = isLocked ? locked : unfit)
-                *into << row.name2;
-            if (open.first >= 0)
-                parts.append(open);
-            open = {-1, -1};
-        }
-        if (pair)
+        fits.append({k, rowFit(range, k)});
+        if (!row.isBit && row.isPairHigh())
             ++k; // the low word belongs to its high word
+    }
+    return fits;
+}
+
+QVector<RequestEngine::Part> RequestEngine::sendableParts(const QString& first, const QString& last,
+                                                          QStringList* unfit, QStringList* locked,
+                                                          QStringList* absent) {
+    RegisterRange range;
+    if (!m_map->range(first, last, &range))
+        return {Part{}}; // the write itself names what is missing
+    QVector<Part> parts;
+    Part open{-1, -1};
+    bool split = false;
+    for (const auto& [k, fit] : rowFits(range)) {
+        if (fit == RowFit::Sendable) {
+            open.first = open.first < 0 ? k : open.first;
+            open.last = k;
+            continue;
+        }
+        split = true;
+        const QString& name = m_map->row(range.rows[k]).name2;
+        // Only the parameters of this type of drive are missed; other rows of the map in the
+        // block are none of its business.
+        QStringList* into = fit == RowFit::Locked  ? locked
+                            : fit == RowFit::Unfit ? unfit
+                                                   : (m_limits.has(name) ? absent : nullptr);
+        if (into)
+            *into << name;
+        if (open.first >= 0)
+            parts.append(open);
+        open = {-1, -1};
     }
     if (open.first >= 0)
         parts.append(open);
-    if (!anyUnfit)
+    if (!split)
         parts = {Part{}};
     return parts;
 }
 
-bool RequestEngine::writeBitRange(const QString& first, const QString& last, int request) {
+bool RequestEngine::writeBitRange(const QString& first, const QString& last, int request,
+                                  Part part) {
     if (m_stopRequest) {
         m_refusal = Refusal::Stopped;
         return false;
@@ -402,16 +428,32 @@ bool RequestEngine::writeBitRange(const QString& first, const QString& last, int
     RegisterRange range;
     if (!resolve(first, last, &range))
         return false;
+    const int lastRow = part.last < 0 ? int(range.rows.size()) - 1 : part.last;
+    int start = -1;
+    int end = -1;
+    for (int k = std::max(part.first, 0); k <= lastRow && k < range.rows.size(); ++k) {
+        if (range.registers[k] < 0)
+            continue;
+        if (start < 0)
+            start = range.registers[k];
+        end = range.registers[k];
+    }
+    if (part.first < 0 || start < 0) {
+        m_refusal = Refusal::NotInMap;
+        return false;
+    }
+    m_blockStart = start;
+    m_blockCount = end - start + 1;
     bool accepted =
-        m_master->defineBitBlockWrite(request, slave(), range.start, range.count, WritePeriodMs);
+        m_master->defineBitBlockWrite(request, slave(), start, end - start + 1, WritePeriodMs);
     if (!accepted)
         m_refusal = Refusal::MasterRefused;
-    for (int k = 0; accepted && k < range.rows.size(); ++k) {
+    for (int k = part.first; accepted && k <= lastRow; ++k) {
         const RegisterRow& row = m_map->row(range.rows[k]);
         // A row absent from the document keeps its position, so later bits stay in place.
         if (row.isSection() || !m_doc->contains(row.name2))
             continue;
-        m_master->setBitBuffer(request, range.registers[k] - range.start,
+        m_master->setBitBuffer(request, range.registers[k] - start,
                                m_doc->integer(row.name2) ? 1 : 0);
     }
     accepted = accepted && send(request, first == last ? first : QString());
@@ -632,6 +674,14 @@ QString RequestEngine::timeoutText(const QString& schema, int slave) {
     return QStringLiteral("Связь с устройством отсутствует (таймаут)!\r") + drive;
 }
 
+QString RequestEngine::errorText(int error) {
+    return isRefusal(error) ? refusalText(error) : failureText(error);
+}
+
+bool RequestEngine::isRefusalError(int error) {
+    return isRefusal(error);
+}
+
 void RequestEngine::refused(int error) {
     // Retrying cannot help, so whatever was running ends here, polled or not: a chain closes
     // its progress, the busy marks go, and the commands are given back before the user reads
@@ -672,11 +722,18 @@ void RequestEngine::pollFailed(int request, int error) {
         return;
     }
     m_master->stopPolling(request);
+    // Asked before the link is dropped, while the line can still say why it went.
+    const QString lost = error == ModbusMaster::ErrorNoAnswer
+                             ? TcpFailureText::lostTextOf(*m_master, m_online)
+                             : QString();
     finalFailureCleanup();
     if (isDeadLine(error))
         emit disconnectRequested();
-    messages().error(
-        pollFailureText(error, m_doc ? m_doc->value(QStringLiteral("Name")) : QString(), m_slave));
+    messages().error(lost.isEmpty()
+                         ? pollFailureText(error,
+                                           m_doc ? m_doc->value(QStringLiteral("Name")) : QString(),
+                                           m_slave)
+                         : lost);
 }
 
 void RequestEngine::requestFailed(int request, int error) {
@@ -704,11 +761,15 @@ void RequestEngine::requestFailed(int request, int error) {
         // The port is gone: nothing can be repeated, so this is the final failure.
         error = ModbusMaster::ErrorNoAnswer;
     }
+    // A TCP connection that went names where and why, asked before the link is dropped.
+    const QString lost = error == ModbusMaster::ErrorNoAnswer
+                             ? TcpFailureText::lostTextOf(*m_master, m_online)
+                             : QString();
     finalFailureCleanup();
     // A dead line is dropped before the chain ends, so the chain's end neither gives the
     // transfer commands back nor sends edits held for it.
     if (isDeadLine(error))
         emit disconnectRequested();
     emit closeProgressRequested();
-    messages().error(failureText(error));
+    messages().error(lost.isEmpty() ? failureText(error) : lost);
 }

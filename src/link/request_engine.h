@@ -2,11 +2,13 @@
 
 #include "core/access_grant.h"
 #include "core/schema_types.h"
+#include "core/template_limits.h"
 #include "link/busy_set.h"
 #include "link/drive_state.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -48,6 +50,10 @@ public:
     AccessLevel accessLevel() const {
         return m_sharedAccess ? m_sharedAccess->level() : m_ownAccess.level();
     }
+
+    // What the schema's template allows its values to be; a value outside it is not sent.
+    void setTemplateLimits(const TemplateLimits& limits) { m_limits = limits; }
+    const TemplateLimits& templateLimits() const { return m_limits; }
 
     ModbusMaster* master() const { return m_master; }
     const RegisterMap* registerMap() const { return m_map; }
@@ -94,13 +100,15 @@ public:
     // nothing when a value in it cannot be sent (Refusal::Unfit).
     using Part = BlockPart;
     bool writeRegisterRange(const QString& first, const QString& last, int request, Part part = {});
-    // The parts of a register block whose values can all be sent, in order, and the names of
-    // the values that cannot: into *unfit those the drive could not hold, into *locked those
-    // that may change only while the drive is blocked, while it is not. A block that can be
-    // sent whole (or that does not resolve, which the write then reports) is one part {0, -1}.
+    // The parts of a register or bit block whose values can all be sent, in order, and the
+    // names of the values that cannot: into *unfit those the drive could not hold, into
+    // *locked those that may change only while the drive is blocked, while it is not, into
+    // *absent the parameters of the schema's type the document lacks. No part covers a row the
+    // document lacks, so the drive keeps its own value there. A block that can be sent whole
+    // (or that does not resolve, which the write then reports) is one part {0, -1}.
     QVector<Part> sendableParts(const QString& first, const QString& last, QStringList* unfit,
-                                QStringList* locked);
-    bool writeBitRange(const QString& first, const QString& last, int request);
+                                QStringList* locked, QStringList* absent);
+    bool writeBitRange(const QString& first, const QString& last, int request, Part part = {});
     // After a successful block read: the received values into the document, or into `into`
     // (a scratch copy the window's document and views know nothing of) when it is given.
     void storeRegisterRange(const QString& first, const QString& last, int request,
@@ -174,6 +182,12 @@ public:
     int refreshPeriod() const { return m_refreshPeriod; }
     void setRefreshPeriod(int ms) { m_refreshPeriod = ms; }
 
+    // What a request that failed for good with this error (an exception code of the drive or
+    // a master error) tells the user, as the window shows it.
+    static QString errorText(int error);
+    // Exceptions 1 and 2: the drive refuses the function or address, a repeat cannot help.
+    static bool isRefusalError(int error);
+
     // The master's events.
     void onResultOk(int request);
     void onResultError(int request, int error);
@@ -211,6 +225,11 @@ private:
     // Why the value of row k of a block (with its low word, for a pair) cannot be sent; empty
     // when it can.
     QString refusalAt(const RegisterRange& range, int k) const;
+    // Whether row k of a block can go out with it.
+    enum class RowFit { Sendable, Absent, Locked, Unfit };
+    RowFit rowFit(const RegisterRange& range, int k) const;
+    // Each value row of the block (by position; a pair by its high row) with its fit.
+    QVector<QPair<int, RowFit>> rowFits(const RegisterRange& range) const;
     // Withdraws the writes of this name that still wait for the line.
     void withdrawWaitingWrites(const QString& name);
     SentRequest takeDelivered(int request);
@@ -235,6 +254,7 @@ private:
     SchemaDocument* m_doc;
     ParameterStore* m_parameters = nullptr;
     SchemaType m_schemaType;
+    TemplateLimits m_limits;
     const AccessGrant* m_sharedAccess = nullptr;
     AccessGrant m_ownAccess;
 

@@ -33,6 +33,12 @@ QString notWrittenText(const QStringList& names) {
            names.join(QStringLiteral(", "));
 }
 
+// The section a progress text names ("Запись раздела: Fieldbus" names "Fieldbus").
+QString sectionOf(const QString& progress) {
+    const int colon = progress.indexOf(QLatin1String(": "));
+    return colon >= 0 ? progress.mid(colon + 2) : progress;
+}
+
 int blockCount(SchemaType schemaType, bool receive) {
     return int(receive ? TransferNames::receiveBlocks(schemaType).size()
                        : TransferNames::transmitBlocks(schemaType).size());
@@ -54,6 +60,7 @@ SectionTransfer::SectionTransfer(RequestEngine* engine, QObject* parent)
         if (!m_listWriteRunning)
             return false;
         m_engine->busy().clear(BusyMark::WritePending);
+        m_sectionTouched = true;
         ++m_listIndex;
         countStep();
         nextListWrite();
@@ -83,9 +90,16 @@ void SectionTransfer::commonStart() {
     m_notWritten.clear();
     m_lockedInBlocks.clear();
     m_notSent.clear();
+    m_notInFile.clear();
     m_parts.clear();
     m_partIndex = 0;
     m_section.clear();
+    m_sectionsWritten.clear();
+    m_endedIn.clear();
+    m_lastSent.clear();
+    m_refused.clear();
+    m_sectionTouched = false;
+    m_endedPartly = false;
     m_engine->setChainRunning(true);
     m_engine->setStopRequest(false);
     m_stepsDone = 0;
@@ -131,14 +145,20 @@ bool SectionTransfer::sendBlock(const Block& block, int request, bool receive) {
 }
 
 bool SectionTransfer::planTransmitBlock(const Block& block) {
-    m_parts = m_engine->sendableParts(block.first, block.last, &m_notSent, &m_lockedInBlocks);
+    m_parts = m_engine->sendableParts(block.first, block.last, &m_notSent, &m_lockedInBlocks,
+                                      &m_notInFile);
     m_partIndex = 0;
     return !m_parts.isEmpty();
 }
 
 bool SectionTransfer::sendPart(const Block& block, int request) {
     const RequestEngine::ChainSend chainSend(m_engine);
-    return m_engine->writeRegisterRange(block.first, block.last, request, m_parts[m_partIndex]);
+    m_lastSent =
+        block.first == block.last ? block.first : block.first + QStringLiteral(" … ") + block.last;
+    const Part& part = m_parts[m_partIndex];
+    return block.kind == Kind::Bits
+               ? m_engine->writeBitRange(block.first, block.last, request, part)
+               : m_engine->writeRegisterRange(block.first, block.last, request, part);
 }
 
 void SectionTransfer::reportLeftOut() {
@@ -148,7 +168,11 @@ void SectionTransfer::reportLeftOut() {
     }
     if (!m_notSent.isEmpty())
         messages().warning(SendCheck::notSentText(m_notSent));
+    m_refused += m_notSent;
     m_notSent.clear();
+    if (!m_notInFile.isEmpty())
+        messages().warning(SendCheck::notInFileText(m_notInFile));
+    m_notInFile.clear();
 }
 
 void SectionTransfer::storeBlock(const Block& block, int request) {
@@ -159,8 +183,31 @@ void SectionTransfer::storeBlock(const Block& block, int request) {
 }
 
 void SectionTransfer::noteSection(const QString& progress) {
-    const int colon = progress.indexOf(QLatin1String(": "));
-    m_section = colon >= 0 ? progress.mid(colon + 2) : progress;
+    m_section = sectionOf(progress);
+}
+
+void SectionTransfer::enterTransmitSection(const QString& progress) {
+    const QString section = sectionOf(progress);
+    if (section == m_section)
+        return;
+    // The section before has been written whole.
+    if (!m_section.isEmpty() && !m_sectionsWritten.contains(m_section))
+        m_sectionsWritten << m_section;
+    m_sectionTouched = false;
+    m_section = section;
+}
+
+QStringList SectionTransfer::transmitSectionNames(SchemaType schemaType) {
+    QStringList names;
+    QVector<Block> blocks = TransferTables::transmitSections(schemaType);
+    for (int set = 1; set <= 4; ++set)
+        blocks += TransferTables::transmitSet(schemaType, set);
+    for (const Block& block : std::as_const(blocks)) {
+        const QString section = sectionOf(block.progress);
+        if (!block.progress.isEmpty() && !names.contains(section))
+            names << section;
+    }
+    return names;
 }
 
 void SectionTransfer::endUnsupported() {
@@ -197,6 +244,9 @@ void SectionTransfer::endChain() {
     const bool received = m_chain == Chain::ReceiveAll || m_chain == Chain::ListReceive;
     const bool scratch = m_scratch != nullptr;
     m_scratch = nullptr;
+    m_endedIn = m_section;
+    m_endedPartly = m_sectionTouched;
+    m_refused += m_notSent;
     closeProgress();
     // Values already received are in the document: the views must show them.
     if (received && !scratch)
@@ -366,6 +416,7 @@ void SectionTransfer::transmitAll(bool compatibility) {
 void SectionTransfer::transmitStep(int request) {
     if (m_chain != Chain::TransmitAll)
         return;
+    m_sectionTouched = true;
     if (m_partIndex + 1 < m_parts.size() && !m_engine->stopRequested()) {
         // The rest of a block that was split around values that cannot be sent.
         ++m_partIndex;
@@ -404,18 +455,13 @@ void SectionTransfer::advanceTransmit() {
         }
         if (!block.progress.isEmpty()) {
             showProgress(block.progress);
-            noteSection(block.progress);
+            enterTransmitSection(block.progress);
         }
         if (block.kind == Kind::ListL) {
             startListWrite(TransferTables::listL(), true);
             return;
         }
         const int request = m_set == 0 ? Request::TransmitAll : Request::TransmitSet1 + m_set - 1;
-        if (block.kind == Kind::Bits) {
-            if (!sendBlock(block, request, false))
-                endRefused(refusedSectionText(m_section));
-            return;
-        }
         if (!planTransmitBlock(block)) {
             // Not one value of the block can be sent: it is named at the end.
             ++m_index;
@@ -429,6 +475,10 @@ void SectionTransfer::advanceTransmit() {
 }
 
 void SectionTransfer::finishTransmit() {
+    if (!m_section.isEmpty())
+        m_sectionsWritten << m_section;
+    m_section.clear();
+    m_endedIn.clear();
     m_list.clear();
     const QStringList locked = m_notWritten + m_lockedInBlocks;
     if (m_parameters) {
@@ -450,6 +500,9 @@ void SectionTransfer::finishTransmit() {
 }
 
 void SectionTransfer::stopTransmit() {
+    m_endedIn = m_section;
+    m_endedPartly = m_sectionTouched;
+    m_refused += m_notSent;
     closeProgress();
     m_engine->busy().clear(BusyMark::BulkWrite);
     m_list.clear();
@@ -497,6 +550,7 @@ void SectionTransfer::nextListWrite() {
         }
         const QString name = m_list[m_listIndex];
         showProgress(QStringLiteral("Запись параметра: ") + name);
+        m_lastSent = name;
         bool sent = false;
         {
             const RequestEngine::ChainSend chainSend(m_engine);

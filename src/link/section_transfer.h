@@ -45,6 +45,18 @@ public:
     bool progressShown() const { return m_progressShown; }
     QString progressText() const { return m_progressText; }
 
+    // What the last "Параметры схемы в ПЧ" came to, kept after its end until the next command:
+    // the sections written whole, the section it ended in (empty when it ran to its end), the
+    // block or parameter it sent last, and the values it refused to send.
+    QStringList sectionsWritten() const { return m_sectionsWritten; }
+    QString sectionEndedIn() const { return m_chain == Chain::None ? m_endedIn : m_section; }
+    QString lastSent() const { return m_lastSent; }
+    // Whether a part of the section it ended in had been written.
+    bool endedInPartlyWritten() const { return m_endedPartly; }
+    QStringList refusedValues() const { return m_refused; }
+    // The sections "Параметры схемы в ПЧ" writes for the type, in order.
+    static QStringList transmitSectionNames(SchemaType schemaType);
+
 signals:
     // The progress to show: a line of text and how far the chain has come. The text is shown
     // at once, so the user sees it before the next request goes out.
@@ -71,10 +83,11 @@ private:
 
     void commonStart();
     bool sendBlock(const TransferTables::Block& block, int request, bool receive);
-    // A register block to transmit: the parts of it whose values can be sent; false when
+    // A block to transmit: the parts of it whose values can be sent; false when
     // none can (its values are named at the end).
     bool planTransmitBlock(const TransferTables::Block& block);
     bool sendPart(const TransferTables::Block& block, int request);
+    using Part = RequestEngine::Part;
     // Marks and names what was left out at the end of a write.
     void reportLeftOut();
     void storeBlock(const TransferTables::Block& block, int request);
@@ -101,6 +114,8 @@ private:
     void endOnStop();
     void endChain();
     void noteSection(const QString& progress);
+    // A transmit's block with a progress text of its own: a new section may begin.
+    void enterTransmitSection(const QString& progress);
     void showProgress(const QString& text);
     void closeProgress();
     void countStep();
@@ -129,10 +144,17 @@ private:
 
     int m_stepsDone = 0;
     int m_stepsTotal = 0;
-    QString m_section;                    // the section being transferred, for messages
-    QStringList m_notWritten;             // list entries skipped: locked while the drive runs
-    QStringList m_lockedInBlocks;         // block values skipped for the same reason
-    QStringList m_notSent;                // values that do not fit their register or limits
+    QString m_section;            // the section being transferred, for messages
+    QStringList m_notWritten;     // list entries skipped: locked while the drive runs
+    QStringList m_lockedInBlocks; // block values skipped for the same reason
+    QStringList m_notSent;        // values that do not fit their register or limits
+    QStringList m_notInFile;      // parameters of the type the document lacks
+    QStringList m_sectionsWritten;
+    QString m_endedIn;
+    bool m_sectionTouched = false; // a write of the current section was answered
+    bool m_endedPartly = false;
+    QString m_lastSent;
+    QStringList m_refused;
     QVector<RequestEngine::Part> m_parts; // of the register block being transmitted
     int m_partIndex = 0;
 };

@@ -1,5 +1,7 @@
 #include "tcp_failure_text.h"
 
+#include "link/modbus/modbus_master.h"
+
 namespace {
 
 const struct {
@@ -13,12 +15,7 @@ const struct {
     {TcpTransport::Failure::Closed, "соединение закрыто другой стороной"},
 };
 
-} // namespace
-
-namespace TcpFailureText {
-
-QString connectFailed(const QString& target, TcpTransport::Failure failure, int timeoutMs,
-                      const QString& reason) {
+QString causeText(TcpTransport::Failure failure, int timeoutMs, const QString& reason) {
     QString cause = reason;
     for (const auto& c : causes) {
         if (c.failure != failure)
@@ -29,7 +26,33 @@ QString connectFailed(const QString& target, TcpTransport::Failure failure, int 
     }
     if (cause.endsWith(QLatin1Char('.')))
         cause.chop(1);
-    return QStringLiteral("Не удалось соединиться с %1: %2.").arg(target, cause);
+    return cause;
+}
+
+} // namespace
+
+namespace TcpFailureText {
+
+QString connectFailed(const QString& target, TcpTransport::Failure failure, int timeoutMs,
+                      const QString& reason) {
+    return QStringLiteral("Не удалось соединиться с %1: %2.")
+        .arg(target, causeText(failure, timeoutMs, reason));
+}
+
+QString linkLost(const QString& target, TcpTransport::Failure failure, int timeoutMs,
+                 const QString& reason) {
+    return QStringLiteral("Связь с %1 потеряна: %2.")
+        .arg(target, causeText(failure, timeoutMs, reason));
+}
+
+QString lostTextOf(const ModbusMaster& master, bool established, const QString& reason) {
+    const auto* tcp =
+        master.isTcp() ? qobject_cast<const TcpTransport*>(master.transport()) : nullptr;
+    if (!tcp || tcp->failure() == TcpTransport::Failure::None)
+        return {};
+    const QString target = TcpTransport::target(master.tcpHost(), master.tcpPort());
+    return established ? linkLost(target, tcp->failure(), master.timeout(), reason)
+                       : connectFailed(target, tcp->failure(), master.timeout(), reason);
 }
 
 } // namespace TcpFailureText

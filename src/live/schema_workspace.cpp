@@ -2,6 +2,7 @@
 
 #include "core/message_sink.h"
 #include "core/program_folder.h"
+#include "core/template_limits.h"
 #include "core/xml_nesting.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
@@ -102,6 +103,10 @@ SchemaWorkspace::LoadResult SchemaWorkspace::load(const LoadRequest& request) {
     m_editor->shareAccess(request.access);
     m_link = std::make_unique<DriveLink>(&m_registerMap, &m_doc, m_schemaType);
     m_link->setParameters(m_editor.get());
+    // A file's own limits are not trusted alone: its type's template at its size has a say.
+    m_link->engine()->setTemplateLimits(
+        request.newSchema ? TemplateLimits::fromDocument(m_doc)
+                          : TemplateLimits::forSchema(m_schemaType, m_doc.powerSize(), m_nodes));
     m_link->shareAccess(request.access);
     m_editor->setDriveSeam(m_link.get());
     m_transfer = std::make_unique<SectionTransfer>(m_link->engine());

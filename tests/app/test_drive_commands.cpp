@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <functional>
 
 namespace {
 
@@ -41,6 +44,30 @@ CommandResult runCommand(const QStringList& arguments) {
     out.flush();
     err.flush();
     return r;
+}
+
+// Changes a schema file in place (elements removed, values or limits set), as a file made
+// elsewhere would differ from the program's own.
+bool editSchema(const QString& path, const std::function<void(SchemaDocument&)>& change) {
+    SchemaDocument doc;
+    if (!doc.load(path))
+        return false;
+    change(doc);
+    return doc.write(path);
+}
+
+void removeElement(SchemaDocument& doc, const QString& name) {
+    QDomElement e = doc.element(name);
+    e.parentNode().removeChild(e);
+}
+
+// The names a warning lists on the line after its heading ("torvane: heading").
+QStringList namesAfter(const QString& err, const QString& heading) {
+    const QStringList lines = err.split('\n');
+    const qsizetype at = lines.indexOf("torvane: " + heading);
+    if (at < 0 || at + 1 >= lines.size())
+        return {};
+    return lines[at + 1].split(", ");
 }
 
 // The password of a restore, for one scope.
@@ -228,6 +255,172 @@ TEST_F(DriveCommandsTest, FailuresExitTwoWithTheCauseAndWriteNothing) {
     }
 }
 
+// A file without some of the drive's parameters: what it lacks keeps the drive's value, in
+// register blocks and bit blocks alike, and is named; what it holds is written.
+TEST_F(DriveCommandsTest, ARestoreKeepsTheDrivesValueWhereTheFileHasNone) {
+    const QString backup = dir.filePath("backup.xml");
+    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    struct Case {
+        const char* missing; // where in its block: first register, a middle one, a middle bit
+        int driveValue;      // raw, unlike what any neighbour would leave in a buffer
+    } const cases[] = {{"ZI_Tr1", 4321}, {"RS_Kp1", 1234}, {"TO2_State", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        const QString file = dir.filePath(QStringLiteral("without-%1.xml").arg(c.missing));
+        ASSERT_TRUE(QFile::copy(backup, file));
+        // The parameter written just before the missing one in the same set.
+        ASSERT_TRUE(editSchema(file, [&](SchemaDocument& doc) {
+            removeElement(doc, c.missing);
+            doc.setNumber("TR_Kp1", 7.77);
+        }));
+        drive.set(c.missing, c.driveValue);
+        drive.set("TR_Kp1", 100);
+        PasswordVariable password("123");
+        const CommandResult r = runCommand(command("restore", file));
+        EXPECT_EQ(r.code, DriveCommand::Done) << r.err.toStdString();
+        EXPECT_EQ(drive.get(c.missing), c.driveValue) << "a value the file does not hold";
+        EXPECT_EQ(drive.get("TR_Kp1"), 777);
+        EXPECT_EQ(namesAfter(r.err, "В файле нет параметров, в ПЧ оставлены их значения:"),
+                  QStringList{c.missing})
+            << r.err.toStdString();
+        QFile::remove(file);
+    }
+}
+
+// A file's own limits and lists are shown as they stand, but a value goes to the drive only
+// when it also fits the template of its type at the drive's power size. Refused values are
+// named, everything else is written, and the restore fails.
+TEST_F(DriveCommandsTest, ARestoreRefusesValuesOutsideTheTemplatesLimits) {
+    const QString backup = dir.filePath("backup.xml");
+    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* attribute; // widened in the file; empty: none
+        const char* wide;
+        double value;
+    } const cases[] = {
+        {"above the 32 А drive's limit, the file's own raised", "RS_max1", "Max", "1000", 500},
+        {"below the template's lower limit, the file's own lowered", "RS_max1", "Min", "-1000", -5},
+        {"past the end of the template's list", "AOUT_DAC1", "", "", 99},
+        {"past the end of a list the file made longer", "AOUT_DAC1", "Items",
+         "0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30", 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath("wide.xml");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(backup, file));
+        ASSERT_TRUE(editSchema(file, [&](SchemaDocument& doc) {
+            if (*c.attribute)
+                doc.element(c.name).setAttribute(c.attribute, c.wide);
+            doc.setNumber(c.name, c.value);
+            doc.setNumber("TR_Kp1", 3.33); // something that is written
+        }));
+        const int before = drive.get(c.name);
+        PasswordVariable password("123");
+        const CommandResult r = runCommand(command("restore", file));
+        EXPECT_EQ(r.code, DriveCommand::Failure) << r.err.toStdString();
+        EXPECT_EQ(namesAfter(r.err, "Параметры не записаны в ПЧ (значение вне допустимых пределов "
+                                    "или не помещается в регистр):"),
+                  QStringList{c.name})
+            << r.err.toStdString();
+        EXPECT_EQ(drive.get(c.name), before);
+        EXPECT_EQ(drive.get("TR_Kp1"), 333);
+        // The file itself still opens with what it says.
+        SchemaDocument doc;
+        ASSERT_TRUE(doc.load(file));
+        EXPECT_DOUBLE_EQ(doc.number(c.name), c.value);
+    }
+}
+
+// A restore the drive stops half-way (a running drive refuses a parameter) names the sections
+// written, the one it stopped in and those not written, and exits 2.
+TEST_F(DriveCommandsTest, ARefusedRestoreNamesTheSectionsWrittenAndNot) {
+    const QString backup = dir.filePath("backup.xml");
+    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    const QString before =
+        "Инициализация, Автонастройка, Логические входы, Цифровой потенциометр, Аналоговые "
+        "выходы, Импульсные выходы, Транзисторные выходы, Релейные выходы, Индикаторы, Параметры "
+        "Функций, Балластный резистор, Fieldbus, Специальные режимы";
+    const struct {
+        const char* what;
+        int address; // the drive refuses every request that touches it
+        const char* stoppedAt;
+        const char* notWritten;
+    } cases[] = {
+        {"a block in the middle of the first set (RS_Kp1)", 9508, "RS_Tcount1 … RS_max1",
+         "Набор параметров 1 (частично), Набор параметров 2"},
+        {"the first block of the first set (TR_Ena1)", 17664, "TR_Ena1",
+         "Набор параметров 1, Набор параметров 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.ok(QStringLiteral("fault exception %1 16").arg(c.address));
+        PasswordVariable password("123");
+        const CommandResult r = runCommand(command("restore", backup));
+        drive.ok("fault clear");
+        EXPECT_EQ(r.code, DriveCommand::Failure);
+        EXPECT_TRUE(r.err.contains("torvane: Параметр временно недоступен!"))
+            << r.err.toStdString();
+        const QStringList lines = r.err.split('\n');
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral(
+                "torvane: Запись остановлена в разделе \"Набор параметров 1\" на \"%1\".")
+                .arg(c.stoppedAt)))
+            << r.err.toStdString();
+        EXPECT_TRUE(lines.contains("torvane: Записаны разделы: " + before + "."))
+            << r.err.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("torvane: Не записаны разделы: %1, Набор "
+                                                  "параметров 3, Набор параметров 4.")
+                                       .arg(c.notWritten)))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << "no read-back after a failed write";
+    }
+}
+
+// An exception answer to the identification is the drive's own word, told as the transfers
+// tell it, not a drive that does not answer.
+TEST_F(DriveCommandsTest, AnExceptionAtTheIdentificationIsReportedAsTheTransfersReportIt) {
+    const struct {
+        int code;
+        const char* message; // the first line of the transfers' message
+    } cases[] = {
+        {2, "Номер ошибки : 2"}, {1, "Номер ошибки : 1"}, {16, "Параметр временно недоступен!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        drive.ok(QStringLiteral("fault exception 8475 %1").arg(c.code)); // SoftRelease1
+        const CommandResult r = runCommand(command("backup", dir.filePath("none.xml")));
+        drive.ok("fault clear");
+        EXPECT_EQ(r.code, DriveCommand::Failure);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("torvane: ") + c.message)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("ПЧ не отвечает")) << r.err.toStdString();
+    }
+}
+
+// A backup that could not be written is found out before the drive is asked anything: with a
+// silent drive the answer is about the target, not the drive.
+TEST_F(DriveCommandsTest, ABackupTargetThatCannotBeWrittenIsRefusedFirst) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const struct {
+        QString target;
+        QString message;
+    } cases[] = {
+        {dir.filePath("folder"), QStringLiteral("Схема не может быть записана в \"%1\": это папка.")
+                                     .arg(dir.filePath("folder"))},
+        {dir.filePath("missing/drive.xml"),
+         QStringLiteral("Схема не может быть записана в \"%1\": папка \"%2\" не существует.")
+             .arg(dir.filePath("missing/drive.xml"), dir.filePath("missing"))},
+    };
+    drive.ok("fault silent");
+    for (const auto& c : cases) {
+        const CommandResult r = runCommand(command("backup", c.target));
+        EXPECT_EQ(r.code, DriveCommand::Failure);
+        EXPECT_EQ(r.err, "torvane: " + c.message + "\n");
+    }
+    drive.ok("fault clear");
+}
+
 TEST_F(DriveCommandsTest, HelpAndArgumentErrors) {
     for (const char* name : {"backup", "restore", "compare", "scan"}) {
         const CommandResult r = runCommand({name, "--help"});
@@ -379,34 +572,54 @@ TEST_P(DriveCommandsOverTcp, BackupCompareAndRestoreThroughAGateway) {
     EXPECT_EQ(drive->get("RS_Kp1"), kp1);
 }
 
-// A connection that fails or drops ends the command as a silent line would, and no file is
-// written.
-TEST_P(DriveCommandsOverTcp, LostGatewayFailsAndWritesNothing) {
-    ClosingGateway gateway(drive->tcpPort(), 10);
-    ASSERT_TRUE(gateway.listen());
+// A connection that fails or drops ends the command with its host and cause, as the window
+// names them, and no file is written.
+TEST_P(DriveCommandsOverTcp, LostGatewayFailsWithItsCauseAndWritesNothing) {
     int nobody = 0;
     {
         QTcpServer closed; // a port that was free a moment ago, with nobody listening now
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
         nobody = closed.serverPort();
     }
+    enum class Peer { ClosesMidway, Nobody, ClosesAtOnce, NoSuchName };
     struct Case {
         const char* what;
-        int port;
-        const char* message; // a line of stderr
+        Peer peer;
+        const char* message; // a line of stderr; %1 the target
     } const cases[] = {
-        {"the gateway closes the connection in the middle of the backup", gateway.port(),
-         "Не удалось установить связь с устройством!"},
-        // As a drive that never answers the identification.
-        {"nobody listens at the port", nobody, "ПЧ не отвечает (адрес 1)."},
+        {"the gateway closes the connection in the middle of the transfer", Peer::ClosesMidway,
+         "Связь с %1 потеряна: соединение закрыто другой стороной."},
+        {"nobody listens at the port", Peer::Nobody,
+         "Не удалось соединиться с %1: соединение отклонено."},
+        {"the connection is accepted and closed", Peer::ClosesAtOnce,
+         "Не удалось соединиться с %1: соединение закрыто другой стороной."},
+        // The reserved top-level domain never resolves.
+        {"the name does not resolve", Peer::NoSuchName,
+         "Не удалось соединиться с %1: имя не найдено."},
     };
+    // compare goes through the window's link, backup through its own probe first.
+    const QString schema = folder.writeSchema(dir.filePath("schema.xml"), 2, 4);
     for (const Case& c : cases) {
-        const QString file = dir.filePath("backup.xml");
-        const CommandResult r = runCommand(command("backup", file, c.port));
-        EXPECT_EQ(r.code, DriveCommand::Failure) << c.what;
-        EXPECT_TRUE(r.err.contains(QStringLiteral("torvane: ") + QString::fromUtf8(c.message)))
-            << c.what << ": " << r.err.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
+        for (const bool backup : {true, false}) {
+            const std::string what = std::string(c.what) + (backup ? " (backup)" : " (compare)");
+            // Each run gets its gateway afresh: it counts the requests it passes.
+            ClosingGateway gateway(drive->tcpPort(), c.peer == Peer::ClosesMidway ? 10 : 0);
+            ASSERT_TRUE(gateway.listen());
+            const QString target = c.peer == Peer::NoSuchName ? QStringLiteral("drive.invalid:502")
+                                   : c.peer == Peer::Nobody
+                                       ? QStringLiteral("127.0.0.1:%1").arg(nobody)
+                                       : QStringLiteral("127.0.0.1:%1").arg(gateway.port());
+            const QString file = dir.filePath("backup.xml");
+            QStringList arguments = command(backup ? "backup" : "compare", backup ? file : schema);
+            arguments[2] = target;
+            const CommandResult r = runCommand(arguments);
+            EXPECT_EQ(r.code, DriveCommand::Failure) << what;
+            EXPECT_TRUE(r.err.split('\n').contains(QStringLiteral("torvane: ") +
+                                                   QString::fromUtf8(c.message).arg(target)))
+                << what << ": " << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("ПЧ не отвечает")) << what;
+            EXPECT_FALSE(QFileInfo::exists(file)) << what;
+        }
     }
 }
 

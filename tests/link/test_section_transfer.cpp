@@ -12,10 +12,12 @@
 #include "support/schema_link.h"
 
 #include "schema/parameter_row.h"
+#include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QHash>
 #include <QMap>
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -260,10 +262,16 @@ protected:
         }
         return expected;
     }
-    // A distinctive value the row's limits allow: values outside them are never sent. The
-    // lower limit is taken where the value lies outside.
+    // A distinctive value the row's limits and its list allow: values outside them are never
+    // sent. The lower limit is taken where the value lies outside, a list's index wraps.
     double withinLimits(const QString& name, double value) const {
         const QDomElement e = w.doc.element(name);
+        const QStringList items = e.attribute("Items").split(';');
+        const int index = int(std::fmod(std::abs(std::round(value)), double(items.size())));
+        if (e.attribute("Type") == "5" && e.hasAttribute("Items"))
+            return index;
+        if (e.attribute("Type") == "2" && e.hasAttribute("Items"))
+            return NumberText::toNumber(items.at(index));
         bool okMin = false;
         bool okMax = false;
         const double min = NumberText::toNumber(e.attribute("Min"), &okMin);
@@ -368,6 +376,47 @@ INSTANTIATE_TEST_SUITE_P(Types, SectionTransferTest, ::testing::ValuesIn(SchemaT
 
 class SectionTransferVic : public SectionTransferTest {};
 
+// "Параметры схемы в ПЧ" of a document made elsewhere: what it lacks keeps the drive's value
+// (a register in the middle of its block, a bit in the middle of its block), a value its own
+// limits allow but its type's template at this power size (16 А) does not is refused, and
+// both are named; everything else goes in.
+TEST_F(SectionTransferVic, TransmitAllWritesOnlyWhatTheDocumentHoldsAndTheTemplateAllows) {
+    start(SchemaType::Vic);
+    QHash<int, int> expected = fillDocument(SchemaType::Vic);
+    const QStringList missing = {"ZI_Tr_2zone1", "TO3_State"};
+    SchemaDocument made;
+    ASSERT_TRUE(made.loadData(w.doc.toBytes()));
+    for (const QString& name : missing) {
+        QDomElement e = made.element(name);
+        e.parentNode().removeChild(e);
+    }
+    // Within the 32 А template's 64, above the 16 А drive's 32.
+    made.element("RS_max2").setAttribute("Max", "1000");
+    made.setNumber("RS_max2", 40);
+    ASSERT_TRUE(w.doc.loadData(made.toBytes()));
+    QHash<QString, int> kept;
+    for (const QString& name : missing + QStringList{"RS_max2"}) {
+        const int address = w.map.findRow(name)->addr;
+        const int raw = name.endsWith("State") ? 1 - expected.value(address) : 4321;
+        w.sim->set(name, raw);
+        kept.insert(name, raw);
+        expected.remove(address);
+    }
+    ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 20000));
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        EXPECT_EQ(w.sim->get(it.key()), it.value()) << it.key().toStdString();
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        EXPECT_EQ(w.sim->get(QString::number(it.key())), it.value()) << "address " << it.key();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Параметры не записаны в ПЧ (значение вне допустимых пределов или не "
+                           "помещается в регистр):\rRS_max2",
+                           "В файле нет параметров, в ПЧ оставлены их значения:\rTO3_State, "
+                           "ZI_Tr_2zone1"}))
+        << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(w.transfer->refusedValues(), QStringList{"RS_max2"});
+    EXPECT_TRUE(w.transfer->sectionEndedIn().isEmpty());
+}
+
 TEST_F(SectionTransferVic, WriteEditedWithNothingEdited) {
     start(SchemaType::Vic);
     const int before = w.sim->ok("stats").section(' ', 0, 0).section('=', 1).toInt();
@@ -441,6 +490,9 @@ TEST_F(SectionTransferVic, WholeTransfersThroughABurstyLine) {
     w.sim->ok("fault burst 0 0");
     w.sim->ok("fault burst 16 6");
     const QHash<int, int> expected = fillDocument(SchemaType::Vic);
+    // List L goes out with the values just received, which the drive held outside their lists.
+    for (const QString& name : TransferTables::listL())
+        w.doc.setNumber(name, withinLimits(name, w.doc.number(name)));
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(false); }, 30000))
         << messages.texts().join(" | ").toStdString();
     expectTransmitted(expected);

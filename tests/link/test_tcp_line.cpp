@@ -6,7 +6,9 @@
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
 #include "link/modbus/modbus_master.h"
+#include "link/modbus/serial_line.h"
 #include "message_recorder.h"
+#include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
 #include <QFile>
@@ -234,6 +236,50 @@ TEST_F(TcpLineTest, AStoreWithoutAUsableTcpLineIsASerialOne) {
             EXPECT_EQ(link.master()->protocolMode(), c.framing == 0 ? 2 : 0)
                 << "the master frames as the TCP line says";
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A link that was up over TCP and whose peer went away (the gateway closed, the drive's
+// option restarted): the message names the host and the cause, as a refused connect does,
+// whether a request was waiting or the link was idle.
+TEST(TcpLinkLost, APeerThatClosesAnEstablishedLinkIsNamedWithItsCause) {
+    for (const bool transferRunning : {false, true}) {
+        SCOPED_TRACE(transferRunning ? "during a receive" : "while idle");
+        SchemaLink w;
+        QString error;
+        ASSERT_TRUE(w.setUp(SchemaType::Vic, 4, &error)) << error.toStdString();
+        DriveSimProcess::Config config;
+        config.tcpFraming = SerialLine::Tcp;
+        DriveSimProcess tcpDrive(config);
+        ASSERT_TRUE(tcpDrive.start(&error)) << error.toStdString();
+        w.changeSettings([&](ConnectionSettings& s) {
+            s.line = ConnectionSettings::Tcp;
+            s.tcpHost = "127.0.0.1";
+            s.tcpPort = tcpDrive.tcpPort();
+            s.tcpFraming = ConnectionSettings::ModbusTcp;
+            s.timeout = 1000;
+        });
+        ASSERT_TRUE(w.connectAndWait());
+        MessageRecorder messages;
+        if (transferRunning) {
+            tcpDrive.ok("fault delay 100");
+            w.transfer->receiveAll(false);
+            ASSERT_TRUE(w.transfer->isRunning());
+        }
+        tcpDrive.kill();
+        ASSERT_TRUE(waitUntil([&] { return !w.link->isOnline(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 2000));
+        EXPECT_FALSE(waitUntil([&] { return messages.entries.size() > 1; }, 300));
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("Связь с 127.0.0.1:%1 потеряна: соединение закрыто "
+                                             "другой стороной.")
+                                  .arg(tcpDrive.tcpPort())});
+        EXPECT_FALSE(w.transfer->isRunning());
+        w.tearDown();
     }
 }
 
