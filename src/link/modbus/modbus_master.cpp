@@ -832,6 +832,7 @@ void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
     m_gapTimer.stop();
     m_capTimer.stop();
     m_holdTimer.stop();
+    flushDropped(); // the log shows what this transaction dropped before its result
     if (!ok && serialLike() && (error == ErrorNoAnswer || error == ErrorCorrupted))
         m_port->startGuard(qint64(WatchTimeouts) * m_timeoutMs);
     Result r;
