@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -45,7 +46,13 @@ private:
 // The line and the slave behind it.
 class FuzzLine : public ByteTransport {
 public:
-    FuzzLine(Input* in, int protocol) : m_in(in), m_protocol(protocol) { m_clock.start(); }
+    FuzzLine(Input* in, int protocol) : m_in(in), m_protocol(protocol) {
+        m_clock.start();
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &FuzzLine::deliverDue);
+    }
+    void pollInput() override { deliverDue(); }
 
     OpenFailure open(const QString&, const SerialLine&) override {
         m_open = true;
@@ -98,14 +105,27 @@ private:
     QByteArray encode(quint8 slave, const QByteArray& pdu) const {
         return m_protocol == 1 ? AsciiFrame::encode(slave, pdu) : RtuFrame::encode(slave, pdu);
     }
+    // Bytes reach the device at their moment; like a real one it hands over what has
+    // arrived when asked (pollInput), not only when its notification comes round.
     void later(const QByteArray& bytes, qint64 dueMs) {
-        QTimer::singleShot(int(std::max<qint64>(0, dueMs - m_clock.elapsed())), Qt::PreciseTimer,
-                           this, [this, bytes] {
-                               if (!m_open)
-                                   return;
-                               m_rx.append(bytes);
-                               emit readyRead();
-                           });
+        m_pending.emplace(dueMs, bytes);
+        arm();
+    }
+    void arm() {
+        if (!m_pending.empty())
+            m_timer.start(int(std::max<qint64>(0, m_pending.begin()->first - m_clock.elapsed())));
+    }
+    void deliverDue() {
+        QByteArray bytes;
+        while (!m_pending.empty() && m_pending.begin()->first <= m_clock.elapsed()) {
+            bytes += m_pending.begin()->second;
+            m_pending.erase(m_pending.begin());
+        }
+        arm();
+        if (bytes.isEmpty() || !m_open)
+            return;
+        m_rx.append(bytes);
+        emit readyRead();
     }
 
     Input* m_in;
@@ -115,6 +135,8 @@ private:
     QByteArray m_rx;
     QElapsedTimer m_clock;
     qint64 m_lastDueMs = 0;
+    std::multimap<qint64, QByteArray> m_pending;
+    QTimer m_timer;
 };
 
 } // namespace
