@@ -540,20 +540,15 @@ void ModbusMaster::pumpLine(bool fromLoop) {
     }
     if (!m_port->acquire(this, m_urgent))
         return; // pumped again when its turn comes
-    if (m_port->guardPending()) {
-        // The answer of a failed request may still be on its way: it must not meet the next.
-        // A line that never falls quiet holds the queue up no longer than one time-out.
-        const qint64 left = m_port->guardLeftMicros(guardMicros());
-        if (m_guardStartMs < 0)
-            m_guardStartMs = m_clock.elapsed();
-        if (left > 0 && m_clock.elapsed() - m_guardStartMs < m_timeoutMs) {
-            m_state = State::Guard;
-            m_guardTimer.start(ceilMs(left));
-            return;
-        }
-        m_port->endGuard();
-    }
-    m_guardStartMs = -1;
+    if (waitForGuard())
+        return;
+    if (waitForTurnaround(fromLoop))
+        return;
+    m_turnaroundStartMs = -1;
+    startTransaction();
+}
+
+bool ModbusMaster::waitForTurnaround(bool fromLoop) {
     if (m_line.protocol == SerialLine::Rtu && !m_port->transport()->isStream()) {
         // The line must have been quiet for 3.5 characters before a frame starts. A line that
         // never falls quiet does not hold the queue up beyond one time-out.
@@ -573,14 +568,31 @@ void ModbusMaster::pumpLine(bool fromLoop) {
                 if (left >= TimerTurnaroundMicros || !fromLoop) {
                     m_state = State::Turnaround;
                     m_turnaroundTimer.start(left >= TimerTurnaroundMicros ? int(left / 1000) : 0);
-                    return;
+                    return true;
                 }
                 waitUntilNs(m_port->clock(), m_port->lastRxNs() + m_line.t35Micros() * 1000);
             }
         }
     }
-    m_turnaroundStartMs = -1;
-    startTransaction();
+    return false;
+}
+
+bool ModbusMaster::waitForGuard() {
+    if (m_port->guardPending()) {
+        // The answer of a failed request may still be on its way: it must not meet the next.
+        // A line that never falls quiet holds the queue up no longer than one time-out.
+        const qint64 left = m_port->guardLeftMicros(guardMicros());
+        if (m_guardStartMs < 0)
+            m_guardStartMs = m_clock.elapsed();
+        if (left > 0 && m_clock.elapsed() - m_guardStartMs < m_timeoutMs) {
+            m_state = State::Guard;
+            m_guardTimer.start(ceilMs(left));
+            return true;
+        }
+        m_port->endGuard();
+    }
+    m_guardStartMs = -1;
+    return false;
 }
 
 void ModbusMaster::startTransaction() {

@@ -220,6 +220,10 @@ private:
     void pump();
     void pumpFromLoop();
     void pumpLine(bool fromLoop);
+    // True while the line's guard after a failure, or the RTU silence before a frame, holds
+    // the next request back.
+    bool waitForGuard();
+    bool waitForTurnaround(bool fromLoop);
     void startTransaction();
     void finish(bool ok, int error, const ModbusPdu::Answer& answer);
     void finishFromAssembler();
