@@ -177,6 +177,35 @@ TEST_P(LateAnswers, AnotherSlavesFrameIsNoAnswerAndTheMasterWaitsOn) {
     }
 }
 
+TEST_P(LateAnswers, AnotherAnswerRightBehindOursVoidsIt) {
+    // The late answer of an earlier read of the same length, and this read's own, back to back.
+    ASSERT_TRUE(master->defineRegisterRead(Handle, 1, 100, 2, 0));
+    const QByteArray stale = frame(1, ModbusPdu::encodeReadRegistersAnswer({1, 2}));
+    const QByteArray ours = frame(1, ModbusPdu::encodeReadRegistersAnswer({7, 8}));
+    struct Case {
+        const char* what;
+        QByteArray first;
+        QByteArray second; // in a piece of its own, 1 ms later; empty: none
+        int expected;
+    } const cases[] = {
+        {"in one piece", stale + ours, {}, ModbusMaster::ErrorCorrupted},
+        {"in two pieces", stale, ours, ModbusMaster::ErrorCorrupted},
+        {"ours sent twice", ours, ours, 0},
+    };
+    for (const Case& c : cases) {
+        fake->setResponder([&](const QByteArray&) {
+            fake->deliverLater(c.first, 2);
+            if (!c.second.isEmpty())
+                fake->deliverLater(c.second, 3);
+        });
+        master->setRegisterBuffer(Handle, 0, 0);
+        ASSERT_TRUE(master->sendOnce(Handle));
+        EXPECT_EQ(recorder->waitForHandle(Handle, 20 * TimeoutMs), c.expected) << c.what;
+        EXPECT_NE(master->registerBuffer(Handle, 0), 1) << c.what;
+        recorder->waitForHandle(-1, 2 * TimeoutMs); // past the guard
+    }
+}
+
 TEST_P(LateAnswers, AWriteEchoOfAnotherWriteIsNoAnswer) {
     // The echo of an earlier write to another register comes late, in the next write's time.
     ASSERT_TRUE(master->defineRegisterWrite(3, 1, 9001, 50));

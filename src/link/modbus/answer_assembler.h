@@ -40,6 +40,12 @@ public:
     // request, which is still awaited. Takes it out (gathering starts again with what followed
     // it) and returns it; empty when what has been gathered is no such frame. RTU and ASCII.
     QByteArray takeForeign();
+    // ASCII: what came in the same piece after the complete frame, taken out.
+    QByteArray takeRest() {
+        QByteArray rest;
+        rest.swap(m_rest);
+        return rest;
+    }
 
     // The answer as far as it has been received: Corrupted unless a complete, intact frame from
     // the right slave answers the request.

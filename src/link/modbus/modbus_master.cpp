@@ -695,6 +695,9 @@ void ModbusMaster::acceptOrHold() {
     m_heldFrame = m_port->assembler().frame();
     m_holdExtra.clear();
     armHold();
+    const QByteArray rest = m_port->assembler().takeRest();
+    if (!rest.isEmpty())
+        onHeldBytes(rest);
 }
 
 void ModbusMaster::armHold() {
