@@ -701,10 +701,12 @@ void ModbusMaster::acceptOrHold() {
 }
 
 void ModbusMaster::armHold() {
-    // On a clean line the 3.5 characters the next RTU frame has to wait for anyway; on watch
-    // the whole guard. Counted from the last byte.
-    const qint64 holdMicros = m_port->onWatch() ? guardMicros() : m_line.t35Micros();
-    m_holdDueNs = m_port->lastRxNs() + holdMicros * 1000;
+    // On a clean line 1.5 characters, the pause that would have split a frame: bytes closer
+    // behind the answer came with it, as two frames handed over together do; the rest of the
+    // silence before the next RTU frame passes while the result is handled. On watch the
+    // whole guard. Counted from the last byte.
+    const qint64 holdNs = (m_port->onWatch() ? guardMicros() : m_line.t15Micros()) * 1000;
+    m_holdDueNs = m_port->lastRxNs() + holdNs;
     const qint64 leftMicros = (m_holdDueNs - m_port->clock().nsecsElapsed()) / 1000;
     m_holdTimer.start(leftMicros >= TimerTurnaroundMicros ? int(leftMicros / 1000) : 0);
 }
