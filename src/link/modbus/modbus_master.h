@@ -32,8 +32,8 @@
 // address that ties it to its request: after a time-out, a rejected answer or bytes nobody asked
 // for, the next request waits until the line has been quiet for a guard
 // (SerialLine::lateGuardMicros), and what comes meanwhile is dropped. An answer counts only once
-// the line has stayed quiet after it, 3.5 characters on a clean line (the silence the next RTU
-// frame waits for anyway), the whole guard for ten time-outs after a failure; another frame in
+// the line has stayed quiet after it, 1.5 characters on a clean line (within the silence the next
+// RTU frame waits for anyway), the whole guard for ten time-outs after a failure; another frame in
 // that window (a late answer and the real one back to back) voids it as a rejected answer, an
 // exact repeat of it is dropped. A frame from another slave address is not an answer: the master
 // keeps waiting. Modbus TCP sorts late answers out by the transaction id instead.
