@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -22,9 +23,12 @@ namespace {
 constexpr int TimeoutMs = 15;
 constexpr int Tries = 10;
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
+// Names the broken expectation before stopping, for whoever reads the finding.
+void check(bool condition, const char* what) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "wrong acceptance or a try without result: %s\n", what);
+    std::abort();
 }
 
 quint16 valueAt(int address) {
@@ -61,11 +65,15 @@ public:
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
     QByteArray readAll() override {
+        takeDue();
         QByteArray out;
         out.swap(m_rx);
         return out;
     }
-    void discardInput() override { m_rx.clear(); }
+    void discardInput() override {
+        takeDue();
+        m_rx.clear();
+    }
     bool isStream() const override { return m_stream; }
     void setStream(bool stream) { m_stream = stream; }
 
@@ -75,7 +83,8 @@ public:
         const bool intact = m_protocol == 1 ? AsciiFrame::decode(frame, &slave, &pdu)
                                             : RtuFrame::decode(frame, &slave, &pdu);
         ModbusPdu::Request request;
-        check(intact && ModbusPdu::decodeRequest(pdu, &request) == 0);
+        check(intact && ModbusPdu::decodeRequest(pdu, &request) == 0,
+              "intact && ModbusPdu::decodeRequest(pdu, &request) == 0");
         QVector<quint16> words;
         for (int i = 0; i < request.count; ++i)
             words << valueAt(request.address + i);
@@ -115,17 +124,19 @@ private:
         if (!m_pending.empty())
             m_timer.start(int(std::max<qint64>(0, m_pending.begin()->first - m_clock.elapsed())));
     }
-    void deliverDue() {
-        QByteArray bytes;
+    // What has reached the device by now is in its buffer, announced or not.
+    void takeDue() {
         while (!m_pending.empty() && m_pending.begin()->first <= m_clock.elapsed()) {
-            bytes += m_pending.begin()->second;
+            if (m_open)
+                m_rx += m_pending.begin()->second;
             m_pending.erase(m_pending.begin());
         }
+    }
+    void deliverDue() {
+        takeDue();
         arm();
-        if (bytes.isEmpty() || !m_open)
-            return;
-        m_rx.append(bytes);
-        emit readyRead();
+        if (!m_rx.isEmpty() && m_open)
+            emit readyRead();
     }
 
     Input* m_in;
@@ -158,26 +169,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     master.setProtocolMode(protocol);
     master.setBaudRate(11);
     master.setTimeout(TimeoutMs);
-    check(master.openPort());
+    check(master.openPort(), "master.openPort()");
     int error = -1;
     QObject::connect(&master, &ModbusMaster::resultOk, &master, [&](int) { error = 0; });
     QObject::connect(&master, &ModbusMaster::resultError, &master, [&](int, int e) { error = e; });
     // Blocks of the same length at other addresses: a late answer fits the next request.
     for (int block = 0; block < 4 && !in.done(); ++block) {
         const int address = 100 + 8 * block + (in.byte() & 3);
-        check(master.defineRegisterRead(7, 1, address, 3, 0));
+        check(master.defineRegisterRead(7, 1, address, 3, 0),
+              "master.defineRegisterRead(7, 1, address, 3, 0)");
         for (int t = 0; t < Tries; ++t) {
             error = -1;
-            check(master.sendOnce(7));
+            check(master.sendOnce(7), "master.sendOnce(7)");
             QElapsedTimer bound;
             bound.start();
             while (error < 0 && bound.elapsed() < 40 * TimeoutMs)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            check(error >= 0); // every try ends in a result
+            check(error >= 0, "error >= 0"); // every try ends in a result
             if (error != 0)
                 continue;
             for (int i = 0; i < 3; ++i)
-                check(quint16(master.registerBuffer(7, i)) == valueAt(address + i));
+                check(quint16(master.registerBuffer(7, i)) == valueAt(address + i),
+                      "quint16(master.registerBuffer(7, i)) == valueAt(address + i)");
             break;
         }
     }
