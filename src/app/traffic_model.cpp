@@ -56,7 +56,9 @@ QStringList TrafficModel::rowTexts(const TrafficEntry& entry) {
     QStringList texts;
     texts << QDateTime::fromMSecsSinceEpoch(entry.msecsSinceEpoch)
                  .toString(QStringLiteral("HH:mm:ss.zzz"))
-          << (entry.outgoing ? QStringLiteral("запрос") : QStringLiteral("ответ"))
+          << (entry.outgoing  ? QStringLiteral("запрос")
+              : entry.dropped ? QStringLiteral("отброшено")
+                              : QStringLiteral("ответ"))
           << (s.slave >= 0 ? QString::number(s.slave) : QString())
           << (s.function >= 0 ? QString::number(s.function) : QString()) << addressCountText(s)
           << errorText(s, entry.frame)

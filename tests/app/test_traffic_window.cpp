@@ -34,14 +34,16 @@ TEST_F(TrafficWindowTest, RowsShowWhatEachFrameSays) {
     TrafficLog log(10);
     log.append(true, readRequest(1, 8448), 0);
     log.append(false, exceptionAnswer(1, 2), 0);
+    log.appendDropped(exceptionAnswer(1, 2), 0);
     TrafficWindow form;
     form.setLog(&log);
-    ASSERT_EQ(form.shownRows(), 2);
+    ASSERT_EQ(form.shownRows(), 3);
     const QStringList request = form.shownRowTexts(0);
     EXPECT_EQ(request.mid(1, 5), (QStringList{"запрос", "1", "3", "8448 / 2", ""}));
     EXPECT_EQ(request[6], QString::fromLatin1(readRequest(1, 8448).toHex(' ').toUpper()));
     const QStringList answer = form.shownRowTexts(1);
     EXPECT_EQ(answer.mid(1, 5), (QStringList{"ответ", "1", "3", "", "2 (неверный адрес)"}));
+    EXPECT_EQ(form.shownRowTexts(2).at(1), "отброшено") << "a late answer, dropped";
 }
 
 TEST_F(TrafficWindowTest, PauseHoldsTheListFilterNarrowsItSaveWritesWhatIsShown) {

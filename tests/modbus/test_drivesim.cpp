@@ -173,7 +173,7 @@ TEST_P(DriveOverPty, NoAnswerAndSpoiledAnswersAreReportedAndTheLinkRecovers) {
         {"silent 1", ModbusMaster::ErrorNoAnswer},
         {"corrupt 1", ModbusMaster::ErrorCorrupted},
         {"truncate 1", ModbusMaster::ErrorCorrupted},
-        {"wrongslave 1", ModbusMaster::ErrorCorrupted},
+        {"wrongslave 1", ModbusMaster::ErrorNoAnswer},
         {"garbage 1", ModbusMaster::ErrorCorrupted},
     };
     for (const Case& c : cases) {

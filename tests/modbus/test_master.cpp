@@ -323,8 +323,9 @@ TEST_F(MasterOnFake, NoAnswerIs10AndLateBytesDoNotSpoilTheNextAnswer) {
     EXPECT_EQ(recorder->waitForHandle(5, 3000), ModbusMaster::ErrorNoAnswer);
     // The answer comes after the time-out: it belongs to nothing.
     fake->deliver(RtuFrame::encode(1, hex("03020001")));
+    fake->setResponder(
+        [&](const QByteArray&) { fake->deliverLater(RtuFrame::encode(1, hex("03020002")), 20); });
     ASSERT_TRUE(master->sendOnce(5));
-    fake->deliverLater(RtuFrame::encode(1, hex("03020002")), 20);
     EXPECT_EQ(recorder->waitForHandle(5, 3000), 0);
     EXPECT_EQ(master->registerBuffer(5, 0), 2);
 }
@@ -340,7 +341,8 @@ TEST_F(MasterOnFake, BrokenAnswersAre11AndExceptionsTheirCode) {
         int expected;
     } const cases[] = {
         {"CRC", crc, ModbusMaster::ErrorCorrupted},
-        {"another slave", RtuFrame::encode(2, hex("030400010002")), ModbusMaster::ErrorCorrupted},
+        // Not an answer at all: the master waits on for its own.
+        {"another slave", RtuFrame::encode(2, hex("030400010002")), ModbusMaster::ErrorNoAnswer},
         {"another function", RtuFrame::encode(1, hex("010400010002")),
          ModbusMaster::ErrorCorrupted},
         {"wrong length", RtuFrame::encode(1, hex("0302 0001").replace(' ', "")),
@@ -356,8 +358,8 @@ TEST_F(MasterOnFake, BrokenAnswersAre11AndExceptionsTheirCode) {
         {"intact after all that", RtuFrame::encode(1, hex("030400010002")), 0},
     };
     for (const Case& c : cases) {
+        fake->setResponder([&](const QByteArray&) { fake->deliverLater(c.bytes, 5); });
         ASSERT_TRUE(master->sendOnce(5));
-        fake->deliverLater(c.bytes, 5);
         EXPECT_EQ(recorder->waitForHandle(5, 3000), c.expected) << c.what;
     }
     EXPECT_EQ(master->registerBuffer(5, 1), 2);

@@ -134,6 +134,16 @@ TEST(TrafficLogRing, RecordsWhatTheMasterReports) {
     EXPECT_FALSE(e[1].outgoing);
     EXPECT_EQ(e[1].frame, bytes({0x01, 0x83, 0x02}));
     EXPECT_EQ(e[1].msecsSinceEpoch, 43);
+    EXPECT_FALSE(e[1].dropped);
+
+    // Bytes that belonged to no request are kept apart from the answers and counted.
+    emit master.droppedTraffic(bytes({0x01, 0x03, 0x02, 0x00, 0x07}), 44);
+    ASSERT_EQ(log.entries().size(), 3);
+    EXPECT_TRUE(log.entries()[2].dropped);
+    EXPECT_FALSE(log.entries()[2].outgoing);
+    EXPECT_EQ(log.droppedBytes(), 5u);
+    log.clear();
+    EXPECT_EQ(log.droppedBytes(), 0u);
 }
 
 } // namespace

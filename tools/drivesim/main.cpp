@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     qint64 lastDueNs = 0;
     auto send = [&](ModbusSlave& slave, const QVector<ModbusSlave::Reply>& replies, qint64 atNs) {
         for (const ModbusSlave::Reply& r : replies) {
-            qint64 due = atNs + qint64(r.extraDelayMs) * 1000000;
+            const AnswerFaults::Plan fault = options.answerFaults.next();
+            qint64 due = atNs + qint64(r.extraDelayMs + fault.extraDelayMs) * 1000000;
             if (options.emulateBaud) {
                 // The request took its wire time to arrive, the answer waits 3.5 characters of
                 // silence and then takes its own wire time.
@@ -160,6 +161,13 @@ int main(int argc, char** argv) {
                     tcp.sendAt(lastDueNs, r.frame.mid(at, piece));
                 else
                     endpoint.sendAt(lastDueNs, r.frame.mid(at, piece));
+            }
+            if (fault.repeatAfterMs >= 0) {
+                lastDueNs += qint64(fault.repeatAfterMs) * 1000000;
+                if (overTcp)
+                    tcp.sendAt(lastDueNs, r.frame);
+                else
+                    endpoint.sendAt(lastDueNs, r.frame);
             }
         }
     };

@@ -66,6 +66,9 @@ QString SimOptions::usage() {
                "  --silent | --corrupt | --truncate | --wrongslave | --garbage\n"
                "                           spoil every answer that way from the start\n"
                "  --delay MS               answer every request MS milliseconds late\n"
+               "  --late-every N --late-ms MS  every N-th answer MS milliseconds late, those\n"
+               "                           behind it held up\n"
+               "  --duplicate MS           send every answer twice, MS milliseconds apart\n"
                "  --exception ADDR:CODE    answer CODE to requests touching ADDR (repeatable)\n"
                "  --burst BYTES:MS         hand every answer over in pieces of BYTES bytes, MS\n"
                "                           milliseconds apart, as a USB-serial adapter does\n"
@@ -222,6 +225,15 @@ bool SimOptions::parse(const QStringList& args, QString* error) {
             spoil = a.mid(2);
         } else if (a == QLatin1String("--delay")) {
             if (!number(i, 0, 600000, &delayMs))
+                return false;
+        } else if (a == QLatin1String("--late-every")) {
+            if (!number(i, 1, 1000000, &answerFaults.lateEvery))
+                return false;
+        } else if (a == QLatin1String("--late-ms")) {
+            if (!number(i, 0, 600000, &answerFaults.lateMs))
+                return false;
+        } else if (a == QLatin1String("--duplicate")) {
+            if (!number(i, 0, 60000, &answerFaults.duplicateMs))
                 return false;
         } else if (a == QLatin1String("--exception")) {
             if (!value(i, &text))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answer_faults.h"
 #include "core/schema_types.h"
 #include "link/modbus/serial_line.h"
 
@@ -39,6 +40,7 @@ struct SimOptions {
     QMap<int, int> exceptions;
     int burstBytes = 0;
     int burstMs = 0;
+    AnswerFaults answerFaults;
     bool help = false;
     // Every drive behind the endpoint, the first one the default target of the console; from
     // --drives, else the one drive above.

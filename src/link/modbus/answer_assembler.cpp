@@ -14,6 +14,7 @@ void AnswerAssembler::reset(int protocol, quint8 slave, const ModbusPdu::Request
     m_request = request;
     m_transaction = transaction;
     m_frame.clear();
+    m_rest.clear();
     m_received = 0;
     m_inFrame = false;
     m_complete = false;
@@ -116,7 +117,8 @@ bool AnswerAssembler::feedRtu(const QByteArray& bytes) {
 }
 
 bool AnswerAssembler::feedAscii(const QByteArray& bytes) {
-    for (char c : bytes) {
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
         if (c == ':') {
             // A colon always starts a new frame; whatever came before was noise.
             m_frame = QByteArray(1, ':');
@@ -132,11 +134,46 @@ bool AnswerAssembler::feedAscii(const QByteArray& bytes) {
         }
         m_frame.append(c);
         if (c == '\n' && m_frame.size() >= 2 && m_frame.at(m_frame.size() - 2) == '\r') {
+            m_rest = bytes.mid(i + 1);
             m_complete = true;
             return true;
         }
     }
     return false;
+}
+
+QByteArray AnswerAssembler::takeForeign() {
+    if (m_protocol == SerialLine::Tcp || m_broken || m_frame.isEmpty())
+        return {};
+    QByteArray frame = m_frame;
+    QByteArray rest;
+    if (m_protocol == SerialLine::Rtu) {
+        // Of a known length once complete; otherwise it has ended on silence, all of it.
+        const int expected = expectedRtuSize();
+        if (m_complete && expected > 0) {
+            frame = m_frame.left(expected);
+            rest = m_frame.mid(expected);
+        } else if (m_complete || expected > 0) {
+            return {};
+        }
+    } else {
+        if (!m_complete)
+            return {};
+        rest = m_rest;
+    }
+    quint8 slave = 0;
+    QByteArray pdu;
+    const bool intact = m_protocol == SerialLine::Ascii ? AsciiFrame::decode(frame, &slave, &pdu)
+                                                        : RtuFrame::decode(frame, &slave, &pdu);
+    if (!intact || slave == m_slave)
+        return {};
+    m_frame.clear();
+    m_rest.clear();
+    m_received = 0;
+    m_inFrame = false;
+    m_complete = false;
+    feed(rest);
+    return frame;
 }
 
 ModbusPdu::Answer AnswerAssembler::result() const {

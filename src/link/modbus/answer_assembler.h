@@ -35,6 +35,18 @@ public:
     // The longest frame an answer can take on the wire.
     static int longestFrame(int protocol);
 
+    // A whole, intact frame of another slave ends what has been gathered: a late answer of a
+    // request to another drive on the line, or a neighbour's traffic; not an answer to this
+    // request, which is still awaited. Takes it out (gathering starts again with what followed
+    // it) and returns it; empty when what has been gathered is no such frame. RTU and ASCII.
+    QByteArray takeForeign();
+    // ASCII: what came in the same piece after the complete frame, taken out.
+    QByteArray takeRest() {
+        QByteArray rest;
+        rest.swap(m_rest);
+        return rest;
+    }
+
     // The answer as far as it has been received: Corrupted unless a complete, intact frame from
     // the right slave answers the request.
     ModbusPdu::Answer result() const;
@@ -54,6 +66,7 @@ private:
     quint16 m_transaction = 0;
     QByteArray m_frame;
     QByteArray m_stream; // Modbus TCP: received and not yet taken as a frame
+    QByteArray m_rest;   // ASCII: what came in the same chunk after a complete frame
     qint64 m_received = 0;
     bool m_inFrame = false; // ASCII: ':' seen
     bool m_complete = false;

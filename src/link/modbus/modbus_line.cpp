@@ -102,6 +102,8 @@ int ModbusLine::attach(ModbusMaster* master, const QString& device, const Serial
         m_assembler.clearStream();
         m_lastRxNs = -1;
         m_rxChunks = 0;
+        m_guardFromNs = -1;
+        m_watchUntilNs = -1;
     } else if (!sameSettings(settings, m_settings, m_transport->isStream())) {
         return SettingsDiffer;
     }
@@ -117,6 +119,8 @@ void ModbusLine::detach(ModbusMaster* master) {
     m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), master), m_waiting.end());
     if (m_holder == master)
         release(master);
+    if (m_lastHolder == master)
+        m_lastHolder = nullptr;
     if (m_masters.empty()) {
         m_grantTimer.stop();
         m_transport->close();
@@ -134,6 +138,7 @@ bool ModbusLine::acquire(ModbusMaster* master, bool urgent) {
         if (!m_waiting.empty())
             m_waiting.pop_front();
         m_holder = master;
+        m_lastHolder = master;
         return true;
     }
     if (std::find(m_waiting.begin(), m_waiting.end(), master) == m_waiting.end()) {
@@ -178,6 +183,7 @@ void ModbusLine::grantNext() {
         ModbusMaster* master = m_waiting.front();
         m_waiting.pop_front();
         m_holder = master;
+        m_lastHolder = master;
         // It starts its transaction, or finds nothing left to send and releases the line.
         master->onLineTurn();
     }
@@ -192,10 +198,31 @@ void ModbusLine::onReadyRead() {
     if (!m_holder) {
         // Nobody's transaction: noise, or a late answer; it only keeps the line from being quiet.
         m_assembler.keepStale(bytes);
+        if (m_lastHolder) {
+            const CallGuard call(&m_callDepth);
+            m_lastHolder->onStaleBytes(bytes);
+        }
         return;
     }
     const CallGuard call(&m_callDepth);
     m_holder->onLineBytes(bytes);
+}
+
+void ModbusLine::startGuard(qint64 watchMs) {
+    const qint64 now = m_clock.nsecsElapsed();
+    m_guardFromNs = now;
+    m_watchUntilNs = now + watchMs * 1000000;
+}
+
+qint64 ModbusLine::guardLeftMicros(qint64 guardMicros) {
+    if (m_guardFromNs < 0)
+        return 0;
+    const qint64 quietSince = std::max(m_guardFromNs, m_lastRxNs);
+    const qint64 left = guardMicros - (m_clock.nsecsElapsed() - quietSince) / 1000;
+    if (left > 0)
+        return left;
+    m_guardFromNs = -1;
+    return 0;
 }
 
 void ModbusLine::onLost(const QString& reason) {

@@ -81,6 +81,16 @@ public:
     // How many reads brought bytes, to tell late delivery from silence.
     quint64 rxChunks() const { return m_rxChunks; }
 
+    // A transaction on a serial-like line has failed: its answer may still come. The next
+    // request, whoever's, waits for the line's guard of quiet counted from now or the last byte;
+    // until watchMs have passed every answer must be followed by the same quiet before it counts.
+    void startGuard(qint64 watchMs);
+    bool guardPending() const { return m_guardFromNs >= 0; }
+    // Microseconds of the guard still to wait; 0 when it is over (and it is then ended).
+    qint64 guardLeftMicros(qint64 guardMicros);
+    void endGuard() { m_guardFromNs = -1; }
+    bool onWatch() const { return m_watchUntilNs > m_clock.nsecsElapsed(); }
+
 private:
     explicit ModbusLine(ByteTransport* transport);
     void onReadyRead();
@@ -102,11 +112,15 @@ private:
     std::vector<ModbusMaster*> m_masters;
     std::deque<ModbusMaster*> m_waiting;
     ModbusMaster* m_holder = nullptr;
+    // Hears of the bytes that come while nobody has the line, for its traffic log.
+    ModbusMaster* m_lastHolder = nullptr;
     QTimer m_grantTimer;
     AnswerAssembler m_assembler;
     quint16 m_transaction = 0;
     QElapsedTimer m_clock;
     qint64 m_lastRxNs = -1;
     quint64 m_rxChunks = 0;
+    qint64 m_guardFromNs = -1;
+    qint64 m_watchUntilNs = -1;
     int m_callDepth = 0; // calls of the line under way
 };

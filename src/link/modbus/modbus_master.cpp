@@ -35,6 +35,14 @@ qint64 nowMs() {
 // core while polling flat out.
 constexpr qint64 SpinNs = 150000;
 
+// After a failed transaction on a serial-like line, how many of its time-outs the line stays on
+// watch for late answers.
+constexpr int WatchTimeouts = 10;
+
+// Dropped bytes are logged as one entry once the line has been quiet this long, or at this size.
+constexpr int DropFlushMs = 50;
+constexpr int DropFlushBytes = 512;
+
 // Silences shorter than this are waited without a timer (see pump).
 constexpr qint64 TimerTurnaroundMicros = 2000;
 
@@ -61,13 +69,25 @@ ModbusMaster::ModbusMaster(QObject* parent) : QObject(parent) {
                                                  .toString(QStringLiteral("HH:mm:ss.zzz"))
                                           << (outgoing ? "->" : "<-") << frame.toHex(' ');
             });
+    connect(this, &ModbusMaster::droppedTraffic, this,
+            [](const QByteArray& bytes, qint64 msecsSinceEpoch) {
+                if (!lcLink().isDebugEnabled())
+                    return;
+                qCDebug(lcLink).noquote() << QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch)
+                                                 .toString(QStringLiteral("HH:mm:ss.zzz"))
+                                          << "<- dropped" << bytes.toHex(' ');
+            });
     m_clock.start();
-    for (QTimer* t : {&m_kickTimer, &m_answerTimer, &m_gapTimer, &m_capTimer, &m_turnaroundTimer}) {
+    for (QTimer* t : {&m_kickTimer, &m_answerTimer, &m_gapTimer, &m_capTimer, &m_turnaroundTimer,
+                      &m_guardTimer, &m_holdTimer, &m_dropFlushTimer}) {
         t->setSingleShot(true);
         t->setTimerType(Qt::PreciseTimer);
     }
     connect(&m_kickTimer, &QTimer::timeout, this, &ModbusMaster::pumpFromLoop);
     connect(&m_turnaroundTimer, &QTimer::timeout, this, &ModbusMaster::pumpFromLoop);
+    connect(&m_guardTimer, &QTimer::timeout, this, &ModbusMaster::pumpFromLoop);
+    connect(&m_holdTimer, &QTimer::timeout, this, &ModbusMaster::onHoldTimer);
+    connect(&m_dropFlushTimer, &QTimer::timeout, this, &ModbusMaster::flushDropped);
     connect(&m_answerTimer, &QTimer::timeout, this, &ModbusMaster::onAnswerTimer);
     connect(&m_gapTimer, &QTimer::timeout, this, &ModbusMaster::onGapTimer);
     connect(&m_capTimer, &QTimer::timeout, this, &ModbusMaster::onCapTimer);
@@ -201,6 +221,7 @@ bool ModbusMaster::isPortOpen() const {
 }
 
 void ModbusMaster::closePort() {
+    flushDropped();
     dropAll();
     m_results.clear();
     if (m_port) {
@@ -218,6 +239,10 @@ void ModbusMaster::dropAll() {
     m_gapTimer.stop();
     m_capTimer.stop();
     m_turnaroundTimer.stop();
+    m_guardTimer.stop();
+    m_holdTimer.stop();
+    m_dropFlushTimer.stop();
+    m_dropped.clear();
     m_queue.clear();
     m_urgent = false;
     for (auto& [handle, s] : m_slots) {
@@ -432,11 +457,12 @@ bool ModbusMaster::isPolling(int handle) const {
 }
 
 int ModbusMaster::pendingCount() const {
-    return int(m_queue.size()) + (m_state == State::Awaiting ? 1 : 0);
+    const bool onLine = m_state == State::Awaiting || m_state == State::Holding;
+    return int(m_queue.size()) + (onLine ? 1 : 0);
 }
 
 bool ModbusMaster::isPending(int handle) const {
-    if (m_state == State::Awaiting && m_current.handle == handle)
+    if ((m_state == State::Awaiting || m_state == State::Holding) && m_current.handle == handle)
         return true;
     return std::any_of(m_queue.begin(), m_queue.end(),
                        [handle](const Job& job) { return job.handle == handle; });
@@ -504,7 +530,7 @@ void ModbusMaster::pumpFromLoop() {
 }
 
 void ModbusMaster::pumpLine(bool fromLoop) {
-    if (m_state == State::Turnaround)
+    if (m_state == State::Turnaround || m_state == State::Guard)
         m_state = State::Idle;
     if (m_state != State::Idle)
         return;
@@ -514,6 +540,15 @@ void ModbusMaster::pumpLine(bool fromLoop) {
     }
     if (!m_port->acquire(this, m_urgent))
         return; // pumped again when its turn comes
+    if (waitForGuard())
+        return;
+    if (waitForTurnaround(fromLoop))
+        return;
+    m_turnaroundStartMs = -1;
+    startTransaction();
+}
+
+bool ModbusMaster::waitForTurnaround(bool fromLoop) {
     if (m_line.protocol == SerialLine::Rtu && !m_port->transport()->isStream()) {
         // The line must have been quiet for 3.5 characters before a frame starts. A line that
         // never falls quiet does not hold the queue up beyond one time-out.
@@ -533,14 +568,31 @@ void ModbusMaster::pumpLine(bool fromLoop) {
                 if (left >= TimerTurnaroundMicros || !fromLoop) {
                     m_state = State::Turnaround;
                     m_turnaroundTimer.start(left >= TimerTurnaroundMicros ? int(left / 1000) : 0);
-                    return;
+                    return true;
                 }
                 waitUntilNs(m_port->clock(), m_port->lastRxNs() + m_line.t35Micros() * 1000);
             }
         }
     }
-    m_turnaroundStartMs = -1;
-    startTransaction();
+    return false;
+}
+
+bool ModbusMaster::waitForGuard() {
+    if (m_port->guardPending()) {
+        // The answer of a failed request may still be on its way: it must not meet the next.
+        // A line that never falls quiet holds the queue up no longer than one time-out.
+        const qint64 left = m_port->guardLeftMicros(guardMicros());
+        if (m_guardStartMs < 0)
+            m_guardStartMs = m_clock.elapsed();
+        if (left > 0 && m_clock.elapsed() - m_guardStartMs < m_timeoutMs) {
+            m_state = State::Guard;
+            m_guardTimer.start(ceilMs(left));
+            return true;
+        }
+        m_port->endGuard();
+    }
+    m_guardStartMs = -1;
+    return false;
 }
 
 void ModbusMaster::startTransaction() {
@@ -575,8 +627,13 @@ void ModbusMaster::startTransaction() {
     m_state = State::Awaiting;
     // A late answer is sorted out by its transaction id where there is one; elsewhere it must
     // not be taken for the answer to this request.
-    if (m_line.protocol != SerialLine::Tcp)
+    if (serialLike()) {
+        const QByteArray leftover = m_port->transport()->readAll();
+        if (!leftover.isEmpty())
+            dropBytes(leftover);
         m_port->transport()->discardInput();
+    }
+    flushDropped();
     if (!m_port->transport()->write(frame)) {
         finish(false, ErrorNoAnswer, {});
         return;
@@ -595,22 +652,135 @@ void ModbusMaster::startTransaction() {
 
 void ModbusMaster::onLineBytes(const QByteArray& bytes) {
     AnswerAssembler& assembler = m_port->assembler();
+    if (m_state == State::Holding) {
+        onHeldBytes(bytes);
+        return;
+    }
     if (m_state != State::Awaiting) {
         // Late or unsolicited bytes belong to nothing; they only keep the line from being quiet.
         assembler.keepStale(bytes);
+        onStaleBytes(bytes);
         if (m_state == State::Turnaround)
             pump();
         return;
     }
-    if (assembler.feed(bytes)) {
-        finishFromAssembler();
+    assembler.feed(bytes);
+    afterFeed();
+}
+
+void ModbusMaster::afterFeed() {
+    AnswerAssembler& assembler = m_port->assembler();
+    // Another slave's frames are not answers: the time-out still runs for this one.
+    for (QByteArray foreign = assembler.takeForeign(); !foreign.isEmpty();
+         foreign = assembler.takeForeign())
+        dropBytes(foreign);
+    if (assembler.isComplete()) {
+        acceptOrHold();
         return;
     }
-    if (m_line.protocol == SerialLine::Rtu && !assembler.lengthKnown())
+    if (m_line.protocol == SerialLine::Rtu && assembler.receivedAnything() &&
+        !assembler.lengthKnown())
         m_gapTimer.start(qMax(FrameGapMs, 2 * ceilMs(m_line.t35Micros())));
 }
 
+void ModbusMaster::acceptOrHold() {
+    if (!serialLike()) {
+        finishFromAssembler();
+        return;
+    }
+    m_answerTimer.stop();
+    m_gapTimer.stop();
+    m_capTimer.stop();
+    m_state = State::Holding;
+    m_heldFrame = m_port->assembler().frame();
+    m_holdExtra.clear();
+    armHold();
+    const QByteArray rest = m_port->assembler().takeRest();
+    if (!rest.isEmpty())
+        onHeldBytes(rest);
+}
+
+void ModbusMaster::armHold() {
+    // On a clean line 1.5 characters, the pause that would have split a frame: bytes closer
+    // behind the answer came with it, as two frames handed over together do; the rest of the
+    // silence before the next RTU frame passes while the result is handled. On watch the
+    // whole guard. Counted from the last byte.
+    const qint64 holdNs = (m_port->onWatch() ? guardMicros() : m_line.t15Micros()) * 1000;
+    m_holdDueNs = m_port->lastRxNs() + holdNs;
+    const qint64 leftMicros = (m_holdDueNs - m_port->clock().nsecsElapsed()) / 1000;
+    m_holdTimer.start(leftMicros >= TimerTurnaroundMicros ? int(leftMicros / 1000) : 0);
+}
+
+void ModbusMaster::onHeldBytes(const QByteArray& bytes) {
+    m_holdExtra.append(bytes);
+    if (m_heldFrame.startsWith(m_holdExtra)) {
+        // The same answer once more (a gateway or an adapter that repeats): nothing is in
+        // doubt, whichever copy was this request's.
+        if (m_holdExtra.size() == m_heldFrame.size()) {
+            dropBytes(m_holdExtra);
+            m_holdExtra.clear();
+        }
+        armHold();
+        return;
+    }
+    // Another frame right after the answer: a late one and the real one back to back. Which
+    // of them is this request's cannot be told.
+    emit frameTraffic(false, m_heldFrame, nowMs());
+    dropBytes(m_holdExtra);
+    m_holdExtra.clear();
+    finish(false, ErrorCorrupted, {});
+}
+
+void ModbusMaster::onHoldTimer() {
+    if (m_state != State::Holding)
+        return;
+    const QElapsedTimer& clock = m_port->clock();
+    if (m_holdDueNs - clock.nsecsElapsed() > TimerTurnaroundMicros * 1000) {
+        m_holdTimer.start(int((m_holdDueNs - clock.nsecsElapsed()) / 1000000));
+        return;
+    }
+    waitUntilNs(clock, m_holdDueNs);
+    const QPointer<ModbusMaster> self(this);
+    m_port->transport()->pollInput();
+    if (!self || m_state != State::Holding || m_holdDueNs > clock.nsecsElapsed())
+        return; // voided, or held on by a repeat
+    if (!m_holdExtra.isEmpty())
+        dropBytes(m_holdExtra); // the start of a repeat that never ended
+    m_holdExtra.clear();
+    finishFromAssembler();
+}
+
+qint64 ModbusMaster::guardMicros() const {
+    return m_line.lateGuardMicros(m_port && m_port->transport()->isStream());
+}
+
+void ModbusMaster::onStaleBytes(const QByteArray& bytes) {
+    if (!serialLike() || !m_port)
+        return;
+    dropBytes(bytes);
+    // Something answers that nobody asked: what comes next is in doubt as after a failure.
+    m_port->startGuard(qint64(WatchTimeouts) * m_timeoutMs);
+}
+
+void ModbusMaster::dropBytes(const QByteArray& bytes) {
+    m_dropped.append(bytes);
+    if (m_dropped.size() >= DropFlushBytes)
+        flushDropped();
+    else
+        m_dropFlushTimer.start(DropFlushMs);
+}
+
+void ModbusMaster::flushDropped() {
+    m_dropFlushTimer.stop();
+    if (m_dropped.isEmpty())
+        return;
+    const QByteArray bytes = m_dropped;
+    m_dropped.clear();
+    emit droppedTraffic(bytes, nowMs());
+}
+
 void ModbusMaster::finishFromAssembler() {
+    m_heldFrame.clear();
     const ModbusPdu::Answer answer = m_port->assembler().result();
     emit frameTraffic(false, m_port->assembler().frame(), nowMs());
     switch (answer.status) {
@@ -637,6 +807,13 @@ bool ModbusMaster::nothingNewAfterPoll() {
 void ModbusMaster::onGapTimer() {
     if (m_state != State::Awaiting || !nothingNewAfterPoll() || m_port->assembler().lengthKnown())
         return;
+    // Another slave's frame of a function we did not ask for ends only here.
+    const QByteArray foreign = m_port->assembler().takeForeign();
+    if (!foreign.isEmpty()) {
+        dropBytes(foreign);
+        afterFeed();
+        return;
+    }
     // A long silence after bytes that make no frame of ours: whatever it was has ended.
     emit frameTraffic(false, m_port->assembler().frame(), nowMs());
     finish(false, ErrorCorrupted, {});
@@ -671,6 +848,10 @@ void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
     m_answerTimer.stop();
     m_gapTimer.stop();
     m_capTimer.stop();
+    m_holdTimer.stop();
+    flushDropped(); // the log shows what this transaction dropped before its result
+    if (!ok && serialLike() && (error == ErrorNoAnswer || error == ErrorCorrupted))
+        m_port->startGuard(qint64(WatchTimeouts) * m_timeoutMs);
     Result r;
     r.job = m_current;
     r.ok = ok;
@@ -684,10 +865,15 @@ void ModbusMaster::finish(bool ok, int error, const ModbusPdu::Answer& answer) {
     if (!m_urgent)
         m_port->release(this, true);
     const QPointer<ModbusMaster> self(this);
-    pump(); // the next request may go out while this result is being handled
+    // The next request may go out while this result is being handled; after a failure the
+    // handler comes first, since it may repeat the request ahead of everything queued.
+    if (ok)
+        pump();
     if (!self)
         return;
     deliver();
+    if (self && !ok)
+        kick();
 }
 
 // Every way a transaction can end meets here, each guarded against re-entry by a handler.
@@ -743,7 +929,7 @@ void ModbusMaster::onLineLost(const QString& reason) {
     const std::shared_ptr<ModbusLine> lost = m_port;
     // Everything that was waiting for the line will never be answered.
     std::deque<Job> orphans;
-    if (m_state == State::Awaiting)
+    if (m_state == State::Awaiting || m_state == State::Holding)
         orphans.push_back(m_current);
     for (const Job& job : m_queue)
         orphans.push_back(job);

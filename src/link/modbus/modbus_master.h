@@ -28,6 +28,16 @@
 // adapters hand bytes over in bursts with pauses far longer than the protocol's 1.5 and 3.5
 // characters. Only a frame whose length cannot be known ends on a silence, a generous one.
 //
+// Late answers on serial-like lines (RTU, ASCII, RTU over TCP), where a read answer carries no
+// address that ties it to its request: after a time-out, a rejected answer or bytes nobody asked
+// for, the next request waits until the line has been quiet for a guard
+// (SerialLine::lateGuardMicros), and what comes meanwhile is dropped. An answer counts only once
+// the line has stayed quiet after it, 1.5 characters on a clean line (within the silence the next
+// RTU frame waits for anyway), the whole guard for ten time-outs after a failure; another frame in
+// that window (a late answer and the real one back to back) voids it as a rejected answer, an
+// exact repeat of it is dropped. A frame from another slave address is not an answer: the master
+// keeps waiting. Modbus TCP sorts late answers out by the transaction id instead.
+//
 // Several masters on one physical line (the windows of the drives on one RS-485 pair) share it
 // through a ModbusLine: their transactions take turns on the wire, the first master fixes the
 // line's settings and a master asking for others is refused (OpenLineSettingsDiffer).
@@ -164,6 +174,9 @@ signals:
     // Every frame that went out (outgoing) or came in, with the wall-clock time in ms; a
     // received frame is what one transaction gathered, noise included.
     void frameTraffic(bool outgoing, const QByteArray& frame, qint64 msecsSinceEpoch);
+    // Bytes that belonged to no request (a late answer, a duplicate, another slave's frame)
+    // and were dropped, gathered until the line fell quiet.
+    void droppedTraffic(const QByteArray& bytes, qint64 msecsSinceEpoch);
 
 private:
     friend class ModbusLine;
@@ -192,7 +205,9 @@ private:
         int error = 0;
         ModbusPdu::Answer answer;
     };
-    enum class State { Closed, Idle, Turnaround, Awaiting };
+    // Guard: quiet after a failure before the next request. Holding: an answer is in while the
+    // line is on watch, and counts once the guard has passed quiet after it.
+    enum class State { Closed, Idle, Turnaround, Guard, Awaiting, Holding };
 
     bool define(int handle, int slave, qint64 address, int count, qint64 period, quint8 function);
     Slot* slot(int handle);
@@ -205,6 +220,10 @@ private:
     void pump();
     void pumpFromLoop();
     void pumpLine(bool fromLoop);
+    // True while the line's guard after a failure, or the RTU silence before a frame, holds
+    // the next request back.
+    bool waitForGuard();
+    bool waitForTurnaround(bool fromLoop);
     void startTransaction();
     void finish(bool ok, int error, const ModbusPdu::Answer& answer);
     void finishFromAssembler();
@@ -221,6 +240,19 @@ private:
     void onGapTimer();
     void onAnswerTimer();
     void onCapTimer();
+    void onHoldTimer();
+    void armHold();
+    void onHeldBytes(const QByteArray& bytes);
+    // Bytes outside any transaction on the line, and those dropped by this master.
+    void onStaleBytes(const QByteArray& bytes);
+    void dropBytes(const QByteArray& bytes);
+    void flushDropped();
+    // Frames of other slaves in what has been gathered; false when the transaction ended.
+    bool skipForeignFrames();
+    void afterFeed();
+    void acceptOrHold();
+    bool serialLike() const { return m_line.protocol != SerialLine::Tcp; }
+    qint64 guardMicros() const;
     // Bytes that may still be waiting unannounced; false when the transaction changed meanwhile.
     bool nothingNewAfterPoll();
     qint64 sinceLastRxMicros() const;
@@ -255,5 +287,13 @@ private:
     QTimer m_gapTimer;
     QTimer m_capTimer;
     QTimer m_turnaroundTimer;
+    QTimer m_guardTimer;
+    QTimer m_holdTimer;
+    QTimer m_dropFlushTimer;
+    QByteArray m_dropped;
+    QByteArray m_heldFrame; // the answer in while Holding
+    QByteArray m_holdExtra; // what came after it
+    qint64 m_holdDueNs = 0;
     qint64 m_turnaroundStartMs = -1;
+    qint64 m_guardStartMs = -1;
 };

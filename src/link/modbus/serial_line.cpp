@@ -1,6 +1,9 @@
 #include "serial_line.h"
 
 namespace {
+constexpr qint64 AdapterPauseMicros = 20000;
+constexpr qint64 NetworkLatencyMicros = 30000;
+
 const qint32 rates[SerialLine::BaudRateCount] = {300,   600,   1200,  2400,  4800,  9600,
                                                  14400, 19200, 38400, 56000, 57600, 115200};
 } // namespace
@@ -40,4 +43,8 @@ qint64 SerialLine::t35Micros() const {
     if (baud() > 19200)
         return 1750;
     return (charsMicros(7) + 1) / 2;
+}
+
+qint64 SerialLine::lateGuardMicros(bool overNetwork) const {
+    return charsMicros(8) + AdapterPauseMicros + (overNetwork ? NetworkLatencyMicros : 0);
 }

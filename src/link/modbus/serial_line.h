@@ -34,4 +34,9 @@ struct SerialLine {
     // 19200 baud the fixed 750 us and 1750 us, since the character time no longer matters there.
     qint64 t15Micros() const;
     qint64 t35Micros() const;
+    // After a transaction that failed (no answer, or one that was not its answer), the silence
+    // that shows no late answer is still on its way: eight characters and the pause a USB
+    // adapter leaves inside a burst, over a network (RTU through a gateway) its latency as well.
+    // Paid only after a failure, never on a clean line.
+    qint64 lateGuardMicros(bool overNetwork) const;
 };

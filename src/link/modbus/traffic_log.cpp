@@ -9,9 +9,19 @@ TrafficLog::TrafficLog(int capacity, QObject* parent)
 
 void TrafficLog::attach(ModbusMaster* master) {
     connect(master, &ModbusMaster::frameTraffic, this, &TrafficLog::append);
+    connect(master, &ModbusMaster::droppedTraffic, this, &TrafficLog::appendDropped);
 }
 
 void TrafficLog::append(bool outgoing, const QByteArray& frame, qint64 msecsSinceEpoch) {
+    put(TrafficEntry{msecsSinceEpoch, outgoing, frame, false});
+}
+
+void TrafficLog::appendDropped(const QByteArray& bytes, qint64 msecsSinceEpoch) {
+    m_droppedBytes += quint64(bytes.size());
+    put(TrafficEntry{msecsSinceEpoch, false, bytes, true});
+}
+
+void TrafficLog::put(const TrafficEntry& entry) {
     const int capacity = int(m_ring.size());
     int at = 0;
     if (m_size < capacity) {
@@ -21,7 +31,7 @@ void TrafficLog::append(bool outgoing, const QByteArray& frame, qint64 msecsSinc
         at = m_first;
         m_first = (m_first + 1) % capacity;
     }
-    m_ring[at] = TrafficEntry{msecsSinceEpoch, outgoing, frame};
+    m_ring[at] = entry;
     ++m_recorded;
     emit appended();
 }
@@ -31,6 +41,7 @@ void TrafficLog::clear() {
     m_first = 0;
     m_size = 0;
     m_recorded = 0;
+    m_droppedBytes = 0;
 }
 
 QVector<TrafficEntry> TrafficLog::entries() const {

@@ -20,6 +20,9 @@ public:
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
     void discardInput() override { m_rx.clear(); }
+    // A network stream (RTU through a gateway) rather than a serial line.
+    bool isStream() const override { return m_stream; }
+    void setStream(bool stream) { m_stream = stream; }
 
     // Makes bytes arrive now, or after ms milliseconds.
     void deliver(const QByteArray& bytes);
@@ -39,6 +42,7 @@ public:
 
 private:
     bool m_open = false;
+    bool m_stream = false;
     OpenFailure m_openFailure = NoFailure;
     QString m_device;
     QByteArray m_rx;
