@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -310,11 +311,17 @@ void SchemaWindow::buildPages() {
     m_pages->setObjectName(QStringLiteral("cxPageControl1"));
     m_pages->setDocumentMode(true);
 
-    m_modesPage = new QWidget(m_pages);
-    auto* modesLayout = new QHBoxLayout(m_modesPage);
+    // A window tiled small scrolls its page rather than squeezing the panels and the values
+    // below the size they are read at.
+    m_modesPage = new QScrollArea(m_pages);
+    m_modesPage->setFrameShape(QFrame::NoFrame);
+    m_modesPage->setWidgetResizable(true);
+    auto* modesContent = new QWidget(m_modesPage);
+    auto* modesLayout = new QHBoxLayout(modesContent);
     modesLayout->setContentsMargins(2, 2, 2, 2);
+    m_modesPage->setWidget(modesContent);
     // The monitored values take the room the panels beside them leave.
-    m_modesSplitter = new QSplitter(Qt::Horizontal, m_modesPage);
+    m_modesSplitter = new QSplitter(Qt::Horizontal, modesContent);
     m_modesSplitter->setChildrenCollapsible(false);
     modesLayout->addWidget(m_modesSplitter);
     m_modesSide = new QWidget(m_modesSplitter);
@@ -422,6 +429,22 @@ void SchemaWindow::fitColumns() {
             tree->setColumnWidth(column, width);
         }
     }
+    keepMonitorReadable();
+}
+
+void SchemaWindow::keepMonitorReadable() {
+    // However small the window: the names whole with a number beside them, and a screenful of
+    // rows; the page scrolls to the rest.
+    ParamTree* monitor = editor()->tree(TreeKind::Monitor);
+    const auto* view = static_cast<const QAbstractItemView*>(monitor);
+    const int frame = 2 * monitor->frameWidth();
+    const int number = monitor->fontMetrics().horizontalAdvance(QStringLiteral("-00000,00")) +
+                       2 * monitor->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int scrollBar = monitor->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    monitor->setMinimumWidth(monitor->columnWidth(clnName) + number + scrollBar + frame);
+    const int row = std::max(view->sizeHintForRow(0), monitor->fontMetrics().height());
+    monitor->setMinimumHeight(monitor->header()->sizeHint().height() + MonitorMinimumRows * row +
+                              scrollBar + frame);
 }
 
 int SchemaWindow::currentPage() const {

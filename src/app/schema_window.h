@@ -23,6 +23,7 @@ class NavigationBar;
 class SectionTransfer;
 class QAction;
 
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QVBoxLayout;
@@ -146,6 +147,8 @@ public:
     NavigationBar* navigationBar() const { return m_nav; }
     // Room beside the monitor tree for the status and control panels.
     QVBoxLayout* modesSideArea() const { return m_modesSideLayout; }
+    // The "Режимы" page: it scrolls when the window is smaller than its panels and values need.
+    QScrollArea* modesPage() const { return m_modesPage; }
     // The diagram page (chart and parameter blocks); nullptr until the schema is loaded.
     DiagramPage* diagramPage() const { return m_diagram; }
     QString chartFile() const;
@@ -200,6 +203,9 @@ private:
     void placeTrees();
     // Columns as wide as their captions and texts need; the last one takes the room left.
     void fitColumns();
+    // The monitored values keep a size they can be read at; the page scrolls below it.
+    void keepMonitorReadable();
+    static constexpr int MonitorMinimumRows = 8;
     // The navigation bar's share of the window's width, until the user moves the divider.
     void placeNavigation();
     bool buildDiagram(bool withTrees);
@@ -247,7 +253,7 @@ private:
     QSplitter* m_splitter = nullptr;
     QSplitter* m_modesSplitter = nullptr;
     bool m_navigationMoved = false;
-    QWidget* m_modesPage = nullptr;
+    QScrollArea* m_modesPage = nullptr;
     QWidget* m_paramsPage = nullptr;
     QWidget* m_modesSide = nullptr;
     QVBoxLayout* m_modesSideLayout = nullptr;

@@ -3,12 +3,28 @@
 #include "live/lamp_picture.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
 
-// Room for the texts: the usual ones fit whole, a longer one is cut.
-constexpr int textColumnCharacters = 24;
+// The texts a row shows whatever the drive reports: the panel before a status line, and the
+// other mode of П14. The column is as wide as the widest of them; a trip's longer name is cut.
+QStringList standingTexts() {
+    const StatusLook initial = StatusDecode::initialLook();
+    std::array<int, StatusRegisterCount> constantPower{};
+    constantPower.back() = 0x8;
+    QStringList texts;
+    for (const StatusLook& look :
+         {initial, StatusDecode::decode(constantPower, SchemaType::Vic, initial)}) {
+        for (const StatusRowLook& row : look.rows) {
+            texts << row.text;
+            if (row.hasChild)
+                texts << row.childText;
+        }
+    }
+    return texts;
+}
 
 // Texts of a state that is no longer current.
 const QColor pastTextColor(128, 128, 128);
@@ -57,10 +73,15 @@ QSize StatusPanel::sizeHint() const {
     for (int i = 0; i < topLevelItemCount(); ++i)
         rows += 1 + topLevelItem(i)->childCount();
     const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height());
-    // The labels whole, then the lamp and a text of a set number of characters, whatever the
-    // texts shown now.
-    const int textWidth =
-        iconSize().width() + 12 + fontMetrics().averageCharWidth() * textColumnCharacters;
+    // The labels whole, then the lamp and the widest standing text, whatever the texts shown
+    // now.
+    static const QStringList texts = standingTexts();
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(text));
+    // The lamp, its spacing and the text margins of the item's cell.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int textWidth = iconSize().width() + 4 * margin + 8 + widest;
     const int width = sizeHintForColumn(LabelColumn) + textWidth + indentation() + 2 * frameWidth();
     return {width, rows * rowHeight + 2 * frameWidth()};
 }
