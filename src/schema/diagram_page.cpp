@@ -148,8 +148,13 @@ void DiagramPage::buildBlocks() {
         list->setHeaderExpanded(place.form.height() > CollapsedSize);
         layout->addWidget(list);
 
-        panel->setGeometry(place.form.isEmpty() ? QRect(0, 0, CollapsedSize, CollapsedSize)
-                                                : place.form);
+        QRect geometry =
+            place.form.isEmpty() ? QRect(0, 0, CollapsedSize, CollapsedSize) : place.form;
+        // A block that loads with its header shows the header's caption whole.
+        if (geometry.width() > CollapsedSize)
+            geometry.setWidth(std::max(geometry.width(), list->wholeHeaderWidth() + 2 * Inset +
+                                                             2 * panel->frameWidth()));
+        panel->setGeometry(geometry);
         m_panels[n - 1] = panel;
         m_lists[n - 1] = list;
 
