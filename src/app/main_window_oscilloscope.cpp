@@ -50,9 +50,9 @@ void MainWindow::openOscilloscope(SchemaWindow* form) {
         return;
     OscilloscopeLinks links = linksOf(form);
     links.closed = [this] { m_oscilloscopeOpen = false; };
-    // A window of its own with its own task-bar button, which a child window would not get;
-    // this window still owns it and deletes it at the latest with itself.
-    m_oscilloscope = new OscilloscopeWindow(nullptr, links);
+    // A window of its own, owned by this one: it stays above the main window when the user
+    // clicks there (a transient of it) instead of dropping behind it, and goes with it.
+    m_oscilloscope = new OscilloscopeWindow(this, links);
     m_oscilloscopeOpen = true;
     m_oscilloscope->show();
 }

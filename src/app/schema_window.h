@@ -149,6 +149,8 @@ public:
     QVBoxLayout* modesSideArea() const { return m_modesSideLayout; }
     // The "Режимы" page: it scrolls when the window is smaller than its panels and values need.
     QScrollArea* modesPage() const { return m_modesPage; }
+    // The monitored values show at least this many rows, however small the window.
+    static constexpr int MonitorMinimumRows = 8;
     // The diagram page (chart and parameter blocks); nullptr until the schema is loaded.
     DiagramPage* diagramPage() const { return m_diagram; }
     QString chartFile() const;
@@ -205,7 +207,6 @@ private:
     void fitColumns();
     // The monitored values keep a size they can be read at; the page scrolls below it.
     void keepMonitorReadable();
-    static constexpr int MonitorMinimumRows = 8;
     // The navigation bar's share of the window's width, until the user moves the divider.
     void placeNavigation();
     bool buildDiagram(bool withTrees);
