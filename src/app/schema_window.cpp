@@ -395,6 +395,7 @@ void SchemaWindow::placeTrees() {
     monitor->expandAll();
     HelpTopics::attach(monitor, HelpTopic::Monitor);
     HelpTopics::attach(main, HelpTopic::ParameterTree);
+    monitor->viewport()->installEventFilter(this);
     m_modesSplitter->insertWidget(0, monitor);
     m_modesSplitter->setStretchFactor(0, 1);
     m_modesSplitter->setStretchFactor(1, 0);
@@ -441,7 +442,10 @@ void SchemaWindow::keepMonitorReadable() {
     const int number = monitor->fontMetrics().horizontalAdvance(QStringLiteral("-00000,00")) +
                        2 * monitor->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     const int scrollBar = monitor->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    monitor->setMinimumWidth(monitor->columnWidth(clnName) + number + scrollBar + frame);
+    m_monitorNameWidth = monitor->columnWidth(clnName);
+    m_monitorValueRoom = number;
+    monitor->setMinimumWidth(std::min(m_monitorNameWidth, MonitorMinimumNameWidth) + number +
+                             scrollBar + frame);
     const int row = std::max(view->sizeHintForRow(0), monitor->fontMetrics().height());
     monitor->setMinimumHeight(monitor->header()->sizeHint().height() + MonitorMinimumRows * row +
                               scrollBar + frame);
@@ -756,7 +760,25 @@ void SchemaWindow::attachSubWindow(QMdiSubWindow* window) {
     window->installEventFilter(this);
 }
 
+void SchemaWindow::fitMonitorNames() {
+    // On a narrow page the names give way (cut with "…") so that a value stays beside them;
+    // with the room back they are whole again.
+    ParamTree* monitor = editor() ? editor()->tree(TreeKind::Monitor) : nullptr;
+    if (!monitor || m_monitorNameWidth <= 0)
+        return;
+    const int room = monitor->viewport()->width() - m_monitorValueRoom;
+    const int width =
+        std::clamp(room, std::min(m_monitorNameWidth, MonitorMinimumNameWidth), m_monitorNameWidth);
+    if (monitor->columnWidth(clnName) != width)
+        monitor->setColumnWidth(clnName, width);
+}
+
 bool SchemaWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && editor() &&
+        watched == editor()->tree(TreeKind::Monitor)->viewport()) {
+        fitMonitorNames();
+        return false;
+    }
     // The type first: while the frame is being destroyed other events pass here, and looking
     // at the guarded pointer then would cast a half-destroyed object.
     if (event->type() == QEvent::Close && watched == m_subWindow) {

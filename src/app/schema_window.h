@@ -151,6 +151,8 @@ public:
     QScrollArea* modesPage() const { return m_modesPage; }
     // The monitored values show at least this many rows, however small the window.
     static constexpr int MonitorMinimumRows = 8;
+    // The monitored names are never cut below this width.
+    static constexpr int MonitorMinimumNameWidth = 160;
     // The diagram page (chart and parameter blocks); nullptr until the schema is loaded.
     DiagramPage* diagramPage() const { return m_diagram; }
     QString chartFile() const;
@@ -207,6 +209,7 @@ private:
     void fitColumns();
     // The monitored values keep a size they can be read at; the page scrolls below it.
     void keepMonitorReadable();
+    void fitMonitorNames();
     // The navigation bar's share of the window's width, until the user moves the divider.
     void placeNavigation();
     bool buildDiagram(bool withTrees);
@@ -254,6 +257,8 @@ private:
     QSplitter* m_splitter = nullptr;
     QSplitter* m_modesSplitter = nullptr;
     bool m_navigationMoved = false;
+    int m_monitorNameWidth = 0; // the names whole
+    int m_monitorValueRoom = 0; // what a number beside them needs
     QScrollArea* m_modesPage = nullptr;
     QWidget* m_paramsPage = nullptr;
     QWidget* m_modesSide = nullptr;

@@ -367,6 +367,8 @@ void DiagramPage::toggleBlock(int blockNumber) {
         panel->resize(ExpandedWidth,
                       DiagramLayout::expandedHeight(blockNumber, m_schemaType, panel->height()));
         fitOpenBlock(blockNumber);
+        // The list just opened is read above whatever it reaches over, other blocks included.
+        panel->raise();
     } else {
         panel->resize(CollapsedSize, CollapsedSize);
     }

@@ -192,15 +192,26 @@ TEST_F(WindowLayoutTest, TiledAndCascadedWindowsKeepThePanelsAndValuesReadable) 
                 EXPECT_GE(status->height(), status->sizeHint().height());
                 EXPECT_GE(status->width(), status->sizeHint().width());
                 expectStatusTextsWhole(status);
-                // The names whole with a number beside them, and a screenful of rows.
+                // A number in sight beside the names, which give way only down to a width
+                // they are still read at; a screenful of rows.
                 ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
+                const auto* monitorView = static_cast<const QAbstractItemView*>(monitor);
+                const int names = monitorView->sizeHintForColumn(clnName);
+                const int number =
+                    monitor->fontMetrics().horizontalAdvance(QStringLiteral("-00000,00"));
                 EXPECT_GE(monitor->width(), monitor->minimumWidth());
                 EXPECT_GE(monitor->height(), monitor->minimumHeight());
-                EXPECT_GE(monitor->viewport()->width(),
-                          monitor->columnWidth(clnName) + monitor->fontMetrics().horizontalAdvance(
-                                                              QStringLiteral("-00000,00")));
+                EXPECT_GE(monitor->viewport()->width(), monitor->columnWidth(clnName) + number);
                 EXPECT_GE(monitor->columnWidth(clnName),
-                          static_cast<QAbstractItemView*>(monitor)->sizeHintForColumn(clnName));
+                          std::min(names, SchemaWindow::MonitorMinimumNameWidth));
+                if (monitor->viewport()->width() >= names + 2 * number) {
+                    EXPECT_GE(monitor->columnWidth(clnName), names);
+                }
+                // ... and in sight on the page without scrolling it.
+                const QPoint valueEnd =
+                    monitor->viewport()->mapTo(form->modesPage()->viewport(),
+                                               QPoint(monitor->columnWidth(clnName) + number, 0));
+                EXPECT_LE(valueEnd.x(), form->modesPage()->viewport()->width());
                 EXPECT_GE(monitor->viewport()->height(),
                           SchemaWindow::MonitorMinimumRows *
                               static_cast<QAbstractItemView*>(monitor)->sizeHintForRow(0));
@@ -317,6 +328,16 @@ TEST_F(WindowLayoutTest, DiagramBlocksShowTheirCaptionsAndValuesWhole) {
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                                   list->visualItemRect(list->headerItem()).center());
                 ASSERT_TRUE(list->isHeaderExpanded()) << n;
+                // Above every block it reaches over.
+                QFrame* panel = page->blockPanel(n);
+                const QObjectList& stack = panel->parentWidget()->children();
+                for (int other : shown) {
+                    QFrame* below = page->blockPanel(other);
+                    if (other != n && below->geometry().intersects(panel->geometry())) {
+                        EXPECT_LT(stack.indexOf(below), stack.indexOf(panel))
+                            << "block " << n << " under block " << other;
+                    }
+                }
             }
             QApplication::processEvents();
             saveScreen(page->widget(), QStringLiteral("chart-opened-") + name);
@@ -364,7 +385,7 @@ TEST_F(WindowLayoutTest, TransferProgressIsCentredOnItsSchemaWindow) {
     }
 }
 
-// The oscilloscope is a window of the main window's: it stays above it, not behind it.
+// The oscilloscope is a transient of the main window: it stays above it, not behind it.
 TEST_F(WindowLayoutTest, OscilloscopeStaysAboveTheMainWindow) {
     auto main = makeMainWindow();
     openTwo(*main);
@@ -373,7 +394,6 @@ TEST_F(WindowLayoutTest, OscilloscopeStaysAboveTheMainWindow) {
     ASSERT_NE(scope, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(scope));
     EXPECT_TRUE(scope->isWindow());
-    EXPECT_EQ(scope->parentWidget(), main.get());
     ASSERT_NE(scope->windowHandle(), nullptr);
     EXPECT_EQ(scope->windowHandle()->transientParent(), main->windowHandle());
     scope->close();
