@@ -55,10 +55,7 @@ void saveScreen(QWidget* widget, const QString& name) {
     widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// Every caption under root that is on screen is shown whole: labels, buttons and switches,
-// edits and boxes at least as large as they ask to be, and each visible header section as wide
-// as its title.
-void expectCaptionsWhole(QWidget* root) {
+void expectLabelsWhole(QWidget* root) {
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty())
             continue;
@@ -73,6 +70,9 @@ void expectCaptionsWhole(QWidget* root) {
                 << label->text().toStdString();
         }
     }
+}
+
+void expectButtonsWhole(QWidget* root) {
     for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
         if (!button->isVisible() || button->text().isEmpty())
             continue;
@@ -86,6 +86,9 @@ void expectCaptionsWhole(QWidget* root) {
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
             << button->text().toStdString();
     }
+}
+
+void expectFieldsWhole(QWidget* root) {
     for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
         if (!edit->isVisible() || qobject_cast<QComboBox*>(edit->parentWidget()))
             continue;
@@ -102,6 +105,9 @@ void expectCaptionsWhole(QWidget* root) {
         EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width())
             << box->currentText().toStdString();
     }
+}
+
+void expectHeadersWhole(QWidget* root) {
     for (QHeaderView* header : root->findChildren<QHeaderView*>()) {
         if (!header->isVisible())
             continue;
@@ -114,6 +120,16 @@ void expectCaptionsWhole(QWidget* root) {
                 << title.toStdString();
         }
     }
+}
+
+// Every caption under root that is on screen is shown whole: labels, buttons and switches,
+// edits and boxes at least as large as they ask to be, and each visible header section as wide
+// as its title.
+void expectCaptionsWhole(QWidget* root) {
+    expectLabelsWhole(root);
+    expectButtonsWhole(root);
+    expectFieldsWhole(root);
+    expectHeadersWhole(root);
 }
 
 // Each row of the status panel as tall and wide as its text needs, wrapped or not, and all of
@@ -269,6 +285,71 @@ TEST_F(WindowLayoutTest, StatusPanelShowsEveryStandingTextWhole) {
     }
 }
 
+// Every row of an open block: its caption in the caption column, its value not cut.
+void expectRowsWhole(DiagramPropertyList* list) {
+    for (const QString& row : list->rowNames()) {
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(list->rowItem(row)->text(0)) + 5,
+                  list->columnWidth(0))
+            << row.toStdString();
+        EXPECT_EQ(list->shownText(row), list->displayText(row)) << row.toStdString();
+    }
+}
+
+QList<int> shownBlocks(DiagramPage* page) {
+    QList<int> shown;
+    for (int n = 1; n <= 18; ++n) {
+        if (page->blockPanel(n)->isVisible())
+            shown << n;
+    }
+    return shown;
+}
+
+// As loaded: no block wider than the layout the chart's units and titles are drawn around,
+// none over another, every header and every open row whole.
+void expectLoadedBlocksFit(DiagramPage* page) {
+    const QList<int> shown = shownBlocks(page);
+    for (int n : shown) {
+        SCOPED_TRACE(n);
+        QFrame* panel = page->blockPanel(n);
+        DiagramPropertyList* list = page->blockList(n);
+        EXPECT_LE(panel->width(), DiagramLayout::block(n)->form.width());
+        EXPECT_GE(list->width(), list->wholeHeaderWidth());
+        for (int other : shown) {
+            EXPECT_TRUE(other == n ||
+                        !panel->geometry().intersects(page->blockPanel(other)->geometry()))
+                << "block " << other;
+        }
+        if (list->isHeaderExpanded())
+            expectRowsWhole(list);
+    }
+}
+
+// Each closed block opened by a click on its header, as the user opens them: it comes above
+// every block it reaches over, with its rows whole.
+void openEveryBlock(DiagramPage* page) {
+    const QList<int> shown = shownBlocks(page);
+    for (int n : shown) {
+        SCOPED_TRACE(n);
+        DiagramPropertyList* list = page->blockList(n);
+        QFrame* panel = page->blockPanel(n);
+        if (list->isHeaderExpanded())
+            continue;
+        page->ensureWidgetVisible(panel);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->headerItem()).center());
+        ASSERT_TRUE(list->isHeaderExpanded());
+        const QObjectList& stack = panel->parentWidget()->children();
+        for (int other : shown) {
+            QFrame* below = page->blockPanel(other);
+            EXPECT_TRUE(other == n || !below->geometry().intersects(panel->geometry()) ||
+                        stack.indexOf(below) < stack.indexOf(panel))
+                << "under block " << other;
+        }
+        EXPECT_GE(list->width(), list->wholeHeaderWidth());
+        expectRowsWhole(list);
+    }
+}
+
 // The blocks of every schema type's diagram: as loaded, where the chart was drawn around them
 // and with every caption whole; then each one opened by a click, its rows whole.
 TEST_F(WindowLayoutTest, DiagramBlocksShowTheirCaptionsAndValuesWhole) {
@@ -289,70 +370,10 @@ TEST_F(WindowLayoutTest, DiagramBlocksShowTheirCaptionsAndValuesWhole) {
                 SchemaTypes::shortName(type) + QLatin1Char('-') + screenName(screen);
             saveScreen(main.get(), QStringLiteral("diagram-") + name);
             saveScreen(page->widget(), QStringLiteral("chart-loaded-") + name);
-            QList<int> shown;
-            for (int n = 1; n <= 18; ++n) {
-                if (page->blockPanel(n)->isVisible())
-                    shown << n;
-            }
-            for (int n : shown) {
-                SCOPED_TRACE(n);
-                QFrame* panel = page->blockPanel(n);
-                DiagramPropertyList* list = page->blockList(n);
-                // No wider than the layout the chart's units and titles are drawn around.
-                EXPECT_LE(panel->width(), DiagramLayout::block(n)->form.width());
-                EXPECT_GE(list->width(), list->wholeHeaderWidth());
-                for (int other : shown) {
-                    if (other != n) {
-                        EXPECT_FALSE(
-                            panel->geometry().intersects(page->blockPanel(other)->geometry()))
-                            << "block " << other;
-                    }
-                }
-                if (list->isHeaderExpanded()) {
-                    for (const QString& row : list->rowNames()) {
-                        EXPECT_LE(
-                            list->fontMetrics().horizontalAdvance(list->rowItem(row)->text(0)) + 5,
-                            list->columnWidth(0))
-                            << row.toStdString();
-                        EXPECT_EQ(list->shownText(row), list->displayText(row))
-                            << row.toStdString();
-                    }
-                }
-            }
-            // Opened by a click on the header, as the user opens them.
-            for (int n : shown) {
-                DiagramPropertyList* list = page->blockList(n);
-                if (list->isHeaderExpanded())
-                    continue;
-                page->ensureWidgetVisible(page->blockPanel(n));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(list->headerItem()).center());
-                ASSERT_TRUE(list->isHeaderExpanded()) << n;
-                // Above every block it reaches over.
-                QFrame* panel = page->blockPanel(n);
-                const QObjectList& stack = panel->parentWidget()->children();
-                for (int other : shown) {
-                    QFrame* below = page->blockPanel(other);
-                    if (other != n && below->geometry().intersects(panel->geometry())) {
-                        EXPECT_LT(stack.indexOf(below), stack.indexOf(panel))
-                            << "block " << n << " under block " << other;
-                    }
-                }
-            }
+            expectLoadedBlocksFit(page);
+            openEveryBlock(page);
             QApplication::processEvents();
             saveScreen(page->widget(), QStringLiteral("chart-opened-") + name);
-            for (int n : shown) {
-                SCOPED_TRACE(n);
-                DiagramPropertyList* list = page->blockList(n);
-                EXPECT_GE(list->width(), list->wholeHeaderWidth());
-                for (const QString& row : list->rowNames()) {
-                    EXPECT_LE(list->fontMetrics().horizontalAdvance(list->rowItem(row)->text(0)) +
-                                  5,
-                              list->columnWidth(0))
-                        << row.toStdString();
-                    EXPECT_EQ(list->shownText(row), list->displayText(row)) << row.toStdString();
-                }
-            }
             recorder.answers = {MessageSink::No};
             form->subWindow()->close();
             QApplication::processEvents();
