@@ -4,6 +4,7 @@
 #include "link/request_engine.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,11 @@ DirectAddressDialog::DirectAddressDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // The title bar shows the whole title beside its buttons: the dialog's own content would
+    // leave it narrower than that.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleButtonsRoom);
 }
 
 bool DirectAddressDialog::applyPressed() {

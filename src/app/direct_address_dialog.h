@@ -14,6 +14,9 @@ class DirectAddressDialog : public QDialog {
 public:
     explicit DirectAddressDialog(QWidget* parent = nullptr);
 
+    // What the title bar takes beside the title: the window's icon and its buttons.
+    static constexpr int TitleButtonsRoom = 160;
+
     // The window whose drive receives the writes: the active one, followed while the dialog is
     // open. Not owned; a window that closes takes its engine with it and nothing is written.
     void setEngine(RequestEngine* engine) { m_engine = engine; }

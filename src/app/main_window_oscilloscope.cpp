@@ -10,6 +10,7 @@
 #include "scope/oscilloscope_window.h"
 
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -51,9 +52,13 @@ void MainWindow::openOscilloscope(SchemaWindow* form) {
     OscilloscopeLinks links = linksOf(form);
     links.closed = [this] { m_oscilloscopeOpen = false; };
     // A window of its own with its own task-bar button, which a child window would not get;
-    // this window still owns it and deletes it at the latest with itself.
+    // this window still owns it and deletes it at the latest with itself. It is a transient
+    // of this window, so a click here does not drop it behind.
     m_oscilloscope = new OscilloscopeWindow(nullptr, links);
     m_oscilloscopeOpen = true;
+    m_oscilloscope->winId();
+    if (QWindow* own = windowHandle(); own && m_oscilloscope->windowHandle())
+        m_oscilloscope->windowHandle()->setTransientParent(own);
     m_oscilloscope->show();
 }
 

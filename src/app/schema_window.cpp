@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -307,11 +308,17 @@ void SchemaWindow::buildPages() {
     m_pages->setObjectName(QStringLiteral("cxPageControl1"));
     m_pages->setDocumentMode(true);
 
-    m_modesPage = new QWidget(m_pages);
-    auto* modesLayout = new QHBoxLayout(m_modesPage);
+    // A window tiled small scrolls its page rather than squeezing the panels and the values
+    // below the size they are read at.
+    m_modesPage = new QScrollArea(m_pages);
+    m_modesPage->setFrameShape(QFrame::NoFrame);
+    m_modesPage->setWidgetResizable(true);
+    auto* modesContent = new QWidget(m_modesPage);
+    auto* modesLayout = new QHBoxLayout(modesContent);
     modesLayout->setContentsMargins(2, 2, 2, 2);
+    m_modesPage->setWidget(modesContent);
     // The monitored values take the room the panels beside them leave.
-    m_modesSplitter = new QSplitter(Qt::Horizontal, m_modesPage);
+    m_modesSplitter = new QSplitter(Qt::Horizontal, modesContent);
     m_modesSplitter->setChildrenCollapsible(false);
     modesLayout->addWidget(m_modesSplitter);
     m_modesSide = new QWidget(m_modesSplitter);
@@ -385,6 +392,7 @@ void SchemaWindow::placeTrees() {
     monitor->expandAll();
     HelpTopics::attach(monitor, HelpTopic::Monitor);
     HelpTopics::attach(main, HelpTopic::ParameterTree);
+    monitor->viewport()->installEventFilter(this);
     m_modesSplitter->insertWidget(0, monitor);
     m_modesSplitter->setStretchFactor(0, 1);
     m_modesSplitter->setStretchFactor(1, 0);
@@ -419,6 +427,25 @@ void SchemaWindow::fitColumns() {
             tree->setColumnWidth(column, width);
         }
     }
+    keepMonitorReadable();
+}
+
+void SchemaWindow::keepMonitorReadable() {
+    // However small the window: the names whole with a number beside them, and a screenful of
+    // rows; the page scrolls to the rest.
+    ParamTree* monitor = editor()->tree(TreeKind::Monitor);
+    const auto* view = static_cast<const QAbstractItemView*>(monitor);
+    const int frame = 2 * monitor->frameWidth();
+    const int number = monitor->fontMetrics().horizontalAdvance(QStringLiteral("-00000,00")) +
+                       2 * monitor->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int scrollBar = monitor->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_monitorNameWidth = monitor->columnWidth(clnName);
+    m_monitorValueRoom = number;
+    monitor->setMinimumWidth(std::min(m_monitorNameWidth, MonitorMinimumNameWidth) + number +
+                             scrollBar + frame);
+    const int row = std::max(view->sizeHintForRow(0), monitor->fontMetrics().height());
+    monitor->setMinimumHeight(monitor->header()->sizeHint().height() + MonitorMinimumRows * row +
+                              scrollBar + frame);
 }
 
 int SchemaWindow::currentPage() const {
@@ -732,7 +759,25 @@ void SchemaWindow::attachSubWindow(QMdiSubWindow* window) {
     window->installEventFilter(this);
 }
 
+void SchemaWindow::fitMonitorNames() {
+    // On a narrow page the names give way (cut with "…") so that a value stays beside them;
+    // with the room back they are whole again.
+    ParamTree* monitor = editor() ? editor()->tree(TreeKind::Monitor) : nullptr;
+    if (!monitor || m_monitorNameWidth <= 0)
+        return;
+    const int room = monitor->viewport()->width() - m_monitorValueRoom;
+    const int width =
+        std::clamp(room, std::min(m_monitorNameWidth, MonitorMinimumNameWidth), m_monitorNameWidth);
+    if (monitor->columnWidth(clnName) != width)
+        monitor->setColumnWidth(clnName, width);
+}
+
 bool SchemaWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && editor() &&
+        watched == editor()->tree(TreeKind::Monitor)->viewport()) {
+        fitMonitorNames();
+        return false;
+    }
     // The type first: while the frame is being destroyed other events pass here, and looking
     // at the guarded pointer then would cast a half-destroyed object.
     if (event->type() == QEvent::Close && watched == m_subWindow) {

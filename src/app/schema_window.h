@@ -23,6 +23,7 @@ class NavigationBar;
 class SectionTransfer;
 class QAction;
 
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QVBoxLayout;
@@ -151,6 +152,12 @@ public:
     NavigationBar* navigationBar() const { return m_nav; }
     // Room beside the monitor tree for the status and control panels.
     QVBoxLayout* modesSideArea() const { return m_modesSideLayout; }
+    // The "Режимы" page: it scrolls when the window is smaller than its panels and values need.
+    QScrollArea* modesPage() const { return m_modesPage; }
+    // The monitored values show at least this many rows, however small the window.
+    static constexpr int MonitorMinimumRows = 8;
+    // The monitored names are never cut below this width.
+    static constexpr int MonitorMinimumNameWidth = 160;
     // The diagram page (chart and parameter blocks); nullptr until the schema is loaded.
     DiagramPage* diagramPage() const { return m_diagram; }
     QString chartFile() const;
@@ -205,6 +212,9 @@ private:
     void placeTrees();
     // Columns as wide as their captions and texts need; the last one takes the room left.
     void fitColumns();
+    // The monitored values keep a size they can be read at; the page scrolls below it.
+    void keepMonitorReadable();
+    void fitMonitorNames();
     // The navigation bar's share of the window's width, until the user moves the divider.
     void placeNavigation();
     bool buildDiagram(bool withTrees);
@@ -256,7 +266,9 @@ private:
     QSplitter* m_splitter = nullptr;
     QSplitter* m_modesSplitter = nullptr;
     bool m_navigationMoved = false;
-    QWidget* m_modesPage = nullptr;
+    int m_monitorNameWidth = 0; // the names whole
+    int m_monitorValueRoom = 0; // what a number beside them needs
+    QScrollArea* m_modesPage = nullptr;
     QWidget* m_paramsPage = nullptr;
     QWidget* m_modesSide = nullptr;
     QVBoxLayout* m_modesSideLayout = nullptr;

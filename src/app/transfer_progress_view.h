@@ -21,6 +21,7 @@ public:
 private:
     void show(const QString& text, int done, int total);
     void close();
+    void placeForm();
 
     QPointer<QWidget> m_window;
     QPointer<ProgressWindow> m_form;

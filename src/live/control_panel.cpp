@@ -153,6 +153,11 @@ void ControlPanel::build() {
     reference->addWidget(m_startStop);
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("CyclogramProgress"));
+    // The progress wraps within the column instead of widening the panel while a profile
+    // plays, and its two lines stay reserved so that nothing below it moves.
+    m_progress->setWordWrap(true);
+    m_progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_progress->setMinimumHeight(2 * m_progress->fontMetrics().lineSpacing());
     reference->addWidget(m_progress);
     m_choice = new QComboBox(this);
     m_choice->addItem(QStringLiteral("Циклограмма"));

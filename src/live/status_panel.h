@@ -21,12 +21,17 @@ public:
     QString lampName(int row, bool child = false) const;
     QString text(int row, bool child = false) const;
 
-    // Tall enough for every row, never scrolled. The width is fixed: a long text (a trip's
-    // name) is cut with an ellipsis and shown whole in its tooltip, so that the values beside
-    // the panel keep their room.
+    // Tall enough for every row, never scrolled. The width is fixed: a longer text wraps onto
+    // a second line, one longer still (a trip's name) is cut with an ellipsis and shown whole
+    // in its tooltip, so that the values beside the panel keep their room.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
+    int textWidth() const;
+    // The height of a row showing that text: one line, or two for a text that wraps.
+    int textRowHeight(const QString& text) const;
     void setLamp(QTreeWidgetItem* item, StatusLamp lamp);
+
+    int m_rowHeight = 0; // of a row on one line
 };

@@ -13,6 +13,8 @@ public:
     void setOn(bool on);
 
     QSize sizeHint() const override;
+    // The caption is never cut: a panel too small for it is scrolled, not squeezed.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     void switchedOn();

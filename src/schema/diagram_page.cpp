@@ -148,8 +148,13 @@ void DiagramPage::buildBlocks() {
         list->setHeaderExpanded(place.form.height() > CollapsedSize);
         layout->addWidget(list);
 
-        panel->setGeometry(place.form.isEmpty() ? QRect(0, 0, CollapsedSize, CollapsedSize)
-                                                : place.form);
+        QRect geometry =
+            place.form.isEmpty() ? QRect(0, 0, CollapsedSize, CollapsedSize) : place.form;
+        // A block that loads with its header shows the header's caption whole.
+        if (geometry.width() > CollapsedSize)
+            geometry.setWidth(std::max(geometry.width(), list->wholeHeaderWidth() + 2 * Inset +
+                                                             2 * panel->frameWidth()));
+        panel->setGeometry(geometry);
         m_panels[n - 1] = panel;
         m_lists[n - 1] = list;
 
@@ -362,6 +367,8 @@ void DiagramPage::toggleBlock(int blockNumber) {
         panel->resize(ExpandedWidth,
                       DiagramLayout::expandedHeight(blockNumber, m_schemaType, panel->height()));
         fitOpenBlock(blockNumber);
+        // The list just opened is read above whatever it reaches over, other blocks included.
+        panel->raise();
     } else {
         panel->resize(CollapsedSize, CollapsedSize);
     }

@@ -24,6 +24,10 @@ constexpr int NameRole = Qt::UserRole + 1;
 // Text in a cell starts 3 pixels from its left edge and keeps 2 from its right one.
 constexpr int TextLeft = 3;
 constexpr int TextRight = 2;
+// The header's caption starts after its expand box.
+constexpr int HeaderBoxLeft = 3;
+constexpr int HeaderBoxSize = 9;
+constexpr int HeaderTextLeft = HeaderBoxLeft + HeaderBoxSize + 3;
 
 // What a cell of that width shows of a text: all of it, or as much as fits followed by "…",
 // so a clipped number never reads as another one.
@@ -146,7 +150,8 @@ private:
                      const QModelIndex& index) const {
         const QRect r = option.rect;
         painter->fillRect(r, option.palette.button());
-        const QRect box(r.left() + 3, r.top() + (r.height() - 9) / 2, 9, 9);
+        const QRect box(r.left() + HeaderBoxLeft, r.top() + (r.height() - HeaderBoxSize) / 2,
+                        HeaderBoxSize, HeaderBoxSize);
         painter->setPen(option.palette.color(QPalette::ButtonText));
         painter->fillRect(box, option.palette.base());
         painter->drawRect(box);
@@ -157,8 +162,8 @@ private:
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
-        painter->drawText(r.adjusted(box.right() + 4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          index.data().toString());
+        painter->drawText(r.adjusted(HeaderTextLeft, 0, -TextRight, 0),
+                          Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
     }
 
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -249,6 +254,13 @@ int DiagramPropertyList::wholeCaptionWidth() const {
         widest =
             qMax(widest, fontMetrics().horizontalAdvance(item->text(0)) + TextLeft + TextRight + 1);
     return widest;
+}
+
+int DiagramPropertyList::wholeHeaderWidth() const {
+    QFont bold = font();
+    bold.setBold(true);
+    return HeaderTextLeft + QFontMetrics(bold).horizontalAdvance(m_header->text(0)) + TextRight +
+           1 + (width() - maximumViewportSize().width());
 }
 
 int DiagramPropertyList::wholeWidth() const {

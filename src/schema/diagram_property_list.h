@@ -44,6 +44,8 @@ public:
     // column at least as wide as set; wholeCaptionWidth the caption column's part of it.
     int wholeWidth() const;
     int wholeCaptionWidth() const;
+    // The width the header row needs to show its expand box and its caption whole.
+    int wholeHeaderWidth() const;
     // The value column takes what the list leaves beside the captions (also called on every
     // resize; a hidden list is told only when it is shown).
     void fitValueColumn();

@@ -306,6 +306,9 @@ TEST_P(DiagramChartLayoutTest, BlocksSitInsideTheirUnitsAndCoverNothingElse) {
     ASSERT_TRUE(doc.load(QStringLiteral(TORVANE_FIXTURES_DIR "/diagram_schema.stp"), &error));
     DiagramPage page(&doc, nullptr, type);
     ASSERT_TRUE(page.isChartLoaded()) << page.chartPath().toStdString();
+    // With the values shown, as a schema loads: an open block has then taken the width its
+    // rows need.
+    page.refreshDiagram();
 
     QFile file(page.chartPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
