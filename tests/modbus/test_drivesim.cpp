@@ -170,10 +170,8 @@ TEST_P(DriveOverPty, NoAnswerAndSpoiledAnswersAreReportedAndTheLinkRecovers) {
         const char* fault;
         int expected;
     } const cases[] = {
-        {"silent 1", ModbusMaster::ErrorNoAnswer},
-        {"corrupt 1", ModbusMaster::ErrorCorrupted},
-        {"truncate 1", ModbusMaster::ErrorCorrupted},
-        {"wrongslave 1", ModbusMaster::ErrorNoAnswer},
+        {"silent 1", ModbusMaster::ErrorNoAnswer},    {"corrupt 1", ModbusMaster::ErrorCorrupted},
+        {"truncate 1", ModbusMaster::ErrorCorrupted}, {"wrongslave 1", ModbusMaster::ErrorNoAnswer},
         {"garbage 1", ModbusMaster::ErrorCorrupted},
     };
     for (const Case& c : cases) {
