@@ -189,19 +189,17 @@ int CompareWindow::takeSelected() {
         }
         ++taken;
         unitTaken = unitTaken || isUnitRow(row.name);
-        // A shows what the commit made of the value (snapped, clamped, rules applied).
-        if (const ParameterRow* treeRow = m_editor->findRow(TreeKind::Main, row.name))
-            row.valueA = treeRow->text(clnValue);
-        row.differs = row.valueA != row.valueB;
     }
     if (!refused.isEmpty()) {
         messages().warning(QStringLiteral("Значения не приняты (параметр недоступен для "
                                           "изменения):\n") +
                            refused.join(QStringLiteral(", ")));
     }
-    if (unitTaken && m_recompare) {
-        // Rows that cannot be made again keep showing what was compared.
-        QVector<CompareModel::Row> again = m_recompare();
+    if (taken > 0 && m_recompare) {
+        // A shows what the commit made of the values (snapped, clamped, rules applied), and
+        // they differ as values, compared again. Rows that cannot be made again keep showing
+        // what was compared.
+        QVector<CompareModel::Row> again = m_recompare(unitTaken);
         if (!again.isEmpty())
             m_rows = std::move(again);
     }
