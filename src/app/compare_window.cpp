@@ -166,10 +166,8 @@ int CompareWindow::takeSelected() {
         if (index.isValid())
             selected << index.toInt();
     }
-    // B's numbers are shown in A's display units: they are taken before a unit row changes
-    // what those units are.
-    std::stable_partition(selected.begin(), selected.end(),
-                          [this](int i) { return !isUnitRow(m_rows[i].name); });
+    // B's values are taken as its document stores them, so a unit row taken in the same
+    // selection changes nothing about the others.
     int taken = 0;
     bool unitTaken = false;
     QStringList refused;
@@ -182,8 +180,8 @@ int CompareWindow::takeSelected() {
             continue;
         }
         QString error;
-        if (!m_editor->commitValue(TreeKind::Main, row.name, CommitFrom::User, row.valueB,
-                                   &error)) {
+        if (!m_editor->commitStoredValue(TreeKind::Main, row.name, CommitFrom::User, row.storedB,
+                                         &error)) {
             refused << row.name;
             continue;
         }

@@ -72,6 +72,7 @@ QVector<Row> compare(const QVector<Entry>& a, const QVector<Entry>& b) {
         } else {
             const Entry& eb = b[*it];
             row.valueB = eb.shown;
+            row.storedB = eb.stored;
             row.differs = valuesDiffer(ea, eb);
         }
         rows.append(row);
@@ -83,6 +84,7 @@ QVector<Row> compare(const QVector<Entry>& a, const QVector<Entry>& b) {
         row.inA = false;
         row.valueA = missingText();
         row.valueB = eb.shown;
+        row.storedB = eb.stored;
         row.differs = true;
         rows.append(row);
     }

@@ -36,6 +36,7 @@ struct Row {
     QString unit;
     QString valueA;
     QString valueB;
+    QString storedB; // B's value as its document holds it: what taking it takes
     bool inA = true;
     bool inB = true;
     bool differs = false;

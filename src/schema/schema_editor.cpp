@@ -222,6 +222,14 @@ bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom fr
     return true;
 }
 
+bool SchemaEditor::commitStoredValue(TreeKind kind, const QString& name, CommitFrom from,
+                                     const QString& stored, QString* error) {
+    if (!Commit::commitStored(*d, kind, name, from, stored, error))
+        return false;
+    emit rowCommitted(name);
+    return true;
+}
+
 void SchemaEditor::commitReadBack(const QString& name) {
     if (RowSync::syncRowFromXml(*d, TreeKind::Main, name))
         Commit::followDriveValue(*d, name);

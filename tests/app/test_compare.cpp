@@ -447,6 +447,31 @@ TEST_F(CompareWindowTest, TheWindowListsTheRowsTheCommandLineLists) {
     }
 }
 
+// Taking B's value takes it as B's document holds it: a change below the decimals the tree
+// shows is taken whole, and the row no longer differs.
+TEST_F(CompareWindowTest, TakingAValueBelowTheShownDecimalsTakesItWhole) {
+    const QString pathA = folder.dataFile("a.xml");
+    const QString pathB = folder.dataFile("b.xml");
+    ASSERT_TRUE(writeVariant("def_VIC.stp", pathA, {}));
+    ASSERT_TRUE(writeVariant("def_VIC.stp", pathB, {{"RTr_TRtr3", "5.003"}}));
+    auto main = makeMainWindow();
+    SchemaWindow* schema = main->openSchema(pathA);
+    ASSERT_NE(schema, nullptr);
+    main->applyAccessLevel(AccessLevel::Setup);
+    files.openAnswers << pathB;
+    main->compareWithSchemaAction->trigger();
+    CompareWindow* form = schema->compare()->lastWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->shownNames(), QStringList{"RTr_TRtr3"});
+    QTreeWidgetItem* row = tableRow(form, "RTr_TRtr3");
+    ASSERT_NE(row, nullptr);
+    form->table()->setCurrentItem(row);
+    form->takeButton()->click();
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(schema->document().value("RTr_TRtr3"), "5.003");
+    EXPECT_EQ(form->headerText(), "Различий: 0");
+}
+
 TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     const QString pathA = folder.dataFile("a.xml");
     const QString damaged = folder.dataFile("damaged.xml");
