@@ -61,6 +61,12 @@ public:
         if (!m_editor->commitValue(TreeKind::Main, name, CommitFrom::User, value, &error))
             messages().error(error);
     }
+    void commitIndexFromEditor(const QString& name, int index) override {
+        QString error;
+        if (!m_editor->commitStoredValue(TreeKind::Main, name, CommitFrom::User,
+                                         QString::number(index), &error))
+            messages().error(error);
+    }
 
 private:
     SchemaEditor* m_editor;
