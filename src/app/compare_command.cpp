@@ -3,6 +3,8 @@
 #include "app/compare_texts.h"
 #include "app/row_writer.h"
 #include "app/schema_file_check.h"
+#include "core/program_folder.h"
+#include "core/register_map.h"
 #include "schema/compare_model.h"
 #include "schema/compare_side.h"
 #include "schema/schema_editor.h"
@@ -69,6 +71,12 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         return BadInput;
     }
 
+    // Without the register map numbers still compare, at the schema's decimals.
+    RegisterMap map;
+    if (map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml")))) {
+        a.setRegisterMap(&map);
+        b.setRegisterMap(&map);
+    }
     const QVector<CompareModel::Row> rows = CompareModel::compare(a.entries(), b.entries());
     int differences = 0;
     RowWriter writer(out, {"name", "caption", "unit", "a", "b"}, json);

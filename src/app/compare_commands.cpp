@@ -44,15 +44,17 @@ QString CompareCommands::driveTitle() {
 CompareWindow* CompareCommands::openWindow(const std::shared_ptr<CompareSide>& sideB,
                                            const QString& titleB) {
     const QString titleA = m_titleA ? m_titleA() : QStringLiteral("A");
+    sideB->setRegisterMap(m_map);
     const QVector<CompareModel::Row> rows =
-        CompareModel::compare(CompareSide::entriesOf(*m_editor), sideB->entries());
+        CompareModel::compare(CompareSide::entriesOfWindow(*m_editor, m_map), sideB->entries());
     auto* form = new CompareWindow(rows, titleA, titleB, m_editor, m_windowParent);
     // B stays with the window, to be shown again in A's units when a unit row is taken.
-    form->setRecompare([editor = m_editor, sideB]() {
+    form->setRecompare([editor = m_editor, sideB, map = m_map](bool unitsChanged) {
         const DisplayUnits& units = editor->displayUnits();
-        if (sideB->showIn(units.speedIndex, units.angleIndex) != CompareSide::Status::Ok)
+        if (unitsChanged &&
+            sideB->showIn(units.speedIndex, units.angleIndex) != CompareSide::Status::Ok)
             return QVector<CompareModel::Row>();
-        return CompareModel::compare(CompareSide::entriesOf(*editor), sideB->entries());
+        return CompareModel::compare(CompareSide::entriesOfWindow(*editor, map), sideB->entries());
     });
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();

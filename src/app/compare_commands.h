@@ -9,6 +9,7 @@
 #include <memory>
 
 class CompareSide;
+class RegisterMap;
 class SchemaDocument;
 class SchemaEditor;
 class SectionTransfer;
@@ -16,7 +17,8 @@ class CompareWindow;
 class QWidget;
 
 // "Сравнить со схемой…" and "Сравнить с ПЧ" of one schema window. Side A is always the
-// window's own document as its parameter tree shows it; side B is another schema file or
+// window's own document as its parameter tree shows it (or, without trees, as a compare side
+// built from it shows it); side B is another schema file or
 // the drive read into a scratch copy. The window's document changes only when the user takes
 // values of B in the compare window.
 class CompareCommands : public QObject {
@@ -28,6 +30,8 @@ public:
                     QObject* parent = nullptr);
     ~CompareCommands() override;
 
+    // The window's register map: numbers compare at the resolution the drive stores them with.
+    void setRegisterMap(const RegisterMap* map) { m_map = map; }
     // How side A is named in the compare window (the window's file name).
     void setTitleA(std::function<QString()> title) { m_titleA = std::move(title); }
 
@@ -54,6 +58,7 @@ private:
     CompareWindow* openWindow(const std::shared_ptr<CompareSide>& sideB, const QString& titleB);
 
     SchemaEditor* m_editor;
+    const RegisterMap* m_map = nullptr;
     QPointer<SectionTransfer> m_transfer;
     QPointer<QWidget> m_windowParent;
     std::function<QString()> m_titleA;

@@ -166,10 +166,8 @@ int CompareWindow::takeSelected() {
         if (index.isValid())
             selected << index.toInt();
     }
-    // B's numbers are shown in A's display units: they are taken before a unit row changes
-    // what those units are.
-    std::stable_partition(selected.begin(), selected.end(),
-                          [this](int i) { return !isUnitRow(m_rows[i].name); });
+    // B's values are taken as its document stores them, so a unit row taken in the same
+    // selection changes nothing about the others.
     int taken = 0;
     bool unitTaken = false;
     QStringList refused;
@@ -182,26 +180,24 @@ int CompareWindow::takeSelected() {
             continue;
         }
         QString error;
-        if (!m_editor->commitValue(TreeKind::Main, row.name, CommitFrom::User, row.valueB,
-                                   &error)) {
+        if (!m_editor->commitStoredValue(TreeKind::Main, row.name, CommitFrom::User, row.storedB,
+                                         &error)) {
             refused << row.name;
             continue;
         }
         ++taken;
         unitTaken = unitTaken || isUnitRow(row.name);
-        // A shows what the commit made of the value (snapped, clamped, rules applied).
-        if (const ParameterRow* treeRow = m_editor->findRow(TreeKind::Main, row.name))
-            row.valueA = treeRow->text(clnValue);
-        row.differs = row.valueA != row.valueB;
     }
     if (!refused.isEmpty()) {
         messages().warning(QStringLiteral("Значения не приняты (параметр недоступен для "
                                           "изменения):\n") +
                            refused.join(QStringLiteral(", ")));
     }
-    if (unitTaken && m_recompare) {
-        // Rows that cannot be made again keep showing what was compared.
-        QVector<CompareModel::Row> again = m_recompare();
+    if (taken > 0 && m_recompare) {
+        // A shows what the commit made of the values (snapped, clamped, rules applied), and
+        // they differ as values, compared again. Rows that cannot be made again keep showing
+        // what was compared.
+        QVector<CompareModel::Row> again = m_recompare(unitTaken);
         if (!again.isEmpty())
             m_rows = std::move(again);
     }

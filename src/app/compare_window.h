@@ -36,9 +36,9 @@ public:
     CompareWindow(const QVector<CompareModel::Row>& rows, const QString& titleA,
                   const QString& titleB, SchemaEditor* editor, QWidget* parent = nullptr);
 
-    // How the rows are made again in A's current display units; called after a unit row was
-    // taken, since B's values are shown, and taken, in A's units.
-    void setRecompare(std::function<QVector<CompareModel::Row>()> recompare) {
+    // How the rows are made again after values were taken, in A's current display units;
+    // true when a unit row was taken, since B's values are shown, and taken, in A's units.
+    void setRecompare(std::function<QVector<CompareModel::Row>(bool)> recompare) {
         m_recompare = std::move(recompare);
     }
 
@@ -67,7 +67,7 @@ private:
     void updateHeader();
 
     QVector<CompareModel::Row> m_rows;
-    std::function<QVector<CompareModel::Row>()> m_recompare;
+    std::function<QVector<CompareModel::Row>(bool)> m_recompare;
     QString m_titleA;
     QString m_titleB;
     SchemaEditor* m_editor;

@@ -128,9 +128,11 @@ int printDifferences(SchemaEditor& editor, std::unique_ptr<SchemaDocument> drive
         session.report(QStringLiteral("Прочитанные из ПЧ параметры не удалось сравнить."));
         return -1;
     }
+    const RegisterMap* map = &session.workspace().registerMap();
+    side.setRegisterMap(map);
     int differences = 0;
     for (const CompareModel::Row& row :
-         CompareModel::compare(CompareSide::entriesOf(editor), side.entries())) {
+         CompareModel::compare(CompareSide::entriesOfWindow(editor, map), side.entries())) {
         if (!row.differs)
             continue;
         ++differences;

@@ -219,6 +219,7 @@ void SchemaWindow::attachMonitoring() {
 void SchemaWindow::attachCompare() {
     m_compare = std::make_unique<CompareCommands>(editor(), transfer(), this);
     m_compare->setTitleA([this] { return QFileInfo(m_path).fileName(); });
+    m_compare->setRegisterMap(&m_workspace->registerMap());
     connect(compareWithDriveAction, &QAction::triggered, m_compare.get(),
             &CompareCommands::compareWithDrive);
 }

@@ -57,18 +57,23 @@ struct NumberResult {
     bool clamped;
 };
 
+// What enters a row, by type: a number in display units, the position of an indexed choice,
+// the text of every other type.
+struct Entry {
+    double number = 0.0;
+    int index = -1;
+    QString text;
+};
+
 // Snap, factor, clamp, convert back: nothing is touched until all of it succeeded.
 bool numberSteps(const EditorContext& ctx, const ParameterRow* row, const QDomElement& e,
-                 const QString& value, NumberResult* out, QString* error) {
-    bool ok = false;
-    double v = NumberText::toNumber(value, &ok);
-    if (!ok || value.trimmed().isEmpty() || !std::isfinite(v))
-        return fail(error, QStringLiteral("Значение \"%1\" не является числом.").arg(value));
-    if (const std::optional<double> step = attributeNumber(e, "Dimen"); step && *step != 0.0)
-        v = snapToStep(v, *step);
+                 double entered, NumberResult* out, QString* error) {
+    double v = entered;
     const double f = displayFactor(ctx, row);
     if (f == 0.0 || !std::isfinite(f))
         return fail(error, QStringLiteral("%1: нет множителя единиц").arg(e.tagName()));
+    if (const std::optional<double> step = attributeNumber(e, "Dimen"); step && *step != 0.0)
+        v = snapToStep(v, *step);
     const std::optional<double> min = attributeNumber(e, "Min");
     const std::optional<double> max = attributeNumber(e, "Max");
     if (min && max) {
@@ -286,24 +291,40 @@ double snapToStep(double v, double step) {
     return QString::number(step * n, 'g', 15).toDouble();
 }
 
-bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
-                 const QString& value, QString* error) {
+namespace {
+
+ParameterRow* valueRow(EditorContext& ctx, TreeKind kind, const QString& name, QString* error) {
     ParameterRow* row = ctx.tree(kind)->findRow(name);
-    if (!row)
-        return fail(error, QStringLiteral("Нет строки параметра %1").arg(name));
+    if (!row) {
+        fail(error, QStringLiteral("Нет строки параметра %1").arg(name));
+        return nullptr;
+    }
+    if (!ValueTypes::hasValue(RowContent::type(row))) {
+        fail(error, QStringLiteral("%1: значение группы не редактируется").arg(name));
+        return nullptr;
+    }
+    return row;
+}
+
+bool commitEntry(EditorContext& ctx, TreeKind kind, ParameterRow* row, CommitFrom from,
+                 const Entry& entry, QString* error) {
+    const QString name = RowContent::name(row);
     const ValueType type = RowContent::type(row);
-    if (!ValueTypes::hasValue(type))
-        return fail(error, QStringLiteral("%1: значение группы не редактируется").arg(name));
     const QDomElement e = ctx.doc->element(name);
 
     NumberResult number{0.0, 0.0, false};
-    if (type == ValueType::Number && !numberSteps(ctx, row, e, value, &number, error))
+    if (type == ValueType::Number && !numberSteps(ctx, row, e, entry.number, &number, error))
         return false;
 
     if (ctx.events)
         ctx.events->valueCommitted();
-    row->setText(clnValue,
-                 type == ValueType::Number ? RowContent::numberText(row, number.cell) : value);
+    const QString& value = entry.text;
+    if (type == ValueType::Number)
+        row->setText(clnValue, RowContent::numberText(row, number.cell));
+    else if (type == ValueType::IndexedChoice && entry.index >= 0)
+        row->setText(clnValue, RowContent::choices(row).value(entry.index));
+    else
+        row->setText(clnValue, value);
 
     SchemaDocument& doc = *ctx.doc;
     QList<ParameterRow*> reset;
@@ -325,12 +346,10 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
         derivedValues(ctx, name);
         referenceLimit(ctx, name, number.cell);
         break;
-    case ValueType::IndexedChoice: {
-        const int index = RowContent::choices(row).indexOf(value);
-        doc.setInteger(name, index);
-        reset = indexedSteps(ctx, kind, row, index, ChoiceFrom::Edit);
+    case ValueType::IndexedChoice:
+        doc.setInteger(name, entry.index);
+        reset = indexedSteps(ctx, kind, row, entry.index, ChoiceFrom::Edit);
         break;
-    }
     default: // 1, 4, 6, 7
         doc.setValue(name, value);
         break;
@@ -344,6 +363,61 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
         for (ParameterRow* r : reset)
             toDrive(ctx, kind, r);
     }
+    return true;
+}
+
+} // namespace
+
+bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
+                 const QString& value, QString* error) {
+    ParameterRow* row = valueRow(ctx, kind, name, error);
+    if (!row)
+        return false;
+    Entry entry;
+    entry.text = value;
+    switch (RowContent::type(row)) {
+    case ValueType::Number: {
+        bool ok = false;
+        entry.number = NumberText::toNumber(value, &ok);
+        if (!ok || value.trimmed().isEmpty() || !std::isfinite(entry.number))
+            return fail(error, QStringLiteral("Значение \"%1\" не является числом.").arg(value));
+        break;
+    }
+    case ValueType::IndexedChoice:
+        entry.index = RowContent::choices(row).indexOf(value);
+        break;
+    default:
+        break;
+    }
+    return commitEntry(ctx, kind, row, from, entry, error);
+}
+
+bool commitStored(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
+                  const QString& stored, QString* error) {
+    ParameterRow* row = valueRow(ctx, kind, name, error);
+    if (!row)
+        return false;
+    Entry entry;
+    entry.text = stored;
+    const ValueType type = RowContent::type(row);
+    bool ok = true;
+    if (type == ValueType::Number) {
+        const double v = NumberText::toNumber(stored, &ok);
+        ok = ok && !stored.trimmed().isEmpty() && std::isfinite(v);
+        entry.number = v * displayFactor(ctx, row);
+    } else if (type == ValueType::IndexedChoice) {
+        const double index = NumberText::toNumber(stored, &ok);
+        ok = ok && !stored.trimmed().isEmpty();
+        entry.index = ok ? NumberText::exactInt(index, &ok) : -1;
+        entry.text.clear();
+    }
+    if (!ok)
+        return fail(error, QStringLiteral("Значение \"%1\" не является числом.").arg(stored));
+    if (!commitEntry(ctx, kind, row, from, entry, error))
+        return false;
+    // Dates and times are shown in the tree's own form, not as the document spells them.
+    if (type == ValueType::Date || type == ValueType::Time)
+        RowSync::syncRowFromXml(ctx, kind, name);
     return true;
 }
 

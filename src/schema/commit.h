@@ -16,6 +16,12 @@ namespace Commit {
 bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                  const QString& value, QString* error = nullptr);
 
+// The same for a value as a document stores it (another schema's, to be taken over): a number
+// in stored units, the index of an indexed choice, the text of every other type. It goes
+// through the same steps as an entry shown in this tree's units would.
+bool commitStored(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
+                  const QString& stored, QString* error = nullptr);
+
 // A value the drive sent is in the document (exactly as it came): the rows and the reference
 // follow it (captions, units, factors, choices, the reference's limit), as after any refresh,
 // but no parameter is computed or reset from it: the drive's other values arrive as it holds

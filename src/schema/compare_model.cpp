@@ -1,14 +1,28 @@
 #include "compare_model.h"
 
+#include "core/number_text.h"
+
 #include <QHash>
+#include <algorithm>
 
 namespace CompareModel {
 
 namespace {
 
+// The number in units of its resolution, so that two values the drive would store alike are
+// equal.
+double inSteps(const Entry& e, double step, int decimals) {
+    if (step > 0.0)
+        return NumberText::roundHalfEven(e.number / step);
+    return NumberText::roundHalfEven(e.number, decimals);
+}
+
 bool valuesDiffer(const Entry& a, const Entry& b) {
-    if (a.type == ValueType::Number && b.type == ValueType::Number)
-        return a.shown != b.shown;
+    if (a.type == ValueType::Number && b.type == ValueType::Number && a.hasNumber && b.hasNumber) {
+        const double step = std::max(a.step, b.step);
+        const int decimals = std::max(a.decimals, b.decimals);
+        return inSteps(a, step, decimals) != inSteps(b, step, decimals);
+    }
     return a.stored != b.stored;
 }
 
@@ -58,6 +72,7 @@ QVector<Row> compare(const QVector<Entry>& a, const QVector<Entry>& b) {
         } else {
             const Entry& eb = b[*it];
             row.valueB = eb.shown;
+            row.storedB = eb.stored;
             row.differs = valuesDiffer(ea, eb);
         }
         rows.append(row);
@@ -69,6 +84,7 @@ QVector<Row> compare(const QVector<Entry>& a, const QVector<Entry>& b) {
         row.inA = false;
         row.valueA = missingText();
         row.valueB = eb.shown;
+        row.storedB = eb.stored;
         row.differs = true;
         rows.append(row);
     }

@@ -18,7 +18,14 @@ struct Entry {
     QString group;   // caption of the top-level row the parameter sits under
     ValueType type = ValueType::Group;
     QString stored; // the document's text
-    QString shown;  // the value cell: display units, the tree's own formatting
+    QString shown;  // the value cell: display units, the tree's own formatting, only shown
+    // A number's value as the document stores it, and the smallest change the drive keeps of
+    // it (its register's scale); 0 when no register is known, and then the schema's decimals
+    // are the resolution.
+    bool hasNumber = false;
+    double number = 0.0;
+    double step = 0.0;
+    int decimals = 0;
 };
 
 // One row of the compare table. A parameter that one side lacks has an empty value there.
@@ -29,15 +36,16 @@ struct Row {
     QString unit;
     QString valueA;
     QString valueB;
+    QString storedB; // B's value as its document holds it: what taking it takes
     bool inA = true;
     bool inB = true;
     bool differs = false;
 };
 
 // Every parameter of either side, in the tree order of side A (those only B has follow in
-// B's order). Numbers differ when they differ as the tree shows them, at the decimals the
-// schema keeps; a drive's read-back noise below that is no difference. Every other type
-// differs when the stored texts differ.
+// B's order). Numbers differ when they differ at the resolution the drive stores them with
+// (their step; without one, the schema's decimals): a change the drive would keep is one, a
+// read-back's noise below it is none. Every other type differs when the stored texts differ.
 QVector<Row> compare(const QVector<Entry>& a, const QVector<Entry>& b);
 
 int differenceCount(const QVector<Row>& rows);

@@ -1,10 +1,17 @@
 #include "compare_side.h"
 
+#include "core/codecs.h"
+#include "core/number_text.h"
+#include "core/register_map.h"
 #include "core/schema_document.h"
+#include "core/schema_types.h"
 #include "schema/cell_text.h"
 #include "schema/parameter_tree_model.h"
 #include "schema/row_content.h"
 #include "schema/schema_editor.h"
+
+#include <QDomElement>
+#include <cmath>
 
 CompareSide::CompareSide() = default;
 CompareSide::~CompareSide() {
@@ -93,7 +100,7 @@ CompareSide::Status CompareSide::build(int expectedType, int speedIndex, int ang
 QVector<CompareModel::Entry> CompareSide::entries() const {
     if (!m_editor)
         return {};
-    QVector<CompareModel::Entry> entries = entriesOf(*m_editor);
+    QVector<CompareModel::Entry> entries = entriesOf(*m_editor, m_map);
     for (CompareModel::Entry& e : entries) {
         const auto own = m_ownUnits.constFind(e.name);
         if (own == m_ownUnits.constEnd() || e.type != ValueType::IndexedChoice)
@@ -105,7 +112,40 @@ QVector<CompareModel::Entry> CompareSide::entries() const {
     return entries;
 }
 
-QVector<CompareModel::Entry> CompareSide::entriesOf(const SchemaEditor& editor) {
+double CompareSide::storedStep(const RegisterMap& map, const QString& name, int schemaTypeCode) {
+    const int position = map.find(name);
+    if (position < 0)
+        return 0.0;
+    const RegisterRow& row = map.row(position);
+    if (row.isBit)
+        return 1.0;
+    // A pair's low word holds the finest part.
+    const bool pair = row.isPairHigh() && position + 1 < map.size();
+    const double scale = pair ? map.row(position + 1).scale : row.scale;
+    // A register without a scale holds an index.
+    const double step = scale == 0.0 ? 1.0 : std::abs(scale);
+    return step * Codec::speedFactor(name, SchemaTypes::fromCode(schemaTypeCode));
+}
+
+QVector<CompareModel::Entry> CompareSide::entriesOfWindow(const SchemaEditor& editor,
+                                                          const RegisterMap* map) {
+    QVector<CompareModel::Entry> entries = entriesOf(editor, map);
+    const SchemaDocument* doc = editor.document();
+    if (!entries.isEmpty() || !doc || doc->isNull())
+        return entries;
+    auto copy = std::make_unique<SchemaDocument>();
+    if (!copy->copyFrom(*doc))
+        return entries;
+    CompareSide side;
+    side.setRegisterMap(map);
+    const DisplayUnits& units = editor.displayUnits();
+    if (side.adopt(std::move(copy), 0, units.speedIndex, units.angleIndex) != Status::Ok)
+        return entries;
+    return side.entries();
+}
+
+QVector<CompareModel::Entry> CompareSide::entriesOf(const SchemaEditor& editor,
+                                                    const RegisterMap* map) {
     QVector<CompareModel::Entry> entries;
     const ParameterTreeModel* tree = editor.rows(TreeKind::Main);
     if (!tree)
@@ -128,6 +168,12 @@ QVector<CompareModel::Entry> CompareSide::entriesOf(const SchemaEditor& editor) 
         e.type = type;
         e.stored = doc->value(e.name);
         e.shown = row->text(clnValue);
+        if (type == ValueType::Number) {
+            e.number = NumberText::toNumber(e.stored, &e.hasNumber);
+            if (!RowContent::decimalPlaces(doc->element(e.name), &e.decimals))
+                e.decimals = 0;
+            e.step = map ? storedStep(*map, e.name, doc->schemaTypeCode()) : 0.0;
+        }
         entries.append(e);
     }
     return entries;

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 
+class RegisterMap;
 class SchemaDocument;
 class SchemaEditor;
 
@@ -44,10 +45,23 @@ public:
     // The type code the last refused file had.
     int refusedType() const { return m_refusedType; }
 
+    // The register map that gives each number the resolution the drive stores it with; without
+    // one numbers compare at the schema's decimals. It must outlive the side.
+    void setRegisterMap(const RegisterMap* map) { m_map = map; }
+
     QVector<CompareModel::Entry> entries() const;
 
     // The parameter rows of an editor's parameter tree, in tree order, groups left out.
-    static QVector<CompareModel::Entry> entriesOf(const SchemaEditor& editor);
+    static QVector<CompareModel::Entry> entriesOf(const SchemaEditor& editor,
+                                                  const RegisterMap* map = nullptr);
+    // The same for a schema window's editor. A window that built no trees (a type the program
+    // knows only from files) is read through a copy of its document built as a compare side in
+    // the editor's display units, as the command line reads the file.
+    static QVector<CompareModel::Entry> entriesOfWindow(const SchemaEditor& editor,
+                                                        const RegisterMap* map);
+    // The smallest change of a parameter the drive stores, in the document's units; 0 when
+    // the map has no register for it.
+    static double storedStep(const RegisterMap& map, const QString& name, int schemaTypeCode);
 
 private:
     Status build(int expectedType, int speedIndex, int angleIndex, QString* error);
@@ -55,6 +69,7 @@ private:
     std::unique_ptr<SchemaDocument> m_doc;
     std::unique_ptr<SchemaEditor> m_editor;
     int m_refusedType = 0;
+    const RegisterMap* m_map = nullptr;
     // The document's own unit choices, by element name, where the display took others.
     QHash<QString, QString> m_ownUnits;
 };

@@ -27,8 +27,10 @@ void takeUnit(SchemaEditor& editor, const char* name, int shownIndex) {
     QString error;
     if (!DiagramConversion::itemAt(doc.value(element), items, &item, &error))
         return;
-    if (items.indexOf(item) != shownIndex)
-        editor.commitValue(TreeKind::Main, element, CommitFrom::Program, item);
+    const int index = items.indexOf(item);
+    if (index != shownIndex)
+        editor.commitStoredValue(TreeKind::Main, element, CommitFrom::Program,
+                                 QString::number(index));
 }
 
 // What SyncRowFromXml would silently skip: a number or an index that does not convert.

@@ -77,6 +77,14 @@ double DisplayUnits::angleUnitFactor(int index) {
     return index >= 0 && index < angleCount ? angleUnits[index].factor : 1.0;
 }
 
+std::optional<UnitKind> DisplayUnits::kindOf(const QString& unit) {
+    if (isSpeedUnit(unit))
+        return UnitKind::Speed;
+    if (isAngleUnit(unit))
+        return UnitKind::Angle;
+    return std::nullopt;
+}
+
 bool DisplayUnits::isSpeedUnit(const QString& unit) {
     for (const UnitEntry& e : speedUnits) {
         if (unit == QString::fromUtf8(e.text))

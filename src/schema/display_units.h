@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 enum class UnitKind { Speed = 0, Angle = 1 };
 
@@ -31,6 +32,8 @@ struct DisplayUnits {
     static QString angleUnitText(int index);
     static double angleUnitFactor(int index);
 
+    // Speed for one of the speed units' texts, Angle for one of the angle units'; none else.
+    static std::optional<UnitKind> kindOf(const QString& unit);
     static bool isSpeedUnit(const QString& unit);
     static bool isAngleUnit(const QString& unit);
     // Fpwm and Fsnom1..4 keep their stored unit even when it is a speed unit.

@@ -91,7 +91,13 @@ bool fillContent(ParameterRow* row, const QDomElement& e, const DisplayUnits& un
     const bool speed = DisplayUnits::isSpeedConverted(storedUnit, elementName);
     const bool angle = DisplayUnits::isAngleConverted(storedUnit);
 
-    row->setText(clnUnit, speed ? units.speedUnit : angle ? units.angleUnit : storedUnit);
+    // The kind is the stored unit's: a converted unit is of the same kind, and a frequency
+    // that keeps its unit is a speed unit still (its factor is decided by name).
+    setUnit(row,
+            speed   ? units.speedUnit
+            : angle ? units.angleUnit
+                    : storedUnit,
+            DisplayUnits::kindOf(storedUnit));
     row->setText(clnDefault, e.attribute(attrDef));
     row->setText(clnDescription,
                  e.hasAttribute(attrDescr) ? e.attribute(attrDescr) : row->text(clnName));
@@ -217,6 +223,23 @@ double factor(const ParameterRow* row) {
 
 bool hasFactor(const ParameterRow* row) {
     return row->record().hasFactor;
+}
+
+void setUnit(ParameterRow* row, const QString& unit, std::optional<UnitKind> kind) {
+    row->setText(clnUnit, unit);
+    RowRecord record = row->record();
+    if (record.unitKind == kind)
+        return;
+    record.unitKind = kind;
+    row->setRecord(record);
+}
+
+void setUnit(ParameterRow* row, const QString& unit) {
+    setUnit(row, unit, DisplayUnits::kindOf(unit));
+}
+
+std::optional<UnitKind> unitKind(const ParameterRow* row) {
+    return row->record().unitKind;
 }
 
 void setFactor(ParameterRow* row, double factor) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/value_type.h"
+#include "schema/display_units.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QDomElement;
 class ParameterRow;
@@ -44,6 +46,11 @@ ValueType type(const QDomElement& element);
 QString name(const ParameterRow* row);
 // Display factor; 1.0 until one is set.
 double factor(const ParameterRow* row);
+// The unit cell and the kind of unit it shows (speed, angle or neither), kept together.
+void setUnit(ParameterRow* row, const QString& unit, std::optional<UnitKind> kind);
+// The same for a unit of the program's own tables, its kind found from them.
+void setUnit(ParameterRow* row, const QString& unit);
+std::optional<UnitKind> unitKind(const ParameterRow* row);
 // Whether a factor was set for the row (by its unit or by a rule).
 bool hasFactor(const ParameterRow* row);
 // Sets the factor in the record and shows it in the hidden factor column.

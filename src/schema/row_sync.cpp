@@ -38,10 +38,10 @@ double syncFactor(const EditorContext& ctx, const ParameterRow* row, const QStri
     const double scale = RowContent::factor(row);
     if (scale != 1.0)
         return scale;
-    const QString unit = row->text(clnUnit);
-    if (DisplayUnits::isSpeedUnit(unit) && !isException(name, 0))
+    const std::optional<UnitKind> unit = RowContent::unitKind(row);
+    if (unit == UnitKind::Speed && !isException(name, 0))
         return ctx.units.speedFactor;
-    if (DisplayUnits::isAngleUnit(unit) && !isException(name, angleExceptionsFrom))
+    if (unit == UnitKind::Angle && !isException(name, angleExceptionsFrom))
         return ctx.units.angleFactor;
     return scale;
 }
@@ -155,7 +155,7 @@ void refreshMonitorValues(EditorContext& ctx) {
             // The document holds stored units; the row shows the window's units.
             const QString name = RowContent::name(row);
             if (name == referenceName)
-                row->setText(clnUnit, ctx.reference.unit);
+                RowContent::setUnit(row, ctx.reference.unit);
             bool ok = false;
             const double v = NumberText::toNumber(text, &ok) * monitorFactor(ctx, row, name);
             int decimals = 0;

@@ -61,6 +61,12 @@ public:
         if (!m_editor->commitValue(TreeKind::Main, name, CommitFrom::User, value, &error))
             messages().error(error);
     }
+    void commitIndexFromEditor(const QString& name, int index) override {
+        QString error;
+        if (!m_editor->commitStoredValue(TreeKind::Main, name, CommitFrom::User,
+                                         QString::number(index), &error))
+            messages().error(error);
+    }
 
 private:
     SchemaEditor* m_editor;
@@ -217,6 +223,14 @@ bool SchemaEditor::sectionLinkHidden(int section) {
 bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom from,
                                const QString& value, QString* error) {
     if (!Commit::commitValue(*d, kind, name, from, value, error))
+        return false;
+    emit rowCommitted(name);
+    return true;
+}
+
+bool SchemaEditor::commitStoredValue(TreeKind kind, const QString& name, CommitFrom from,
+                                     const QString& stored, QString* error) {
+    if (!Commit::commitStored(*d, kind, name, from, stored, error))
         return false;
     emit rowCommitted(name);
     return true;

@@ -104,6 +104,9 @@ public:
     // nothing) when there is no such row or a number cannot be read.
     bool commitValue(TreeKind kind, const QString& name, CommitFrom from, const QString& value,
                      QString* error = nullptr);
+    // The same for a value as another document stores it (a number in stored units, an index).
+    bool commitStoredValue(TreeKind kind, const QString& name, CommitFrom from,
+                           const QString& stored, QString* error = nullptr);
     // A value the drive sent back after a read is in the document: the row shows it and the
     // rules that depend on it follow, as after an edit, without anything being sent. The
     // drive's value is stored once and not touched. Nothing happens when the row did not

@@ -26,10 +26,11 @@ ValueType editorType(const QWidget* editor) {
     return ValueTypes::fromCode(editor->property(typeProperty).toInt());
 }
 
-// What the editor holds, as text to compare with what it opened with.
+// What the editor holds, to compare with what it opened with: a list's position (two lines
+// may read alike), the text of the others.
 QString entryOf(const QWidget* editor) {
     if (const auto* combo = qobject_cast<const QComboBox*>(editor))
-        return combo->currentIndex() >= 0 ? combo->currentText() : QString();
+        return QString::number(combo->currentIndex());
     if (const auto* edit = qobject_cast<const QLineEdit*>(editor))
         return edit->text();
     if (const auto* date = qobject_cast<const DateEditor*>(editor))
@@ -180,9 +181,14 @@ void ValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     editor->setProperty(pickedProperty, false);
     switch (editorType(editor)) {
     case ValueType::Choice:
-    case ValueType::IndexedChoice:
         if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->currentIndex() >= 0)
             m_host->commitFromEditor(name, combo->currentText());
+        break;
+    case ValueType::IndexedChoice:
+        // The list is the row's choices in order: the position is the stored index, whatever
+        // the lines read (two may read alike).
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->currentIndex() >= 0)
+            m_host->commitIndexFromEditor(name, combo->currentIndex());
         break;
     case ValueType::Number:
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) {

@@ -16,4 +16,6 @@ public:
     virtual QString storedValue(const QString& name) const = 0;
     // Runs the commit for an entry; the host reports a refusal itself.
     virtual void commitFromEditor(const QString& name, const QString& value) = 0;
+    // The same for the position picked in an indexed choice's list.
+    virtual void commitIndexFromEditor(const QString& name, int index) = 0;
 };

@@ -19,14 +19,20 @@ QStringList booleans() {
     return {QStringLiteral("Нет"), QStringLiteral("Да")};
 }
 
-// Keeps the swatch of an editable colour list beside the text it holds.
-void showSwatch(QComboBox* box) {
-    const QColor colour = OscColours::fromText(box->currentText());
-    const int index = box->findText(box->currentText());
-    if (colour.isValid() && index < 0) {
-        box->addItem(OscColours::swatch(colour), box->currentText());
-        box->setCurrentIndex(box->count() - 1);
+// A typed colour becomes the box's item (with its swatch), so that the selection and its data
+// are what the box holds from then on.
+void takeTypedColour(QComboBox* box) {
+    const QString typed = box->currentText();
+    const int index = box->findText(typed, Qt::MatchFixedString);
+    if (index >= 0) {
+        box->setCurrentIndex(index);
+        return;
     }
+    const QColor colour = OscColours::fromText(typed);
+    if (!colour.isValid())
+        return;
+    box->addItem(OscColours::swatch(colour), typed, colour);
+    box->setCurrentIndex(box->count() - 1);
 }
 
 QStringList syncModes() {
@@ -91,10 +97,12 @@ OscSettingsTable::OscSettingsTable(QWidget* parent) : QTableWidget(rowTable.size
         if (r.kind == Kind::Colour || r.kind == Kind::Choice) {
             auto* box = new QComboBox;
             for (const QString& choice : r.choices()) {
-                if (r.kind == Kind::Colour)
-                    box->addItem(OscColours::swatch(OscColours::fromText(choice)), choice);
-                else
+                if (r.kind == Kind::Colour) {
+                    const QColor colour = OscColours::fromText(choice);
+                    box->addItem(OscColours::swatch(colour), choice, colour);
+                } else {
                     box->addItem(choice);
+                }
             }
             box->setEditable(r.kind == Kind::Colour);
             if (box->isEditable()) {
@@ -157,7 +165,7 @@ void OscSettingsTable::setText(const QString& name, const QString& text) {
             box->setCurrentIndex(index);
         else if (box->isEditable()) {
             box->setEditText(text);
-            showSwatch(box);
+            takeTypedColour(box);
         }
     } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
         field->setText(text);
@@ -189,15 +197,50 @@ void OscSettingsTable::commit(int i) {
         }
     }
     if (r.kind == Kind::Colour)
-        showSwatch(qobject_cast<QComboBox*>(cellWidget(i, 1)));
-    m_committed[i] = value;
-    emit edited(name, value);
+        takeTypedColour(qobject_cast<QComboBox*>(cellWidget(i, 1)));
+    const QString shown = text(name);
+    if (shown == m_committed[i])
+        return;
+    m_committed[i] = shown;
+    emit edited(name, shown);
 }
 
-QString OscSettingsTable::boolText(bool on) {
-    return on ? QStringLiteral("Да") : QStringLiteral("Нет");
+int OscSettingsTable::choice(const QString& name) const {
+    const int i = rowOf(name);
+    auto* box = i < 0 ? nullptr : qobject_cast<QComboBox*>(cellWidget(i, 1));
+    return box && rowTable[i].kind == Kind::Choice ? box->currentIndex() : -1;
 }
 
-bool OscSettingsTable::boolFrom(const QString& text) {
-    return text == QStringLiteral("Да");
+void OscSettingsTable::setChoice(const QString& name, int index) {
+    const int i = rowOf(name);
+    auto* box = i < 0 ? nullptr : qobject_cast<QComboBox*>(cellWidget(i, 1));
+    if (!box || rowTable[i].kind != Kind::Choice || index < 0 || index >= box->count())
+        return;
+    box->setCurrentIndex(index);
+    m_committed[i] = box->currentText();
+}
+
+QColor OscSettingsTable::colour(const QString& name) const {
+    const int i = rowOf(name);
+    auto* box = i < 0 ? nullptr : qobject_cast<QComboBox*>(cellWidget(i, 1));
+    if (!box || rowTable[i].kind != Kind::Colour)
+        return QColor();
+    // An item's own text is shown; its colour is the item's data.
+    if (box->currentIndex() >= 0 && box->currentText() == box->itemText(box->currentIndex()))
+        return box->currentData().value<QColor>();
+    return OscColours::fromText(box->currentText());
+}
+
+void OscSettingsTable::setColour(const QString& name, const QColor& colour) {
+    const int i = rowOf(name);
+    auto* box = i < 0 ? nullptr : qobject_cast<QComboBox*>(cellWidget(i, 1));
+    if (!box || rowTable[i].kind != Kind::Colour || !colour.isValid())
+        return;
+    int index = box->findData(colour);
+    if (index < 0) {
+        box->addItem(OscColours::swatch(colour), OscColours::text(colour), colour);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+    m_committed[i] = box->currentText();
 }

@@ -28,15 +28,24 @@ public:
     // Texts of the rows as they are shown.
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& text);
+    // The position of a Choice row's pick, in the order of its list; -1 for other rows.
+    int choice(const QString& name) const;
+    void setChoice(const QString& name, int index);
+    // The colour a Colour row holds: its list's item or the colour typed; invalid otherwise.
+    QColor colour(const QString& name) const;
+    void setColour(const QString& name, const QColor& colour);
     // The editor of a row (a QComboBox or a QLineEdit), for the window and its tests.
     QWidget* editor(const QString& name) const;
 
     // The width that shows every caption whole beside its editor.
     int preferredWidth() const;
 
-    // "Да"/"Нет", and back.
-    static QString boolText(bool on);
-    static bool boolFrom(const QString& text);
+    // The positions of the lists "Нет"/"Да", "По переднему фронту"/"По заднему фронту" and
+    // "Автоматический"/"Ждущий".
+    static int boolChoice(bool on) { return on ? 1 : 0; }
+    static bool boolFrom(int choice) { return choice == 1; }
+    enum SyncModeChoice { RisingEdge = 0, FallingEdge = 1 };
+    enum SweepModeChoice { Automatic = 0, Waiting = 1 };
 
 signals:
     void edited(const QString& name, const QString& text);

@@ -45,6 +45,14 @@ QString text(int index) {
     return QString::fromUtf8(at(index).text);
 }
 
+int indexOf(const QString& text) {
+    for (int i = 0; i < count(); ++i) {
+        if (text == QString::fromUtf8(variables[i].text))
+            return i;
+    }
+    return -1;
+}
+
 QString name(int index) {
     return QString::fromUtf8(at(index).name);
 }

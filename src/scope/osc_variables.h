@@ -15,6 +15,8 @@ namespace OscVariables {
 int count();
 const OscVariable& at(int index);
 QString text(int index);
+// The variable a stored combo text names; -1 for a text of no variable.
+int indexOf(const QString& text);
 QString name(int index);
 QString unit(int index);
 // The unit label of the scale field: "[об/мин] в 1 В".

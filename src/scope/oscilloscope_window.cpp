@@ -136,14 +136,6 @@ QString secondsText(double seconds) {
     return NumberText::fromNumber(seconds) + QStringLiteral(" с");
 }
 
-// The item whose text equals the box's text becomes the selection (a restored text).
-int selectByText(QComboBox* box, const QString& text) {
-    const int index = box->findText(text);
-    if (index >= 0)
-        box->setCurrentIndex(index);
-    return box->currentIndex();
-}
-
 } // namespace
 
 OscilloscopeWindow::OscilloscopeWindow(QWidget* owner, const OscilloscopeLinks& links)
@@ -405,7 +397,7 @@ void OscilloscopeWindow::start() {
     BusySet* busy = m_engine ? &m_engine->busy() : nullptr;
     m_selected.clear();
     for (QComboBox* box : {m_comboA, m_comboB}) {
-        const int index = selectByText(box, box->currentText());
+        const int index = box->currentIndex();
         if (index > 0)
             m_selected << OscVariables::name(index);
     }
@@ -503,10 +495,13 @@ void OscilloscopeWindow::updateExportActions() {
 }
 
 void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& text) {
-    const bool on = OscSettingsTable::boolFrom(text);
+    // Choices and colours are read from the inspector by their position and value; only the
+    // number rows are typed text.
+    const OscSettingsTable& in = *m_inspector;
+    const bool on = OscSettingsTable::boolFrom(in.choice(name));
     const double number = NumberText::toNumberOrZero(text);
     const int integer = NumberText::saturatedInt(number);
-    const QColor colour = OscColours::fromText(text);
+    const QColor colour = in.colour(name);
     if (name == QLatin1String("AutoReducing"))
         m_panel->setAutoReducing(on);
     else if (name == QLatin1String("BevelColor") && colour.isValid())
@@ -536,25 +531,21 @@ void OscilloscopeWindow::applyInspectorEdit(const QString& name, const QString& 
     else if (name == QLatin1String("SyncronizingChannel"))
         m_panel->setSyncChannel(integer);
     else if (name == QLatin1String("SyncronizingMode"))
-        m_panel->setSyncMode(text == QLatin1String("По переднему фронту")
+        m_panel->setSyncMode(in.choice(name) == OscSettingsTable::RisingEdge
                                  ? OscilloscopePanelSyncMode::Rising
                                  : OscilloscopePanelSyncMode::Falling);
     else if (name == QLatin1String("DeltaT") && OscDeltaT::inRange(number / 1000.0))
         m_deltaT = number / 1000.0; // in effect from the next Start
     else if (name == QLatin1String("SweepMode"))
-        m_automatic = text == sweepModeText(true);
+        m_automatic = in.choice(name) == OscSettingsTable::Automatic;
     updateTrigger();
-}
-
-QString OscilloscopeWindow::sweepModeText(bool automatic) {
-    return automatic ? QStringLiteral("Автоматический") : QStringLiteral("Ждущий");
 }
 
 void OscilloscopeWindow::fillInspector() {
     auto& in = *m_inspector;
-    in.setText(QStringLiteral("ColorOfGrid"), OscColours::text(m_panel->colorOfGrid()));
-    in.setText(QStringLiteral("BevelColor"), OscColours::text(m_panel->bevelColor()));
-    in.setText(QStringLiteral("Color"), OscColours::text(m_panel->color()));
+    in.setColour(QStringLiteral("ColorOfGrid"), m_panel->colorOfGrid());
+    in.setColour(QStringLiteral("BevelColor"), m_panel->bevelColor());
+    in.setColour(QStringLiteral("Color"), m_panel->color());
     in.setText(QStringLiteral("BorderDepth"), QString::number(m_panel->borderDepth()));
     in.setText(QStringLiteral("GridHParts"), QString::number(m_panel->gridHParts()));
     in.setText(QStringLiteral("GridVParts"), QString::number(m_panel->gridVParts()));
@@ -562,18 +553,20 @@ void OscilloscopeWindow::fillInspector() {
     in.setText(QStringLiteral("SyncronizingChannel"), QString::number(m_panel->syncChannel()));
     in.setText(QStringLiteral("Sensitivity"), NumberText::fromNumber(m_panel->sensitivity()));
     in.setText(QStringLiteral("LightCoeff"), NumberText::fromNumber(m_panel->lightCoeff()));
-    in.setText(QStringLiteral("ShowGrid"), OscSettingsTable::boolText(m_panel->showGrid()));
-    in.setText(QStringLiteral("ShowFocusRect"),
-               OscSettingsTable::boolText(m_panel->showFocusRect()));
-    in.setText(QStringLiteral("ShowMainTicks"),
-               OscSettingsTable::boolText(m_panel->showMainTicks()));
-    in.setText(QStringLiteral("AutoReducing"), OscSettingsTable::boolText(m_panel->autoReducing()));
-    in.setText(QStringLiteral("SyncronizingMode"),
-               m_panel->syncMode() == OscilloscopePanelSyncMode::Rising
-                   ? QStringLiteral("По переднему фронту")
-                   : QStringLiteral("По заднему фронту"));
+    in.setChoice(QStringLiteral("ShowGrid"), OscSettingsTable::boolChoice(m_panel->showGrid()));
+    in.setChoice(QStringLiteral("ShowFocusRect"),
+                 OscSettingsTable::boolChoice(m_panel->showFocusRect()));
+    in.setChoice(QStringLiteral("ShowMainTicks"),
+                 OscSettingsTable::boolChoice(m_panel->showMainTicks()));
+    in.setChoice(QStringLiteral("AutoReducing"),
+                 OscSettingsTable::boolChoice(m_panel->autoReducing()));
+    in.setChoice(QStringLiteral("SyncronizingMode"),
+                 m_panel->syncMode() == OscilloscopePanelSyncMode::Rising
+                     ? OscSettingsTable::RisingEdge
+                     : OscSettingsTable::FallingEdge);
     in.setText(QStringLiteral("DeltaT"), NumberText::fromNumber(m_deltaT * 1000.0));
-    in.setText(QStringLiteral("SweepMode"), sweepModeText(m_automatic));
+    in.setChoice(QStringLiteral("SweepMode"),
+                 m_automatic ? OscSettingsTable::Automatic : OscSettingsTable::Waiting);
 }
 
 void OscilloscopeWindow::showEvent(QShowEvent* event) {

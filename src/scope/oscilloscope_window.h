@@ -119,7 +119,6 @@ private:
     void chooseAndSave(bool image);
     void placeOnScreen();
     int variableIndex() const;
-    static QString sweepModeText(bool automatic);
 
     OscilloscopeLinks m_links;
     // The schema window may go first when the whole program closes.

@@ -5,6 +5,7 @@
 #include "scope/osc_delta_t.h"
 #include "scope/osc_knob.h"
 #include "scope/osc_scale_field.h"
+#include "scope/osc_variables.h"
 #include "scope/oscilloscope_panel.h"
 
 #include <QComboBox>
@@ -99,11 +100,9 @@ void OscilloscopeWindow::restoreSettings(const QSettings& settings) {
     };
     for (QComboBox* box : {m_comboA, m_comboB}) {
         const QVariant text = value(key(box, "Text"));
-        if (text.isValid()) {
-            const int index = box->findText(text.toString());
-            if (index >= 0)
-                box->setCurrentIndex(index);
-        }
+        const int index = text.isValid() ? OscVariables::indexOf(text.toString()) : -1;
+        if (index >= 0)
+            box->setCurrentIndex(index);
     }
     if (const QVariant v = value(key(m_scaleA, "Text")); v.isValid())
         m_scaleA->setValueText(v.toString());
@@ -111,10 +110,7 @@ void OscilloscopeWindow::restoreSettings(const QSettings& settings) {
         m_scaleB->setValueText(v.toString());
     if (const QVariant v = value(key(m_trackBar, "Position")); v.isValid())
         m_trackBar->setValue(v.toInt());
-    if (const QVariant v = value(key(m_unitA, "Caption")); v.isValid())
-        m_unitA->setText(v.toString());
-    if (const QVariant v = value(key(m_unitB, "Caption")); v.isValid())
-        m_unitB->setText(v.toString());
+    // The unit captions are stored for older versions; shown, they follow the variable.
     if (const QVariant v = value(key(m_knob1, "IndexSelectData")); v.isValid())
         m_knob1->setSelectedIndex(v.toInt());
     if (const QVariant v = value(key(m_knob2, "IndexSelectData")); v.isValid())

@@ -397,6 +397,81 @@ TEST_F(CompareWindowTest, TakingTheSpeedUnitWithASpeedKeepsTheSpeedAndShowsTheNe
     EXPECT_EQ(speed->text(CompareWindow::ValueBColumn), treeRow->text(clnValue));
 }
 
+// The window and the command line list the same rows: changes the drive keeps below the
+// decimals the tree shows, and, for a schema window of a type the program knows only from files
+// (it builds no trees), just the values that differ.
+TEST_F(CompareWindowTest, TheWindowListsTheRowsTheCommandLineLists) {
+    struct Case {
+        const char* what;
+        const char* file;
+        QList<QPair<QString, QString>> inA;
+        QList<QPair<QString, QString>> inB;
+        QStringList differing;
+    };
+    const Case cases[] = {
+        {"seconds", "def_VIC.stp", {}, {{"RTr_TRtr3", "5.003"}}, {"RTr_TRtr3"}},
+        {"percent", "def_SIO.stp", {}, {{"FFS_Level_PS2", "120.3"}}, {"FFS_Level_PS2"}},
+        {"a schema without trees",
+         "def_VIO.stp",
+         {{"SchemaType", "5"}},
+         {{"SchemaType", "5"}, {"RS_Kp2", "7.5"}, {"AS_RegSpeed2", "1"}},
+         {"RS_Kp2", "AS_RegSpeed2"}},
+    };
+    for (const Case& c : cases) {
+        const QString pathA = folder.dataFile("a.xml");
+        const QString pathB = folder.dataFile("b.xml");
+        ASSERT_TRUE(writeVariant(c.file, pathA, c.inA)) << c.what;
+        ASSERT_TRUE(writeVariant(c.file, pathB, c.inB)) << c.what;
+
+        const CommandResult r = runCompare({"--compare", pathA, pathB});
+        EXPECT_EQ(r.code, CompareCommand::Different) << c.what;
+        QStringList listed;
+        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+            listed << line.section('\t', 0, 0);
+        EXPECT_EQ(listed, c.differing) << c.what << ": " << r.out.toStdString();
+
+        auto main = makeMainWindow();
+        SchemaWindow* schema = main->openSchema(pathA);
+        ASSERT_NE(schema, nullptr) << c.what;
+        recorder.clear();
+        files.openAnswers << pathB;
+        main->compareWithSchemaAction->trigger();
+        CompareWindow* form = schema->compare()->lastWindow();
+        ASSERT_NE(form, nullptr) << c.what;
+        EXPECT_EQ(form->shownNames(), c.differing) << c.what;
+        form->onlyDifferencesBox()->setChecked(false);
+        for (const CompareModel::Row& row : form->rows()) {
+            EXPECT_TRUE(row.inA && row.inB) << c.what << ": " << row.name.toStdString();
+            EXPECT_NE(row.valueA, CompareModel::missingText()) << row.name.toStdString();
+        }
+    }
+}
+
+// Taking B's value takes it as B's document holds it: a change below the decimals the tree
+// shows is taken whole, and the row no longer differs.
+TEST_F(CompareWindowTest, TakingAValueBelowTheShownDecimalsTakesItWhole) {
+    const QString pathA = folder.dataFile("a.xml");
+    const QString pathB = folder.dataFile("b.xml");
+    ASSERT_TRUE(writeVariant("def_VIC.stp", pathA, {}));
+    ASSERT_TRUE(writeVariant("def_VIC.stp", pathB, {{"RTr_TRtr3", "5.003"}}));
+    auto main = makeMainWindow();
+    SchemaWindow* schema = main->openSchema(pathA);
+    ASSERT_NE(schema, nullptr);
+    main->applyAccessLevel(AccessLevel::Setup);
+    files.openAnswers << pathB;
+    main->compareWithSchemaAction->trigger();
+    CompareWindow* form = schema->compare()->lastWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->shownNames(), QStringList{"RTr_TRtr3"});
+    QTreeWidgetItem* row = tableRow(form, "RTr_TRtr3");
+    ASSERT_NE(row, nullptr);
+    form->table()->setCurrentItem(row);
+    form->takeButton()->click();
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(schema->document().value("RTr_TRtr3"), "5.003");
+    EXPECT_EQ(form->headerText(), "Различий: 0");
+}
+
 TEST_F(CompareWindowTest, ADamagedFileGivesTheLoadMessage) {
     const QString pathA = folder.dataFile("a.xml");
     const QString damaged = folder.dataFile("damaged.xml");

@@ -105,6 +105,44 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"oneLimitNoClamp", "OnlyMin", "0.5", "0.5", 0.5}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A value as another document stores it goes through the same steps as a typed one, but is
+// never rounded to what a cell shows: a number in stored units whole, an index by position.
+TEST_F(CommitTest, StoredValuesAreTakenWholeThroughTheSameSteps) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* cell;
+        const char* inDocument;
+    };
+    const Case cases[] = {
+        // 100.003 rad/s is 954.95 rpm, shown as 955: the document keeps every digit.
+        {"Nrmax1", "100.003", "955", "100.003"},
+        // Clamped to the limit and snapped to the step as an entry would be.
+        {"Nrmax1", "400", "3000", "314.159265358979"},
+        {"Kp1", "1.3", "1.5", "1.5"},
+        {"Mode", "1", "B", "1"},
+        {"Control_VIN1", "9", "Iогр", "9"},
+        {"Note", "b c", "b c", "b c"},
+        {"Flag", "1", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s.editor->commitStoredValue(TreeKind::Main, c.name, CommitFrom::User,
+                                                QString::fromUtf8(c.stored)))
+            << c.name << " " << c.stored;
+        EXPECT_EQ(s.cell(c.name, clnValue), QString::fromUtf8(c.cell)) << c.name << " " << c.stored;
+        EXPECT_EQ(s.value(c.name), QString::fromUtf8(c.inDocument)) << c.name << " " << c.stored;
+    }
+    // What no document could hold is refused, and nothing is stored.
+    for (const char* stored : {"abc", "", "1.5"}) {
+        QString error;
+        EXPECT_FALSE(
+            s.editor->commitStoredValue(TreeKind::Main, "Mode", CommitFrom::User, stored, &error))
+            << stored;
+        EXPECT_FALSE(error.isEmpty()) << stored;
+        EXPECT_EQ(s.value("Mode"), "1") << stored;
+    }
+}
+
 TEST_F(CommitTest, ClampedSpeedPutsExactMaximumIntoCellAndStoresMax) {
     ASSERT_TRUE(commit("Nrmax1", "99999"));
     const double cell = s.cell("Nrmax1", clnValue).toDouble();

@@ -1,5 +1,6 @@
 // Comparing two schemas: the table model on its own (order, one-sided rows, what counts as a
 // difference, filter, CSV), and whole delivered templates loaded as a compare side.
+#include "core/register_map.h"
 #include "core/schema_document.h"
 #include "schema/cell_text.h"
 #include "schema/compare_model.h"
@@ -70,7 +71,9 @@ TEST(CompareModelTest, RowsFollowTheOrderOfAThenWhatOnlyBHas) {
     EXPECT_EQ(CompareModel::differenceCount(rows), 3);
 }
 
-TEST(CompareModelTest, NumbersDifferAsShownOtherTypesAsStored) {
+// Numbers differ as the drive stores them, at their register's step (or, without a register,
+// at the schema's decimals), never by the text the tree shows; other types by their stored text.
+TEST(CompareModelTest, NumbersDifferAtTheirStoredResolutionOtherTypesAsStored) {
     struct Case {
         const char* what;
         int type;
@@ -78,25 +81,46 @@ TEST(CompareModelTest, NumbersDifferAsShownOtherTypesAsStored) {
         const char* shownA;
         const char* storedB;
         const char* shownB;
+        double step;
+        int decimals;
         bool differs;
     };
     const Case cases[] = {
-        // A drive's read-back below the decimals the schema keeps is no difference...
-        {"read-back noise", 3, "157.07963267949", "1500", "157.0796", "1500", false},
-        // ...nor another spelling of the same number...
-        {"separator", 3, "1.5", "1,5", "1,5", "1,5", false},
-        // ...but a difference that shows is one, even if the texts are alike elsewhere.
-        {"shown digit", 3, "1.2", "1,2", "1.25", "1,3", true},
-        {"flag", 1, "0", "0", "1", "1", true},
-        {"indexed choice", 5, "0", "Выкл", "1", "Вкл", true},
-        {"same index", 5, "1", "Вкл", "1", "Вкл", false},
-        {"text", 4, "abc", "abc", "abd", "abd", true},
-        {"text case", 4, "abc", "abc", "ABC", "ABC", true},
-        {"date", 6, "01.02.2024", "01.02.2024", "02.02.2024", "02.02.2024", true},
+        // A drive's read-back below the register's step is no difference...
+        {"read-back noise", 3, "157.07963267949", "1500", "157.0796", "1500", 0.0001, 1, false},
+        {"below the step", 3, "120", "120", "120.04", "120", 0.1, 0, false},
+        // ...nor another spelling or another look of the same number...
+        {"separator", 3, "1.5", "1,5", "1,5", "1,5", 0.1, 1, false},
+        {"shown otherwise", 3, "2", "2", "2.0", "2,0", 0.1, 1, false},
+        // ...but a change the drive keeps is one, though the tree shows both alike.
+        {"ms below the shown seconds", 3, "5", "5", "5.003", "5", 0.001, 0, true},
+        {"tenth below the shown percent", 3, "120", "120", "120.3", "120", 0.1, 0, true},
+        {"one step", 3, "-0.5", "-0,5", "-0.4", "-0,5", 0.1, 0, true},
+        // Without a register, at the decimals the schema keeps.
+        {"no register: shown digit", 3, "1.2", "1,2", "1.26", "1,3", 0.0, 1, true},
+        {"no register: noise", 3, "157.07963267949", "157,1", "157.0796", "157,1", 0.0, 1, false},
+        {"not a number", 3, "abc", "abc", "1", "1", 0.1, 0, true},
+        {"flag", 1, "0", "0", "1", "1", 0.0, 0, true},
+        {"indexed choice", 5, "0", "Выкл", "1", "Вкл", 0.0, 0, true},
+        {"same index", 5, "1", "Вкл", "1", "Вкл", 0.0, 0, false},
+        {"text", 4, "abc", "abc", "abd", "abd", 0.0, 0, true},
+        {"text case", 4, "abc", "abc", "ABC", "ABC", 0.0, 0, true},
+        {"date", 6, "01.02.2024", "01.02.2024", "02.02.2024", "02.02.2024", 0.0, 0, true},
+    };
+    auto number = [](const char* name, const Case& c, const char* stored, const char* shown) {
+        Entry e = entry(name, c.type, stored, shown);
+        if (e.type == ValueType::Number) {
+            bool ok = false;
+            e.number = QString::fromUtf8(stored).replace(',', '.').toDouble(&ok);
+            e.hasNumber = ok;
+            e.step = c.step;
+            e.decimals = c.decimals;
+        }
+        return e;
     };
     for (const Case& c : cases) {
-        const QVector<Row> rows = CompareModel::compare({entry("P", c.type, c.storedA, c.shownA)},
-                                                        {entry("P", c.type, c.storedB, c.shownB)});
+        const QVector<Row> rows = CompareModel::compare({number("P", c, c.storedA, c.shownA)},
+                                                        {number("P", c, c.storedB, c.shownB)});
         ASSERT_EQ(rows.size(), 1) << c.what;
         EXPECT_EQ(rows[0].differs, c.differs) << c.what;
         EXPECT_EQ(rows[0].valueA, QString::fromUtf8(c.shownA)) << c.what;
@@ -238,6 +262,61 @@ TEST_F(CompareSideTest, TwoTemplatesWithThreeEditsGiveThreeRowsInTreeOrderInTheC
                 EXPECT_EQ(row.valueB, "Вкл");
             }
         }
+    }
+}
+
+// The resolution a drive stores a parameter with comes from its register: a single word's
+// scale, a pair's low word, a bit or an index register whole units, the SIO's speeds in fours.
+TEST_F(CompareSideTest, TheStoredStepIsTheRegistersResolution) {
+    RegisterMap map;
+    ASSERT_TRUE(map.load(QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles/Com_Param_Table.xml")));
+    struct Case {
+        const char* name;
+        int type;
+        double step;
+    };
+    const Case cases[] = {
+        {"RTr_TRtr3", 2, 0.001}, {"FFS_Level_PS2", 1, 0.1}, {"Zadanie", 4, 1.52587890625e-05},
+        {"Nrnom1", 4, 0.03125},  {"Nrnom1", 1, 0.125},      {"NoSuchParameter", 4, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(CompareSide::storedStep(map, QString::fromLatin1(c.name), c.type), c.step)
+            << c.name << " " << c.type;
+    }
+}
+
+// Changes below the decimals the tree shows are differences when the drive keeps them, and
+// only those rows differ.
+TEST_F(CompareSideTest, ChangesTheDriveKeepsBelowTheShownDecimalsAreDifferences) {
+    RegisterMap map;
+    ASSERT_TRUE(map.load(QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles/Com_Param_Table.xml")));
+    struct Case {
+        const char* file;
+        const char* name;
+        const char* changed;
+        const char* noise; // below the register's step: no difference
+    };
+    const Case cases[] = {
+        {"def_VIC.stp", "RTr_TRtr3", "5.003", "5.0004"},
+        {"def_SIO.stp", "FFS_Level_PS2", "120.3", "120.04"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString pathA = writeVariant(dir, c.file, "a.xml", {});
+        const QString pathB = writeVariant(dir, c.file, "b.xml", {{c.name, c.changed}});
+        const QString pathN = writeVariant(dir, c.file, "n.xml", {{c.name, c.noise}});
+        CompareSide a;
+        CompareSide b;
+        CompareSide n;
+        ASSERT_EQ(a.load(pathA, 0, -1, -1), CompareSide::Status::Ok) << c.file;
+        ASSERT_EQ(b.load(pathB, 0, -1, -1), CompareSide::Status::Ok) << c.file;
+        ASSERT_EQ(n.load(pathN, 0, -1, -1), CompareSide::Status::Ok) << c.file;
+        for (CompareSide* side : {&a, &b, &n})
+            side->setRegisterMap(&map);
+        const QVector<Row> rows = CompareModel::compare(a.entries(), b.entries());
+        EXPECT_EQ(differingNames(rows), QStringList{QString::fromLatin1(c.name)}) << c.file;
+        EXPECT_TRUE(differingNames(CompareModel::compare(a.entries(), n.entries())).isEmpty())
+            << c.file;
     }
 }
 

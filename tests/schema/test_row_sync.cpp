@@ -84,6 +84,37 @@ TEST(RowSync, UsesTheRowsFactorCellWhenNotOne) {
     EXPECT_EQ(s.cell("Plain", clnValue), "30");
 }
 
+// The factor follows the kind of unit the row was made with, not the unit's text: a unit cell
+// spelt otherwise (a translation, a caption fix) still converts, and a text that happens to
+// read like a speed unit converts nothing.
+TEST(RowSync, TheFactorFollowsTheUnitsKindNotItsText) {
+    LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        const char* name;
+        const char* unitText;
+        TreeKind kind;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Speed", "rpm", TreeKind::Main, "157.0796", "1500"},
+        {"Speed", "", TreeKind::Main, "157.0796", "1500"},
+        {"MNr", "min-1", TreeKind::Monitor, "10", "95.49"},
+        {"Plain", "об/мин", TreeKind::Main, "3", "3"},
+        {"Fsnom1", "Hz", TreeKind::Main, "60", "60"},
+    };
+    for (const Case& c : cases) {
+        BuiltSchema s = buildSchema(syncFixture());
+        ASSERT_TRUE(s.ok) << s.error.toStdString();
+        const QString name = QString::fromLatin1(c.name);
+        s.row(name, c.kind)->setText(clnUnit, QString::fromUtf8(c.unitText));
+        s.doc->setValue(name, QString::fromLatin1(c.stored));
+        s.editor->syncRowFromXml(c.kind, name);
+        EXPECT_EQ(s.cell(name, clnValue, c.kind), QString::fromLatin1(c.shown))
+            << c.name << " " << c.unitText;
+    }
+}
+
 TEST(RowSync, MonitorRefreshSkipsHeadingAndShowsDisplayUnits) {
     LocaleScope locale{QLocale(QLocale::Russian)};
     BuiltSchema s = buildSchema(syncFixture());

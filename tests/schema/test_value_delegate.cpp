@@ -36,6 +36,7 @@ protected:
                            "<Choice Type=\"2\" Items=\"x;y;z\">y</Choice>\n"
                            "<Text Type=\"4\">t</Text>\n"
                            "<Index Type=\"5\" Items=\"A;B\">0</Index>\n"
+                           "<Twice Type=\"5\" Items=\"###;Пуск;###\">0</Twice>\n"
                            "<Day Type=\"6\">3/5/2024</Day>\n"
                            "<Clock Type=\"7\">10:20:30 AM</Clock>\n"
                            "<NoType Type=\"\">1</NoType>\n"
@@ -134,13 +135,26 @@ TEST_F(DelegateTest, OnlyTheValueColumnOpensAnEditor) {
 }
 
 TEST_F(DelegateTest, ChoicePostsSelection) {
-    auto editor = editorFor("Index");
-    auto* combo = qobject_cast<QComboBox*>(editor.get());
-    ASSERT_NE(combo, nullptr);
-    combo->setCurrentIndex(1);
-    post(combo, "Index");
-    EXPECT_EQ(s.value("Index"), "1");
-    EXPECT_EQ(s.cell("Index", clnValue), "B");
+    // An indexed choice stores the position picked, also when two lines read alike.
+    struct Case {
+        const char* name;
+        int pick;
+        const char* stored;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"Index", 1, "1", "B"},    {"Index", 0, "0", "A"},  {"Twice", 2, "2", "###"},
+        {"Twice", 1, "1", "Пуск"}, {"Choice", 2, "z", "z"}, {"Choice", 0, "x", "x"},
+    };
+    for (const Case& c : cases) {
+        auto editor = editorFor(c.name);
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(combo, nullptr) << c.name;
+        combo->setCurrentIndex(c.pick);
+        post(combo, c.name);
+        EXPECT_EQ(s.value(c.name), QString::fromUtf8(c.stored)) << c.name << " " << c.pick;
+        EXPECT_EQ(s.cell(c.name, clnValue), QString::fromUtf8(c.cell)) << c.name << " " << c.pick;
+    }
 }
 
 TEST_F(DelegateTest, NumberEditorConfiguration) {

@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -494,6 +495,54 @@ TEST_F(OscilloscopeWindowTest, InspectorEditsTakeEffectAtOnceAndDeltaTAtTheNextS
     EXPECT_DOUBLE_EQ(f.panel()->xDataDt(), 0.2);
 }
 
+// Every item of every pick list, picked after its other item, reaches the panel: the second
+// pick is the one a stale first pick or an item never matched would hide.
+TEST_F(OscilloscopeWindowTest, EveryPickOfTheInspectorsListsTakesEffect) {
+    OscilloscopeWindow& f = open();
+    OscilloscopePanel* p = f.panel();
+    using Mode = OscilloscopePanelSyncMode;
+    struct Case {
+        const char* row;
+        const char* text;
+        std::function<bool()> taken;
+    };
+    const Case cases[] = {
+        {"SyncronizingMode", "По заднему фронту", [p] { return p->syncMode() == Mode::Falling; }},
+        {"SyncronizingMode", "По переднему фронту", [p] { return p->syncMode() == Mode::Rising; }},
+        {"SyncronizingMode", "По заднему фронту", [p] { return p->syncMode() == Mode::Falling; }},
+        {"SweepMode", "Ждущий", [&f] { return !f.automaticSweep(); }},
+        {"SweepMode", "Автоматический", [&f] { return f.automaticSweep(); }},
+        {"ShowGrid", "Нет", [p] { return !p->showGrid(); }},
+        {"ShowGrid", "Да", [p] { return p->showGrid(); }},
+        {"ShowFocusRect", "Да", [p] { return p->showFocusRect(); }},
+        {"ShowFocusRect", "Нет", [p] { return !p->showFocusRect(); }},
+        {"ShowMainTicks", "Нет", [p] { return !p->showMainTicks(); }},
+        {"ShowMainTicks", "Да", [p] { return p->showMainTicks(); }},
+        {"AutoReducing", "Да", [p] { return p->autoReducing(); }},
+        {"AutoReducing", "Нет", [p] { return !p->autoReducing(); }},
+        {"Color", "Синий", [p] { return p->color() == QColor(Qt::blue); }},
+        {"BevelColor", "Желтый", [p] { return p->bevelColor() == QColor(Qt::yellow); }},
+    };
+    for (const Case& c : cases) {
+        auto* box = qobject_cast<QComboBox*>(f.inspector()->editor(QString::fromLatin1(c.row)));
+        ASSERT_NE(box, nullptr) << c.row;
+        const int index = box->findText(QString::fromUtf8(c.text));
+        ASSERT_GE(index, 0) << c.row << " " << c.text;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        EXPECT_TRUE(c.taken()) << c.row << " " << c.text;
+    }
+    // The rising edge is what the trigger then looks for.
+    auto* mode =
+        qobject_cast<QComboBox*>(f.inspector()->editor(QStringLiteral("SyncronizingMode")));
+    mode->setCurrentIndex(mode->findText(QStringLiteral("По переднему фронту")));
+    emit mode->activated(mode->currentIndex());
+    f.close();
+    QSettings s(SettingsStore::file(), QSettings::IniFormat);
+    s.beginGroup(OscilloscopeWindow::settingsGroup());
+    EXPECT_EQ(s.value(QStringLiteral("Oscilloscope.SyncronizingMode")).toInt(), 0);
+}
+
 // The colour boxes offer a short list of colours named in Russian, each with its swatch; the
 // inspector names the panel's colours from it. Colours of older settings, stored as
 // "#rrggbb" or as a toolkit name, still load; one outside the list is shown by its value.
@@ -549,6 +598,20 @@ TEST_F(OscilloscopeWindowTest, StartWithOnlyTheHiddenChannelRestoredRecordsThatV
     EXPECT_TRUE(f.isRunning());
     EXPECT_EQ(f.selectedNames(), QStringList{QStringLiteral("Iss")});
     EXPECT_TRUE(recorder.entries.isEmpty());
+}
+
+// The stored variable text selects its variable; the stored unit captions are written for
+// older versions but the caption shown is the one of the variable, whatever the file says.
+TEST_F(OscilloscopeWindowTest, StoredUnitCaptionsFollowTheRestoredVariable) {
+    writeSettings({{"cxComboBox1.Text", QStringLiteral("Ток Is")},
+                   {"Label6.Caption", QStringLiteral("[об/мин] в 1 В")},
+                   {"cxComboBox2.Text", QStringLiteral("no such variable")},
+                   {"Label8.Caption", QStringLiteral("[Нм] в 1 В")}});
+    open();
+    EXPECT_EQ(child<QComboBox>("cxComboBox1")->currentIndex(), 4);
+    EXPECT_EQ(child<QLabel>("Label6")->text(), QStringLiteral("[А] в 1 В"));
+    EXPECT_EQ(child<QComboBox>("cxComboBox2")->currentIndex(), 0);
+    EXPECT_EQ(child<QLabel>("Label8")->text(), QStringLiteral("[] в 1 В"));
 }
 
 TEST_F(OscilloscopeWindowTest, TheSynchronisingChannelDefaultsToOneAndIsRestored) {
