@@ -84,7 +84,7 @@ protected:
 
     QVector<WriteLog::Write> referenceWrites() const { return live.log->registerWritesAt(step0); }
     double lastSent() const {
-        return live.decodePair(QStringLiteral("Step0Nr"), referenceWrites().last().words);
+        return live.decodePair(QStringLiteral("Step0Nr"), referenceWrites().constLast().words);
     }
     // The number the reference edit shows (compared as a number: the locale's separator).
     double shown() const { return NumberText::toNumber(panel->referenceEdit()->text()); }

@@ -44,7 +44,8 @@ protected:
         QObject::connect(live->statusLine(), &StatusLine::lookChanged, &panel, [this] {
             panel.showLook(live->statusLine()->look(), live->statusLine()->isCurrent());
         });
-        QObject::connect(live->monitoring(), &Monitoring::decoded, [this] { ++decodes; });
+        QObject::connect(live->monitoring(), &Monitoring::decoded, live->monitoring(),
+                         [this] { ++decodes; });
         ASSERT_TRUE(link.connectAndWait());
     }
     // Ends this window's link and simulator, so that another can start.
@@ -378,12 +379,13 @@ TEST_F(MonitoringTest, ValuesAndLampsNoLongerRefreshedAreShownAsPast) {
     // silence may fall on status reads first, hence a few.)
     int failedCycles = 0;
     bool liveAfterFailure = true;
-    QObject::connect(link.link->engine(), &RequestEngine::resultFailed, [&](int request) {
-        if (request == Request::Monitoring) {
-            ++failedCycles;
-            liveAfterFailure = rows->isLive(QStringLiteral("Udc"));
-        }
-    });
+    QObject::connect(link.link->engine(), &RequestEngine::resultFailed, link.link->engine(),
+                     [&](int request) {
+                         if (request == Request::Monitoring) {
+                             ++failedCycles;
+                             liveAfterFailure = rows->isLive(QStringLiteral("Udc"));
+                         }
+                     });
     link.sim->ok(QStringLiteral("fault silent 4"));
     ASSERT_TRUE(waitUntil([&] { return failedCycles > 0; }, 15000));
     EXPECT_FALSE(liveAfterFailure);
