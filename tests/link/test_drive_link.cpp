@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits; their senders are the test's
+// own or watched through a context that goes first.
+// clazy:excludeall=lambda-in-connect
+
 #include "core/message_sink.h"
 #include "core/process_flags.h"
 #include "link/connection_settings.h"

@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits; their senders are the test's
+// own or watched through a context that goes first.
+// clazy:excludeall=lambda-in-connect
+
 #include "core/codecs.h"
 #include "core/number_text.h"
 #include "core/process_flags.h"

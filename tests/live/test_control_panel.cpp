@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits; their senders are the test's
+// own or watched through a context that goes first.
+// clazy:excludeall=lambda-in-connect
+
 #include "live/control_panel.h"
 
 #include "link/modbus/modbus_master.h"
