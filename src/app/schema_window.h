@@ -116,7 +116,7 @@ public:
     // The grant changed: the tree's editing rights, the diagram and the commands that depend
     // on the level follow.
     void applyAccess();
-    bool isOnline() const { return m_online; }
+    bool isOnline() const;
     // A line given as "key=value" words (port, mode rtu|ascii, baud, data-bits, parity
     // none|odd|even, stop-bits, address) over the base settings; nothing when a word is not
     // understood.
@@ -125,8 +125,6 @@ public:
     // The link starts on this line instead of the settings stored for the schema (a drive
     // found on a line); the refresh period stays the window's own.
     void presetLinkSettings(const ConnectionSettings& settings);
-    // Set by the drive link when the drive is identified or the link drops.
-    void setOnline(bool online);
 
     // --- closing --------------------------------------------------------------------------
     // The closing questions; true when the window may close.
@@ -254,7 +252,6 @@ private:
     bool m_modified = false;
     bool m_openedFromFile;
     bool m_opening;
-    bool m_online = false;
     bool m_outOfDate = false;
     int m_newPowerSize = 0;
     AccessGrant m_ownAccess;

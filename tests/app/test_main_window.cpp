@@ -5,6 +5,8 @@
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
+#include "link/drive_link.h"
+#include "link/request_engine.h"
 #include "live/status_panel.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -121,7 +123,7 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
     ASSERT_TRUE(vic && vsc);
     vsc->setCurrParamSet(3);
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VSC-10 А"));
-    vic->setOnline(true);
+    vic->link()->engine()->setOnline(true);                // as the identification sets it
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE")); // not the active window
     main->mdiArea()->setActiveSubWindow(vic->subWindow());
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
