@@ -704,6 +704,7 @@ bool SchemaWindow::queryClose() {
                 return false;
         }
     }
+    m_closing = true;
     emit closing();
     if (link()) {
         // Closing drops the link; the settings stay with the schema file last loaded or saved

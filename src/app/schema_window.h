@@ -101,6 +101,8 @@ public:
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
+    // Said "closing": the window is on its way out, though its sub-window may still be there.
+    bool isClosing() const { return m_closing; }
     bool isOpenedFromFile() const { return m_openedFromFile; }
     QString typeLabel() const { return m_typeLabel; }
     // Short name, hyphen and power-size text from the document (VIC-32 А).
@@ -252,6 +254,7 @@ private:
     bool m_modified = false;
     bool m_openedFromFile;
     bool m_opening;
+    bool m_closing = false;
     bool m_outOfDate = false;
     int m_newPowerSize = 0;
     AccessGrant m_ownAccess;
