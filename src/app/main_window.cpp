@@ -430,9 +430,7 @@ void MainWindow::showActiveParamSet() {
     SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return;
-    const int set = form->currParamSet();
-    m_panels->setActiveParamSet(QString::number(set));
-    form->setShownParamSet(set);
+    m_panels->setActiveParamSet(QString::number(form->currParamSet()));
 }
 
 void MainWindow::refreshSchemaPanels(SchemaWindow* form) {

@@ -504,8 +504,6 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
         // Templates are not recent files.
         if (!isTemplatePath(path) && m_host)
             m_host->addRecentFile(path);
-        // The diagram starts on the drive's active set.
-        m_shownParamSet = document().currParamSet();
     }
 
     // Trees and diagram, once the workspace has its editor.
@@ -677,6 +675,10 @@ void SchemaWindow::applyAccess() {
         syncLinkActions();
     }
     emit accessApplied();
+}
+
+int SchemaWindow::shownParamSet() const {
+    return m_diagram ? m_diagram->shownParamSet() : currParamSet();
 }
 
 bool SchemaWindow::isOnline() const {

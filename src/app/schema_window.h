@@ -107,9 +107,9 @@ public:
     QString typeLabel() const { return m_typeLabel; }
     // Short name, hyphen and power-size text from the document (VIC-32 А).
     void updateTypeLabel();
-    // Active parameter set as the main window last showed it.
-    int shownParamSet() const { return m_shownParamSet; }
-    void setShownParamSet(int set) { m_shownParamSet = set; }
+    // The parameter set the diagram shows (it follows the active set when next seen); the
+    // active set for a schema without a diagram.
+    int shownParamSet() const;
 
     // --- access and link state ----------------------------------------------------------
     // The program's grant (the window's own without a host), and its level.
@@ -258,7 +258,6 @@ private:
     bool m_outOfDate = false;
     int m_newPowerSize = 0;
     AccessGrant m_ownAccess;
-    int m_shownParamSet = 0;
     int m_lastPage = ModesPage;
 
     NavigationBar* m_nav = nullptr;

@@ -122,6 +122,7 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
     SchemaWindow* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
     ASSERT_TRUE(vic && vsc);
     vsc->setCurrParamSet(3);
+    emit vsc->editor()->activeParamSetChanged(3); // as the active set's row tells it
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VSC-10 А"));
     vic->link()->engine()->setOnline(true);                // as the identification sets it
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE")); // not the active window
@@ -130,7 +131,9 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
     EXPECT_EQ(panels->text(0), QStringLiteral("ONLINE"));
     main->mdiArea()->setActiveSubWindow(vsc->subWindow());
     EXPECT_EQ(panels->text(4), QStringLiteral("Активный набор параметров: 3"));
-    EXPECT_EQ(vsc->shownParamSet(), 3);
+    // The diagram takes the active set when it is next seen.
+    vsc->setCurrentPage(SchemaWindow::SchemaPage);
+    EXPECT_TRUE(QTest::qWaitFor([vsc] { return vsc->shownParamSet() == 3; }, 5000));
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE"));
 }
 
