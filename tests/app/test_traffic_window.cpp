@@ -105,7 +105,8 @@ TEST_F(TrafficWindowTest, ListNeverHoldsMoreThanTheRing) {
 }
 
 // The tester checks every signal of the model, and of the filter above it as the window has
-// one, against what they report, while the ring lets rows go from the front.
+// one, against what they report, while the ring lets rows go from the front. A proxy without a
+// filter knows the rows only from the signals: it must keep up with the model.
 TEST_F(TrafficWindowTest, ModelSignalsMatchItsRowsAsTheRingTurns) {
     TrafficLog log(4);
     TrafficLog other(4);
@@ -114,14 +115,16 @@ TEST_F(TrafficWindowTest, ModelSignalsMatchItsRowsAsTheRingTurns) {
     filtered.setSourceModel(&model);
     filtered.setFilterKeyColumn(TrafficModel::AddressCount);
     filtered.setFilterFixedString(QStringLiteral("200 /"));
+    QSortFilterProxyModel mirror;
+    mirror.setSourceModel(&model);
     QAbstractItemModelTester modelTester(&model,
                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester filterTester(&filtered,
                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setLog(&log);
 
-    const auto lastAddress = [&model] {
-        return model.index(model.rowCount() - 1, TrafficModel::AddressCount).data().toString();
+    const auto lastAddress = [&mirror] {
+        return mirror.index(mirror.rowCount() - 1, TrafficModel::AddressCount).data().toString();
     };
     int address = 0;
     const auto record = [&](TrafficLog& into, int count) {
@@ -146,6 +149,7 @@ TEST_F(TrafficWindowTest, ModelSignalsMatchItsRowsAsTheRingTurns) {
         record(log, step.frames);
         model.update();
         EXPECT_EQ(model.rowCount(), step.rows) << step.what;
+        EXPECT_EQ(mirror.rowCount(), step.rows) << step.what;
         if (step.rows > 0) {
             EXPECT_EQ(lastAddress(), QStringLiteral("%1 / 2").arg(address)) << step.what;
         }
