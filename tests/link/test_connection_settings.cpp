@@ -1,8 +1,8 @@
 // A link's connection settings are its own: what its window's dialog stores, what Connect gives
 // its master, the refresh period its requests carry, and what the window's settings store keeps
 // under the names the program has always written.
-// The lambdas here record into locals of the test while it waits; their senders are the test's
-// own or watched through a context that goes first.
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
 // clazy:excludeall=lambda-in-connect
 #include "core/register_map.h"
 #include "core/schema_document.h"

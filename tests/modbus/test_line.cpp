@@ -1,5 +1,5 @@
-// The lambdas here record into locals of the test while it waits; their senders are the test's
-// own or watched through a context that goes first.
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
 // clazy:excludeall=lambda-in-connect
 
 #include "support/fake_transport.h"
