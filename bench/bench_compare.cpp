@@ -178,7 +178,7 @@ void schemaWithDrive() {
     const auto compareOnce = [&] {
         CompareWindow* form = nullptr;
         QElapsedTimer timer;
-        const auto o = QObject::connect(&compare, &CompareCommands::windowOpened,
+        const auto o = QObject::connect(&compare, &CompareCommands::windowOpened, &compare,
                                         [&](CompareWindow* f) { form = f; });
         const auto r = QObject::connect(&transfer, &SectionTransfer::scratchReadFinished,
                                         [&] { read.push_back(timer.nsecsElapsed() / 1e6); });
@@ -214,8 +214,9 @@ void schemaWithDrive() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                   ? "offscreen"
+                                   : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     schemaWithSchema();
     schemaWithDrive();

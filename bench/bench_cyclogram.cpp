@@ -46,8 +46,9 @@ QByteArray profile() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                   ? "offscreen"
+                                   : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     std::printf("Cyclogram of %d rows x %d ms against torvane-drivesim, 19200 baud RTU "
                 "--emulate-baud (target: total within 2 %%, every step within 20 ms)\n",

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     LiveMonitors live(&link, &editor);
     StatusPanel panel;
     panel.show();
-    QObject::connect(live.statusLine(), &StatusLine::lookChanged,
+    QObject::connect(live.statusLine(), &StatusLine::lookChanged, &panel,
                      [&] { panel.showLook(live.statusLine()->look()); });
 
     if (!BenchLink::connect(link, 11, 0, RefreshMs)) {

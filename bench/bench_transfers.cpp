@@ -150,8 +150,9 @@ void run(const char* label, const QString& mode, int baudIndex) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                   ? "offscreen"
+                                   : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     std::printf("Section transfers of a VIC schema against torvane-drivesim --emulate-baud "
                 "(target: within 1.3 x the wire time)\n");

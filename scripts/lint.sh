@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the repository's .clang-tidy; any finding fails.
+# Runs clang-tidy with the repository's .clang-tidy and clazy with the checks below; any finding
+# of either fails.
 #   scripts/lint.sh             every C++ source of src/, tests/, bench/ and tools/ with the
 #                               headers they include (takes long)
 #   scripts/lint.sh --changed   the C++ files changed against the merge base with origin/main, or
@@ -8,12 +9,16 @@
 #   scripts/lint.sh FILE...     the given files
 # With --changed or files, each file counts on its own: a finding in a header that is not one of
 # them does not stop a file that merely includes it. Needs the compile commands of a configured
-# build (scripts/build.sh) and the clang-tidy package.
+# build (scripts/build.sh) and the clang-tidy and clazy packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${TORVANE_BUILD_DIR:-build}
 if ! command -v clang-tidy >/dev/null; then
     echo "clang-tidy is not installed (apt-get install clang-tidy)" >&2
+    exit 2
+fi
+if ! command -v clazy-standalone >/dev/null; then
+    echo "clazy is not installed (apt-get install clazy)" >&2
     exit 2
 fi
 
@@ -116,10 +121,45 @@ lint_one() {
     clang-tidy "${options[@]}" "$file" 2>&1 | { grep -v ' warnings\? generated\.$' || true; }
     return "${PIPESTATUS[0]}"
 }
-export -f lint_one
-export build_dir
 
-echo "clang-tidy: $((${#jobs[@]} / 2)) file(s)"
+# clazy's levels 0 and 1: the Qt faults of the kind a review finds late (Latin-1 views of UTF-8
+# text, arg() chains, detaching loops and temporaries, lambdas in connects that outlive what they
+# capture, connects without a context). Left out: non-pod-global-static, as the tables of texts
+# are constant data at namespace scope by design, and qstring-ref, whose advice (midRef) is gone
+# in Qt 6.
+clazy_checks=level1,no-non-pod-global-static,no-qstring-ref
+
+# clazy reports the main file whatever the header filter says, so its findings are picked by the
+# file they are in.
+clazy_one() {
+    local file=$1 counted=$2 header where
+    if [ "$counted" = '*' ]; then
+        header="^$PWD/(src|tests|bench|tools)/"
+        where="$PWD/(src|tests|bench|tools)/[^:]*"
+    else
+        where="$PWD/$(printf '%s' "$counted" | sed 's/[].[^$*+?(){}|\\]/\\&/g')"
+        header="^$where\$"
+    fi
+    local found
+    found=$(clazy-standalone -p "$build_dir" --checks="$clazy_checks" --header-filter="$header" \
+        --extra-arg=-Wno-error --extra-arg=-ferror-limit=0 "$file" 2>&1 |
+        grep -E "^$where:[0-9]+:[0-9]+: (warning|error): .*\[-Wclazy-" | sort -u || true)
+    if [ -n "$found" ]; then
+        printf '%s\n' "$found"
+        return 1
+    fi
+}
+
+check_one() {
+    local status=0
+    lint_one "$1" "$2" || status=$?
+    clazy_one "$1" "$2" || status=$?
+    return "$status"
+}
+export -f lint_one clazy_one check_one
+export build_dir clazy_checks
+
+echo "clang-tidy and clazy: $((${#jobs[@]} / 2)) file(s)"
 status=0
-printf '%s\0' "${jobs[@]}" | xargs -0 -n 2 -P "$(nproc)" bash -c 'lint_one "$0" "$1"' || status=$?
+printf '%s\0' "${jobs[@]}" | xargs -0 -n 2 -P "$(nproc)" bash -c 'check_one "$0" "$1"' || status=$?
 exit "$status"

@@ -7,7 +7,7 @@ packages=(
     build-essential dpkg-dev cmake pkg-config python3
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svg6-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev libmodbus-dev mbpoll
-    fonts-dejavu-core ccache clang-format clang-tidy git
+    fonts-dejavu-core ccache clang-format clang-tidy clazy git
     python3-xlrd qt6-translations-l10n librsvg2-bin
 )
 

@@ -58,11 +58,13 @@ DriveProbe::Identity DriveProbe::identify(int address, int tries) {
     if (!m_master || !m_master->defineRegisterRead(Request::Identification, address, m_address,
                                                    Identification::RegisterCount, 1000))
         return none;
-    // A connection that fails says why; the master's failed results come first.
+    // A connection that fails says why; the master's failed results come first. The connection
+    // is cut on every way out, before lost goes out of scope.
     QString lost;
-    const QMetaObject::Connection lostConnection =
-        QObject::connect(m_master.get(), &ModbusMaster::portLost, m_master.get(),
-                         [&](const QString& reason) { lost = connectFailureText(reason); });
+    const QMetaObject::Connection lostConnection = QObject::connect(
+        m_master.get(), &ModbusMaster::portLost, m_master.get(), [&](const QString& reason) {
+            lost = connectFailureText(reason); // clazy:exclude=lambda-in-connect
+        });
     ConsoleInterrupt* interrupt = ConsoleInterrupt::current();
     for (int attempt = 0; attempt < tries; ++attempt) {
         if (interrupt && interrupt->isInterrupted())
@@ -113,22 +115,18 @@ int DriveProbe::askOnce(bool* sent) {
     *sent = m_master->sendOnce(Request::Identification);
     if (!*sent)
         return ModbusMaster::ErrorNoAnswer;
+    // The loop's exit code carries the answer, so nothing outlives the wait.
     QEventLoop loop;
-    int error = ModbusMaster::ErrorNoAnswer;
-    QObject::connect(m_master.get(), &ModbusMaster::resultOk, &loop, [&](int handle) {
-        if (handle == Request::Identification)
-            error = 0;
-        loop.quit();
+    QObject::connect(m_master.get(), &ModbusMaster::resultOk, &loop, [&loop](int handle) {
+        loop.exit(handle == Request::Identification ? 0 : int(ModbusMaster::ErrorNoAnswer));
     });
-    QObject::connect(m_master.get(), &ModbusMaster::resultError, &loop, [&](int, int e) {
-        error = e;
-        loop.quit();
-    });
+    QObject::connect(m_master.get(), &ModbusMaster::resultError, &loop,
+                     [&loop](int, int e) { loop.exit(e); });
     // Every accepted send reports a result; the guard only keeps a broken line from holding
     // the command for ever.
-    QTimer::singleShot(m_master->timeout() * 3 + 2000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return error;
+    QTimer::singleShot(m_master->timeout() * 3 + 2000, &loop,
+                       [&loop] { loop.exit(ModbusMaster::ErrorNoAnswer); });
+    return loop.exec();
 }
 
 QString DriveProbe::unknownReason(const Identity& identity) {

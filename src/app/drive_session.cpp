@@ -132,8 +132,10 @@ bool DriveSession::connect(const QString& identification) {
 bool DriveSession::receiveAll() {
     SectionTransfer* transfer = m_workspace.transfer();
     bool complete = false;
-    const QMetaObject::Connection c = QObject::connect(transfer, &SectionTransfer::documentModified,
-                                                       transfer, [&complete] { complete = true; });
+    // Cut below, before complete goes out of scope.
+    const QMetaObject::Connection c =
+        QObject::connect(transfer, &SectionTransfer::documentModified, transfer,
+                         [&complete] { complete = true; }); // clazy:exclude=lambda-in-connect
     const int errors = m_messages->errorCount();
     transfer->receiveAll(false);
     waitFor([transfer] { return !transfer->isRunning(); });
@@ -151,9 +153,10 @@ std::unique_ptr<SchemaDocument> DriveSession::readDrive() {
     if (!scratch->copyFrom(m_workspace.document()))
         return nullptr;
     bool complete = false;
-    const QMetaObject::Connection c =
-        QObject::connect(transfer, &SectionTransfer::scratchReadFinished, transfer,
-                         [&complete](bool whole) { complete = whole; });
+    // Cut below, before complete goes out of scope.
+    const QMetaObject::Connection c = QObject::connect(
+        transfer, &SectionTransfer::scratchReadFinished, transfer,
+        [&complete](bool whole) { complete = whole; }); // clazy:exclude=lambda-in-connect
     transfer->receiveAllInto(scratch.get());
     waitFor([transfer] { return !transfer->isRunning(); });
     QObject::disconnect(c);
@@ -232,7 +235,7 @@ bool DriveSession::readStatusLine() {
         read = status.isCurrent();
         loop.quit();
     });
-    QObject::connect(link, &DriveLink::stateChanged, &loop, [&] {
+    QObject::connect(link, &DriveLink::stateChanged, &loop, [link, &loop] {
         if (!link->isOnline())
             loop.quit();
     });

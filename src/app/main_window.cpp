@@ -395,13 +395,16 @@ SchemaWindow* MainWindow::activeSchemaWindow() const {
     if (!current)
         return nullptr;
     auto* form = qobject_cast<SchemaWindow*>(current->widget());
-    return form && m_forms.contains(form) ? form : nullptr;
+    return form && !form->isClosing() ? form : nullptr;
 }
 
 QList<SchemaWindow*> MainWindow::schemaWindows() const {
+    // The window area holds the windows; a window that said "closing" is no longer counted.
     QList<SchemaWindow*> out;
-    for (const QPointer<SchemaWindow>& form : m_forms) {
-        if (form)
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow* window : windows) {
+        auto* form = qobject_cast<SchemaWindow*>(window->widget());
+        if (form && !form->isClosing())
             out.append(form);
     }
     return out;
@@ -427,9 +430,7 @@ void MainWindow::showActiveParamSet() {
     SchemaWindow* form = activeSchemaWindow();
     if (!form)
         return;
-    const int set = form->currParamSet();
-    m_panels->setActiveParamSet(QString::number(set));
-    form->setShownParamSet(set);
+    m_panels->setActiveParamSet(QString::number(form->currParamSet()));
 }
 
 void MainWindow::refreshSchemaPanels(SchemaWindow* form) {
@@ -441,7 +442,7 @@ void MainWindow::refreshSchemaPanels(SchemaWindow* form) {
 
 void MainWindow::onSubWindowActivated(QMdiSubWindow* window) {
     auto* form = window ? qobject_cast<SchemaWindow*>(window->widget()) : nullptr;
-    if (form && m_forms.contains(form) && !form->isOpening())
+    if (form && !form->isClosing() && !form->isOpening())
         refreshSchemaPanels(form);
     // The direct address dialog writes to the drive of the window the user is looking at.
     if (m_directAddress->isVisible())

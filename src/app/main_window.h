@@ -201,7 +201,8 @@ private:
     void tileWindows(Qt::Orientation orientation);
     SchemaWindow* createSchemaWindow(SchemaOrigin origin);
     void showSchemaWindow(SchemaWindow* form);
-    void forgetSchemaWindow(SchemaWindow* form);
+    // A window closed or went away: the status line and the commands follow what is left.
+    void forgetSchemaWindow();
     void onSubWindowActivated(QMdiSubWindow* window);
     void refreshSchemaPanels(SchemaWindow* form);
     void reportLoadFailure(const QString& path);
@@ -222,7 +223,6 @@ private:
     TrafficWindow* m_trafficWindow = nullptr;
     LineScanDialog* m_lineScan = nullptr;
 
-    QList<QPointer<SchemaWindow>> m_forms;
     RecentFiles m_recent;
     QList<int> m_columnWidths;
     AccessGrant m_access;

@@ -51,8 +51,8 @@ SchemaWindow* MainWindow::createSchemaWindow(SchemaOrigin origin) {
         if (form == activeSchemaWindow())
             m_panels->setFocusedPath(path);
     });
-    connect(form, &SchemaWindow::closing, this, [this, form] { forgetSchemaWindow(form); });
-    connect(form, &QObject::destroyed, this, [this, form] { forgetSchemaWindow(form); });
+    connect(form, &SchemaWindow::closing, this, &MainWindow::forgetSchemaWindow);
+    connect(form, &QObject::destroyed, this, &MainWindow::forgetSchemaWindow);
     return form;
 }
 
@@ -65,7 +65,6 @@ void MainWindow::showSchemaWindow(SchemaWindow* form) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(form->windowIcon());
     form->attachSubWindow(window);
-    m_forms.append(form);
     wireLink(form);
     emit schemaWindowCreated(form);
     if (maximise)
@@ -77,12 +76,7 @@ void MainWindow::showSchemaWindow(SchemaWindow* form) {
     updateActions();
 }
 
-void MainWindow::forgetSchemaWindow(SchemaWindow* form) {
-    // A window being destroyed is already a null entry by the time it says so.
-    const bool known = m_forms.removeAll(form) > 0;
-    const bool gone = m_forms.removeAll(QPointer<SchemaWindow>()) > 0;
-    if (!known && !gone)
-        return;
+void MainWindow::forgetSchemaWindow() {
     if (schemaWindows().isEmpty())
         m_panels->resetSchemaPanels();
     updateActions();

@@ -3,6 +3,7 @@
 #include "core/program_folder.h"
 
 #include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStringList>
@@ -85,47 +86,8 @@ QString installationFile() {
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations,
                         int length) {
-    // HMAC-SHA256 with the padded keys prepared once; every round is then two plain hashes.
-    constexpr int blockSize = 64;
-    QByteArray key = password.size() > blockSize
-                         ? QCryptographicHash::hash(password, QCryptographicHash::Sha256)
-                         : password;
-    key.resize(blockSize, '\0');
-    QByteArray innerKey(blockSize, '\0');
-    QByteArray outerKey(blockSize, '\0');
-    for (int i = 0; i < blockSize; ++i) {
-        innerKey[i] = static_cast<char>(key.at(i) ^ 0x36);
-        outerKey[i] = static_cast<char>(key.at(i) ^ 0x5c);
-    }
-    QCryptographicHash inner(QCryptographicHash::Sha256);
-    QCryptographicHash outer(QCryptographicHash::Sha256);
-    const auto hmac = [&](const QByteArray& message) {
-        inner.reset();
-        inner.addData(innerKey);
-        inner.addData(message);
-        outer.reset();
-        outer.addData(outerKey);
-        outer.addData(inner.resultView());
-        return outer.result();
-    };
-
-    QByteArray out;
-    for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray first = salt;
-        first.append(static_cast<char>((block >> 24) & 0xff));
-        first.append(static_cast<char>((block >> 16) & 0xff));
-        first.append(static_cast<char>((block >> 8) & 0xff));
-        first.append(static_cast<char>(block & 0xff));
-        QByteArray u = hmac(first);
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            u = hmac(u);
-            for (int k = 0; k < t.size(); ++k)
-                t[k] = static_cast<char>(t.at(k) ^ u.at(k));
-        }
-        out += t;
-    }
-    return out.left(length);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt,
+                                              iterations, quint64(length));
 }
 
 QString makeRecord(const QString& password, const QByteArray& salt, int iterations) {

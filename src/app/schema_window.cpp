@@ -14,6 +14,7 @@
 #include "core/schema_types.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
+#include "link/request_engine.h"
 #include "link/section_transfer.h"
 #include "live/control_panel.h"
 #include "live/live_monitors.h"
@@ -165,10 +166,8 @@ void SchemaWindow::wireLink() {
     connect(transmitEditedAction, &QAction::triggered, transfer, &SectionTransfer::writeEdited);
     connect(stopTransferAction, &QAction::triggered, transfer, &SectionTransfer::stop);
 
-    connect(link, &DriveLink::stateChanged, this, [this, link] {
-        setOnline(link->isOnline());
-        emit linkStateChanged();
-    });
+    connect(link->engine(), &RequestEngine::onlineChanged, this, &SchemaWindow::onlineChanged);
+    connect(link, &DriveLink::stateChanged, this, &SchemaWindow::linkStateChanged);
     connect(link, &DriveLink::lampsChanged, this, &SchemaWindow::lampsChanged);
     connect(m_workspace->commandState(), &LinkCommandState::changed, this,
             &SchemaWindow::syncLinkActions);
@@ -506,8 +505,6 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
         // Templates are not recent files.
         if (!isTemplatePath(path) && m_host)
             m_host->addRecentFile(path);
-        // The diagram starts on the drive's active set.
-        m_shownParamSet = document().currParamSet();
     }
 
     // Trees and diagram, once the workspace has its editor.
@@ -681,11 +678,12 @@ void SchemaWindow::applyAccess() {
     emit accessApplied();
 }
 
-void SchemaWindow::setOnline(bool online) {
-    if (m_online == online)
-        return;
-    m_online = online;
-    emit onlineChanged(online);
+int SchemaWindow::shownParamSet() const {
+    return m_diagram ? m_diagram->shownParamSet() : currParamSet();
+}
+
+bool SchemaWindow::isOnline() const {
+    return link() && link()->isOnline();
 }
 
 // One step over the complexity bound; to be split (questions, link, host) when it next changes.
@@ -709,6 +707,7 @@ bool SchemaWindow::queryClose() {
                 return false;
         }
     }
+    m_closing = true;
     emit closing();
     if (link()) {
         // Closing drops the link; the settings stay with the schema file last loaded or saved

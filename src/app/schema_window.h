@@ -101,13 +101,15 @@ public:
     QString path() const { return m_path; }
     bool isModified() const { return m_modified; }
     bool isOpening() const { return m_opening; }
+    // Said "closing": the window is on its way out, though its sub-window may still be there.
+    bool isClosing() const { return m_closing; }
     bool isOpenedFromFile() const { return m_openedFromFile; }
     QString typeLabel() const { return m_typeLabel; }
     // Short name, hyphen and power-size text from the document (VIC-32 А).
     void updateTypeLabel();
-    // Active parameter set as the main window last showed it.
-    int shownParamSet() const { return m_shownParamSet; }
-    void setShownParamSet(int set) { m_shownParamSet = set; }
+    // The parameter set the diagram shows (it follows the active set when next seen); the
+    // active set for a schema without a diagram.
+    int shownParamSet() const;
 
     // --- access and link state ----------------------------------------------------------
     // The program's grant (the window's own without a host), and its level.
@@ -116,7 +118,7 @@ public:
     // The grant changed: the tree's editing rights, the diagram and the commands that depend
     // on the level follow.
     void applyAccess();
-    bool isOnline() const { return m_online; }
+    bool isOnline() const;
     // A line given as "key=value" words (port, mode rtu|ascii, baud, data-bits, parity
     // none|odd|even, stop-bits, address) over the base settings; nothing when a word is not
     // understood.
@@ -125,8 +127,6 @@ public:
     // The link starts on this line instead of the settings stored for the schema (a drive
     // found on a line); the refresh period stays the window's own.
     void presetLinkSettings(const ConnectionSettings& settings);
-    // Set by the drive link when the drive is identified or the link drops.
-    void setOnline(bool online);
 
     // --- closing --------------------------------------------------------------------------
     // The closing questions; true when the window may close.
@@ -254,11 +254,10 @@ private:
     bool m_modified = false;
     bool m_openedFromFile;
     bool m_opening;
-    bool m_online = false;
+    bool m_closing = false;
     bool m_outOfDate = false;
     int m_newPowerSize = 0;
     AccessGrant m_ownAccess;
-    int m_shownParamSet = 0;
     int m_lastPage = ModesPage;
 
     NavigationBar* m_nav = nullptr;

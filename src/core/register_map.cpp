@@ -33,7 +33,7 @@ bool readRow(const QXmlStreamAttributes& attrs, RegisterRow* row, QString* probl
     row->bitMask = attrs.value(QLatin1String("BitMask")).toString();
     row->flags = attrs.value(QLatin1String("Flags")).toString();
     bool flagsOk = row->flags.size() == 10;
-    for (QChar c : row->flags)
+    for (QChar c : std::as_const(row->flags))
         flagsOk = flagsOk && (c == QLatin1Char('0') || c == QLatin1Char('1'));
     if (!flagsOk) {
         *problem = QStringLiteral("неверное поле Flags \"%1\"").arg(row->flags);
@@ -83,6 +83,8 @@ bool RegisterMap::load(const QString& path, QString* error) {
     return loadFromData(file.readAll(), error);
 }
 
+// Over the complexity bound; to be split (document, rows, index) when it next changes.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool RegisterMap::loadFromData(const QByteArray& data, QString* error) {
     clear();
     QXmlStreamReader xml(data);

@@ -109,9 +109,9 @@ DriveLink::DriveLink(const RegisterMap* map, SchemaDocument* document, SchemaTyp
     // A pulled adapter: whatever was outstanding has failed by now; when nothing was, the
     // link still has to drop.
     connect(m_master, &ModbusMaster::portLost, this, [this](const QString& reason) {
-        if (m_state == State::Offline)
+        if (state() == State::Offline)
             return; // already disconnected by a failed request
-        QString text = m_state == State::Connecting && m_master->isTcp()
+        QString text = state() == State::Connecting && m_master->isTcp()
                            ? tcpFailureText(reason)
                            : TcpFailureText::lostTextOf(*m_master, true, reason);
         if (text.isEmpty())
@@ -205,18 +205,38 @@ void DriveLink::loadSettingsFromMaster() {
     setSettings(settings);
 }
 
+namespace {
+
+const struct {
+    const char* text;
+    Qt::GlobalColor color;
+    bool bold;
+} stateLooks[] = {
+    {"OFFLINE", Qt::red, true}, {"CONNECTING", Qt::blue, false}, {"ONLINE", Qt::blue, false}};
+
+} // namespace
+
+DriveLink::State DriveLink::state() const {
+    if (m_engine->isOnline())
+        return State::Online;
+    return m_connecting ? State::Connecting : State::Offline;
+}
+
+QString DriveLink::stateText() const {
+    return QString::fromLatin1(stateLooks[static_cast<int>(state())].text);
+}
+
+Qt::GlobalColor DriveLink::stateColor() const {
+    return stateLooks[static_cast<int>(state())].color;
+}
+
+bool DriveLink::stateBold() const {
+    return stateLooks[static_cast<int>(state())].bold;
+}
+
 void DriveLink::setState(State state) {
-    static const struct {
-        const char* text;
-        Qt::GlobalColor color;
-        bool bold;
-    } looks[] = {
-        {"OFFLINE", Qt::red, true}, {"CONNECTING", Qt::blue, false}, {"ONLINE", Qt::blue, false}};
-    const auto& look = looks[static_cast<int>(state)];
-    m_state = state;
-    m_stateText = QString::fromLatin1(look.text);
-    m_stateColor = look.color;
-    m_stateBold = look.bold;
+    m_connecting = state == State::Connecting;
+    m_engine->setOnline(state == State::Online);
     emit stateChanged();
 }
 
@@ -289,7 +309,7 @@ void DriveLink::identifyWhenUp() {
 }
 
 void DriveLink::lineConnected() {
-    if (m_state == State::Connecting && !m_master->isPending(Request::Identification))
+    if (state() == State::Connecting && !m_master->isPending(Request::Identification))
         startIdentification();
 }
 
@@ -338,7 +358,6 @@ void DriveLink::admit(const QString& identification) {
     case Identification::Result::Match:
         break;
     }
-    m_engine->setOnline(true);
     m_engine->setStopRequest(false);
     setState(State::Online);
     emit identified();

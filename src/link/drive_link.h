@@ -69,15 +69,16 @@ public:
     void connectIdentified(const QString& identification);
 
     // DriveSeam
-    bool isOnline() const override { return m_state == State::Online; }
+    bool isOnline() const override { return m_engine->isOnline(); }
     bool isWritingImmediate() const override;
     void writeParameterNow(const QString& name) override;
 
     // Status panel 0.
-    State state() const { return m_state; }
-    QString stateText() const { return m_stateText; }
-    Qt::GlobalColor stateColor() const { return m_stateColor; }
-    bool stateBold() const { return m_stateBold; }
+    // The engine holds whether the drive is identified; the link only that it is asking.
+    State state() const;
+    QString stateText() const;
+    Qt::GlobalColor stateColor() const;
+    bool stateBold() const;
     Lamp txLamp() const { return m_txLamp; }
     Lamp rxLamp() const { return m_rxLamp; }
     // Both lamps off at once (monitoring stopped, link dropped).
@@ -118,10 +119,7 @@ private:
     TrafficLog* m_traffic;
     ConnectionSettings m_settings;
     bool m_disconnecting = false;
-    State m_state = State::Offline;
-    QString m_stateText;
-    Qt::GlobalColor m_stateColor = Qt::red;
-    bool m_stateBold = false;
+    bool m_connecting = false; // the port is open and the identification not yet answered
     Lamp m_txLamp = GreenOff;
     Lamp m_rxLamp = GreenOff;
     QTimer m_txTimer;

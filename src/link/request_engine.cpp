@@ -84,13 +84,10 @@ bool RequestEngine::send(int request, const QString& name) {
 }
 
 void RequestEngine::withdrawWaitingWrites(const QString& name) {
-    for (auto it = m_sent.begin(); it != m_sent.end();) {
+    m_sent.removeIf([&](const QHash<quint64, SentRequest>::iterator it) {
         const bool write = it->request == Request::Write || it->request == Request::BitWrite;
-        if (write && !it->chain && it->name == name && m_master->withdraw(it.key()))
-            it = m_sent.erase(it);
-        else
-            ++it;
-    }
+        return write && !it->chain && it->name == name && m_master->withdraw(it.key());
+    });
 }
 
 bool RequestEngine::writeOutstanding(const QString& name) const {
@@ -102,8 +99,8 @@ bool RequestEngine::writeOutstanding(const QString& name) const {
 }
 
 RequestEngine::SentRequest RequestEngine::takeDelivered(int request) {
-    const auto it = m_sent.find(m_master->deliveringId());
-    if (it != m_sent.end()) {
+    const auto it = m_sent.constFind(m_master->deliveringId());
+    if (it != m_sent.cend()) {
         SentRequest sent = *it;
         m_sent.erase(it);
         return sent;

@@ -169,8 +169,14 @@ public:
     void setTxRefused(bool on) { m_txRefused = on; }
     bool rxError() const { return m_rxError; }
 
-    // The drive is identified; transfer commands are enabled only then.
-    void setOnline(bool online) { m_online = online; }
+    // The drive is identified; transfer commands are enabled only then. Only here: the link's
+    // state and its windows' commands follow this.
+    void setOnline(bool online) {
+        if (m_online == online)
+            return;
+        m_online = online;
+        emit onlineChanged(online);
+    }
     bool isOnline() const { return m_online; }
 
     // The slave address this link talks to: taken from the window's connection settings at
@@ -193,6 +199,7 @@ public:
     void onResultError(int request, int error);
 
 signals:
+    void onlineChanged(bool online);
     void txPulse();
     void rxPulse();
     // Time-outs and corrupted answers drop the link; emitted before the message is shown.

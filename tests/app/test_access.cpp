@@ -7,6 +7,7 @@
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "link/drive_link.h"
+#include "link/request_engine.h"
 #include "schema/param_tree.h"
 #include "schema/parameter_row.h"
 #include "schema/schema_editor.h"
@@ -239,7 +240,7 @@ TEST_F(AccessTest, HiddenLevelShowsTheDirectAddressCommand) {
     EXPECT_EQ(main->showDirectAddressAction->text(), QStringLiteral("Прямая установка адреса"));
     // Enabled only while the window is connected.
     EXPECT_FALSE(main->showDirectAddressAction->isEnabled());
-    form->setOnline(true);
+    form->link()->engine()->setOnline(true); // as the identification sets it
     EXPECT_TRUE(main->showDirectAddressAction->isEnabled());
     EXPECT_FALSE(main->connectionSettingsAction->isEnabled());
     EXPECT_EQ(main->statusPanels()->text(0), QStringLiteral("ONLINE"));

@@ -73,7 +73,7 @@ protected:
     // Starts the program; its stderr collects into err.
     void start(QProcess& p, const QStringList& arguments) {
         p.setProcessEnvironment(run.env);
-        QObject::connect(&p, &QProcess::readyReadStandardError,
+        QObject::connect(&p, &QProcess::readyReadStandardError, &p,
                          [&] { err += QString::fromUtf8(p.readAllStandardError()); });
         p.start(run.program(), arguments);
         ASSERT_TRUE(p.waitForStarted(10000));

@@ -594,8 +594,8 @@ TEST_F(CompareDriveTest, ADriveLostMidReadOpensNoWindowUnlessAsked) {
     drive.kill();
     ASSERT_TRUE(waitUntil([&] { return !schema->compare()->driveReadRunning(); }, 20000));
     ASSERT_TRUE(waitUntil([&] { return recorder.texts().size() >= 2; }, 5000));
-    EXPECT_EQ(recorder.texts().last(), CompareCommands::partialReadQuestion());
-    EXPECT_EQ(recorder.texts().first(), "Не удалось установить связь с устройством!");
+    EXPECT_EQ(recorder.texts().constLast(), CompareCommands::partialReadQuestion());
+    EXPECT_EQ(recorder.texts().constFirst(), "Не удалось установить связь с устройством!");
     EXPECT_EQ(schema->compare()->lastWindow(), previous);
     EXPECT_EQ(schema->document().toBytes(), before);
 }

@@ -168,8 +168,8 @@ TEST_F(DocumentsTest, DialogPowerSizeListFollowsTheType) {
     dialog.setPowerIndex(8); // 160 А
     dialog.setTypeIndex(2);  // VSC: no 160 А
     EXPECT_EQ(dialog.powerEntries().size(), 8);
-    EXPECT_EQ(dialog.powerEntries().first(), QStringLiteral("5 А"));
-    EXPECT_EQ(dialog.powerEntries().last(), QStringLiteral("100 А"));
+    EXPECT_EQ(dialog.powerEntries().constFirst(), QStringLiteral("5 А"));
+    EXPECT_EQ(dialog.powerEntries().constLast(), QStringLiteral("100 А"));
     EXPECT_EQ(dialog.powerText(), QStringLiteral("5 А"));
     dialog.setTypeIndex(1);
     dialog.setPowerIndex(3); // 32 А

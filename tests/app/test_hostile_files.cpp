@@ -65,7 +65,7 @@ TEST_F(HostileFilesTest, AMapBrokenThroughoutListsTheFirstRowsAndTheRest) {
     auto main = makeMainWindow();
     EXPECT_EQ(main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4)), nullptr);
     ASSERT_EQ(recorder.texts().size(), 2);
-    const QStringList lines = recorder.texts().first().split(QLatin1Char('\n'));
+    const QStringList lines = recorder.texts().constFirst().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 22);
     EXPECT_EQ(lines[1], QStringLiteral("ID 1: неверное поле Addr \"70001\""));
     EXPECT_EQ(lines[20], QStringLiteral("ID 20: неверное поле Addr \"70020\""));

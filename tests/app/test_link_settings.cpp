@@ -102,8 +102,8 @@ TEST(LinkSettingsStore, OneGroupPerSchemaFileHoweverItsPathIsWritten) {
     ASSERT_TRUE(QFile::link(a, base + "/link.xml"));
 
     const QString group = LinkSettingsStore::groupOf(a);
-    EXPECT_TRUE(QRegularExpression("^Schemas/[0-9a-f]{40}$").match(group).hasMatch())
-        << group.toStdString();
+    static const QRegularExpression stored(QStringLiteral("^Schemas/[0-9a-f]{40}$"));
+    EXPECT_TRUE(stored.match(group).hasMatch()) << group.toStdString();
     EXPECT_EQ(LinkSettingsStore::groupOf(base + "/sub/../a.xml"), group);
     EXPECT_EQ(LinkSettingsStore::groupOf(base + "/link.xml"), group);
     const QString groupB = LinkSettingsStore::groupOf(b);

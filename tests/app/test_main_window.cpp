@@ -5,6 +5,8 @@
 #include "app/schema_window.h"
 #include "app/status_panels.h"
 #include "core/process_flags.h"
+#include "link/drive_link.h"
+#include "link/request_engine.h"
 #include "live/status_panel.h"
 #include "schema/param_tree.h"
 #include "schema/schema_editor.h"
@@ -120,15 +122,18 @@ TEST_F(MainWindowTest, StatusPanelsAtStartAndOnActivation) {
     SchemaWindow* vsc = main->openSchema(folder.writeSchema(QStringLiteral("vsc.xml"), 3, 2));
     ASSERT_TRUE(vic && vsc);
     vsc->setCurrParamSet(3);
+    emit vsc->editor()->activeParamSetChanged(3); // as the active set's row tells it
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VSC-10 А"));
-    vic->setOnline(true);
+    vic->link()->engine()->setOnline(true);                // as the identification sets it
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE")); // not the active window
     main->mdiArea()->setActiveSubWindow(vic->subWindow());
     EXPECT_EQ(panels->text(3), QStringLiteral("Тип схемы: VIC-32 А"));
     EXPECT_EQ(panels->text(0), QStringLiteral("ONLINE"));
     main->mdiArea()->setActiveSubWindow(vsc->subWindow());
     EXPECT_EQ(panels->text(4), QStringLiteral("Активный набор параметров: 3"));
-    EXPECT_EQ(vsc->shownParamSet(), 3);
+    // The diagram takes the active set when it is next seen.
+    vsc->setCurrentPage(SchemaWindow::SchemaPage);
+    EXPECT_TRUE(QTest::qWaitFor([vsc] { return vsc->shownParamSet() == 3; }, 5000));
     EXPECT_EQ(panels->text(0), QStringLiteral("OFFLINE"));
 }
 

@@ -35,13 +35,34 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(PasswordsTest, KeyDerivationMatchesTheStandardTestVector) {
-    // PBKDF2-HMAC-SHA256, "passwd" / "salt", one iteration (RFC 7914, first 32 bytes).
-    EXPECT_EQ(PasswordStore::pbkdf2Sha256("passwd", "salt", 1, 32).toHex(),
-              QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"));
-    // "password" / "salt", 2 iterations, 32 bytes (widely published vector).
-    EXPECT_EQ(PasswordStore::pbkdf2Sha256("password", "salt", 2, 32).toHex(),
-              QByteArray("ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"));
+TEST_F(PasswordsTest, KeyDerivationMatchesTheStandardTestVectors) {
+    const struct {
+        const char* what;
+        QByteArray password;
+        QByteArray salt;
+        int iterations;
+        int length;
+        QByteArray hex;
+    } cases[] = {
+        {"RFC 7914, first 32 bytes", "passwd", "salt", 1, 32,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+        {"widely published vector", "password", "salt", 2, 32,
+         "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        // Beyond the hash's block the key is hashed first; a stored record of a long password
+        // depends on it.
+        {"password longer than a block", QByteArray(100, 'x'), "salt", 3, 32,
+         "59bfa49750dd5462ce38370a1e7abe0736ff334cf1c2f0d84f23a03435d660d1"},
+        // The stored records' own count, UTF-8 text, a key longer than one hash.
+        {"stored iteration count, two blocks", QStringLiteral("пароль").toUtf8(),
+         QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"), 20000, 40,
+         "cf4505ea39db3b3228dfaeb23b13cef6bcc281667ac1b8a9042e5bfb3825df21"
+         "3f5100a5130e6976"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PasswordStore::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(),
+                  c.hex)
+            << c.what;
+    }
 }
 
 TEST_F(PasswordsTest, DeliveredPasswordsWorkAndNothingElseDoes) {

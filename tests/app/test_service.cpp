@@ -172,8 +172,8 @@ TEST_F(ServiceTest, AboutBoxShowsVersionsAndOpensTheMakersSite) {
     // The number comes from the project version; a broken generation would leave it empty or
     // unreplaced.
     const QString version = AppInfo::version();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)+$")).match(version).hasMatch())
-        << version.toStdString();
+    static const QRegularExpression numbers(QStringLiteral("^\\d+(\\.\\d+)+$"));
+    EXPECT_TRUE(numbers.match(version).hasMatch()) << version.toStdString();
     for (const QString& text :
          {QStringLiteral("Управляющий интерфейс Torvane v") + version,
           QStringLiteral("Версия ядра: ") + version, QStringLiteral("Версия схем: ") + version,

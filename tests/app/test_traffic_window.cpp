@@ -1,17 +1,20 @@
 // "Журнал обмена": the frames of the active window's line, paused, filtered, saved, bounded.
 #include "app/main_window.h"
 #include "app/schema_window.h"
+#include "app/traffic_model.h"
 #include "app/traffic_window.h"
 #include "link/drive_link.h"
 #include "link/modbus/rtu_frame.h"
 #include "link/modbus/traffic_log.h"
 #include "support/app_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 
 namespace {
 
@@ -65,7 +68,7 @@ TEST_F(TrafficWindowTest, PauseHoldsTheListFilterNarrowsItSaveWritesWhatIsShown)
 
     form.filterEdit()->setText("200 /");
     ASSERT_EQ(form.shownRows(), 1);
-    EXPECT_EQ(form.shownRowTexts(0)[2], "2");
+    EXPECT_EQ(form.shownRowTexts(0).at(2), "2");
 
     FakeFileDialogs dialogs;
     const QString path = folder.dataFile(QStringLiteral("exchange.txt"));
@@ -92,13 +95,73 @@ TEST_F(TrafficWindowTest, ListNeverHoldsMoreThanTheRing) {
         EXPECT_LE(form.shownRows(), 50);
     }
     EXPECT_EQ(form.shownRows(), 50);
-    EXPECT_EQ(form.shownRowTexts(49)[4], "619 / 2") << "the newest frame is last";
-    EXPECT_EQ(form.shownRowTexts(0)[4], "410 / 2") << "the oldest kept frame is first";
+    EXPECT_EQ(form.shownRowTexts(49).at(4), "619 / 2") << "the newest frame is last";
+    EXPECT_EQ(form.shownRowTexts(0).at(4), "410 / 2") << "the oldest kept frame is first";
     for (int i = 0; i < 120; ++i)
         log.append(true, readRequest(2, i), 0);
     form.refresh();
     EXPECT_EQ(form.shownRows(), 50);
-    EXPECT_EQ(form.shownRowTexts(0)[4], "70 / 2");
+    EXPECT_EQ(form.shownRowTexts(0).at(4), "70 / 2");
+}
+
+// The tester checks every signal of the model, and of the filter above it as the window has
+// one, against what they report, while the ring lets rows go from the front. A proxy without a
+// filter knows the rows only from the signals: it must keep up with the model.
+TEST_F(TrafficWindowTest, ModelSignalsMatchItsRowsAsTheRingTurns) {
+    TrafficLog log(4);
+    TrafficLog other(4);
+    TrafficModel model;
+    QSortFilterProxyModel filtered;
+    filtered.setSourceModel(&model);
+    filtered.setFilterKeyColumn(TrafficModel::AddressCount);
+    filtered.setFilterFixedString(QStringLiteral("200 /"));
+    QSortFilterProxyModel mirror;
+    mirror.setSourceModel(&model);
+    QAbstractItemModelTester modelTester(&model,
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester filterTester(&filtered,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setLog(&log);
+
+    const auto lastAddress = [&mirror] {
+        return mirror.index(mirror.rowCount() - 1, TrafficModel::AddressCount).data().toString();
+    };
+    int address = 0;
+    const auto record = [&](TrafficLog& into, int count) {
+        for (int i = 0; i < count; ++i)
+            into.append(true, readRequest(1, address += 100), 0);
+    };
+    const struct {
+        const char* what;
+        int frames;
+        bool clear;
+        int rows;
+    } steps[] = {
+        {"first frames", 3, false, 3},
+        {"one past the ring: the oldest leaves", 2, false, 4},
+        {"more than the ring since the last look", 6, false, 4},
+        {"cleared", 0, true, 0},
+        {"after the clear", 1, false, 1},
+    };
+    for (const auto& step : steps) {
+        if (step.clear)
+            log.clear();
+        record(log, step.frames);
+        model.update();
+        EXPECT_EQ(model.rowCount(), step.rows) << step.what;
+        EXPECT_EQ(mirror.rowCount(), step.rows) << step.what;
+        if (step.rows > 0) {
+            EXPECT_EQ(lastAddress(), QStringLiteral("%1 / 2").arg(address)) << step.what;
+        }
+    }
+    record(other, 2);
+    model.setLog(&other);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(lastAddress(), QStringLiteral("%1 / 2").arg(address));
+    model.setLog(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    model.update();
+    EXPECT_EQ(filtered.rowCount(), 0);
 }
 
 TEST_F(TrafficWindowTest, ServiceCommandFollowsTheActiveWindow) {

@@ -81,7 +81,8 @@ inline ReadBook readXls(const QString& path) {
         return book;
     }
     const QJsonObject root = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-    for (const auto& s : root.value(QStringLiteral("sheets")).toArray()) {
+    const QJsonArray sheets = root.value(QStringLiteral("sheets")).toArray();
+    for (const auto& s : sheets) {
         const QJsonObject o = s.toObject();
         ReadSheet sheet;
         sheet.name = o.value(QStringLiteral("name")).toString();
@@ -114,7 +115,8 @@ inline ReadBook readXls(const QString& path) {
             sheet.print.titleFirstColumn = columns.at(0).toInt();
             sheet.print.titleLastColumn = columns.at(1).toInt();
         }
-        for (const auto& v : o.value(QStringLiteral("cells")).toArray()) {
+        const QJsonArray cells = o.value(QStringLiteral("cells")).toArray();
+        for (const auto& v : cells) {
             const QJsonObject c = v.toObject();
             ReadCell cell;
             cell.text = c.value(QStringLiteral("text")).toString();

@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, SchemaDocumentLocale, ::testing::Values(true, 
 TEST(SchemaTypesTable, NamesSizesAndCodes) {
     EXPECT_EQ(SchemaTypes::typeLabel(SchemaType::Vic, 4), QString("VIC-32 А"));
     EXPECT_EQ(SchemaTypes::powerSizes(SchemaType::Vsc).size(), 8);
-    EXPECT_EQ(SchemaTypes::powerSizes(SchemaType::Vsc).first(), QString("5 А"));
+    EXPECT_EQ(SchemaTypes::powerSizes(SchemaType::Vsc).constFirst(), QString("5 А"));
     EXPECT_EQ(SchemaTypes::powerSizes(SchemaType::Vr),
               (QStringList{"22 А", "32 А", "63 А", "100 А"}));
     EXPECT_TRUE(SchemaTypes::powerSizes(SchemaTypes::fromCode(7)).isEmpty());

@@ -710,7 +710,7 @@ TEST(DeliveredHelp, HasATopicForEveryContextAndNoDeadLinks) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     QSet<QString> anchors;
-    const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\""));
+    static const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\""));
     for (auto it = anchor.globalMatch(text); it.hasNext();) {
         const QString name = it.next().captured(1);
         EXPECT_FALSE(anchors.contains(name)) << "anchor " << name.toStdString() << " twice";
@@ -719,7 +719,7 @@ TEST(DeliveredHelp, HasATopicForEveryContextAndNoDeadLinks) {
     EXPECT_TRUE(anchors.contains(QStringLiteral("contents")));
     for (int context : {1, 5, 6, 9, 10, 11, 14, 18, 21, 22, 23})
         EXPECT_TRUE(anchors.contains(QString::number(context))) << "context " << context;
-    const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
     for (auto it = link.globalMatch(text); it.hasNext();) {
         const QString target = it.next().captured(1);
         EXPECT_TRUE(anchors.contains(target)) << "link to " << target.toStdString();

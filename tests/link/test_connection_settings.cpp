@@ -1,6 +1,9 @@
 // A link's connection settings are its own: what its window's dialog stores, what Connect gives
 // its master, the refresh period its requests carry, and what the window's settings store keeps
 // under the names the program has always written.
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
+// clazy:excludeall=lambda-in-connect
 #include "core/register_map.h"
 #include "core/schema_document.h"
 #include "link/connection_settings.h"

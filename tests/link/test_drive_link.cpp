@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
+// clazy:excludeall=lambda-in-connect
+
 #include "core/message_sink.h"
 #include "core/process_flags.h"
 #include "link/connection_settings.h"

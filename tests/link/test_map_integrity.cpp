@@ -138,8 +138,8 @@ TEST_F(MapIntegrity, AMapWithABrokenRowIsRefusedBeforeAnythingIsSent) {
         // The user is told which row, and the schema gets neither editor nor link: nothing of
         // the refused map can reach the drive.
         ASSERT_EQ(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.texts().first().contains(QLatin1Char('\n') + row))
-            << messages.texts().first().toStdString();
+        EXPECT_TRUE(messages.texts().constFirst().contains(QLatin1Char('\n') + row))
+            << messages.texts().constFirst().toStdString();
         EXPECT_EQ(refused.link, nullptr);
         EXPECT_EQ(refused.transfer, nullptr);
     }

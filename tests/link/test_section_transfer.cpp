@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
+// clazy:excludeall=lambda-in-connect
+
 #include "core/codecs.h"
 #include "core/number_text.h"
 #include "core/process_flags.h"
@@ -603,7 +607,7 @@ TEST_F(SectionTransferVic, AReceiveThatFailsForGoodShowsWhatArrivedAndGivesTheCo
     w.sim->ok(QStringLiteral("fault exception %1 16").arg(w.map.findRow("TR_Kp2")->addr));
     w.runTransfer([&] { w.transfer->receiveAll(false); }, 20000);
     ASSERT_TRUE(waitUntil([&] { return !messages.entries.isEmpty(); }, 20000));
-    EXPECT_TRUE(messages.texts().first().endsWith("Result Error = 16"));
+    EXPECT_TRUE(messages.texts().constFirst().endsWith("Result Error = 16"));
     EXPECT_FALSE(w.transfer->isRunning());
     EXPECT_FALSE(w.transfer->progressShown());
     EXPECT_FALSE(w.commands->enabled().stopTransfer);
@@ -681,8 +685,8 @@ TEST_F(SectionTransferVic, ALockedParameterKeepsItsEditedMarkAndIsNamed) {
     EXPECT_EQ(w.editor->editedRows(), QStringList{"TR_Kp1"});
     EXPECT_TRUE(w.commands->enabled().writeEdited) << "the locked one can be sent later";
     ASSERT_EQ(messages.entries.size(), 1);
-    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
-    EXPECT_FALSE(messages.texts().first().contains("AIN_VIN1_Tfilter"));
+    EXPECT_TRUE(messages.texts().constFirst().contains("TR_Kp1"));
+    EXPECT_FALSE(messages.texts().constFirst().contains("AIN_VIN1_Tfilter"));
 }
 
 // Transmit all to a running drive keeps back what a single write keeps back: the values that
@@ -702,10 +706,10 @@ TEST_F(SectionTransferVic, TransmitAllToARunningDriveKeepsTheLockedValuesBack) {
     EXPECT_EQ(w.sim->get("AIN_VIN1_Tfilter"), 12);
     ASSERT_EQ(messages.entries.size(), 1) << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(messages.entries[0].kind, MessageSink::Kind::Warning);
-    EXPECT_TRUE(messages.texts().first().startsWith("Параметры не записаны в ПЧ (изменяются "
-                                                    "только при заблокированном ПЧ)"));
-    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
-    EXPECT_FALSE(messages.texts().first().contains("AIN_VIN1_Tfilter"));
+    EXPECT_TRUE(messages.texts().constFirst().startsWith("Параметры не записаны в ПЧ (изменяются "
+                                                         "только при заблокированном ПЧ)"));
+    EXPECT_TRUE(messages.texts().constFirst().contains("TR_Kp1"));
+    EXPECT_FALSE(messages.texts().constFirst().contains("AIN_VIN1_Tfilter"));
     EXPECT_TRUE(w.editor->editedRows().contains("TR_Kp1"));
     EXPECT_FALSE(w.editor->editedRows().contains("AIN_VIN1_Tfilter"));
     EXPECT_TRUE(w.link->engine()->busy().isEmpty());
@@ -736,7 +740,7 @@ TEST_F(SectionTransferVic, ValuesTheDriveCannotHoldAreNamedAndTheRestIsSent) {
     ASSERT_EQ(messages.entries.size(), 1) << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(messages.entries[0].kind, MessageSink::Kind::Warning);
     for (const Unfit& u : unfit)
-        EXPECT_TRUE(messages.texts().first().contains(u.name)) << u.name;
+        EXPECT_TRUE(messages.texts().constFirst().contains(u.name)) << u.name;
     // They stay marked, so that the user finds them and a later write sends them once fixed.
     QStringList marked = w.editor->editedRows();
     marked.sort();
@@ -759,7 +763,7 @@ TEST_F(SectionTransferVic, AValueTheDriveCannotHoldIsNotWrittenOnItsOwn) {
     EXPECT_EQ(engine->lastRefusal(), RequestEngine::Refusal::Unfit);
     ASSERT_EQ(messages.entries.size(), 1);
     EXPECT_EQ(messages.entries[0].kind, MessageSink::Kind::Error);
-    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
+    EXPECT_TRUE(messages.texts().constFirst().contains("TR_Kp1"));
     EXPECT_TRUE(waitUntil([&] { return engine->busy().isEmpty(); }, 1000));
     EXPECT_EQ(framesOut, 0);
 
@@ -768,8 +772,8 @@ TEST_F(SectionTransferVic, AValueTheDriveCannotHoldIsNotWrittenOnItsOwn) {
     ASSERT_TRUE(w.runTransfer([&] { w.transfer->transmitAll(true); }, 120000));
     EXPECT_EQ(w.sim->get("TR_Kp1"), kpBefore);
     ASSERT_EQ(messages.entries.size(), 1) << messages.texts().join(" | ").toStdString();
-    EXPECT_TRUE(messages.texts().first().contains("TR_Kp1"));
-    EXPECT_TRUE(messages.texts().first().contains("TR_Ki1"));
+    EXPECT_TRUE(messages.texts().constFirst().contains("TR_Kp1"));
+    EXPECT_TRUE(messages.texts().constFirst().contains("TR_Ki1"));
 }
 
 // A value read by itself (the single-parameter monitor, a read-back) is stored as the drive

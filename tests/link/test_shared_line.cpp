@@ -170,8 +170,8 @@ TEST_F(SharedLineTest, ASilentDriveDropsOnlyItsOwnWindow) {
                                "Связь с устройством отсутствует (таймаут)!\rСхема "
                                "\"Насос.xml\", адрес ПЧ: 7."};
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(" | ").toStdString();
-    EXPECT_TRUE(noAnswer.contains(messages.texts().first()))
-        << messages.texts().first().toStdString();
+    EXPECT_TRUE(noAnswer.contains(messages.texts().constFirst()))
+        << messages.texts().constFirst().toStdString();
     EXPECT_FALSE(sio.link->master()->isPortOpen());
     // The other drive was served all along, and still is.
     EXPECT_NE(sim->ok(1, QStringLiteral("stats")), before);

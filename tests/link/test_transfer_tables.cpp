@@ -112,12 +112,12 @@ TEST(TransferTables, TypeDifferences) {
     EXPECT_TRUE(
         names(TransferTables::receiveSections(SchemaType::Sio)).contains("SM_PS_Ena..SM_PS_Ena"));
     // VSC ends each set after TermProtect.
-    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Vsc, 2).last().first, "TermProtect2");
-    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Vic, 4).last().first, "RTr_Adaptation4");
-    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Sio, 1).first().progress,
+    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Vsc, 2).constLast().first, "TermProtect2");
+    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Vic, 4).constLast().first, "RTr_Adaptation4");
+    EXPECT_EQ(TransferTables::receiveSet(SchemaType::Sio, 1).constFirst().progress,
               "Чтение раздела: Набор параметров 1");
     EXPECT_EQ(TransferTables::listL().size(), 39);
     // Types outside 1..4 reach an explicit end instead of a step that never sends.
-    EXPECT_EQ(TransferTables::receiveSections(SchemaType::Vso).last().kind, Kind::Unsupported);
-    EXPECT_EQ(TransferTables::transmitSections(SchemaType::Vr).last().kind, Kind::Unsupported);
+    EXPECT_EQ(TransferTables::receiveSections(SchemaType::Vso).constLast().kind, Kind::Unsupported);
+    EXPECT_EQ(TransferTables::transmitSections(SchemaType::Vr).constLast().kind, Kind::Unsupported);
 }

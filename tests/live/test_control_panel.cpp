@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
+// clazy:excludeall=lambda-in-connect
+
 #include "live/control_panel.h"
 
 #include "link/modbus/modbus_master.h"
@@ -84,7 +88,7 @@ protected:
 
     QVector<WriteLog::Write> referenceWrites() const { return live.log->registerWritesAt(step0); }
     double lastSent() const {
-        return live.decodePair(QStringLiteral("Step0Nr"), referenceWrites().last().words);
+        return live.decodePair(QStringLiteral("Step0Nr"), referenceWrites().constLast().words);
     }
     // The number the reference edit shows (compared as a number: the locale's separator).
     double shown() const { return NumberText::toNumber(panel->referenceEdit()->text()); }

@@ -214,7 +214,7 @@ TEST_F(CyclogramTest, StopsAtBulkTransferAndDisconnect) {
         if (c.zeroOnLine) {
             ASSERT_TRUE(waitUntil([&] { return referenceWrites().size() > before + 1; }, 5000))
                 << c.what;
-            EXPECT_NEAR(sent(referenceWrites()[before + 1]), 0.0, 1e-9) << c.what;
+            EXPECT_NEAR(sent(referenceWrites().at(before + 1)), 0.0, 1e-9) << c.what;
             // And the drive has it: it does not run on at the profile's speed.
             EXPECT_TRUE(
                 waitUntil([&] { return live.simPair(QStringLiteral("Step0Nr")) == 0.0; }, 5000))

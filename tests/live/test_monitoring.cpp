@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
+// clazy:excludeall=lambda-in-connect
+
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
 #include "link/modbus/modbus_master.h"
@@ -44,7 +48,8 @@ protected:
         QObject::connect(live->statusLine(), &StatusLine::lookChanged, &panel, [this] {
             panel.showLook(live->statusLine()->look(), live->statusLine()->isCurrent());
         });
-        QObject::connect(live->monitoring(), &Monitoring::decoded, [this] { ++decodes; });
+        QObject::connect(live->monitoring(), &Monitoring::decoded, live->monitoring(),
+                         [this] { ++decodes; });
         ASSERT_TRUE(link.connectAndWait());
     }
     // Ends this window's link and simulator, so that another can start.
@@ -302,7 +307,8 @@ TEST_F(MonitoringTest, FailedCyclesAreIssuedAgain) {
     live->monitoring()->start();
     ASSERT_TRUE(waitDecodes(1));
     int failures = 0;
-    QObject::connect(master(), &ModbusMaster::resultError, [&](int, int) { ++failures; });
+    QObject watch; // goes before the counts it feeds, the fixture's link lives on
+    QObject::connect(master(), &ModbusMaster::resultError, &watch, [&](int, int) { ++failures; });
     // Four broken answers, to the monitor block or to the status line read after it.
     link.sim->ok(QStringLiteral("fault corrupt 4"));
     ASSERT_TRUE(waitUntil([&] { return failures >= 4; }, 8000));
@@ -378,7 +384,8 @@ TEST_F(MonitoringTest, ValuesAndLampsNoLongerRefreshedAreShownAsPast) {
     // silence may fall on status reads first, hence a few.)
     int failedCycles = 0;
     bool liveAfterFailure = true;
-    QObject::connect(link.link->engine(), &RequestEngine::resultFailed, [&](int request) {
+    QObject watch; // goes before the counts it feeds, the fixture's link lives on
+    QObject::connect(link.link->engine(), &RequestEngine::resultFailed, &watch, [&](int request) {
         if (request == Request::Monitoring) {
             ++failedCycles;
             liveAfterFailure = rows->isLive(QStringLiteral("Udc"));

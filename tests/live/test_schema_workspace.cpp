@@ -94,8 +94,8 @@ TEST(SchemaWorkspace, ARegisterMapWithBrokenRowsIsListedAndRefused) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(workspace.editor(), nullptr);
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("содержит неверные строки")))
-        << messages.texts().first().toStdString();
+    EXPECT_TRUE(messages.texts().constFirst().contains(QStringLiteral("содержит неверные строки")))
+        << messages.texts().constFirst().toStdString();
 }
 
 // While a profile plays, the single-parameter monitor's reads stay out of its way; when it

@@ -295,8 +295,8 @@ TEST(DriveSimLine, EachDriveAnswersItsOwnAddress) {
     EXPECT_EQ(l.sim.ok(QStringLiteral("drive")), QStringLiteral("1 of 1,7"));
     l.sim.ok(QStringLiteral("drive 7"));
     EXPECT_EQ(l.sim.get(QStringLiteral("Fpwm")), 5);
-    EXPECT_TRUE(l.sim.command(QStringLiteral("drive 9")).last().startsWith("error"));
-    EXPECT_TRUE(l.sim.command(QStringLiteral("@9 get Fpwm")).last().startsWith("error"));
+    EXPECT_TRUE(l.sim.command(QStringLiteral("drive 9")).constLast().startsWith("error"));
+    EXPECT_TRUE(l.sim.command(QStringLiteral("@9 get Fpwm")).constLast().startsWith("error"));
 
     l.sim.ok(QStringLiteral("fault silent"));
     EXPECT_EQ(release(7), QByteArray("no answer"));

@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
+// clazy:excludeall=lambda-in-connect
+
 #include "support/fake_transport.h"
 #include "support/result_recorder.h"
 
@@ -164,11 +168,11 @@ TEST_F(TwoMastersOnOneLine, ASilentDriveFailsOnlyItsOwnRequests) {
     define(b, 7, 1);
     // Master a sends again on every result, master b three times.
     int sentByA = 1;
-    QObject::connect(&a, &ModbusMaster::resultOk, [&] {
+    QObject::connect(&a, &ModbusMaster::resultOk, &a, [&] {
         if (sentByA < 12 && a.sendOnce(1))
             ++sentByA;
     });
-    QObject::connect(&a, &ModbusMaster::resultError, [&] {
+    QObject::connect(&a, &ModbusMaster::resultError, &a, [&] {
         if (sentByA < 12 && a.sendOnce(1))
             ++sentByA;
     });
@@ -290,7 +294,7 @@ TEST_F(TwoMastersOnOneLine, SendFirstTakesTheNextTurn) {
     b.setTimeout(20);
     // Once b's first request is on the line, both masters have more waiting.
     bool urgentSent = false;
-    QObject::connect(&b, &ModbusMaster::requestSent, [&] {
+    QObject::connect(&b, &ModbusMaster::requestSent, &b, [&] {
         if (!urgentSent)
             urgentSent = b.sendFirst(9);
     });

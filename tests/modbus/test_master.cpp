@@ -1,3 +1,7 @@
+// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
+// that the wait ends inside the test.
+// clazy:excludeall=lambda-in-connect
+
 #include "support/fake_transport.h"
 #include "support/in_process_drive.h"
 #include "support/result_recorder.h"

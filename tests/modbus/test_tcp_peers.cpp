@@ -247,8 +247,8 @@ TEST_P(MbpollOverTcp, ReadsAndWritesTheSimulatedDrive) {
     ASSERT_EQ(run({"-r", QString::number(release), "-c", "7", "-t", "4:hex", "127.0.0.1"}, &out), 0)
         << out.toStdString();
     // "[address]: 	0x1234", one line a register.
-    const QRegularExpression line(QStringLiteral("^\\[(\\d+)\\]:\\s+0x([0-9A-Fa-f]{4})$"),
-                                  QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^\\[(\\d+)\\]:\\s+0x([0-9A-Fa-f]{4})$"),
+                                         QRegularExpression::MultilineOption);
     int seen = 0;
     for (auto it = line.globalMatch(out); it.hasNext(); ++seen) {
         const QRegularExpressionMatch m = it.next();
@@ -274,8 +274,10 @@ TEST_P(MbpollOverTcp, ReadsAndWritesTheSimulatedDrive) {
         EXPECT_EQ(sim->get(QStringLiteral("Fpwm")), value) << direct;
         ASSERT_EQ(run({"-r", QString::number(addr("Fpwm")), "127.0.0.1"}, &out), 0)
             << direct << ": " << out.toStdString();
-        EXPECT_TRUE(out.contains(
-            QRegularExpression(QStringLiteral("\\[%1\\]:\\s+%2\\b").arg(addr("Fpwm")).arg(value))))
+        static const QRegularExpression shown(QStringLiteral("\\[(\\d+)\\]:\\s+(\\d+)\\b"));
+        const QRegularExpressionMatch m = shown.match(out);
+        EXPECT_TRUE(m.hasMatch() && m.captured(1).toInt() == addr("Fpwm") &&
+                    m.captured(2).toInt() == value)
             << direct << ": " << out.toStdString();
     }
 }

@@ -117,7 +117,7 @@ TEST(TrafficLogRing, KeepsTheNewestFramesInOrder) {
     EXPECT_EQ(log.recorded(), 0u);
     log.append(false, numbered(12), 0);
     ASSERT_EQ(log.entries().size(), 1);
-    EXPECT_EQ(log.entries()[0].frame, "12");
+    EXPECT_EQ(log.entries().at(0).frame, "12");
 }
 
 TEST(TrafficLogRing, RecordsWhatTheMasterReports) {
@@ -139,8 +139,8 @@ TEST(TrafficLogRing, RecordsWhatTheMasterReports) {
     // Bytes that belonged to no request are kept apart from the answers and counted.
     emit master.droppedTraffic(bytes({0x01, 0x03, 0x02, 0x00, 0x07}), 44);
     ASSERT_EQ(log.entries().size(), 3);
-    EXPECT_TRUE(log.entries()[2].dropped);
-    EXPECT_FALSE(log.entries()[2].outgoing);
+    EXPECT_TRUE(log.entries().at(2).dropped);
+    EXPECT_FALSE(log.entries().at(2).outgoing);
     EXPECT_EQ(log.droppedBytes(), 5u);
     log.clear();
     EXPECT_EQ(log.droppedBytes(), 0u);

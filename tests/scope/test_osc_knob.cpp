@@ -245,7 +245,7 @@ TEST(OscKnobLimit, IndexMaxEnableKeepsLaterPositionsOutOfReach) {
 
     knob.setSelectedIndex(0);
     QSignalSpy changed(&knob, &OscKnob::changed);
-    box->activated(7);
+    emit box->activated(7);
     EXPECT_EQ(knob.selectedIndex(), 4) << "list";
     EXPECT_EQ(box->currentIndex(), 4);
     EXPECT_EQ(changed.count(), 1);
@@ -336,7 +336,7 @@ TEST(OscKnobList, LinkedListMirrorsTheKnob) {
     knob->setSelectedIndex(2);
     EXPECT_EQ(box->currentIndex(), 2);
     QSignalSpy changed(knob, &OscKnob::changed);
-    box->activated(1);
+    emit box->activated(1);
     EXPECT_EQ(knob->selectedIndex(), 1);
     EXPECT_DOUBLE_EQ(knob->angle(), 0.0);
     EXPECT_EQ(changed.count(), 1);
@@ -481,7 +481,7 @@ TEST(OscKnobDefaults, CreatedWithItsDefaults) {
     EXPECT_EQ(knob.selectedIndex(), 0);
     EXPECT_DOUBLE_EQ(knob.angle(), 130.0);
     EXPECT_EQ(knob.scaleCode().size(), 11);
-    EXPECT_EQ(knob.scaleCode()[4], QStringLiteral("#v=4  #h=set 4  #y=+6 #x=-1"));
+    EXPECT_EQ(knob.scaleCode().at(4), QStringLiteral("#v=4  #h=set 4  #y=+6 #x=-1"));
     EXPECT_EQ(knob.colorSelect(), QColor(0xE8, 0xE8, 0xE8));
     EXPECT_EQ(knob.scaleFont().family(), QStringLiteral("Arial"));
     EXPECT_EQ(knob.scaleFont().pointSize(), 12);

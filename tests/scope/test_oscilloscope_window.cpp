@@ -554,7 +554,7 @@ TEST_F(OscilloscopeWindowTest, ColoursAreAShortRussianListAndOldSettingsStillLoa
                    {"ColorChB.ColorValue", QStringLiteral("#abcdef")}});
     OscilloscopeWindow& f = open();
     OscSettingsTable* in = f.inspector();
-    const QRegularExpression cyrillic(QStringLiteral("^[А-Яа-яЁё-]+$"));
+    static const QRegularExpression cyrillic(QStringLiteral("^[А-Яа-яЁё-]+$"));
     auto* gridBox = qobject_cast<QComboBox*>(in->editor(QStringLiteral("ColorOfGrid")));
     ASSERT_NE(gridBox, nullptr);
     for (QComboBox* box : {child<QComboBox>("ColorChA"), child<QComboBox>("ColorChB"), gridBox}) {

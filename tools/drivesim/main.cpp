@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
         for (auto& d : drives)
             send(d->slave, d->slave.endOfFrame(), LineEndpoint::nowNs());
     });
-    QObject::connect(&endpoint, &LineEndpoint::failed, [&](const QString& reason) {
+    QObject::connect(&endpoint, &LineEndpoint::failed, &endpoint, [&](const QString& reason) {
         complain(QStringLiteral("line failed: ") + reason);
         app.exit(1);
     });
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     // Commands on standard input; its end only ends the console, not the drive.
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
         char buf[1024];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) {
@@ -267,13 +267,13 @@ int main(int argc, char** argv) {
     say(QStringLiteral("torvane-drivesim ready: %1 %2 %3 %4 on %5 (%6)")
             .arg(drives.front()->model.releaseText(), mode,
                  drives.size() > 1 ? QStringLiteral("addresses") : QStringLiteral("address"),
-                 addresses.join(QLatin1Char(',')))
-            .arg(overTcp                     ? QStringLiteral("tcp")
+                 addresses.join(QLatin1Char(',')),
+                 overTcp                     ? QStringLiteral("tcp")
                  : options.ptyPath.isEmpty() ? options.device
                                              : options.ptyPath,
                  overTcp ? QStringLiteral("127.0.0.1:%1 %2")
-                               .arg(tcp.port())
-                               .arg(modbusTcp ? QStringLiteral("modbus-tcp")
+                               .arg(QString::number(tcp.port()),
+                                    modbusTcp ? QStringLiteral("modbus-tcp")
                                               : QStringLiteral("rtu-over-tcp"))
                          : endpoint.devicePath()));
     const int code = app.exec();
