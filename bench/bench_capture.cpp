@@ -5,7 +5,7 @@
 // and off.
 #include "bench_support.h"
 #include "scope/osc_capture.h"
-#include "scope/oscilloscope_panel.h"
+#include "gui/scope/oscilloscope_panel.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -11,14 +11,14 @@
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
 #include "link/request_numbers.h"
-#include "live/live_monitors.h"
+#include "gui/live/live_monitors.h"
 #include "live/monitor_decode.h"
-#include "live/status_panel.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "gui/live/status_panel.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,11 +1,11 @@
 #include "compare_command.h"
 
-#include "app/compare_texts.h"
-#include "app/row_writer.h"
-#include "app/schema_file_check.h"
-#include "schema/compare_model.h"
-#include "schema/compare_side.h"
-#include "schema/schema_editor.h"
+#include "params/compare_texts.h"
+#include "cli/row_writer.h"
+#include "cli/schema_file_check.h"
+#include "params/compare_model.h"
+#include "params/compare_side.h"
+#include "params/schema_editor.h"
 
 #include <QTextStream>
 

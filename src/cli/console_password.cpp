@@ -1,6 +1,6 @@
 #include "console_password.h"
 
-#include "app/password_store.h"
+#include "core/password_store.h"
 
 #include <QTextStream>
 #include <cstdio>

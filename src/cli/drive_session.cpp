@@ -1,8 +1,8 @@
 #include "drive_session.h"
 
-#include "app/console_interrupt.h"
-#include "app/console_messages.h"
-#include "app/console_progress.h"
+#include "link/console_interrupt.h"
+#include "cli/console_messages.h"
+#include "cli/console_progress.h"
 #include "core/program_folder.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/line_options.h"
+#include "link/line_options.h"
 #include "core/access_level.h"
 #include "core/schema_types.h"
 #include "live/schema_workspace.h"

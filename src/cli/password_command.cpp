@@ -1,6 +1,6 @@
 #include "password_command.h"
 
-#include "app/password_store.h"
+#include "core/password_store.h"
 
 #include <QTextStream>
 

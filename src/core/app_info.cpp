@@ -1,6 +1,6 @@
-#include "app/app_info.h"
+#include "core/app_info.h"
 
-#include "app/build_version.h"
+#include "core/build_version.h"
 
 namespace AppInfo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/line_options.h"
+#include "link/line_options.h"
 #include "core/register_map.h"
 #include "core/schema_types.h"
 

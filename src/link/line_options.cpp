@@ -1,7 +1,7 @@
 #include "line_options.h"
 
-#include "link/modbus/port_map.h"
-#include "link/modbus/tcp_transport.h"
+#include "modbus/port_map.h"
+#include "modbus/tcp_transport.h"
 
 #include <iterator>
 

@@ -2,7 +2,7 @@
 
 #include "link/drive_link.h"
 #include "link/identification.h"
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 #include "link/request_numbers.h"
 
 LineScanner::LineScanner(QObject* parent) : QObject(parent) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/drive_probe.h"
+#include "link/drive_probe.h"
 #include "link/connection_settings.h"
 
 #include <QObject>

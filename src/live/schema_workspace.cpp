@@ -7,7 +7,7 @@
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 

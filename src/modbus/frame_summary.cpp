@@ -1,8 +1,8 @@
-#include "link/modbus/frame_summary.h"
+#include "modbus/frame_summary.h"
 
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/rtu_frame.h"
 
 namespace {
 

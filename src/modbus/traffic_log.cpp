@@ -1,6 +1,6 @@
-#include "link/modbus/traffic_log.h"
+#include "modbus/traffic_log.h"
 
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 
 #include <QtGlobal>
 

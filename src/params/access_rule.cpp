@@ -1,4 +1,4 @@
-#include "schema/access_rule.h"
+#include "params/access_rule.h"
 
 namespace AccessRule {
 

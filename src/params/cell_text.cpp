@@ -1,4 +1,4 @@
-#include "schema/cell_text.h"
+#include "params/cell_text.h"
 
 #include "core/number_text.h"
 

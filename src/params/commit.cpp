@@ -1,16 +1,16 @@
-#include "schema/commit.h"
+#include "params/commit.h"
 
 #include "core/number_text.h"
 #include "core/schema_document.h"
-#include "schema/cell_text.h"
-#include "schema/dependent_rules.h"
-#include "schema/display_units.h"
-#include "schema/drive_seam.h"
-#include "schema/editor_context.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/row_content.h"
-#include "schema/row_sync.h"
-#include "schema/unit_change.h"
+#include "params/cell_text.h"
+#include "params/dependent_rules.h"
+#include "params/display_units.h"
+#include "params/drive_seam.h"
+#include "params/editor_context.h"
+#include "params/parameter_tree_model.h"
+#include "params/row_content.h"
+#include "params/row_sync.h"
+#include "params/unit_change.h"
 
 #include <QDomElement>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "compare_side.h"
 
 #include "core/schema_document.h"
-#include "schema/cell_text.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/row_content.h"
-#include "schema/schema_editor.h"
+#include "params/cell_text.h"
+#include "params/parameter_tree_model.h"
+#include "params/row_content.h"
+#include "params/schema_editor.h"
 
 CompareSide::CompareSide() = default;
 CompareSide::~CompareSide() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/compare_model.h"
+#include "params/compare_model.h"
 
 #include <QHash>
 #include <QString>

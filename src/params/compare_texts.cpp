@@ -1,4 +1,4 @@
-#include "app/compare_texts.h"
+#include "params/compare_texts.h"
 
 #include "core/schema_types.h"
 

@@ -1,12 +1,12 @@
-#include "schema/dependent_rules.h"
+#include "params/dependent_rules.h"
 
 #include "core/number_text.h"
 #include "core/schema_document.h"
-#include "schema/editor_context.h"
-#include "schema/factor_tables.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/row_content.h"
-#include "schema/row_look.h"
+#include "params/editor_context.h"
+#include "params/factor_tables.h"
+#include "params/parameter_tree_model.h"
+#include "params/row_content.h"
+#include "params/row_look.h"
 
 #include <QDomElement>
 #include <cmath>

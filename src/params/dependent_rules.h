@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schema/row_look.h"
-#include "schema/tree_columns.h"
+#include "params/row_look.h"
+#include "params/tree_columns.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "schema/diagram_conversion.h"
+#include "params/diagram_conversion.h"
 
 #include "core/message_sink.h"
 #include "core/number_text.h"

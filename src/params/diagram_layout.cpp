@@ -1,4 +1,4 @@
-#include "schema/diagram_layout.h"
+#include "params/diagram_layout.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "schema/diagram_number_format.h"
+#include "params/diagram_number_format.h"
 
 #include <QLocale>
 #include <QStringList>

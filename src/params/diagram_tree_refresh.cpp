@@ -1,10 +1,10 @@
-#include "schema/diagram_tree_refresh.h"
+#include "params/diagram_tree_refresh.h"
 
 #include "core/schema_document.h"
-#include "schema/diagram_conversion.h"
-#include "schema/parameter_row.h"
-#include "schema/row_content.h"
-#include "schema/schema_editor.h"
+#include "params/diagram_conversion.h"
+#include "params/parameter_row.h"
+#include "params/row_content.h"
+#include "params/schema_editor.h"
 
 #include <QDomElement>
 

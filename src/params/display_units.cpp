@@ -1,4 +1,4 @@
-#include "schema/display_units.h"
+#include "params/display_units.h"
 
 #include <QStringList>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "schema/editor_context.h"
+#include "params/editor_context.h"
 
 #include "core/schema_document.h"
 

@@ -1,4 +1,4 @@
-#include "schema/factor_tables.h"
+#include "params/factor_tables.h"
 
 namespace CommonFactors {
 const SpeedList rampSpeed = {7.5, 0.125, 0.7854};

@@ -1,8 +1,8 @@
-#include "schema/number_entry.h"
+#include "params/number_entry.h"
 
 #include "core/number_text.h"
-#include "schema/cell_text.h"
-#include "schema/row_content.h"
+#include "params/cell_text.h"
+#include "params/row_content.h"
 
 #include <QDomElement>
 #include <algorithm>

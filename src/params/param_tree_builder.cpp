@@ -1,10 +1,10 @@
-#include "schema/param_tree_builder.h"
+#include "params/param_tree_builder.h"
 
 #include "core/schema_document.h"
-#include "schema/dependent_rules.h"
-#include "schema/editor_context.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/row_content.h"
+#include "params/dependent_rules.h"
+#include "params/editor_context.h"
+#include "params/parameter_tree_model.h"
+#include "params/row_content.h"
 
 #include <QDomElement>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 
-#include "schema/cell_text.h"
-#include "schema/parameter_tree_model.h"
+#include "params/cell_text.h"
+#include "params/parameter_tree_model.h"
 
 ParameterRow::~ParameterRow() = default;
 

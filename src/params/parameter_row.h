@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schema/row_record.h"
-#include "schema/tree_columns.h"
+#include "params/row_record.h"
+#include "params/tree_columns.h"
 
 #include <QString>
 #include <array>

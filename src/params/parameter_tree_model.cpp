@@ -1,6 +1,6 @@
-#include "schema/parameter_tree_model.h"
+#include "params/parameter_tree_model.h"
 
-#include "schema/edited_marks.h"
+#include "params/edited_marks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schema/parameter_row.h"
-#include "schema/tree_columns.h"
+#include "params/parameter_row.h"
+#include "params/tree_columns.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "schema/reference_state.h"
+#include "params/reference_state.h"
 
 #include "core/number_text.h"
 #include "core/schema_document.h"
-#include "schema/display_units.h"
+#include "params/display_units.h"
 
 #include <QDomElement>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "schema/row_content.h"
+#include "params/row_content.h"
 
 #include "core/number_text.h"
 #include "core/schema_document.h"
-#include "schema/cell_text.h"
-#include "schema/display_units.h"
-#include "schema/parameter_row.h"
-#include "schema/tree_columns.h"
+#include "params/cell_text.h"
+#include "params/display_units.h"
+#include "params/parameter_row.h"
+#include "params/tree_columns.h"
 
 #include <QDomElement>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/tree_columns.h"
+#include "params/tree_columns.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "schema/row_sync.h"
+#include "params/row_sync.h"
 
 #include "core/number_text.h"
 #include "core/schema_document.h"
-#include "schema/cell_text.h"
-#include "schema/display_units.h"
-#include "schema/editor_context.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/row_content.h"
+#include "params/cell_text.h"
+#include "params/display_units.h"
+#include "params/editor_context.h"
+#include "params/parameter_tree_model.h"
+#include "params/row_content.h"
 
 #include <QDomElement>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "core/access_grant.h"
 #include "core/schema_types.h"
-#include "schema/display_units.h"
-#include "schema/parameter_store.h"
-#include "schema/reference_state.h"
-#include "schema/tree_columns.h"
+#include "params/display_units.h"
+#include "params/parameter_store.h"
+#include "params/reference_state.h"
+#include "params/tree_columns.h"
 
 #include <QList>
 #include <QObject>

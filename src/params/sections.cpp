@@ -1,4 +1,4 @@
-#include "schema/sections.h"
+#include "params/sections.h"
 
 namespace Sections {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schema/display_units.h"
-#include "schema/tree_columns.h"
+#include "params/display_units.h"
+#include "params/tree_columns.h"
 
 struct EditorContext;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/number_entry.h"
+#include "params/number_entry.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/compound_file.h"
+#include "xls/compound_file.h"
 
 #include "core/le_bytes.h"
 

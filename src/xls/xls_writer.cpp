@@ -1,6 +1,6 @@
-#include "core/xls_writer.h"
+#include "xls/xls_writer.h"
 
-#include "core/compound_file.h"
+#include "xls/compound_file.h"
 #include "core/le_bytes.h"
 
 #include <QFile>

@@ -1,15 +1,15 @@
 // Access levels: the "Авторизация" dialog, the status texts, applying a level to the schema
 // windows, and what each level may edit.
-#include "app/access_levels.h"
-#include "app/direct_address_dialog.h"
-#include "app/main_window.h"
-#include "app/password_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
+#include "gui/windows/access_levels.h"
+#include "gui/windows/direct_address_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/password_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "link/drive_link.h"
-#include "schema/param_tree.h"
-#include "schema/parameter_row.h"
-#include "schema/schema_editor.h"
+#include "gui/params/param_tree.h"
+#include "params/parameter_row.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>

@@ -1,21 +1,21 @@
 // A session with the simulated drive through the program's own windows and commands: connect
 // from the connection settings, change a parameter, lose the drive.
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
 #include "link/drive_link.h"
-#include "live/control_panel.h"
+#include "gui/live/control_panel.h"
 #include "live/cyclogram.h"
-#include "live/trip_banner.h"
-#include "live/two_position_switch.h"
-#include "schema/schema_editor.h"
+#include "gui/live/trip_banner.h"
+#include "gui/live/two_position_switch.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The line options of the drive commands: argument lists to settings, or the error that names
 // what was wrong.
-#include "app/line_options.h"
+#include "link/line_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
-#include "app/main_window.h"
-#include "app/navigation_bar.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/navigation_bar.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "core/process_flags.h"
-#include "live/status_panel.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "gui/live/status_panel.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>

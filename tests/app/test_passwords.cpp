@@ -1,7 +1,7 @@
 // The access passwords: salted records only, defaults of the delivered installation, and the
 // command that sets them.
-#include "app/password_command.h"
-#include "app/password_store.h"
+#include "cli/password_command.h"
+#include "core/password_store.h"
 #include "core/program_folder.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The workbook writer, checked by reading its files back with an independent reader.
-#include "core/xls_writer.h"
+#include "xls/xls_writer.h"
 #include "xls_reader.h"
 
 #include <QDir>

@@ -1,16 +1,16 @@
-#include "live/control_panel.h"
+#include "gui/live/control_panel.h"
 
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 #include "live/cyclogram.h"
-#include "live/live_monitors.h"
-#include "live/reference_track_bar.h"
+#include "gui/live/live_monitors.h"
+#include "gui/live/reference_track_bar.h"
 #include "live/status_line.h"
-#include "live/two_position_switch.h"
+#include "gui/live/two_position_switch.h"
 #include "message_recorder.h"
 #include "support/live_link.h"
 
 #include "core/number_text.h"
-#include "schema/diagram_tree_refresh.h"
+#include "params/diagram_tree_refresh.h"
 
 #include <QComboBox>
 #include <QFile>

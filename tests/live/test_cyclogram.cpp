@@ -2,9 +2,9 @@
 
 #include "core/number_text.h"
 #include "core/process_flags.h"
-#include "link/modbus/modbus_master.h"
-#include "live/control_panel.h"
-#include "live/reference_track_bar.h"
+#include "modbus/modbus_master.h"
+#include "gui/live/control_panel.h"
+#include "gui/live/reference_track_bar.h"
 #include "message_recorder.h"
 #include "support/live_link.h"
 

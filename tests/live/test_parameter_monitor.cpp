@@ -1,11 +1,11 @@
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
-#include "live/live_monitors.h"
-#include "schema/param_tree.h"
-#include "schema/tree_columns.h"
+#include "gui/live/live_monitors.h"
+#include "gui/params/param_tree.h"
+#include "params/tree_columns.h"
 #include "support/schema_link.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QAction>
 #include <gtest/gtest.h>
 

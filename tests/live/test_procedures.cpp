@@ -1,7 +1,7 @@
 #include "live/procedures.h"
 
-#include "live/active_set_command.h"
-#include "live/active_set_dialog.h"
+#include "gui/live/active_set_command.h"
+#include "gui/live/active_set_dialog.h"
 #include "message_recorder.h"
 #include "support/live_link.h"
 

@@ -3,11 +3,11 @@
 // each speed unit.
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
-#include "live/live_monitors.h"
-#include "schema/display_units.h"
-#include "schema/param_tree.h"
-#include "schema/row_content.h"
-#include "schema/tree_columns.h"
+#include "gui/live/live_monitors.h"
+#include "params/display_units.h"
+#include "gui/params/param_tree.h"
+#include "params/row_content.h"
+#include "params/tree_columns.h"
 #include "support/schema_link.h"
 
 #include <QDomElement>

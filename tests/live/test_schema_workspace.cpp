@@ -2,11 +2,11 @@
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "live/cyclogram.h"
-#include "live/live_monitors.h"
+#include "gui/live/live_monitors.h"
 #include "live/schema_workspace.h"
 #include "message_recorder.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
 
 #include <QAction>
 #include <QDir>

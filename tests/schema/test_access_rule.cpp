@@ -1,5 +1,5 @@
 // Which access codes each level may edit.
-#include "schema/access_rule.h"
+#include "params/access_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "support/fake_drive_seam.h"
 #include "support/schema_fixture.h"
 
-#include "schema/param_tree.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/tree_columns.h"
 
 #include <QLocale>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 // Comparing two schemas: the table model on its own (order, one-sided rows, what counts as a
 // difference, filter, CSV), and whole delivered templates loaded as a compare side.
 #include "core/schema_document.h"
-#include "schema/cell_text.h"
-#include "schema/compare_model.h"
-#include "schema/compare_side.h"
-#include "schema/display_units.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "params/cell_text.h"
+#include "params/compare_model.h"
+#include "params/compare_side.h"
+#include "params/display_units.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
 
 #include <QDomElement>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "support/schema_fixture.h"
 
 #include "core/number_text.h"
-#include "schema/cell_text.h"
-#include "schema/param_tree.h"
-#include "schema/row_content.h"
-#include "schema/tree_columns.h"
+#include "params/cell_text.h"
+#include "gui/params/param_tree.h"
+#include "params/row_content.h"
+#include "params/tree_columns.h"
 
 #include <QDomElement>
 #include <QFile>

@@ -3,9 +3,9 @@
 // and an English locale.
 #include "support/schema_fixture.h"
 
-#include "schema/cell_text.h"
-#include "schema/param_tree.h"
-#include "schema/tree_columns.h"
+#include "params/cell_text.h"
+#include "gui/params/param_tree.h"
+#include "params/tree_columns.h"
 
 #include <QDomElement>
 #include <QFile>

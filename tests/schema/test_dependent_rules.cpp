@@ -2,9 +2,9 @@
 // reference rules.
 #include "support/rules_fixture.h"
 
-#include "schema/param_tree.h"
-#include "schema/row_content.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/row_content.h"
+#include "params/tree_columns.h"
 
 #include <QLocale>
 #include <cmath>

@@ -5,11 +5,11 @@
 
 #include "core/schema_document.h"
 #include "core/schema_types.h"
-#include "schema/diagram_blocks.h"
-#include "schema/diagram_layout.h"
-#include "schema/diagram_page.h"
-#include "schema/diagram_property_list.h"
-#include "schema/schema_editor.h"
+#include "gui/params/diagram_blocks.h"
+#include "params/diagram_layout.h"
+#include "gui/params/diagram_page.h"
+#include "gui/params/diagram_property_list.h"
+#include "params/schema_editor.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

@@ -6,13 +6,13 @@
 
 #include "core/program_folder.h"
 #include "core/schema_document.h"
-#include "schema/diagram_chart.h"
-#include "schema/diagram_page.h"
-#include "schema/diagram_property_list.h"
-#include "schema/schema_editor.h"
-#include "schema/tree_columns.h"
+#include "gui/params/diagram_chart.h"
+#include "gui/params/diagram_page.h"
+#include "gui/params/diagram_property_list.h"
+#include "params/schema_editor.h"
+#include "params/tree_columns.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QDir>
 #include <QFile>
 #include <QFrame>

@@ -2,12 +2,12 @@
 // no int holds, and reference limits that are not finite.
 #include "support/schema_fixture.h"
 
-#include "schema/param_tree.h"
-#include "schema/param_tree_builder.h"
-#include "schema/reference_state.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/param_tree_builder.h"
+#include "params/reference_state.h"
+#include "params/tree_columns.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QLocale>
 #include <climits>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "support/fake_drive_seam.h"
 #include "support/schema_fixture.h"
 
-#include "schema/date_editor.h"
-#include "schema/param_tree.h"
-#include "schema/tree_columns.h"
+#include "gui/params/date_editor.h"
+#include "gui/params/param_tree.h"
+#include "params/tree_columns.h"
 
 #include <QComboBox>
 #include <QDateEdit>

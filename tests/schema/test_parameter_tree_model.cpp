@@ -3,11 +3,11 @@
 #include "support/schema_fixture.h"
 
 #include "core/schema_document.h"
-#include "schema/parameter_row.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/row_content.h"
-#include "schema/schema_editor.h"
-#include "schema/tree_columns.h"
+#include "params/parameter_row.h"
+#include "params/parameter_tree_model.h"
+#include "params/row_content.h"
+#include "params/schema_editor.h"
+#include "params/tree_columns.h"
 
 #include <QAbstractItemModelTester>
 #include <QLocale>

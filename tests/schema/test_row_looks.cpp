@@ -3,9 +3,9 @@
 #include "support/rules_fixture.h"
 
 #include "core/schema_document.h"
-#include "schema/dependent_rules.h"
-#include "schema/editor_context.h"
-#include "schema/factor_tables.h"
+#include "params/dependent_rules.h"
+#include "params/editor_context.h"
+#include "params/factor_tables.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Bringing rows up to date from the document, and the monitor tree's refresh and format.
 #include "support/schema_fixture.h"
 
-#include "schema/param_tree.h"
-#include "schema/row_content.h"
-#include "schema/row_style_delegate.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/row_content.h"
+#include "gui/params/row_style_delegate.h"
+#include "params/tree_columns.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Sections, expand/collapse, keys, the focused-row path and the focus on the value column.
 #include "support/schema_fixture.h"
 
-#include "schema/param_tree.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/tree_columns.h"
 
 #include <QFile>
 #include <QKeyEvent>

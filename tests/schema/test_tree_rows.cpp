@@ -1,8 +1,8 @@
 // Making rows from elements: display units, rounding, range texts, choices, placement.
 #include "support/schema_fixture.h"
 
-#include "schema/param_tree.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/tree_columns.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

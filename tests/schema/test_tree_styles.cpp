@@ -2,10 +2,10 @@
 // longer refreshed, the content bands.
 #include "support/schema_fixture.h"
 
-#include "schema/param_tree.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/row_style_delegate.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/parameter_tree_model.h"
+#include "gui/params/row_style_delegate.h"
+#include "params/tree_columns.h"
 
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>

@@ -1,8 +1,8 @@
 // Display-unit and reference-mode changes re-make the affected rows of both trees.
 #include "support/rules_fixture.h"
 
-#include "schema/row_content.h"
-#include "schema/tree_columns.h"
+#include "params/row_content.h"
+#include "params/tree_columns.h"
 
 #include <QLocale>
 #include <QSignalSpy>

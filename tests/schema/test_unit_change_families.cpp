@@ -5,11 +5,11 @@
 #include "support/diagram_window.h"
 #include "support/schema_fixture.h"
 
-#include "schema/cell_text.h"
-#include "schema/commit.h"
-#include "schema/parameter_row.h"
-#include "schema/row_content.h"
-#include "schema/tree_columns.h"
+#include "params/cell_text.h"
+#include "params/commit.h"
+#include "params/parameter_row.h"
+#include "params/row_content.h"
+#include "params/tree_columns.h"
 
 #include <QDomElement>
 #include <QLocale>

@@ -3,12 +3,12 @@
 #include "message_recorder.h"
 #include "support/schema_fixture.h"
 
-#include "schema/date_editor.h"
-#include "schema/number_entry.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
-#include "schema/tree_columns.h"
-#include "schema/value_delegate.h"
+#include "gui/params/date_editor.h"
+#include "params/number_entry.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
+#include "params/tree_columns.h"
+#include "gui/params/value_delegate.h"
 
 #include <QComboBox>
 #include <QDomElement>

@@ -1,7 +1,7 @@
 // The knob through its own event handlers: positions and their angles, selection by angle,
 // mouse, wheel, keys, the enabled limit, the linked drop-down list, caption and picture.
-#include "scope/osc_knob.h"
-#include "scope/osc_knob_drawing.h"
+#include "gui/scope/osc_knob.h"
+#include "gui/scope/osc_knob_drawing.h"
 
 #include <QApplication>
 #include <QComboBox>

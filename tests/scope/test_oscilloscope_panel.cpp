@@ -1,7 +1,7 @@
 // The display panel rendered into small pictures: frame and screen geometry, grid, focus
 // rectangle, the trigger, beam width and brightness, XY mode, data attachment and setters.
-#include "scope/oscilloscope_panel.h"
-#include "scope/oscilloscope_traces.h"
+#include "gui/scope/oscilloscope_panel.h"
+#include "gui/scope/oscilloscope_traces.h"
 
 #include <QSignalSpy>
 #include <functional>

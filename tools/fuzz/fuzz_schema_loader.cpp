@@ -2,9 +2,9 @@
 // does with a fresh document: header values, writing it back, building both trees, bringing
 // every row up to date, refreshing the monitor and expanding the whole parameter tree.
 #include "core/schema_document.h"
-#include "schema/parameter_row.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/schema_editor.h"
+#include "params/parameter_row.h"
+#include "params/parameter_tree_model.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -2,8 +2,8 @@
 
 #include "core/schema_document.h"
 #include "link/request_engine.h"
-#include "live/active_set_dialog.h"
-#include "schema/schema_editor.h"
+#include "gui/live/active_set_dialog.h"
+#include "params/schema_editor.h"
 
 ActiveSetCommand::ActiveSetCommand(SchemaDocument* document, SchemaEditor* editor,
                                    RequestEngine* engine, QWidget* dialogParent, QObject* parent)

@@ -4,9 +4,9 @@
 #include "core/schema_document.h"
 #include "link/request_engine.h"
 #include "live/cyclogram.h"
-#include "live/reference_track_bar.h"
-#include "live/two_position_switch.h"
-#include "schema/schema_editor.h"
+#include "gui/live/reference_track_bar.h"
+#include "gui/live/two_position_switch.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QComboBox>

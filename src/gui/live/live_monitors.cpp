@@ -1,8 +1,8 @@
 #include "live_monitors.h"
 
 #include "link/drive_link.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
 
 LiveMonitors::LiveMonitors(DriveLink* link, SchemaEditor* editor, QObject* parent)
     : QObject(parent), m_link(link), m_statusLine(link->engine()),

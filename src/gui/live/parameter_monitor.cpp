@@ -2,9 +2,9 @@
 
 #include "link/request_engine.h"
 #include "live/status_line.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
-#include "schema/tree_columns.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
+#include "params/tree_columns.h"
 
 #include <QAction>
 #include <QActionGroup>

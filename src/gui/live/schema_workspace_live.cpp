@@ -4,9 +4,9 @@
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "live/cyclogram.h"
-#include "live/live_monitors.h"
+#include "gui/live/live_monitors.h"
 #include "live/procedures.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 
 #include <QAction>
 #include <cmath>

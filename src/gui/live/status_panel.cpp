@@ -1,6 +1,6 @@
 #include "status_panel.h"
 
-#include "live/lamp_picture.h"
+#include "gui/live/lamp_picture.h"
 
 #include <QHeaderView>
 #include <QStyle>

@@ -1,6 +1,6 @@
-#include "schema/date_editor.h"
+#include "gui/params/date_editor.h"
 
-#include "schema/cell_text.h"
+#include "params/cell_text.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "schema/diagram_blocks.h"
+#include "gui/params/diagram_blocks.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "schema/diagram_chart.h"
+#include "gui/params/diagram_chart.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -1,19 +1,19 @@
-#include "schema/diagram_page.h"
+#include "gui/params/diagram_page.h"
 
-#include "schema/access_rule.h"
+#include "params/access_rule.h"
 
 #include "core/message_sink.h"
 #include "core/number_text.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"
-#include "schema/diagram_blocks.h"
-#include "schema/diagram_chart.h"
-#include "schema/diagram_conversion.h"
-#include "schema/diagram_layout.h"
-#include "schema/diagram_property_list.h"
-#include "schema/diagram_tree_refresh.h"
-#include "schema/drive_seam.h"
-#include "schema/schema_editor.h"
+#include "gui/params/diagram_blocks.h"
+#include "gui/params/diagram_chart.h"
+#include "params/diagram_conversion.h"
+#include "params/diagram_layout.h"
+#include "gui/params/diagram_property_list.h"
+#include "params/diagram_tree_refresh.h"
+#include "params/drive_seam.h"
+#include "params/schema_editor.h"
 
 #include <QFrame>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "core/access_level.h"
 #include "core/schema_types.h"
-#include "schema/display_units.h"
+#include "params/display_units.h"
 
 #include <QScrollArea>
 #include <QString>

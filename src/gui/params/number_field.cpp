@@ -1,4 +1,4 @@
-#include "schema/number_field.h"
+#include "gui/params/number_field.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

@@ -1,6 +1,6 @@
-#include "schema/param_tree.h"
+#include "gui/params/param_tree.h"
 
-#include "schema/row_style_delegate.h"
+#include "gui/params/row_style_delegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schema/parameter_tree_model.h"
-#include "schema/tree_columns.h"
+#include "params/parameter_tree_model.h"
+#include "params/tree_columns.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "schema/row_style_delegate.h"
+#include "gui/params/row_style_delegate.h"
 
 #include "core/number_text.h"
-#include "schema/cell_text.h"
-#include "schema/param_tree.h"
-#include "schema/row_content.h"
+#include "params/cell_text.h"
+#include "gui/params/param_tree.h"
+#include "params/row_content.h"
 
 namespace {
 const QColor groupBackground(142, 193, 232);

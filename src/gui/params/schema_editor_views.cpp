@@ -1,10 +1,10 @@
 // The half of SchemaEditor that makes and drives its tree views.
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 
-#include "schema/param_tree.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/sections.h"
-#include "schema/value_delegate.h"
+#include "gui/params/param_tree.h"
+#include "params/parameter_tree_model.h"
+#include "params/sections.h"
+#include "gui/params/value_delegate.h"
 
 #include <QPointer>
 #include <iterator>

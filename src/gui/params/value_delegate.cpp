@@ -1,11 +1,11 @@
-#include "schema/value_delegate.h"
+#include "gui/params/value_delegate.h"
 
 #include "core/message_sink.h"
-#include "schema/cell_text.h"
-#include "schema/date_editor.h"
-#include "schema/number_field.h"
-#include "schema/param_tree.h"
-#include "schema/row_content.h"
+#include "params/cell_text.h"
+#include "gui/params/date_editor.h"
+#include "gui/params/number_field.h"
+#include "gui/params/param_tree.h"
+#include "params/row_content.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

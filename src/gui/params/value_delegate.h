@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schema/row_style_delegate.h"
-#include "schema/value_editor_host.h"
+#include "gui/params/row_style_delegate.h"
+#include "params/value_editor_host.h"
 
 // The editors of the parameter tree's value column, one kind per value type: check box,
 // choice list, number, text, indexed choice list, date, time. Groups, rows without a type

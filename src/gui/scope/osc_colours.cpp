@@ -1,4 +1,4 @@
-#include "scope/osc_colours.h"
+#include "gui/scope/osc_colours.h"
 
 #include <QPainter>
 #include <QPixmap>

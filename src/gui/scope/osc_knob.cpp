@@ -1,6 +1,6 @@
-#include "scope/osc_knob.h"
+#include "gui/scope/osc_knob.h"
 
-#include "scope/osc_knob_drawing.h"
+#include "gui/scope/osc_knob_drawing.h"
 
 #include <QApplication>
 #include <QComboBox>

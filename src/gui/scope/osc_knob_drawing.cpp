@@ -1,4 +1,4 @@
-#include "scope/osc_knob_drawing.h"
+#include "gui/scope/osc_knob_drawing.h"
 
 #include <QImage>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "scope/osc_scale_field.h"
+#include "gui/scope/osc_scale_field.h"
 
 #include "core/number_text.h"
 

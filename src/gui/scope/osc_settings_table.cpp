@@ -1,8 +1,8 @@
-#include "scope/osc_settings_table.h"
+#include "gui/scope/osc_settings_table.h"
 
 #include "core/message_sink.h"
 #include "core/number_text.h"
-#include "scope/osc_colours.h"
+#include "gui/scope/osc_colours.h"
 #include "scope/osc_delta_t.h"
 
 #include <QApplication>

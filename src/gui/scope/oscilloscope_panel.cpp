@@ -1,6 +1,6 @@
-#include "scope/oscilloscope_panel.h"
+#include "gui/scope/oscilloscope_panel.h"
 
-#include "scope/oscilloscope_traces.h"
+#include "gui/scope/oscilloscope_traces.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "scope/oscilloscope_traces.h"
+#include "gui/scope/oscilloscope_traces.h"
 
 #include <QLine>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scope/oscilloscope_panel.h"
+#include "gui/scope/oscilloscope_panel.h"
 
 #include <QColor>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "scope/oscilloscope_window.h"
+#include "gui/scope/oscilloscope_window.h"
 
 #include "core/message_sink.h"
 #include "core/number_text.h"
@@ -6,19 +6,19 @@
 #include "core/schema_document.h"
 #include "core/settings_store.h"
 #include "link/request_engine.h"
-#include "schema/row_content.h"
-#include "schema/schema_editor.h"
-#include "schema/tree_columns.h"
-#include "scope/osc_colours.h"
+#include "params/row_content.h"
+#include "params/schema_editor.h"
+#include "params/tree_columns.h"
+#include "gui/scope/osc_colours.h"
 #include "scope/osc_csv.h"
 #include "scope/osc_delta_t.h"
 #include "scope/osc_drive_request.h"
-#include "scope/osc_knob.h"
+#include "gui/scope/osc_knob.h"
 #include "scope/osc_knob_scale.h"
-#include "scope/osc_scale_field.h"
-#include "scope/osc_settings_table.h"
+#include "gui/scope/osc_scale_field.h"
+#include "gui/scope/osc_settings_table.h"
 #include "scope/osc_variables.h"
-#include "scope/oscilloscope_panel.h"
+#include "gui/scope/oscilloscope_panel.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "scope/osc_trigger.h"
 
 #include "link/request_engine.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 #include <QImage>
 #include <QPointer>
 #include <QRect>

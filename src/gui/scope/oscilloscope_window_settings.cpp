@@ -1,11 +1,11 @@
 // What the oscilloscope window keeps in the user's settings store between sessions.
-#include "scope/oscilloscope_window.h"
+#include "gui/scope/oscilloscope_window.h"
 
-#include "scope/osc_colours.h"
+#include "gui/scope/osc_colours.h"
 #include "scope/osc_delta_t.h"
-#include "scope/osc_knob.h"
-#include "scope/osc_scale_field.h"
-#include "scope/oscilloscope_panel.h"
+#include "gui/scope/osc_knob.h"
+#include "gui/scope/osc_scale_field.h"
+#include "gui/scope/oscilloscope_panel.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "about_dialog.h"
 
-#include "app/app_icons.h"
-#include "app/app_info.h"
+#include "gui/windows/app_icons.h"
+#include "core/app_info.h"
 
 #include <QDesktopServices>
 #include <QFrame>

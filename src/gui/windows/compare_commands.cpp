@@ -1,13 +1,13 @@
 #include "compare_commands.h"
 
-#include "app/compare_texts.h"
-#include "app/compare_window.h"
+#include "params/compare_texts.h"
+#include "gui/windows/compare_window.h"
 #include "core/message_sink.h"
 #include "core/schema_document.h"
 #include "core/schema_types.h"
 #include "link/section_transfer.h"
-#include "schema/compare_side.h"
-#include "schema/schema_editor.h"
+#include "params/compare_side.h"
+#include "params/schema_editor.h"
 
 #include <QFileInfo>
 

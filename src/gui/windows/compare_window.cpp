@@ -1,10 +1,10 @@
 #include "compare_window.h"
 
-#include "app/file_dialogs.h"
+#include "gui/windows/file_dialogs.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

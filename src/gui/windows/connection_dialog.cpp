@@ -1,6 +1,6 @@
 #include "connection_dialog.h"
 
-#include "app/help_topic.h"
+#include "gui/windows/help_topic.h"
 #include "core/message_sink.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "flasher_launcher.h"
 
-#include "app/file_dialogs.h"
+#include "gui/windows/file_dialogs.h"
 #include "core/program_folder.h"
 
 #include <QFileInfo>

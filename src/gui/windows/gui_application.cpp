@@ -1,4 +1,4 @@
-#include "app/gui_application.h"
+#include "gui/windows/gui_application.h"
 
 #include <QGuiApplication>
 

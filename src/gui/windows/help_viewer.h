@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/help_window.h"
+#include "gui/windows/help_window.h"
 
 #include <QObject>
 #include <QPointer>

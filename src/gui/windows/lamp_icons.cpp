@@ -1,6 +1,6 @@
 #include "lamp_icons.h"
 
-#include "live/lamp_picture.h"
+#include "gui/live/lamp_picture.h"
 
 namespace {
 

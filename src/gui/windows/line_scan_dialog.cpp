@@ -1,8 +1,8 @@
 #include "line_scan_dialog.h"
 
-#include "app/connection_dialog.h"
-#include "app/dialog_runner.h"
-#include "link/modbus/port_map.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/dialog_runner.h"
+#include "modbus/port_map.h"
 
 #include <QColor>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/line_scan_settings.h"
-#include "app/line_scanner.h"
+#include "gui/windows/line_scan_settings.h"
+#include "link/line_scanner.h"
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/line_scanner.h"
+#include "link/line_scanner.h"
 #include "link/connection_settings.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/recent_files.h"
-#include "app/schema_window_host.h"
+#include "gui/windows/recent_files.h"
+#include "gui/windows/schema_window_host.h"
 #include "core/access_level.h"
 #include "core/schema_types.h"
 

@@ -2,12 +2,12 @@
 // schema parameters and closing the schema windows.
 #include "main_window.h"
 
-#include "app/compare_commands.h"
-#include "app/dialog_runner.h"
-#include "app/file_dialogs.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
+#include "gui/windows/compare_commands.h"
+#include "gui/windows/dialog_runner.h"
+#include "gui/windows/file_dialogs.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"

@@ -1,16 +1,16 @@
 // The main window's side of the drive link: the "ПЧ" menu, the connection settings and direct
 // address commands, and the link state and lamps of the active schema window in the status
 // line.
-#include "app/connection_dialog.h"
-#include "app/dialog_runner.h"
-#include "app/direct_address_dialog.h"
-#include "app/line_scan_dialog.h"
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
-#include "app/traffic_window.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/dialog_runner.h"
+#include "gui/windows/direct_address_dialog.h"
+#include "gui/windows/line_scan_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
+#include "gui/windows/traffic_window.h"
 #include "link/drive_link.h"
-#include "link/modbus/port_map.h"
+#include "modbus/port_map.h"
 
 #include <QAction>
 #include <QMdiArea>

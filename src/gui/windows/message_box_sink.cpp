@@ -1,6 +1,6 @@
 #include "message_box_sink.h"
 
-#include "app/app_info.h"
+#include "core/app_info.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "password_dialog.h"
 
-#include "app/access_levels.h"
-#include "app/help_topic.h"
-#include "app/password_store.h"
+#include "gui/windows/access_levels.h"
+#include "gui/windows/help_topic.h"
+#include "core/password_store.h"
 #include "core/message_sink.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "schema_params_dialog.h"
 
-#include "app/help_topic.h"
+#include "gui/windows/help_topic.h"
 #include "core/message_sink.h"
 #include "core/schema_document.h"
 #include "core/schema_types.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/schema_window_host.h"
+#include "gui/windows/schema_window_host.h"
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
 #include "live/schema_workspace.h"

@@ -1,18 +1,18 @@
 // The schema window's part of running the drive: the control panel and its cyclogram on the
 // "Режимы" page, the commissioning procedures and the choice of the active parameter set.
-#include "app/schema_window.h"
+#include "gui/windows/schema_window.h"
 
-#include "app/dialog_runner.h"
+#include "gui/windows/dialog_runner.h"
 
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
-#include "live/active_set_command.h"
-#include "live/active_set_dialog.h"
-#include "live/control_panel.h"
+#include "gui/live/active_set_command.h"
+#include "gui/live/active_set_dialog.h"
+#include "gui/live/control_panel.h"
 #include "live/procedures.h"
-#include "schema/diagram_page.h"
-#include "schema/schema_editor.h"
+#include "gui/params/diagram_page.h"
+#include "params/schema_editor.h"
 
 #include <QAction>
 #include <QVBoxLayout>

@@ -3,9 +3,9 @@
 // group or the defaults, so that the first "Соединиться с ПЧ" reaches that drive. Nothing of it
 // is stored by itself. A schema with settings of its own keeps them: they are the user's, and
 // closing the window would otherwise store the run's line over them.
-#include "app/schema_window.h"
+#include "gui/windows/schema_window.h"
 
-#include "app/link_settings_store.h"
+#include "gui/windows/link_settings_store.h"
 #include "core/settings_store.h"
 #include "link/drive_link.h"
 

@@ -1,13 +1,13 @@
 // The schema window's questions before the bulk transfers that overwrite something: the whole
 // drive ("Параметры схемы в ПЧ") or edits not yet written ("Параметры ПЧ в схему").
-#include "app/schema_window.h"
+#include "gui/windows/schema_window.h"
 
 #include "core/message_sink.h"
 #include "core/process_flags.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "link/transfer_names.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 
 namespace {
 

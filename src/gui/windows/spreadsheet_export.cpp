@@ -1,12 +1,12 @@
-#include "app/spreadsheet_export.h"
+#include "gui/windows/spreadsheet_export.h"
 
-#include "app/schema_window.h"
-#include "app/tree_export.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/tree_export.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
-#include "core/xls_writer.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "xls/xls_writer.h"
+#include "gui/params/param_tree.h"
+#include "params/schema_editor.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lamp_icons.h"
+#include "gui/windows/lamp_icons.h"
 
 #include <QObject>
 #include <QString>

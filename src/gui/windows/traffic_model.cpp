@@ -1,8 +1,8 @@
-#include "app/traffic_model.h"
+#include "gui/windows/traffic_model.h"
 
-#include "link/modbus/frame_summary.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/traffic_log.h"
+#include "modbus/frame_summary.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/traffic_log.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/modbus/traffic_log.h"
+#include "modbus/traffic_log.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

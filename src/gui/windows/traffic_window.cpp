@@ -1,9 +1,9 @@
-#include "app/traffic_window.h"
+#include "gui/windows/traffic_window.h"
 
-#include "app/file_dialogs.h"
-#include "app/traffic_model.h"
+#include "gui/windows/file_dialogs.h"
+#include "gui/windows/traffic_model.h"
 #include "core/message_sink.h"
-#include "link/modbus/traffic_log.h"
+#include "modbus/traffic_log.h"
 
 #include <QFile>
 #include <QHBoxLayout>

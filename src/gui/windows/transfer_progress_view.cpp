@@ -1,6 +1,6 @@
-#include "app/transfer_progress_view.h"
+#include "gui/windows/transfer_progress_view.h"
 
-#include "app/progress_window.h"
+#include "gui/windows/progress_window.h"
 #include "link/section_transfer.h"
 
 TransferProgressView::TransferProgressView(SectionTransfer* transfer, QWidget* window)

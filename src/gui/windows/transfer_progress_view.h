@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/progress_window.h"
+#include "gui/windows/progress_window.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "app/tree_export.h"
+#include "gui/windows/tree_export.h"
 
-#include "core/xls_writer.h"
+#include "xls/xls_writer.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

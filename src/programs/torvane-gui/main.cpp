@@ -1,12 +1,12 @@
 // The program with the windows: one copy per user, Qt's own texts in Russian, the main window
 // fitted to the screen, then the message loop. The command line (torvane) starts it when it
 // is given no command.
-#include "app/app_info.h"
-#include "app/gui_application.h"
-#include "app/main_window.h"
-#include "app/message_box_sink.h"
-#include "app/qt_translations.h"
-#include "app/single_instance.h"
+#include "core/app_info.h"
+#include "gui/windows/gui_application.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/message_box_sink.h"
+#include "gui/windows/qt_translations.h"
+#include "gui/windows/single_instance.h"
 #include "core/message_sink.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/file_dialogs.h"
+#include "gui/windows/file_dialogs.h"
 #include "core/schema_types.h"
 #include "message_recorder.h"
 

@@ -3,7 +3,7 @@
 #include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "write_log.h"
 
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 #include "support/frame_audit.h"
 
 WriteLog::WriteLog(ModbusMaster* master) {

@@ -3,8 +3,8 @@
 #include "support/fake_drive_seam.h"
 #include "support/schema_fixture.h"
 
-#include "schema/diagram_page.h"
-#include "schema/diagram_property_list.h"
+#include "gui/params/diagram_page.h"
+#include "gui/params/diagram_property_list.h"
 
 #include <QList>
 #include <QPoint>

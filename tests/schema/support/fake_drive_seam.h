@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/drive_seam.h"
+#include "params/drive_seam.h"
 
 #include <QStringList>
 

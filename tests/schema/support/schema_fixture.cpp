@@ -1,8 +1,8 @@
 #include "schema_fixture.h"
 
-#include "schema/param_tree.h"
+#include "gui/params/param_tree.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 
 QByteArray SchemaFixture::xml() const {
     QString text;

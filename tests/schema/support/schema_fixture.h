@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/schema_document.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 
 #include <QByteArray>
 #include <QString>
