@@ -1,13 +1,11 @@
 #pragma once
 
+#include "scope/osc_panel_data.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
 #include <vector>
-
-// Channels of sampled values, all of the same length. The owner keeps the buffer; the panel
-// reads it by reference at every paint.
-using OscilloscopePanelData = std::vector<std::vector<double>>;
 
 enum class OscilloscopePanelBevel { Raised, Lowered, None };
 enum class OscilloscopePanelBevelMode { Tile, Stretch };
