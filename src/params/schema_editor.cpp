@@ -83,7 +83,7 @@ SchemaEditor::SchemaEditor(SchemaDocument* document, SchemaType schemaType, QObj
 SchemaEditor::~SchemaEditor() {
     // The window may still hold the trees on its pages; they must not reach back into us,
     // nor show rows that go with us.
-    delete m_views.data();
+    emit rowsAboutToBeDestroyed();
 }
 
 ValueEditorHost* SchemaEditor::valueEditorHost() const {

@@ -9,28 +9,23 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class DriveSeam;
-class EditorViews;
-class ParamTree;
 class ParameterRow;
 class ParameterTreeModel;
 class ValueEditorHost;
 struct EditorContext;
 class SchemaDocument;
-class QWidget;
 
 // The parameter side of one schema: the rows of the parameter tree (`MainTreeList`, page
 // "Параметры") and of the monitored values (`MonitorTreeList`, page "Режимы") as models with
 // no widget, the commit into the document and every rule that follows from a change. The
 // document stays the single store of values. The tree views are made only when a window asks
-// for them, so a comparison or a script works with no display. What touches the views is
-// defined in schema_editor_views.cpp, which is built with the widgets: a program without a
-// display links the editor without them.
+// for them (EditorViews, in the views' library, takes the editor), so a comparison or a script
+// works with no display.
 class SchemaEditor : public QObject, public ParameterStore {
     Q_OBJECT
 public:
@@ -44,11 +39,8 @@ public:
 
     // The rows of a tree.
     ParameterTreeModel* rows(TreeKind kind) const;
-    // The two tree views, made at the first call and owned by the editor until the window
-    // places them on its pages (views).
-    QWidget* mainTreeWidget() const;
-    QWidget* monitorTreeWidget() const;
-    ParamTree* tree(TreeKind kind) const;
+    // What the value column's editors commit through.
+    ValueEditorHost* valueEditorHost() const;
 
     // BuildMonitorTree then BuildMainTree. On failure *error names the element and both trees
     // are left empty, never half-built.
@@ -88,16 +80,10 @@ public:
     void setMonitorValuesLive(bool live);
     void setMonitorValueLive(const QString& name, bool live);
 
-    // Navigation group "Группы параметров": section 1..8 collapses the tree and opens the row
-    // (views).
+    // Navigation group "Группы параметров" (EditorViews::expandSection opens one).
     static QStringList sectionCaptions();
     // Section 7's link ("Меню наладчика") exists but is hidden.
     static bool sectionLinkHidden(int section);
-    void expandSection(int section);
-    void expandAll();
-    void collapseAll();
-    // Captions of the focused row's ancestors and its own, joined by " / " (views).
-    QString focusedPath() const;
 
     // The one way a changed value enters the document from a row: an edit in the tree
     // (CommitFrom::User) or a value that arrived from the drive. Returns false (and stores
@@ -132,13 +118,10 @@ public:
     void setEdited(const QString& name, bool edited) override;
     void clearEdited() override;
 
-    // Widths of the main tree's name, value, unit, range, default and edited columns (views).
-    QList<int> mainColumnWidths() const;
-    void setMainColumnWidths(const QList<int>& widths);
-
 signals:
     void modified();
     void diagramOutOfDate();
+    // Captions of the focused row's ancestors and its own, joined by " / " (sent by the views).
     void focusedPathChanged(const QString& path);
     void activeParamSetChanged(int set);
     void editedRowsChanged(bool anyEdited);
@@ -150,19 +133,14 @@ signals:
     void notice(const QString& text);
     // takeMonitorValue: a value of this monitored variable arrived from the drive.
     void monitorValueArrived(const QString& name);
+    // The editor is going: its rows are still there, the views let go of them now.
+    void rowsAboutToBeDestroyed();
 
 private:
     class Bridge;
-
-    // The views and the value column's editors, made at the first call.
-    EditorViews* views() const;
-    ValueEditorHost* valueEditorHost() const;
 
     std::unique_ptr<EditorContext> d;
     std::unique_ptr<Bridge> m_bridge;
     std::unique_ptr<ParameterTreeModel> m_mainRows;
     std::unique_ptr<ParameterTreeModel> m_monitorRows;
-    // An EditorViews. Held as a QObject so that the editor's own half neither makes nor
-    // destroys it by name: only the views' half does, and its destructor runs through QObject's.
-    mutable QPointer<QObject> m_views;
 };

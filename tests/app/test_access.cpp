@@ -1,5 +1,7 @@
 // Access levels: the "Авторизация" dialog, the status texts, applying a level to the schema
 // windows, and what each level may edit.
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
 #include "gui/windows/access_levels.h"
 #include "gui/windows/direct_address_dialog.h"
 #include "gui/windows/main_window.h"
@@ -7,7 +9,6 @@
 #include "gui/windows/schema_window.h"
 #include "gui/windows/status_panels.h"
 #include "link/drive_link.h"
-#include "gui/params/param_tree.h"
 #include "params/parameter_row.h"
 #include "params/schema_editor.h"
 #include "support/app_fixture.h"
@@ -158,7 +159,7 @@ TEST_F(AccessTest, ALockedValueSaysWhichLevelMayChangeIt) {
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     form->setCurrentPage(SchemaWindow::ParamsPage);
-    ParamTree* tree = form->editor()->tree(TreeKind::Main);
+    ParamTree* tree = EditorViews::of(form->editor())->tree(TreeKind::Main);
     const auto doubleClick = [&](const QString& name) {
         ParameterRow* row = form->editor()->findRow(TreeKind::Main, name);
         EXPECT_NE(row, nullptr) << name.toStdString();

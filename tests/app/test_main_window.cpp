@@ -1,12 +1,13 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
+#include "core/process_flags.h"
+#include "gui/live/status_panel.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/navigation_bar.h"
 #include "gui/windows/schema_params_dialog.h"
 #include "gui/windows/schema_window.h"
 #include "gui/windows/status_panels.h"
-#include "core/process_flags.h"
-#include "gui/live/status_panel.h"
-#include "gui/params/param_tree.h"
 #include "params/schema_editor.h"
 #include "support/app_fixture.h"
 
@@ -341,7 +342,7 @@ TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
             }
         }
         // The monitored names, values and units are all in sight, none cut.
-        ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
+        ParamTree* monitor = EditorViews::of(form->editor())->tree(TreeKind::Monitor);
         const auto* monitorView = static_cast<const QAbstractItemView*>(monitor);
         for (int column : {int(clnName), int(clnValue), int(clnUnit)}) {
             const int left = monitor->header()->sectionViewportPosition(column);
@@ -355,7 +356,7 @@ TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
 
         form->setCurrentPage(SchemaWindow::ParamsPage);
         QApplication::processEvents();
-        ParamTree* tree = form->editor()->tree(TreeKind::Main);
+        ParamTree* tree = EditorViews::of(form->editor())->tree(TreeKind::Main);
         EXPECT_GT(tree->width(), main->width() * 6 / 10);
         // Every caption whole; the description, last, reaches the tree's right edge.
         const int last = tree->header()->logicalIndex(tree->header()->count() - 1);

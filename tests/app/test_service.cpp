@@ -1,6 +1,7 @@
 // Service commands: the flash programmer, the help window and the about box.
-#include "gui/windows/about_dialog.h"
 #include "core/app_info.h"
+#include "gui/params/editor_views.h"
+#include "gui/windows/about_dialog.h"
 #include "gui/windows/connection_dialog.h"
 #include "gui/windows/dialog_runner.h"
 #include "gui/windows/flasher_launcher.h"
@@ -128,15 +129,15 @@ TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
         {main->mdiArea(), 1},
         {form->pages(), 5},
         {form->navigationBar(), 9},
-        {form->editor()->monitorTreeWidget(), 11},
-        {form->editor()->mainTreeWidget(), 14},
+        {EditorViews::of(form->editor())->monitorTreeWidget(), 11},
+        {EditorViews::of(form->editor())->mainTreeWidget(), 14},
         {params.nameEdit(), 6},
         {access, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HelpViewer::contextOf(c.widget), c.context);
     }
-    QTest::keyClick(form->editor()->mainTreeWidget(), Qt::Key_F1);
+    QTest::keyClick(EditorViews::of(form->editor())->mainTreeWidget(), Qt::Key_F1);
     EXPECT_EQ(main->helpViewer()->shownContext(), 14);
     EXPECT_TRUE(main->helpViewer()->window()->isVisible());
 }

@@ -1,10 +1,11 @@
 // "Экспорт в MS Excel": the summary workbook of the active schema, read back with an
 // independent reader.
+#include "core/number_text.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/schema_window.h"
 #include "gui/windows/spreadsheet_export.h"
-#include "core/number_text.h"
-#include "gui/params/param_tree.h"
 #include "params/parameter_row.h"
 #include "params/schema_editor.h"
 #include "support/app_fixture.h"
@@ -48,7 +49,9 @@ protected:
         return form;
     }
 
-    static ParamTree* mainTree(SchemaWindow* form) { return form->editor()->tree(TreeKind::Main); }
+    static ParamTree* mainTree(SchemaWindow* form) {
+        return EditorViews::of(form->editor())->tree(TreeKind::Main);
+    }
 
     QTemporaryDir elsewhere;
     QStringList opened;

@@ -2,6 +2,16 @@
 // simulated drive, under RTU and under ASCII: a read-only action puts no write on the line, a
 // write action exactly its own writes and nothing else. A failing row names the frames that
 // should not have been sent, decoded into parameters.
+#include "core/process_flags.h"
+#include "core/schema_document.h"
+#include "gui/live/active_set_dialog.h"
+#include "gui/live/control_panel.h"
+#include "gui/live/live_monitors.h"
+#include "gui/live/reference_track_bar.h"
+#include "gui/live/two_position_switch.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/scope/oscilloscope_window.h"
 #include "gui/windows/about_dialog.h"
 #include "gui/windows/access_levels.h"
 #include "gui/windows/compare_commands.h"
@@ -15,25 +25,16 @@
 #include "gui/windows/schema_window.h"
 #include "gui/windows/status_panels.h"
 #include "gui/windows/traffic_window.h"
-#include "core/process_flags.h"
-#include "core/schema_document.h"
 #include "link/drive_link.h"
-#include "modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "link/section_transfer.h"
 #include "link/transfer_names.h"
 #include "link/transfer_tables.h"
-#include "gui/live/active_set_dialog.h"
-#include "gui/live/control_panel.h"
 #include "live/cyclogram.h"
-#include "gui/live/live_monitors.h"
 #include "live/procedures.h"
-#include "gui/live/reference_track_bar.h"
-#include "gui/live/two_position_switch.h"
-#include "gui/params/param_tree.h"
+#include "modbus/modbus_master.h"
 #include "params/parameter_row.h"
 #include "params/schema_editor.h"
-#include "gui/scope/oscilloscope_window.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/frame_audit.h"
@@ -259,7 +260,7 @@ public:
 
     // ---- helpers the rows share ------------------------------------------------------------
 
-    ParamTree* tree() const { return form->editor()->tree(TreeKind::Main); }
+    ParamTree* tree() const { return EditorViews::of(form->editor())->tree(TreeKind::Main); }
 
     // The parameter tree's value cell of that row, its editor opened as by the user.
     QWidget* openEditor(const QString& name) {

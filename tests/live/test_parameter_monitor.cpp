@@ -1,7 +1,8 @@
 #include "core/schema_document.h"
-#include "link/connection_settings.h"
 #include "gui/live/live_monitors.h"
+#include "gui/params/editor_views.h"
 #include "gui/params/param_tree.h"
+#include "link/connection_settings.h"
 #include "params/tree_columns.h"
 #include "support/schema_link.h"
 
@@ -21,7 +22,7 @@ protected:
         live = link.live;
         live->setPages([this] { return page == Modes; }, [this] { return page == Params; });
         ASSERT_TRUE(link.connectAndWait());
-        tree = link.editor->tree(TreeKind::Main);
+        tree = EditorViews::of(link.editor)->tree(TreeKind::Main);
     }
     void TearDown() override {
         if (link.link)

@@ -1,11 +1,12 @@
 // Comparing two schemas: the table model on its own (order, one-sided rows, what counts as a
 // difference, filter, CSV), and whole delivered templates loaded as a compare side.
 #include "core/schema_document.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
 #include "params/cell_text.h"
 #include "params/compare_model.h"
 #include "params/compare_side.h"
 #include "params/display_units.h"
-#include "gui/params/param_tree.h"
 #include "params/schema_editor.h"
 
 #include <QDomElement>
@@ -209,7 +210,8 @@ TEST_F(CompareSideTest, TwoTemplatesWithThreeEditsGiveThreeRowsInTreeOrderInTheC
         ASSERT_EQ(names.size(), 3) << names.join(' ').toStdString();
 
         // Tree order: as the rows stand in A's parameter tree, not as the edits were made.
-        const QList<ParameterRow*> treeRows = a.editor()->tree(TreeKind::Main)->rowsInOrder();
+        const QList<ParameterRow*> treeRows =
+            EditorViews::of(a.editor())->tree(TreeKind::Main)->rowsInOrder();
         QList<int> positions;
         for (const QString& name : names)
             positions << treeRows.indexOf(a.editor()->findRow(TreeKind::Main, name));

@@ -1,10 +1,11 @@
 // The delivered templates: both trees build, every parameter element is one row under the
 // parent its placement names, and build, edit and save give the same values in a Russian
 // and an English locale.
+#include "gui/params/editor_views.h"
 #include "support/schema_fixture.h"
 
-#include "params/cell_text.h"
 #include "gui/params/param_tree.h"
+#include "params/cell_text.h"
 #include "params/tree_columns.h"
 
 #include <QDomElement>
@@ -48,7 +49,7 @@ ParameterRow* expectedParent(const ParamTree* tree, const QDomElement& e, bool* 
 
 void expectSectionRows(const BuiltSchema& s, TreeKind kind, const QDomElement& first,
                        const QDomElement& last, const char* file) {
-    const ParamTree* tree = s.editor->tree(kind);
+    const ParamTree* tree = EditorViews::of(s.editor.get())->tree(kind);
     int expected = 0;
     for (QDomElement e = first; !e.isNull(); e = e.nextSiblingElement()) {
         if (e.hasAttribute(QStringLiteral("Type"))) {
@@ -88,11 +89,13 @@ TEST_P(DeliveredTemplate, BothTreesBuildOneRowPerParameter) {
         const char* name = sectionRows[section - 1];
         ParameterRow* row = s.row(name);
         ASSERT_NE(row, nullptr) << GetParam() << " " << name;
-        s.editor->expandSection(section);
-        EXPECT_TRUE(row->childCount() == 0 || s.editor->tree(TreeKind::Main)->isRowExpanded(row))
+        EditorViews::of(s.editor.get())->expandSection(section);
+        EXPECT_TRUE(row->childCount() == 0 ||
+                    EditorViews::of(s.editor.get())->tree(TreeKind::Main)->isRowExpanded(row))
             << GetParam() << " " << name;
         const char* other = section == 1 ? "ParamSet2" : "ParamSet1";
-        EXPECT_FALSE(s.editor->tree(TreeKind::Main)->isRowExpanded(s.row(other)))
+        EXPECT_FALSE(
+            EditorViews::of(s.editor.get())->tree(TreeKind::Main)->isRowExpanded(s.row(other)))
             << GetParam() << " " << name;
     }
 }

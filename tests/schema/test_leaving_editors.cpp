@@ -2,6 +2,7 @@
 // editor opened the way the user opens it (a click on the selected tree row, a plain click on
 // a block value) and left by a click on another row, by Escape, Enter or focus loss stores
 // nothing, marks nothing and sends nothing. What the user typed or picked is committed.
+#include "gui/params/editor_views.h"
 #include "message_recorder.h"
 #include "support/diagram_window.h"
 #include "support/fake_drive_seam.h"
@@ -50,7 +51,7 @@ const char* leaveName(Leave how) {
 class TreeWindow {
 public:
     explicit TreeWindow(BuiltSchema& schema) : s(schema) {
-        tree = s.editor->tree(TreeKind::Main);
+        tree = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(tree);
         other = new QLineEdit(&window);

@@ -1,4 +1,5 @@
 // Sections, expand/collapse, keys, the focused-row path and the focus on the value column.
+#include "gui/params/editor_views.h"
 #include "support/schema_fixture.h"
 
 #include "gui/params/param_tree.h"
@@ -19,7 +20,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         schema = buildSchemaFromXml(file.readAll(), SchemaType::Vic);
         ASSERT_TRUE(schema.ok) << schema.error.toStdString();
-        tree = schema.editor->tree(TreeKind::Main);
+        tree = EditorViews::of(schema.editor.get())->tree(TreeKind::Main);
     }
 
     bool expanded(const char* name) const { return tree->isRowExpanded(schema.row(name)); }
@@ -38,8 +39,8 @@ TEST_F(TreeNavigation, SectionLinkCaptions) {
 }
 
 TEST_F(TreeNavigation, ParameterSetSectionOpensAllDepthsAndClosesTheRest) {
-    schema.editor->expandAll();
-    schema.editor->expandSection(3);
+    EditorViews::of(schema.editor.get())->expandAll();
+    EditorViews::of(schema.editor.get())->expandSection(3);
     EXPECT_TRUE(expanded("ParamSet3"));
     EXPECT_TRUE(expanded("SpeedReg3"));
     EXPECT_FALSE(expanded("ParamSet1"));
@@ -60,8 +61,8 @@ TEST_F(TreeNavigation, OtherSectionsOpenOneLevel) {
                           {7, "MenuServiceman", nullptr},
                           {8, "SpecModes", "SpecGroup"}};
     for (const Case& c : cases) {
-        schema.editor->expandAll();
-        schema.editor->expandSection(c.section);
+        EditorViews::of(schema.editor.get())->expandAll();
+        EditorViews::of(schema.editor.get())->expandSection(c.section);
         EXPECT_TRUE(expanded(c.row)) << c.section;
         if (c.child) {
             EXPECT_FALSE(expanded(c.child)) << c.section;
@@ -71,10 +72,10 @@ TEST_F(TreeNavigation, OtherSectionsOpenOneLevel) {
 }
 
 TEST_F(TreeNavigation, ExpandAndCollapseAll) {
-    schema.editor->expandAll();
+    EditorViews::of(schema.editor.get())->expandAll();
     for (const char* g : {"Root", "ParamSet1", "SpeedReg1", "Deep1", "SpecGroup"})
         EXPECT_TRUE(expanded(g)) << g;
-    schema.editor->collapseAll();
+    EditorViews::of(schema.editor.get())->collapseAll();
     for (const char* g : {"Root", "ParamSet1", "SpeedReg1", "Deep1", "SpecGroup"})
         EXPECT_FALSE(expanded(g)) << g;
 }
@@ -83,7 +84,7 @@ TEST_F(TreeNavigation, FocusedPathJoinsCaptions) {
     QSignalSpy spy(schema.editor.get(), &SchemaEditor::focusedPathChanged);
     tree->setCurrentRow(schema.row("Kp1"), clnValue);
     const QString path = "Параметры / Набор параметров 1 / Регулятор скорости / Кп рс";
-    EXPECT_EQ(schema.editor->focusedPath(), path);
+    EXPECT_EQ(EditorViews::of(schema.editor.get())->focusedPath(), path);
     ASSERT_GE(spy.count(), 1);
     EXPECT_EQ(spy.last().at(0).toString(), path);
 }

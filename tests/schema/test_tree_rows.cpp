@@ -1,4 +1,5 @@
 // Making rows from elements: display units, rounding, range texts, choices, placement.
+#include "gui/params/editor_views.h"
 #include "support/schema_fixture.h"
 
 #include "gui/params/param_tree.h"
@@ -183,8 +184,8 @@ TEST(TreeRows, ColumnsCaptionsAndVisibility) {
                                   "",
                                   ""};
     EXPECT_EQ(ParamTree::columnCaptions(), captions);
-    ParamTree* main = s.editor->tree(TreeKind::Main);
-    ParamTree* monitor = s.editor->tree(TreeKind::Monitor);
+    ParamTree* main = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
+    ParamTree* monitor = EditorViews::of(s.editor.get())->tree(TreeKind::Monitor);
     EXPECT_EQ(main->objectName(), "MainTreeList");
     EXPECT_EQ(monitor->objectName(), "MonitorTreeList");
     const bool mainShown[] = {false, true,  true,  true, true,  true,

@@ -1,10 +1,11 @@
 // How cells are drawn: the group style, the edited mark and flags as check boxes, values no
 // longer refreshed, the content bands.
+#include "gui/params/editor_views.h"
 #include "support/schema_fixture.h"
 
 #include "gui/params/param_tree.h"
-#include "params/parameter_tree_model.h"
 #include "gui/params/row_style_delegate.h"
+#include "params/parameter_tree_model.h"
 #include "params/tree_columns.h"
 
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ protected:
         ASSERT_TRUE(s.ok) << s.error.toStdString();
     }
     QStyleOptionViewItem option(TreeKind kind, const char* name, int column) const {
-        ParamTree* tree = s.editor->tree(kind);
+        ParamTree* tree = EditorViews::of(s.editor.get())->tree(kind);
         ExposedStyle style(tree);
         return style.optionFor(tree->cellIndex(s.row(name, kind), column));
     }
@@ -71,7 +72,7 @@ TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
     // Groups carry no mark at all; the mark cannot be toggled by the user.
     EXPECT_FALSE(option(TreeKind::Main, "Group", clnEdited).features &
                  QStyleOptionViewItem::HasCheckIndicator);
-    const ParamTree* tree = s.editor->tree(TreeKind::Main);
+    const ParamTree* tree = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
     EXPECT_FALSE(tree->model()->flags(tree->cellIndex(s.row("Text"), clnEdited)) &
                  Qt::ItemIsUserCheckable);
     // A monitored flag, once it came from the drive.
@@ -85,7 +86,7 @@ TEST_F(TreeStyles, EditedMarkAndFlagsAreCheckBoxes) {
 // background and bold text of its own, and a tooltip that says what it means.
 TEST_F(TreeStyles, EditedValuesAreMarkedWhereTheValueIs) {
     s.editor->setAccessLevel(AccessLevel::User);
-    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    ParamTree* tree = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
     const QModelIndex value = tree->cellIndex(s.row("Text"), clnValue);
     const QStyleOptionViewItem plain = option(TreeKind::Main, "Text", clnValue);
     EXPECT_FALSE(plain.font.bold());
@@ -118,8 +119,9 @@ TEST_F(TreeStyles, EditedValuesAreMarkedWhereTheValueIs) {
 // as if it were the drive's; once it has come, a stale value is still shown, grey.
 TEST_F(TreeStyles, MonitoredValuesNeverReadShowAsUnknown) {
     ParameterTreeModel* rows = s.editor->rows(TreeKind::Monitor);
-    const QModelIndex value =
-        s.editor->tree(TreeKind::Monitor)->cellIndex(s.row("MFlag", TreeKind::Monitor), clnValue);
+    const QModelIndex value = EditorViews::of(s.editor.get())
+                                  ->tree(TreeKind::Monitor)
+                                  ->cellIndex(s.row("MFlag", TreeKind::Monitor), clnValue);
     QStyleOptionViewItem o = option(TreeKind::Monitor, "MFlag", clnValue);
     EXPECT_EQ(o.text, ParameterTreeModel::unreadText());
     EXPECT_FALSE(o.features & QStyleOptionViewItem::HasCheckIndicator);
@@ -149,7 +151,7 @@ TEST_F(TreeStyles, ValuesNotRefreshedAreGrey) {
 }
 
 TEST_F(TreeStyles, ContentBandsOnTheParameterTree) {
-    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    ParamTree* tree = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
     EXPECT_TRUE(tree->alternatingRowColors());
     EXPECT_EQ(tree->palette().color(QPalette::AlternateBase), QColor(217, 236, 247));
 }

@@ -1,14 +1,15 @@
 // The value column's editors: which row gets which editor, the number editor's set-up, the
 // empty-entry warning and the refusal of entries that are not numbers.
+#include "gui/params/editor_views.h"
 #include "message_recorder.h"
 #include "support/schema_fixture.h"
 
 #include "gui/params/date_editor.h"
-#include "params/number_entry.h"
 #include "gui/params/param_tree.h"
+#include "gui/params/value_delegate.h"
+#include "params/number_entry.h"
 #include "params/schema_editor.h"
 #include "params/tree_columns.h"
-#include "gui/params/value_delegate.h"
 
 #include <QComboBox>
 #include <QDomElement>
@@ -48,7 +49,7 @@ protected:
             numberXml("NoDecPl", "1", R"(DecPl="2" Max="-5")");
         s = buildSchema(f);
         ASSERT_TRUE(s.ok) << s.error.toStdString();
-        tree = s.editor->tree(TreeKind::Main);
+        tree = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
         delegate = qobject_cast<ValueDelegate*>(tree->itemDelegateForColumn(clnValue));
         ASSERT_NE(delegate, nullptr);
         s.editor->setAccessLevel(AccessLevel::Setup);
@@ -127,7 +128,7 @@ TEST_F(DelegateTest, OnlyTheValueColumnOpensAnEditor) {
     tree->edit(valueIndex("Level2"));
     EXPECT_EQ(tree->indexWidget(valueIndex("Level2")), nullptr);
     // The monitor tree is for reading only.
-    ParamTree* monitor = s.editor->tree(TreeKind::Monitor);
+    ParamTree* monitor = EditorViews::of(s.editor.get())->tree(TreeKind::Monitor);
     const QModelIndex monitorValue = monitor->cellIndex(monitor->rows()->topLevelRow(0), clnValue);
     monitor->edit(monitorValue);
     EXPECT_EQ(monitor->indexWidget(monitorValue), nullptr);
@@ -289,7 +290,7 @@ TEST(DelegateEntry, ClampIsToldAndStepIsKept) {
     BuiltSchema s = buildSchema(f);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     s.editor->setAccessLevel(AccessLevel::Setup);
-    ParamTree* tree = s.editor->tree(TreeKind::Main);
+    ParamTree* tree = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
     auto* delegate = qobject_cast<ValueDelegate*>(tree->itemDelegateForColumn(clnValue));
     ASSERT_NE(delegate, nullptr);
     QSignalSpy notices(s.editor.get(), &SchemaEditor::notice);

@@ -1,7 +1,8 @@
 #include "live_monitors.h"
+#include "gui/params/editor_views.h"
 
-#include "link/drive_link.h"
 #include "gui/params/param_tree.h"
+#include "link/drive_link.h"
 #include "params/schema_editor.h"
 
 LiveMonitors::LiveMonitors(DriveLink* link, SchemaEditor* editor, QObject* parent)
@@ -18,7 +19,7 @@ LiveMonitors::LiveMonitors(DriveLink* link, SchemaEditor* editor, QObject* paren
     connect(link, &DriveLink::aboutToDisconnect, this, &LiveMonitors::aboutToDisconnect);
     if (editor) {
         // The monitor's items make up the parameter tree's context menu.
-        ParamTree* tree = editor->tree(TreeKind::Main);
+        ParamTree* tree = EditorViews::of(editor)->tree(TreeKind::Main);
         tree->setContextMenuPolicy(Qt::ActionsContextMenu);
         tree->addActions(m_parameterMonitor.menuActions());
         connect(tree, &ParamTree::focusedRowChanged, &m_parameterMonitor,

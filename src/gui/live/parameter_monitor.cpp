@@ -1,8 +1,9 @@
 #include "parameter_monitor.h"
+#include "gui/params/editor_views.h"
 
+#include "gui/params/param_tree.h"
 #include "link/request_engine.h"
 #include "live/status_line.h"
-#include "gui/params/param_tree.h"
 #include "params/schema_editor.h"
 #include "params/tree_columns.h"
 
@@ -73,7 +74,7 @@ int ParameterMonitor::periodMs(Period period) {
 QString ParameterMonitor::focusedName() const {
     if (!m_editor)
         return QString();
-    const ParameterRow* row = m_editor->tree(TreeKind::Main)->currentRow();
+    const ParameterRow* row = EditorViews::of(m_editor)->tree(TreeKind::Main)->currentRow();
     // A group row has nothing to read.
     if (!row || row->childCount() > 0)
         return QString();

@@ -1,10 +1,11 @@
-// The half of SchemaEditor that makes and drives its tree views.
+#include "gui/params/editor_views.h"
+
 #include "params/schema_editor.h"
 
 #include "gui/params/param_tree.h"
+#include "gui/params/value_delegate.h"
 #include "params/parameter_tree_model.h"
 #include "params/sections.h"
-#include "gui/params/value_delegate.h"
 
 #include <QPointer>
 #include <iterator>
@@ -13,78 +14,61 @@ namespace {
 const TreeColumn savedColumns[] = {clnName, clnValue, clnUnit, clnRange, clnDefault, clnEdited};
 }
 
-// The two trees of one editor and the value column's editors. The trees are the editor's until
-// a window takes them onto its pages; then the window's page deletes them.
-class EditorViews : public QObject {
-public:
-    EditorViews(SchemaEditor* editor, ValueEditorHost* host)
-        : QObject(editor), m_editor(editor), m_host(host) {}
+EditorViews* EditorViews::of(const SchemaEditor* editor) {
+    auto* owner = const_cast<SchemaEditor*>(editor);
+    if (auto* views = owner->findChild<EditorViews*>(QString(), Qt::FindDirectChildrenOnly))
+        return views;
+    return new EditorViews(owner);
+}
 
-    ~EditorViews() override {
-        if (m_main) {
-            m_main->setItemDelegateForColumn(clnValue, nullptr);
-            m_main->disconnect(m_editor);
-        }
-        delete m_valueDelegate;
-        for (ParamTree* tree : {m_main.data(), m_monitor.data()}) {
-            if (!tree)
-                continue;
-            if (tree->parent())
-                tree->setModel(nullptr);
-            else
-                delete tree;
-        }
+EditorViews::EditorViews(SchemaEditor* editor) : QObject(editor), m_editor(editor) {
+    // The trees must not reach back into the editor, nor show rows that go with it.
+    connect(editor, &SchemaEditor::rowsAboutToBeDestroyed, this, [this] { delete this; });
+}
+
+EditorViews::~EditorViews() {
+    if (m_main) {
+        m_main->setItemDelegateForColumn(clnValue, nullptr);
+        m_main->disconnect(m_editor);
     }
+    delete m_valueDelegate;
+    for (ParamTree* tree : {m_main.data(), m_monitor.data()}) {
+        if (!tree)
+            continue;
+        if (tree->parent())
+            tree->setModel(nullptr);
+        else
+            delete tree;
+    }
+}
 
-    ParamTree* tree(TreeKind kind) {
-        QPointer<ParamTree>& view = kind == TreeKind::Main ? m_main : m_monitor;
-        if (!view)
-            view = makeView(kind);
+ParamTree* EditorViews::tree(TreeKind kind) {
+    QPointer<ParamTree>& view = kind == TreeKind::Main ? m_main : m_monitor;
+    if (!view)
+        view = makeView(kind);
+    return view;
+}
+
+QWidget* EditorViews::treeWidget(TreeKind kind) {
+    return tree(kind);
+}
+
+ParamTree* EditorViews::makeView(TreeKind kind) {
+    auto* view = new ParamTree(m_editor->rows(kind));
+    if (kind == TreeKind::Monitor)
         return view;
-    }
-    // The main tree when it has been made.
-    ParamTree* mainIfMade() const { return m_main; }
-
-private:
-    ParamTree* makeView(TreeKind kind) {
-        auto* view = new ParamTree(m_editor->rows(kind));
-        if (kind == TreeKind::Monitor)
-            return view;
-        m_valueDelegate = new ValueDelegate(view, m_host, m_editor);
-        view->setItemDelegateForColumn(clnValue, m_valueDelegate);
-        SchemaEditor* editor = m_editor;
-        connect(view, &ParamTree::focusedRowChanged, editor, [editor](ParameterRow* row) {
-            emit editor->focusedPathChanged(ParameterTreeModel::rowPath(row));
-        });
-        return view;
-    }
-
-    SchemaEditor* m_editor;
-    ValueEditorHost* m_host;
-    QPointer<ParamTree> m_main;
-    QPointer<ParamTree> m_monitor;
-    QPointer<ValueDelegate> m_valueDelegate;
-};
-
-EditorViews* SchemaEditor::views() const {
-    if (!m_views)
-        m_views = new EditorViews(const_cast<SchemaEditor*>(this), valueEditorHost());
-    return static_cast<EditorViews*>(m_views.data());
+    m_valueDelegate = new ValueDelegate(view, m_editor->valueEditorHost(), m_editor);
+    view->setItemDelegateForColumn(clnValue, m_valueDelegate);
+    SchemaEditor* editor = m_editor;
+    connect(view, &ParamTree::focusedRowChanged, editor, [editor](ParameterRow* row) {
+        emit editor->focusedPathChanged(ParameterTreeModel::rowPath(row));
+    });
+    return view;
 }
 
-QWidget* SchemaEditor::mainTreeWidget() const {
-    return tree(TreeKind::Main);
-}
-QWidget* SchemaEditor::monitorTreeWidget() const {
-    return tree(TreeKind::Monitor);
-}
-ParamTree* SchemaEditor::tree(TreeKind kind) const {
-    return views()->tree(kind);
-}
-
-void SchemaEditor::expandSection(int section) {
+void EditorViews::expandSection(int section) {
     ParamTree* view = tree(TreeKind::Main);
-    const ParameterRow* row = m_mainRows->findRow(Sections::rowName(section));
+    const ParameterRow* row = m_editor->rows(TreeKind::Main)->findRow(Sections::rowName(section));
     if (!row)
         return;
     view->collapseAll();
@@ -98,26 +82,25 @@ void SchemaEditor::expandSection(int section) {
     view->scrollToRow(row, QAbstractItemView::PositionAtTop);
 }
 
-void SchemaEditor::expandAll() {
+void EditorViews::expandAll() {
     tree(TreeKind::Main)->expandAll();
 }
-void SchemaEditor::collapseAll() {
+void EditorViews::collapseAll() {
     tree(TreeKind::Main)->collapseAll();
 }
 
-QString SchemaEditor::focusedPath() const {
-    const ParamTree* main = m_views ? views()->mainIfMade() : nullptr;
-    return main ? ParameterTreeModel::rowPath(main->currentRow()) : QString();
+QString EditorViews::focusedPath() const {
+    return m_main ? ParameterTreeModel::rowPath(m_main->currentRow()) : QString();
 }
 
-QList<int> SchemaEditor::mainColumnWidths() const {
+QList<int> EditorViews::mainColumnWidths() {
     QList<int> widths;
     for (TreeColumn c : savedColumns)
         widths << tree(TreeKind::Main)->columnWidth(c);
     return widths;
 }
 
-void SchemaEditor::setMainColumnWidths(const QList<int>& widths) {
+void EditorViews::setMainColumnWidths(const QList<int>& widths) {
     for (int i = 0; i < widths.size() && i < int(std::size(savedColumns)); ++i) {
         if (widths.at(i) > 0)
             tree(TreeKind::Main)->setColumnWidth(savedColumns[i], widths.at(i));

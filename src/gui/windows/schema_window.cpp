@@ -1,5 +1,15 @@
 #include "schema_window.h"
+#include "gui/params/editor_views.h"
 
+#include "core/message_sink.h"
+#include "core/program_folder.h"
+#include "core/schema_types.h"
+#include "gui/live/control_panel.h"
+#include "gui/live/live_monitors.h"
+#include "gui/live/status_panel.h"
+#include "gui/live/trip_banner.h"
+#include "gui/params/diagram_page.h"
+#include "gui/params/param_tree.h"
 #include "gui/windows/app_icons.h"
 #include "gui/windows/compare_commands.h"
 #include "gui/windows/dialog_runner.h"
@@ -9,19 +19,10 @@
 #include "gui/windows/schema_params_dialog.h"
 #include "gui/windows/schema_window_host.h"
 #include "gui/windows/transfer_progress_view.h"
-#include "core/message_sink.h"
-#include "core/program_folder.h"
-#include "core/schema_types.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
-#include "gui/live/control_panel.h"
-#include "gui/live/live_monitors.h"
-#include "gui/live/status_panel.h"
-#include "gui/live/trip_banner.h"
 #include "params/cell_text.h"
-#include "gui/params/diagram_page.h"
-#include "gui/params/param_tree.h"
 #include "params/schema_editor.h"
 
 #include <QAction>
@@ -287,11 +288,11 @@ void SchemaWindow::buildActions() {
     refreshShownValuesAction->setVisible(false);
     connect(expandAllAction, &QAction::triggered, this, [this] {
         if (editor())
-            editor()->expandAll();
+            EditorViews::of(editor())->expandAll();
     });
     connect(collapseAllAction, &QAction::triggered, this, [this] {
         if (editor())
-            editor()->collapseAll();
+            EditorViews::of(editor())->collapseAll();
     });
     connect(refreshShownValuesAction, &QAction::triggered, this, [this] {
         if (!editor())
@@ -362,7 +363,7 @@ void SchemaWindow::buildNavigation() {
         action->setVisible(!SchemaEditor::sectionLinkHidden(section));
         connect(action, &QAction::triggered, this, [this, section] {
             if (editor())
-                editor()->expandSection(section);
+                EditorViews::of(editor())->expandSection(section);
         });
         m_paramGroups->addLink(action);
     }
@@ -371,8 +372,8 @@ void SchemaWindow::buildNavigation() {
 }
 
 void SchemaWindow::placeTrees() {
-    ParamTree* monitor = editor()->tree(TreeKind::Monitor);
-    ParamTree* main = editor()->tree(TreeKind::Main);
+    ParamTree* monitor = EditorViews::of(editor())->tree(TreeKind::Monitor);
+    ParamTree* main = EditorViews::of(editor())->tree(TreeKind::Main);
     for (ParamTree* tree : {monitor, main}) {
         // Hiding again puts the header's section positions right: hidden columns otherwise
         // keep their room in front of the visible ones.
@@ -401,7 +402,7 @@ void SchemaWindow::placeTrees() {
 
 void SchemaWindow::fitColumns() {
     for (TreeKind kind : {TreeKind::Monitor, TreeKind::Main}) {
-        ParamTree* tree = editor()->tree(kind);
+        ParamTree* tree = EditorViews::of(editor())->tree(kind);
         QHeaderView* header = tree->header();
         // The description (the last column) takes what the others leave, on a large screen too.
         header->setStretchLastSection(true);
@@ -433,7 +434,7 @@ void SchemaWindow::fitColumns() {
 void SchemaWindow::keepMonitorReadable() {
     // However small the window: the names whole with a number beside them, and a screenful of
     // rows; the page scrolls to the rest.
-    ParamTree* monitor = editor()->tree(TreeKind::Monitor);
+    ParamTree* monitor = EditorViews::of(editor())->tree(TreeKind::Monitor);
     const auto* view = static_cast<const QAbstractItemView*>(monitor);
     const int frame = 2 * monitor->frameWidth();
     const int number = monitor->fontMetrics().horizontalAdvance(QStringLiteral("-00000,00")) +
@@ -516,7 +517,7 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
             determineSensorAngleAction->setVisible(false);
         placeTrees();
         if (m_host && !m_host->mainColumnWidths().isEmpty())
-            editor->setMainColumnWidths(m_host->mainColumnWidths());
+            EditorViews::of(editor)->setMainColumnWidths(m_host->mainColumnWidths());
         fitColumns();
         connect(editor, &SchemaEditor::modified, this, [this] { setModified(true); });
         connect(editor, &SchemaEditor::diagramOutOfDate, this, [this] { m_outOfDate = true; });
@@ -723,7 +724,7 @@ bool SchemaWindow::queryClose() {
         if (!m_path.isEmpty() && !isTemplatePath(m_path) && QFileInfo::exists(m_path))
             m_host->addRecentFile(m_path);
         if (editor() && !m_opening)
-            m_host->setMainColumnWidths(editor()->mainColumnWidths());
+            m_host->setMainColumnWidths(EditorViews::of(editor())->mainColumnWidths());
     }
     return true;
 }
@@ -762,7 +763,7 @@ void SchemaWindow::attachSubWindow(QMdiSubWindow* window) {
 void SchemaWindow::fitMonitorNames() {
     // On a narrow page the names give way (cut with "…") so that a value stays beside them;
     // with the room back they are whole again.
-    ParamTree* monitor = editor() ? editor()->tree(TreeKind::Monitor) : nullptr;
+    ParamTree* monitor = editor() ? EditorViews::of(editor())->tree(TreeKind::Monitor) : nullptr;
     if (!monitor || m_monitorNameWidth <= 0)
         return;
     const int room = monitor->viewport()->width() - m_monitorValueRoom;
@@ -774,7 +775,7 @@ void SchemaWindow::fitMonitorNames() {
 
 bool SchemaWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && editor() &&
-        watched == editor()->tree(TreeKind::Monitor)->viewport()) {
+        watched == EditorViews::of(editor())->tree(TreeKind::Monitor)->viewport()) {
         fitMonitorNames();
         return false;
     }

@@ -1,12 +1,13 @@
 #include "gui/windows/spreadsheet_export.h"
+#include "gui/params/editor_views.h"
 
-#include "gui/windows/schema_window.h"
-#include "gui/windows/tree_export.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
-#include "xls/xls_writer.h"
 #include "gui/params/param_tree.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/tree_export.h"
 #include "params/schema_editor.h"
+#include "xls/xls_writer.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -127,7 +128,7 @@ XlsWorkbook summary(SchemaWindow& form, const QDateTime& when) {
     book.addOutline(headingFirstRow, headingColumn, headingLastRow, headingLastColumn);
 
     if (form.editor()) {
-        if (const ParamTree* tree = form.editor()->tree(TreeKind::Main))
+        if (const ParamTree* tree = EditorViews::of(form.editor())->tree(TreeKind::Main))
             exportTree(*tree, book, tableFirstRow);
     }
     // On paper the table is read across: every column on one page, the column captions on
@@ -143,7 +144,8 @@ bool run(SchemaWindow& form) {
     form.setCurrentPage(SchemaWindow::ParamsPage);
     const QString path = outputPath(form.path());
 
-    ParamTree* tree = form.editor() ? form.editor()->tree(TreeKind::Main) : nullptr;
+    ParamTree* tree =
+        form.editor() ? EditorViews::of(form.editor())->tree(TreeKind::Main) : nullptr;
     if (tree)
         tree->setColumnHidden(clnEdited, true);
     const XlsWorkbook book = summary(form, QDateTime::currentDateTime());
