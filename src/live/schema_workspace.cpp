@@ -18,8 +18,7 @@ SchemaWorkspace::~SchemaWorkspace() {
 }
 
 void SchemaWorkspace::release() {
-    delete m_liveOperations;
-    m_liveOperations = nullptr;
+    emit releasing();
     m_commands.reset();
     m_transfer.reset();
     m_link.reset();

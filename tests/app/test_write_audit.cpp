@@ -7,6 +7,7 @@
 #include "gui/live/active_set_dialog.h"
 #include "gui/live/control_panel.h"
 #include "gui/live/live_monitors.h"
+#include "gui/live/live_operations.h"
 #include "gui/live/reference_track_bar.h"
 #include "gui/live/two_position_switch.h"
 #include "gui/params/editor_views.h"
@@ -712,7 +713,7 @@ public:
     QVector<ExpectedWrite> transmitted();
     void playProfile() {
         form->setCurrentPage(SchemaWindow::ModesPage);
-        Cyclogram* cyclogram = form->workspace()->cyclogram();
+        Cyclogram* cyclogram = LiveOperations::cyclogram(form->workspace());
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
         EXPECT_TRUE(cyclogram->isRunning());
         EXPECT_TRUE(waitUntil([&] { return !cyclogram->isRunning(); }, 10000));
@@ -727,17 +728,17 @@ public:
         writeProfile(stoppedProfile);
         form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
-        EXPECT_TRUE(form->workspace()->cyclogram()->isRunning());
+        EXPECT_TRUE(LiveOperations::cyclogram(form->workspace())->isRunning());
         EXPECT_TRUE(waitUntil([&] { return referenceWrites() > 0; }, 5000));
     }
     QVector<ExpectedWrite> firstLongStep() {
         return {check->pair(QStringLiteral("Step0Nr"), 450 / rpmPerRadS, referenceTolerance)};
     }
     void stopProfile() {
-        ASSERT_TRUE(form->workspace()->cyclogram()->isRunning());
+        ASSERT_TRUE(LiveOperations::cyclogram(form->workspace())->isRunning());
         ASSERT_EQ(panel->cyclogramButton()->text(), QStringLiteral("Стоп"));
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
-        EXPECT_FALSE(form->workspace()->cyclogram()->isRunning());
+        EXPECT_FALSE(LiveOperations::cyclogram(form->workspace())->isRunning());
     }
     QVector<ExpectedWrite> zeroReference() {
         return {check->pair(QStringLiteral("Step0Nr"), 0.0, referenceTolerance)};
@@ -789,7 +790,7 @@ public:
     }
     // The drive runs on the panel's reference, no profile plays: Disconnect leaves it at 0.
     void disconnectDrive() {
-        ASSERT_FALSE(form->workspace()->cyclogram()->isRunning());
+        ASSERT_FALSE(LiveOperations::cyclogram(form->workspace())->isRunning());
         ASSERT_TRUE(panel->enableSwitch()->isOn());
         answered(form->disconnectAction, MessageSink::Yes, SchemaWindow::disconnectQuestion());
         EXPECT_TRUE(waitUntil([&] { return !form->isOnline(); }, 10000));

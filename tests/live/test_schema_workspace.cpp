@@ -1,11 +1,12 @@
 #include "core/program_folder.h"
+#include "gui/live/live_monitors.h"
+#include "gui/live/live_operations.h"
+#include "gui/params/param_tree.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "live/cyclogram.h"
-#include "gui/live/live_monitors.h"
 #include "live/schema_workspace.h"
 #include "message_recorder.h"
-#include "gui/params/param_tree.h"
 #include "params/schema_editor.h"
 
 #include <QAction>
@@ -41,12 +42,12 @@ TEST(SchemaWorkspace, LoadsATemplateWithItsEditorAndLinkAndNoWindow) {
     EXPECT_NE(workspace.editor()->findRow(TreeKind::Main, QStringLiteral("Step0Nr")), nullptr);
     EXPECT_EQ(workspace.link()->engine()->document(), &workspace.document());
     // The live operations come only when a window starts them.
-    EXPECT_EQ(workspace.liveMonitors(), nullptr);
-    EXPECT_EQ(workspace.cyclogram(), nullptr);
-    workspace.startLiveOperations();
-    ASSERT_NE(workspace.liveMonitors(), nullptr);
-    EXPECT_NE(workspace.cyclogram(), nullptr);
-    EXPECT_NE(workspace.procedures(), nullptr);
+    EXPECT_EQ(LiveOperations::monitors(&workspace), nullptr);
+    EXPECT_EQ(LiveOperations::cyclogram(&workspace), nullptr);
+    LiveOperations::start(&workspace);
+    ASSERT_NE(LiveOperations::monitors(&workspace), nullptr);
+    EXPECT_NE(LiveOperations::cyclogram(&workspace), nullptr);
+    EXPECT_NE(LiveOperations::procedures(&workspace), nullptr);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -104,8 +105,8 @@ TEST(SchemaWorkspace, ACyclogramPausesTheParameterMonitorAndResumesIt) {
     MessageRecorder messages;
     SchemaWorkspace workspace;
     ASSERT_TRUE(workspace.load(templateOf(QStringLiteral("def_VIC.stp"))).ok);
-    workspace.startLiveOperations();
-    ParameterMonitor* monitor = workspace.liveMonitors()->parameterMonitor();
+    LiveOperations::start(&workspace);
+    ParameterMonitor* monitor = LiveOperations::monitors(&workspace)->parameterMonitor();
     monitor->setPeriod(ParameterMonitor::Period::OneSecond);
     monitor->enableAction()->setChecked(true);
     monitor->start();
@@ -117,7 +118,7 @@ TEST(SchemaWorkspace, ACyclogramPausesTheParameterMonitorAndResumesIt) {
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
     profile.write("1 100 2000 2\n2 0 0 0\n");
     profile.close();
-    Cyclogram* cyclogram = workspace.cyclogram();
+    Cyclogram* cyclogram = LiveOperations::cyclogram(&workspace);
     cyclogram->setFilePath(profile.fileName());
     ASSERT_TRUE(cyclogram->start()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(monitor->timerRunning());

@@ -1,24 +1,16 @@
-// The live operations of a workspace, which need a GUI application.
+#include "gui/live/live_operations.h"
+
 #include "live/schema_workspace.h"
 
+#include "gui/live/live_monitors.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
 #include "live/cyclogram.h"
-#include "gui/live/live_monitors.h"
 #include "live/procedures.h"
 #include "params/schema_editor.h"
 
 #include <QAction>
 #include <cmath>
-
-// What startLiveOperations makes; the members go in reverse order: the procedures, the
-// cyclogram, then the monitors the cyclogram pauses.
-class LiveOperations : public QObject {
-public:
-    std::unique_ptr<LiveMonitors> monitors;
-    std::unique_ptr<Cyclogram> cyclogram;
-    std::unique_ptr<CommissioningProcedures> procedures;
-};
 
 namespace {
 
@@ -47,27 +39,37 @@ void attachCyclogram(Cyclogram* cyclogram, DriveLink* link, SectionTransfer* tra
 
 } // namespace
 
-void SchemaWorkspace::startLiveOperations() {
-    if (!m_link || m_liveOperations)
+void LiveOperations::start(SchemaWorkspace* workspace) {
+    if (!workspace->link() || of(workspace))
         return;
-    auto* live = new LiveOperations;
-    live->monitors = std::make_unique<LiveMonitors>(m_link.get(), m_editor.get());
-    live->cyclogram = std::make_unique<Cyclogram>(m_link->engine(), &m_doc);
-    attachCyclogram(live->cyclogram.get(), m_link.get(), m_transfer.get(), m_editor.get(),
-                    live->monitors.get());
-    live->procedures = std::make_unique<CommissioningProcedures>(m_link->engine());
-    m_liveOperations = live;
+    new LiveOperations(workspace);
 }
 
-LiveMonitors* SchemaWorkspace::liveMonitors() const {
-    const auto* live = static_cast<const LiveOperations*>(m_liveOperations);
-    return live ? live->monitors.get() : nullptr;
+LiveOperations::LiveOperations(SchemaWorkspace* workspace) : QObject(workspace) {
+    DriveLink* link = workspace->link();
+    SchemaEditor* editor = workspace->editor();
+    m_monitors = std::make_unique<LiveMonitors>(link, editor);
+    m_cyclogram = std::make_unique<Cyclogram>(link->engine(), &workspace->document());
+    attachCyclogram(m_cyclogram.get(), link, workspace->transfer(), editor, m_monitors.get());
+    m_procedures = std::make_unique<CommissioningProcedures>(link->engine());
+    connect(workspace, &SchemaWorkspace::releasing, this, [this] { delete this; });
 }
-Cyclogram* SchemaWorkspace::cyclogram() const {
-    const auto* live = static_cast<const LiveOperations*>(m_liveOperations);
-    return live ? live->cyclogram.get() : nullptr;
+
+LiveOperations::~LiveOperations() = default;
+
+LiveOperations* LiveOperations::of(const SchemaWorkspace* workspace) {
+    return workspace->findChild<LiveOperations*>(QString(), Qt::FindDirectChildrenOnly);
 }
-CommissioningProcedures* SchemaWorkspace::procedures() const {
-    const auto* live = static_cast<const LiveOperations*>(m_liveOperations);
-    return live ? live->procedures.get() : nullptr;
+
+LiveMonitors* LiveOperations::monitors(const SchemaWorkspace* workspace) {
+    const LiveOperations* live = of(workspace);
+    return live ? live->m_monitors.get() : nullptr;
+}
+Cyclogram* LiveOperations::cyclogram(const SchemaWorkspace* workspace) {
+    const LiveOperations* live = of(workspace);
+    return live ? live->m_cyclogram.get() : nullptr;
+}
+CommissioningProcedures* LiveOperations::procedures(const SchemaWorkspace* workspace) {
+    const LiveOperations* live = of(workspace);
+    return live ? live->m_procedures.get() : nullptr;
 }

@@ -1,4 +1,5 @@
 #include "schema_window.h"
+#include "gui/live/live_operations.h"
 #include "gui/params/editor_views.h"
 
 #include "core/message_sink.h"
@@ -498,7 +499,7 @@ bool SchemaWindow::loadSchema(const QString& path, QString* error) {
     request.newPowerSize = m_newPowerSize;
     request.access = access();
     const SchemaWorkspace::LoadResult loaded = m_workspace->load(request);
-    m_workspace->startLiveOperations();
+    LiveOperations::start(m_workspace.get());
     bool ok = loaded.ok;
     QString why = loaded.error;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "gui/windows/schema_window_host.h"
 #include "core/schema_types.h"
+#include "gui/live/live_operations.h"
+#include "gui/windows/schema_window_host.h"
 #include "link/connection_settings.h"
 #include "live/schema_workspace.h"
 
@@ -92,7 +93,7 @@ public:
     DriveLink* link() const { return m_workspace->link(); }
     SectionTransfer* transfer() const { return m_workspace->transfer(); }
     // Monitoring, the status line and the single-parameter monitor of the link.
-    LiveMonitors* liveMonitors() const { return m_workspace->liveMonitors(); }
+    LiveMonitors* liveMonitors() const { return LiveOperations::monitors(m_workspace.get()); }
     StatusPanel* statusPanel() const { return m_statusPanel; }
     // The strip above the pages that shows a trip; hidden while there is none.
     TripBanner* tripBanner() const { return m_tripBanner; }
