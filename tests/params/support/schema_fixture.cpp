@@ -1,7 +1,5 @@
 #include "schema_fixture.h"
 
-#include "gui/params/param_tree.h"
-
 #include "params/parameter_row.h"
 
 QByteArray SchemaFixture::xml() const {
