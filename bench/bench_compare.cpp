@@ -4,13 +4,13 @@
 // Then the compare with torvane-drivesim answering at wire speed (--emulate-baud) at 115200
 // baud RTU, against "Параметры ПЧ в схему" on the same link (target: within 1.1 x). Prints
 // medians; run from the build's bin/.
-#include "gui/windows/compare_commands.h"
-#include "gui/windows/compare_window.h"
 #include "bench_link.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
+#include "gui/windows/compare_commands.h"
+#include "gui/windows/compare_window.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"

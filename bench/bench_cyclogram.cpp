@@ -9,8 +9,8 @@
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "modbus/modbus_master.h"
 #include "live/cyclogram.h"
+#include "modbus/modbus_master.h"
 #include "params/schema_editor.h"
 
 #include <QApplication>

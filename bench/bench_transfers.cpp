@@ -9,9 +9,9 @@
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "modbus/modbus_master.h"
 #include "link/section_transfer.h"
 #include "link/transfer_tables.h"
+#include "modbus/modbus_master.h"
 #include "params/schema_editor.h"
 
 #include <QApplication>

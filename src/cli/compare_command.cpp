@@ -1,10 +1,10 @@
 #include "compare_command.h"
 
-#include "params/compare_texts.h"
 #include "cli/row_writer.h"
 #include "cli/schema_file_check.h"
 #include "params/compare_model.h"
 #include "params/compare_side.h"
+#include "params/compare_texts.h"
 #include "params/schema_editor.h"
 
 #include <QTextStream>

@@ -1,9 +1,9 @@
 #include "drive_session.h"
 
-#include "link/console_interrupt.h"
 #include "cli/console_messages.h"
 #include "cli/console_progress.h"
 #include "core/program_folder.h"
+#include "link/console_interrupt.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/link_commands.h"

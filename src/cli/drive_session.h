@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/line_options.h"
 #include "core/access_level.h"
 #include "core/schema_types.h"
+#include "link/line_options.h"
 #include "live/schema_workspace.h"
 
 #include <QString>

@@ -1,15 +1,15 @@
 #include "drive_probe.h"
 
-#include "link/console_interrupt.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
+#include "link/console_interrupt.h"
 #include "link/drive_link.h"
 #include "link/identification.h"
-#include "modbus/modbus_master.h"
-#include "modbus/tcp_transport.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "link/tcp_failure_text.h"
+#include "modbus/modbus_master.h"
+#include "modbus/tcp_transport.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/line_options.h"
 #include "core/register_map.h"
 #include "core/schema_types.h"
+#include "link/line_options.h"
 
 #include <QString>
 #include <memory>

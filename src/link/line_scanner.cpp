@@ -2,8 +2,8 @@
 
 #include "link/drive_link.h"
 #include "link/identification.h"
-#include "modbus/modbus_master.h"
 #include "link/request_numbers.h"
+#include "modbus/modbus_master.h"
 
 LineScanner::LineScanner(QObject* parent) : QObject(parent) {}
 

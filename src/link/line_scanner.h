@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/drive_probe.h"
 #include "link/connection_settings.h"
+#include "link/drive_probe.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "xls/xls_writer.h"
 
-#include "xls/compound_file.h"
 #include "core/le_bytes.h"
+#include "xls/compound_file.h"
 
 #include <QFile>
 #include <QHash>

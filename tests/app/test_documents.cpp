@@ -1,10 +1,10 @@
 // New, Open, recent files, Save, Save As and closing schema windows.
+#include "core/schema_document.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/recent_files.h"
 #include "gui/windows/schema_params_dialog.h"
 #include "gui/windows/schema_window.h"
 #include "gui/windows/status_panels.h"
-#include "core/schema_document.h"
 #include "params/schema_editor.h"
 #include "params/tree_columns.h"
 #include "support/app_fixture.h"

@@ -2,9 +2,9 @@
 // is the drive's own, compared with what a clean line gives.
 #include "cli/compare_command.h"
 #include "cli/drive_command.h"
+#include "core/schema_document.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/schema_window.h"
-#include "core/schema_document.h"
 #include "modbus/serial_line.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"

@@ -1,8 +1,8 @@
 // A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
 // watches the monitored values and the status panel follow the drive.
+#include "gui/live/status_panel.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/schema_window.h"
-#include "gui/live/status_panel.h"
 #include "params/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"

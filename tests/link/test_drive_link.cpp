@@ -2,10 +2,10 @@
 #include "core/process_flags.h"
 #include "link/connection_settings.h"
 #include "link/identification.h"
-#include "modbus/modbus_master.h"
-#include "modbus/traffic_log.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
+#include "modbus/traffic_log.h"
 #include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 

@@ -1,12 +1,12 @@
 #include "gui/live/control_panel.h"
 
-#include "modbus/modbus_master.h"
-#include "live/cyclogram.h"
 #include "gui/live/live_monitors.h"
 #include "gui/live/reference_track_bar.h"
-#include "live/status_line.h"
 #include "gui/live/two_position_switch.h"
+#include "live/cyclogram.h"
+#include "live/status_line.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
 #include "support/live_link.h"
 
 #include "core/number_text.h"

@@ -2,10 +2,10 @@
 
 #include "core/number_text.h"
 #include "core/process_flags.h"
-#include "modbus/modbus_master.h"
 #include "gui/live/control_panel.h"
 #include "gui/live/reference_track_bar.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
 #include "support/live_link.h"
 
 #include <QAction>

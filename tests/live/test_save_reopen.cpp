@@ -2,10 +2,10 @@
 // polled), saved and opened again, shows the same values and holds the same numbers, under
 // each speed unit.
 #include "core/schema_document.h"
-#include "link/connection_settings.h"
 #include "gui/live/live_monitors.h"
-#include "params/display_units.h"
 #include "gui/params/param_tree.h"
+#include "link/connection_settings.h"
+#include "params/display_units.h"
 #include "params/row_content.h"
 #include "params/tree_columns.h"
 #include "support/schema_link.h"

@@ -5,20 +5,20 @@
 #include "core/number_text.h"
 #include "core/schema_document.h"
 #include "core/settings_store.h"
-#include "modbus/modbus_master.h"
+#include "gui/scope/osc_knob.h"
+#include "gui/scope/oscilloscope_window.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
 #include "params/schema_editor.h"
 #include "params/tree_columns.h"
-#include "gui/scope/osc_knob.h"
-#include "gui/scope/oscilloscope_window.h"
 #include "support/schema_link.h"
 
 #include "gui/live/live_monitors.h"
+#include "gui/scope/oscilloscope_panel.h"
 #include "live/monitoring.h"
 #include "params/parameter_row.h"
-#include "gui/scope/oscilloscope_panel.h"
 #include <QComboBox>
 #include <QImage>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "active_set_command.h"
 
 #include "core/schema_document.h"
-#include "link/request_engine.h"
 #include "gui/live/active_set_dialog.h"
+#include "link/request_engine.h"
 #include "params/schema_editor.h"
 
 ActiveSetCommand::ActiveSetCommand(SchemaDocument* document, SchemaEditor* editor,

@@ -2,10 +2,10 @@
 
 #include "core/number_text.h"
 #include "core/schema_document.h"
-#include "link/request_engine.h"
-#include "live/cyclogram.h"
 #include "gui/live/reference_track_bar.h"
 #include "gui/live/two_position_switch.h"
+#include "link/request_engine.h"
+#include "live/cyclogram.h"
 #include "params/schema_editor.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "live/monitoring.h"
 #include "gui/live/parameter_monitor.h"
+#include "live/monitoring.h"
 #include "live/status_line.h"
 
 #include <QObject>

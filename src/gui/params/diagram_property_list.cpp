@@ -1,9 +1,9 @@
 #include "gui/params/diagram_property_list.h"
 
 #include "core/number_text.h"
+#include "gui/params/number_field.h"
 #include "params/diagram_number_format.h"
 #include "params/number_entry.h"
-#include "gui/params/number_field.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "gui/params/row_style_delegate.h"
 
 #include "core/number_text.h"
-#include "params/cell_text.h"
 #include "gui/params/param_tree.h"
+#include "params/cell_text.h"
 #include "params/row_content.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "gui/params/value_delegate.h"
 
 #include "core/message_sink.h"
-#include "params/cell_text.h"
 #include "gui/params/date_editor.h"
 #include "gui/params/number_field.h"
 #include "gui/params/param_tree.h"
+#include "params/cell_text.h"
 #include "params/row_content.h"
 
 #include <QComboBox>

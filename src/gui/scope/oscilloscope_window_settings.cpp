@@ -2,10 +2,10 @@
 #include "gui/scope/oscilloscope_window.h"
 
 #include "gui/scope/osc_colours.h"
-#include "scope/osc_delta_t.h"
 #include "gui/scope/osc_knob.h"
 #include "gui/scope/osc_scale_field.h"
 #include "gui/scope/oscilloscope_panel.h"
+#include "scope/osc_delta_t.h"
 
 #include <QComboBox>
 #include <QLabel>

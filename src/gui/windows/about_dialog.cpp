@@ -1,7 +1,7 @@
 #include "about_dialog.h"
 
-#include "gui/windows/app_icons.h"
 #include "core/app_info.h"
+#include "gui/windows/app_icons.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,12 +1,12 @@
 #include "compare_commands.h"
 
-#include "params/compare_texts.h"
-#include "gui/windows/compare_window.h"
 #include "core/message_sink.h"
 #include "core/schema_document.h"
 #include "core/schema_types.h"
+#include "gui/windows/compare_window.h"
 #include "link/section_transfer.h"
 #include "params/compare_side.h"
+#include "params/compare_texts.h"
 #include "params/schema_editor.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "compare_window.h"
 
-#include "gui/windows/file_dialogs.h"
 #include "core/message_sink.h"
 #include "core/program_folder.h"
 #include "gui/params/param_tree.h"
+#include "gui/windows/file_dialogs.h"
 #include "params/schema_editor.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "connection_dialog.h"
 
-#include "gui/windows/help_topic.h"
 #include "core/message_sink.h"
+#include "gui/windows/help_topic.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "flasher_launcher.h"
 
-#include "gui/windows/file_dialogs.h"
 #include "core/program_folder.h"
+#include "gui/windows/file_dialogs.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "help_viewer.h"
 
-#include "gui/windows/help_topic.h"
 #include "core/message_sink.h"
+#include "gui/windows/help_topic.h"
 
 #include <QApplication>
 #include <QDialog>

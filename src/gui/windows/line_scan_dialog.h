@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gui/windows/line_scan_settings.h"
-#include "link/line_scanner.h"
 #include "core/schema_types.h"
+#include "gui/windows/line_scan_settings.h"
 #include "link/connection_settings.h"
+#include "link/line_scanner.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/line_scanner.h"
 #include "link/connection_settings.h"
+#include "link/line_scanner.h"
 
 #include <QString>
 

@@ -1,9 +1,13 @@
 #include "main_window.h"
 
+#include "core/app_info.h"
+#include "core/process_flags.h"
+#include "core/program_folder.h"
+#include "core/settings_store.h"
+#include "gui/scope/oscilloscope_window.h"
 #include "gui/windows/about_dialog.h"
 #include "gui/windows/access_levels.h"
 #include "gui/windows/app_icons.h"
-#include "core/app_info.h"
 #include "gui/windows/dialog_runner.h"
 #include "gui/windows/direct_address_dialog.h"
 #include "gui/windows/flasher_launcher.h"
@@ -13,11 +17,7 @@
 #include "gui/windows/schema_window.h"
 #include "gui/windows/spreadsheet_export.h"
 #include "gui/windows/status_panels.h"
-#include "core/process_flags.h"
-#include "core/program_folder.h"
-#include "core/settings_store.h"
 #include "link/drive_link.h"
-#include "gui/scope/oscilloscope_window.h"
 
 #include <QAction>
 #include <QCloseEvent>

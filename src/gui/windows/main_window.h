@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gui/windows/recent_files.h"
-#include "gui/windows/schema_window_host.h"
 #include "core/access_level.h"
 #include "core/schema_types.h"
+#include "gui/windows/recent_files.h"
+#include "gui/windows/schema_window_host.h"
 
 #include <QList>
 #include <QMainWindow>

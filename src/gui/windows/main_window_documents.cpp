@@ -2,16 +2,16 @@
 // schema parameters and closing the schema windows.
 #include "main_window.h"
 
+#include "core/message_sink.h"
+#include "core/program_folder.h"
+#include "core/schema_document.h"
+#include "core/schema_types.h"
 #include "gui/windows/compare_commands.h"
 #include "gui/windows/dialog_runner.h"
 #include "gui/windows/file_dialogs.h"
 #include "gui/windows/schema_params_dialog.h"
 #include "gui/windows/schema_window.h"
 #include "gui/windows/status_panels.h"
-#include "core/message_sink.h"
-#include "core/program_folder.h"
-#include "core/schema_document.h"
-#include "core/schema_types.h"
 
 #include <QDateTime>
 #include <QDir>

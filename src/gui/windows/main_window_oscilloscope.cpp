@@ -2,12 +2,12 @@
 // opened for.
 #include "main_window.h"
 
+#include "gui/live/live_monitors.h"
+#include "gui/scope/oscilloscope_window.h"
 #include "gui/windows/file_dialogs.h"
 #include "gui/windows/schema_window.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
-#include "gui/live/live_monitors.h"
-#include "gui/scope/oscilloscope_window.h"
 
 #include <QPointer>
 #include <QWindow>

@@ -1,9 +1,9 @@
 #include "password_dialog.h"
 
+#include "core/message_sink.h"
+#include "core/password_store.h"
 #include "gui/windows/access_levels.h"
 #include "gui/windows/help_topic.h"
-#include "core/password_store.h"
-#include "core/message_sink.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 #include "schema_params_dialog.h"
 
-#include "gui/windows/help_topic.h"
 #include "core/message_sink.h"
 #include "core/schema_document.h"
 #include "core/schema_types.h"
+#include "gui/windows/help_topic.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

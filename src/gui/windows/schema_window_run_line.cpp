@@ -5,8 +5,8 @@
 // closing the window would otherwise store the run's line over them.
 #include "gui/windows/schema_window.h"
 
-#include "gui/windows/link_settings_store.h"
 #include "core/settings_store.h"
+#include "gui/windows/link_settings_store.h"
 #include "link/drive_link.h"
 
 #include <QSettings>

@@ -1,8 +1,8 @@
 #include "gui/windows/traffic_window.h"
 
+#include "core/message_sink.h"
 #include "gui/windows/file_dialogs.h"
 #include "gui/windows/traffic_model.h"
-#include "core/message_sink.h"
 #include "modbus/traffic_log.h"
 
 #include <QFile>

@@ -2,12 +2,12 @@
 // fitted to the screen, then the message loop. The command line (torvane) starts it when it
 // is given no command.
 #include "core/app_info.h"
+#include "core/message_sink.h"
 #include "gui/windows/gui_application.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/message_box_sink.h"
 #include "gui/windows/qt_translations.h"
 #include "gui/windows/single_instance.h"
-#include "core/message_sink.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // commands, all without a display and beside a running window; without a command, the
 // program with the windows. This program links no part of Qt's GUI, so a script does not wait
 // for it to load.
-#include "core/app_info.h"
 #include "cli/compare_command.h"
 #include "cli/console_progress.h"
 #include "cli/drive_command.h"
 #include "cli/password_command.h"
 #include "cli/window_program.h"
+#include "core/app_info.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

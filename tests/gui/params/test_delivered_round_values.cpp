@@ -4,8 +4,8 @@
 #include "support/schema_fixture.h"
 
 #include "core/number_text.h"
-#include "params/cell_text.h"
 #include "gui/params/param_tree.h"
+#include "params/cell_text.h"
 #include "params/row_content.h"
 #include "params/tree_columns.h"
 

@@ -6,9 +6,9 @@
 #include "core/schema_document.h"
 #include "core/schema_types.h"
 #include "gui/params/diagram_blocks.h"
-#include "params/diagram_layout.h"
 #include "gui/params/diagram_page.h"
 #include "gui/params/diagram_property_list.h"
+#include "params/diagram_layout.h"
 #include "params/schema_editor.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The property list of the diagram blocks: display formats, editors, posting, the header.
-#include "params/diagram_number_format.h"
 #include "gui/params/diagram_property_list.h"
+#include "params/diagram_number_format.h"
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>

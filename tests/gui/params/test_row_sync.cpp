@@ -2,8 +2,8 @@
 #include "support/schema_fixture.h"
 
 #include "gui/params/param_tree.h"
-#include "params/row_content.h"
 #include "gui/params/row_style_delegate.h"
+#include "params/row_content.h"
 #include "params/tree_columns.h"
 
 #include <QLocale>

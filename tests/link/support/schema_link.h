@@ -2,11 +2,11 @@
 
 #include "core/register_map.h"
 #include "core/schema_document.h"
+#include "gui/live/live_monitors.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
 #include "live/cyclogram.h"
-#include "gui/live/live_monitors.h"
 #include "live/procedures.h"
 #include "live/schema_workspace.h"
 #include "params/schema_editor.h"
