@@ -4,8 +4,8 @@
 // of the append and the repaint of a 600 x 400 panel at the sweep's end, autoReducing on
 // and off.
 #include "bench_support.h"
+#include "gui/scope/oscilloscope_panel.h"
 #include "scope/osc_capture.h"
-#include "scope/oscilloscope_panel.h"
 
 #include <QApplication>
 #include <QPixmap>

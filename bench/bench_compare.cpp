@@ -4,19 +4,19 @@
 // Then the compare with torvane-drivesim answering at wire speed (--emulate-baud) at 115200
 // baud RTU, against "Параметры ПЧ в схему" on the same link (target: within 1.1 x). Prints
 // medians; run from the build's bin/.
-#include "app/compare_commands.h"
-#include "app/compare_window.h"
 #include "bench_link.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
+#include "gui/windows/compare_commands.h"
+#include "gui/windows/compare_window.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
 #include "link/section_transfer.h"
-#include "schema/compare_model.h"
-#include "schema/compare_side.h"
-#include "schema/schema_editor.h"
+#include "params/compare_model.h"
+#include "params/compare_side.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -9,9 +9,9 @@
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
 #include "live/cyclogram.h"
-#include "schema/schema_editor.h"
+#include "modbus/modbus_master.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

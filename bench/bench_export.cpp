@@ -2,15 +2,16 @@
 // summary workbook (heading block and every tree row, as the export opens every group) built
 // from the window, encoded, and written to DataFiles. Prints medians; run from the build's bin/
 // (target: the whole write < 100 ms). The written file stays in DataFiles for a look.
-#include "app/schema_window.h"
-#include "app/schema_window_host.h"
-#include "app/spreadsheet_export.h"
 #include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"
-#include "core/xls_writer.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/schema_window_host.h"
+#include "gui/windows/spreadsheet_export.h"
+#include "params/schema_editor.h"
+#include "xls/xls_writer.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
         return 1;
     }
-    ParamTree* tree = form.editor()->tree(TreeKind::Main);
+    ParamTree* tree = EditorViews::of(form.editor())->tree(TreeKind::Main);
     tree->collapseAll();
     tree->setColumnHidden(clnEdited, true);
     const QString out = SpreadsheetExport::outputPath(schemaPath);

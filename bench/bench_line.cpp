@@ -5,8 +5,8 @@
 // limit for one; printed are each master's polls a second, their sum against that limit, and
 // how evenly the line was shared.
 #include "bench_link.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -6,8 +6,8 @@
 // loopback: the time from request to result beyond a bare socket's round trip to the same
 // simulator, ours beside libmodbus.
 #include "bench_link.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -5,20 +5,21 @@
 // and of one status-line decode with its panel.
 #include "bench_link.h"
 #include "bench_support.h"
+#include "gui/params/editor_views.h"
 
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
+#include "gui/live/live_monitors.h"
+#include "gui/live/status_panel.h"
+#include "gui/params/param_tree.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
 #include "link/request_numbers.h"
-#include "live/live_monitors.h"
 #include "live/monitor_decode.h"
-#include "live/status_panel.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The monitored values on screen, as on the "Режимы" page.
-    ParamTree* tree = editor.tree(TreeKind::Monitor);
+    ParamTree* tree = EditorViews::of(&editor)->tree(TreeKind::Monitor);
     tree->expandAll();
     tree->resize(700, 800);
     tree->show();

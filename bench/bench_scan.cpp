@@ -2,9 +2,9 @@
 // torvane-drivesim answering at wire speed (--emulate-baud). An address where nobody answers
 // costs the request on the wire and the time-out, so the scan is set against
 // 247 x (request wire time + time-out); the answers of the drives found add their own wire time.
-#include "app/line_scanner.h"
 #include "bench_link.h"
-#include "link/modbus/port_map.h"
+#include "link/line_scanner.h"
+#include "modbus/port_map.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Display panel figures: median time of one paint of a 600 x 400 panel showing a sweep of
 // 100 000 or 1 000 samples of a slowly varying signal, with autoReducing on and off.
 #include "bench_support.h"
-#include "scope/oscilloscope_panel.h"
+#include "gui/scope/oscilloscope_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

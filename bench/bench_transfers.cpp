@@ -9,10 +9,10 @@
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
 #include "link/section_transfer.h"
 #include "link/transfer_tables.h"
-#include "schema/schema_editor.h"
+#include "modbus/modbus_master.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

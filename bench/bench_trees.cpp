@@ -6,7 +6,7 @@
 #include "bench_support.h"
 #include "core/program_folder.h"
 #include "core/schema_document.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QDomElement>

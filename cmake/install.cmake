@@ -32,7 +32,7 @@ endif()
 
 # The program's picture: scalable, and rendered at the usual sizes for desktops that prefer
 # bitmaps, when rsvg-convert (librsvg2-bin) is there to render it.
-set(program_svg ${CMAKE_SOURCE_DIR}/src/app/icons/program.svg)
+set(program_svg ${CMAKE_SOURCE_DIR}/src/gui/windows/icons/program.svg)
 install(FILES ${program_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME torvane.svg)
 find_program(TORVANE_RSVG_CONVERT rsvg-convert)

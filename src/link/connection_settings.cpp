@@ -1,7 +1,7 @@
 #include "connection_settings.h"
 
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/tcp_transport.h"
+#include "modbus/modbus_master.h"
+#include "modbus/tcp_transport.h"
 
 #include <algorithm>
 

@@ -5,12 +5,12 @@
 #include "core/register_map.h"
 #include "core/schema_document.h"
 #include "link/identification.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
-#include "link/modbus/tcp_transport.h"
-#include "link/modbus/traffic_log.h"
 #include "link/request_numbers.h"
 #include "link/tcp_failure_text.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
+#include "modbus/tcp_transport.h"
+#include "modbus/traffic_log.h"
 
 #include <QEventLoop>
 #include <QSettings>

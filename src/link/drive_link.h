@@ -3,7 +3,7 @@
 #include "core/access_level.h"
 #include "link/connection_settings.h"
 #include "link/request_engine.h"
-#include "schema/drive_seam.h"
+#include "params/drive_seam.h"
 
 #include <QObject>
 #include <QString>

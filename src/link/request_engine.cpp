@@ -4,13 +4,13 @@
 #include "core/message_sink.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/modbus_pdu.h"
 #include "link/request_numbers.h"
 #include "link/send_check.h"
 #include "link/tcp_failure_text.h"
 #include "link/trip_codes.h"
-#include "schema/parameter_store.h"
+#include "modbus/modbus_master.h"
+#include "modbus/modbus_pdu.h"
+#include "params/parameter_store.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "link/request_numbers.h"
 #include "link/send_check.h"
 #include "link/transfer_names.h"
-#include "schema/parameter_store.h"
+#include "params/parameter_store.h"
 
 using TransferTables::Block;
 using TransferTables::Kind;

@@ -1,6 +1,6 @@
 #include "tcp_failure_text.h"
 
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 
 namespace {
 

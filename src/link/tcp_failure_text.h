@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/modbus/tcp_transport.h"
+#include "modbus/tcp_transport.h"
 
 #include <QString>
 

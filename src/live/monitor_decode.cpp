@@ -3,7 +3,7 @@
 #include "core/codecs.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "schema/cell_text.h"
+#include "params/cell_text.h"
 
 #include <QDateTime>
 #include <array>

@@ -1,12 +1,12 @@
 #include "monitoring.h"
 
 #include "core/schema_document.h"
-#include "link/modbus/modbus_master.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
 #include "live/monitor_decode.h"
 #include "live/status_line.h"
-#include "schema/schema_editor.h"
+#include "modbus/modbus_master.h"
+#include "params/schema_editor.h"
 
 Monitoring::Monitoring(RequestEngine* engine, SchemaEditor* editor, StatusLine* statusLine,
                        QObject* parent)

@@ -7,7 +7,7 @@
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 
 #include <QFile>
 
@@ -18,8 +18,7 @@ SchemaWorkspace::~SchemaWorkspace() {
 }
 
 void SchemaWorkspace::release() {
-    delete m_liveOperations;
-    m_liveOperations = nullptr;
+    emit releasing();
     m_commands.reset();
     m_transfer.reset();
     m_link.reset();

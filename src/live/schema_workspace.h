@@ -9,11 +9,8 @@
 #include <QString>
 #include <memory>
 
-class CommissioningProcedures;
-class Cyclogram;
 class DriveLink;
 class LinkCommandState;
-class LiveMonitors;
 class SchemaEditor;
 class SectionTransfer;
 
@@ -48,13 +45,6 @@ public:
     // the limits of a new schema's power size, the editor with its trees and the drive link.
     // The editor and the link exist afterwards whenever the document was read.
     LoadResult load(const LoadRequest& request);
-    // Monitoring, the status line's background reading, the single-parameter monitor, the
-    // cyclogram and the procedures, for a window, after load() made the link (nothing
-    // without a link). They need a GUI application (their actions): a command without a
-    // window goes without them, and so this is built with the widgets
-    // (schema_workspace_live.cpp).
-    void startLiveOperations();
-
     SchemaDocument& document() { return m_doc; }
     const SchemaDocument& document() const { return m_doc; }
     const RegisterMap& registerMap() const { return m_registerMap; }
@@ -66,17 +56,15 @@ public:
     SectionTransfer* transfer() const { return m_transfer.get(); }
     // Which link commands may be used now.
     LinkCommandState* commandState() const { return m_commands.get(); }
-    // Monitoring, the status line and the single-parameter monitor of the link.
-    LiveMonitors* liveMonitors() const;
-    // The reference profile played from the cyclogram file, and the commissioning procedures.
-    Cyclogram* cyclogram() const;
-    CommissioningProcedures* procedures() const;
-
-    // Lets go of the live views, the transfers, the link and the editor, in that order (each
-    // uses the next).
+    // Lets go of the live operations (releasing()), the transfers, the link and the editor, in
+    // that order (each uses the next).
     // The trees belong to the editor but sit in the window's pages: the window calls this
     // while its pages still stand.
     void release();
+
+signals:
+    // release() begins: what was made on the link lets go of it now.
+    void releasing();
 
 private:
     // Loads the register map. A file that cannot be read shows missingText and the schema goes
@@ -91,7 +79,4 @@ private:
     std::unique_ptr<DriveLink> m_link;
     std::unique_ptr<SectionTransfer> m_transfer;
     std::unique_ptr<LinkCommandState> m_commands;
-    // The live operations (a LiveOperations of schema_workspace_live.cpp). Held as a QObject so
-    // that this half neither makes nor destroys them by name.
-    QObject* m_liveOperations = nullptr;
 };

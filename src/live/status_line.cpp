@@ -2,9 +2,9 @@
 
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "link/modbus/modbus_master.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
+#include "modbus/modbus_master.h"
 
 StatusLine::StatusLine(RequestEngine* engine, QObject* parent)
     : QObject(parent), m_engine(engine), m_look(StatusDecode::initialLook()) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "scope/osc_panel_data.h"
 #include "scope/osc_trigger.h"
-#include "scope/oscilloscope_panel.h"
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "link/modbus/modbus_master.h"
 #include "link/request_engine.h"
 #include "link/request_numbers.h"
-#include "schema/schema_editor.h"
+#include "modbus/modbus_master.h"
+#include "params/schema_editor.h"
 #include "scope/osc_sample_decode.h"
 
 #include <cmath>

@@ -1,16 +1,17 @@
 // Access levels: the "Авторизация" dialog, the status texts, applying a level to the schema
 // windows, and what each level may edit.
-#include "app/access_levels.h"
-#include "app/direct_address_dialog.h"
-#include "app/main_window.h"
-#include "app/password_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/windows/access_levels.h"
+#include "gui/windows/direct_address_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/password_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
-#include "schema/param_tree.h"
-#include "schema/parameter_row.h"
-#include "schema/schema_editor.h"
+#include "params/parameter_row.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
@@ -159,7 +160,7 @@ TEST_F(AccessTest, ALockedValueSaysWhichLevelMayChangeIt) {
     SchemaWindow* form = main->openSchema(folder.writeSchema(QStringLiteral("a.xml"), 2, 4));
     ASSERT_NE(form, nullptr);
     form->setCurrentPage(SchemaWindow::ParamsPage);
-    ParamTree* tree = form->editor()->tree(TreeKind::Main);
+    ParamTree* tree = EditorViews::of(form->editor())->tree(TreeKind::Main);
     const auto doubleClick = [&](const QString& name) {
         ParameterRow* row = form->editor()->findRow(TreeKind::Main, name);
         EXPECT_NE(row, nullptr) << name.toStdString();

@@ -1,10 +1,10 @@
 // The schema window's control part: the active-set command through its dialog, the status
 // bar, and the control panel on the "Режимы" page.
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
-#include "live/active_set_dialog.h"
-#include "live/control_panel.h"
+#include "gui/live/active_set_dialog.h"
+#include "gui/live/control_panel.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "support/app_fixture.h"
 
 #include <QAction>

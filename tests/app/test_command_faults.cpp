@@ -1,7 +1,7 @@
 // The program's drive commands as a script's process meets them: a signal in the middle of a
 // restore, a signal at the password prompt, a stdout that cannot be written, a file system
 // that refuses the backup's bytes.
-#include "app/drive_command.h"
+#include "cli/drive_command.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/program_run.h"

@@ -1,15 +1,15 @@
 // New, Open, recent files, Save, Save As and closing schema windows.
-#include "app/main_window.h"
-#include "app/recent_files.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
 #include "core/schema_document.h"
-#include "schema/schema_editor.h"
-#include "schema/tree_columns.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/recent_files.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
+#include "params/schema_editor.h"
+#include "params/tree_columns.h"
 #include "support/app_fixture.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>

@@ -1,21 +1,22 @@
 // A session with the simulated drive through the program's own windows and commands: connect
 // from the connection settings, change a parameter, lose the drive.
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
+#include "gui/live/control_panel.h"
+#include "gui/live/live_operations.h"
+#include "gui/live/trip_banner.h"
+#include "gui/live/two_position_switch.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "link/drive_link.h"
-#include "live/control_panel.h"
 #include "live/cyclogram.h"
-#include "live/trip_banner.h"
-#include "live/two_position_switch.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -149,7 +150,7 @@ TEST_F(DriveSessionTest, LeavingAnEnabledDriveAsksFirst) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("1 300 60000 1\n");
     }
-    form->workspace()->cyclogram()->setFilePath(profile);
+    LiveOperations::cyclogram(form->workspace())->setFilePath(profile);
 
     const auto enable = [&](bool on) {
         if (!form->isOnline()) {
@@ -227,9 +228,10 @@ TEST_F(DriveSessionTest, LeavingAnEnabledDriveAsksFirst) {
             EXPECT_TRUE(form->isOnline()) << c.what;
             EXPECT_TRUE(main->isVisible()) << c.what;
             EXPECT_EQ(drive.get("Enable"), 1) << c.what;
-            EXPECT_EQ(form->workspace()->cyclogram()->isRunning(), c.playing) << c.what;
+            EXPECT_EQ(LiveOperations::cyclogram(form->workspace())->isRunning(), c.playing)
+                << c.what;
             if (c.playing) {
-                form->workspace()->cyclogram()->stop();
+                LiveOperations::cyclogram(form->workspace())->stop();
                 ASSERT_TRUE(waitUntil([&] { return drive.get("Step0Nr") == 0; }, 5000));
             }
         } else {

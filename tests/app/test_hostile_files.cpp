@@ -1,7 +1,7 @@
 // Files made to hurt the schema window's load: each is refused with the load-failure message,
 // and a register map with broken rows is listed by ID before the window gives up.
-#include "app/main_window.h"
-#include "app/schema_window.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
 #include "support/app_fixture.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/app_icons.h"
-#include "app/lamp_icons.h"
+#include "gui/windows/app_icons.h"
+#include "gui/windows/lamp_icons.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Backups and the windows' receive through a line whose answers come late or twice: every value
 // is the drive's own, compared with what a clean line gives.
-#include "app/compare_command.h"
-#include "app/drive_command.h"
-#include "app/main_window.h"
-#include "app/schema_window.h"
+#include "cli/compare_command.h"
+#include "cli/drive_command.h"
 #include "core/schema_document.h"
-#include "link/modbus/serial_line.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "modbus/serial_line.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"

@@ -1,12 +1,12 @@
 // "Поиск ПЧ на линии" driven through its widgets against the simulated drive: what it finds,
 // abort, a line that does not open, drives no template knows, and the schema it opens.
-#include "app/connection_dialog.h"
-#include "app/line_scan_dialog.h"
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
 #include "core/schema_document.h"
 #include "core/settings_store.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/line_scan_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "link/drive_link.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"

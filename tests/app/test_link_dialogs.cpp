@@ -1,8 +1,8 @@
 // The link's dialogs: connection settings and the direct address write, driven against the
 // simulated drive.
-#include "app/connection_dialog.h"
-#include "app/direct_address_dialog.h"
 #include "core/process_flags.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/direct_address_dialog.h"
 #include "link/connection_settings.h"
 #include "message_recorder.h"
 #include "support/schema_link.h"

@@ -1,11 +1,11 @@
 // Each schema window has connection settings of its own: "Настройка соединения" edits the
 // active window's, Connect uses them, and they are kept per schema file, so that two windows on
 // two drives keep them apart and a schema reopened later finds its own again.
-#include "app/connection_dialog.h"
-#include "app/link_settings_store.h"
-#include "app/main_window.h"
-#include "app/schema_window.h"
 #include "core/settings_store.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/link_settings_store.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
 #include "link/drive_link.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"

@@ -1,15 +1,16 @@
 // The main window: menus, toolbar, command enabling, status panels, switches and settings.
-#include "app/main_window.h"
-#include "app/navigation_bar.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
 #include "core/process_flags.h"
+#include "gui/live/status_panel.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/navigation_bar.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
-#include "live/status_panel.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
@@ -346,7 +347,7 @@ TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
             }
         }
         // The monitored names, values and units are all in sight, none cut.
-        ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
+        ParamTree* monitor = EditorViews::of(form->editor())->tree(TreeKind::Monitor);
         const auto* monitorView = static_cast<const QAbstractItemView*>(monitor);
         for (int column : {int(clnName), int(clnValue), int(clnUnit)}) {
             const int left = monitor->header()->sectionViewportPosition(column);
@@ -360,7 +361,7 @@ TEST_F(MainWindowTest, SchemaWindowFitsSmallAndLargeScreens) {
 
         form->setCurrentPage(SchemaWindow::ParamsPage);
         QApplication::processEvents();
-        ParamTree* tree = form->editor()->tree(TreeKind::Main);
+        ParamTree* tree = EditorViews::of(form->editor())->tree(TreeKind::Main);
         EXPECT_GT(tree->width(), main->width() * 6 / 10);
         // Every caption whole; the description, last, reaches the tree's right edge.
         const int last = tree->header()->logicalIndex(tree->header()->count() - 1);

@@ -1,14 +1,14 @@
 // A person with the simulated drive: connects, starts monitoring on the "Режимы" page and
 // watches the monitored values and the status panel follow the drive.
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "live/status_panel.h"
-#include "schema/schema_editor.h"
+#include "gui/live/status_panel.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QVBoxLayout>

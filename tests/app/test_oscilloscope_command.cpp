@@ -1,10 +1,10 @@
 // "Осциллограф" in the main window: one oscilloscope window for the active schema window,
 // shown again rather than made twice, and closed before any schema window closes.
-#include "app/main_window.h"
-#include "app/schema_window.h"
+#include "gui/scope/oscilloscope_window.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
 #include "link/drive_link.h"
 #include "link/request_engine.h"
-#include "scope/oscilloscope_window.h"
 #include "support/app_fixture.h"
 
 #include <QAction>

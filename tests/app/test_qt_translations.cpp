@@ -1,5 +1,5 @@
 // Qt's own dialogs in Russian from the system's translation of Qt, and no harm without it.
-#include "app/qt_translations.h"
+#include "gui/windows/qt_translations.h"
 #include "message_recorder.h"
 
 #include <QAbstractButton>

@@ -1,23 +1,24 @@
 // The schema window: load steps, pages and navigation, its parameters dialog, and a whole
 // session with a drive behind a TCP gateway.
-#include "app/connection_dialog.h"
-#include "app/main_window.h"
-#include "app/navigation_bar.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
 #include "core/process_flags.h"
 #include "core/register_map.h"
+#include "gui/live/live_monitors.h"
+#include "gui/params/diagram_page.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/navigation_bar.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
 #include "link/section_transfer.h"
-#include "live/live_monitors.h"
 #include "live/monitoring.h"
-#include "schema/diagram_page.h"
-#include "schema/param_tree.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/schema_editor.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
+#include "params/parameter_tree_model.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
@@ -81,7 +82,8 @@ TEST_F(SchemaWindowTest, SchemaTypeDecidesChartAndTrees) {
         ASSERT_NE(form, nullptr) << c.type;
         EXPECT_EQ(QFileInfo(form->chartFile()).fileName(), c.chart);
         EXPECT_EQ(form->diagramPage()->widget()->size(), QSize(1600, 850));
-        EXPECT_EQ(form->editor()->tree(TreeKind::Main)->rowCount() > 0, c.trees) << c.type;
+        EXPECT_EQ(EditorViews::of(form->editor())->tree(TreeKind::Main)->rowCount() > 0, c.trees)
+            << c.type;
         EXPECT_EQ(form->determineSensorAngleAction->isVisible(), c.trees) << c.type;
     }
     EXPECT_TRUE(recorder.texts().isEmpty());
@@ -130,7 +132,7 @@ TEST_F(SchemaWindowTest, PagesAndNavigationGroups) {
         EXPECT_EQ(groups->isVisibleTo(nav), page == SchemaWindow::ParamsPage) << page;
     }
     // A section link opens its group in the parameter tree.
-    ParamTree* tree = form->editor()->tree(TreeKind::Main);
+    ParamTree* tree = EditorViews::of(form->editor())->tree(TreeKind::Main);
     for (NavigationLink* link : groups->links()) {
         if (link->fullText() == QStringLiteral("Набор параметров 3"))
             link->click();
@@ -213,7 +215,7 @@ TEST_P(SchemaWindowOverTcp, ConnectsReceivesTransmitsMonitorsAndDisconnects) {
     ASSERT_NE(form, nullptr);
     // The template's software release belongs to no drive: unknown until one is read.
     const auto releaseUnread = [form] {
-        ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
+        ParamTree* monitor = EditorViews::of(form->editor())->tree(TreeKind::Monitor);
         const QModelIndex release = monitor->cellIndex(
             form->editor()->findRow(TreeKind::Monitor, QStringLiteral("HardRelease")), clnValue);
         EXPECT_TRUE(release.isValid());

@@ -1,18 +1,19 @@
 // Service commands: the flash programmer, the help window and the about box.
-#include "app/about_dialog.h"
-#include "app/app_info.h"
-#include "app/connection_dialog.h"
-#include "app/dialog_runner.h"
-#include "app/flasher_launcher.h"
-#include "app/gui_application.h"
-#include "app/help_viewer.h"
-#include "app/main_window.h"
-#include "app/message_box_sink.h"
-#include "app/navigation_bar.h"
-#include "app/password_dialog.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "schema/schema_editor.h"
+#include "core/app_info.h"
+#include "gui/params/editor_views.h"
+#include "gui/windows/about_dialog.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/dialog_runner.h"
+#include "gui/windows/flasher_launcher.h"
+#include "gui/windows/gui_application.h"
+#include "gui/windows/help_viewer.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/message_box_sink.h"
+#include "gui/windows/navigation_bar.h"
+#include "gui/windows/password_dialog.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAction>
@@ -128,15 +129,15 @@ TEST_F(ServiceTest, F1OpensTheTopicOfTheFocusedControl) {
         {main->mdiArea(), 1},
         {form->pages(), 5},
         {form->navigationBar(), 9},
-        {form->editor()->monitorTreeWidget(), 11},
-        {form->editor()->mainTreeWidget(), 14},
+        {EditorViews::of(form->editor())->monitorTreeWidget(), 11},
+        {EditorViews::of(form->editor())->mainTreeWidget(), 14},
         {params.nameEdit(), 6},
         {access, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HelpViewer::contextOf(c.widget), c.context);
     }
-    QTest::keyClick(form->editor()->mainTreeWidget(), Qt::Key_F1);
+    QTest::keyClick(EditorViews::of(form->editor())->mainTreeWidget(), Qt::Key_F1);
     EXPECT_EQ(main->helpViewer()->shownContext(), 14);
     EXPECT_TRUE(main->helpViewer()->window()->isVisible());
 }

@@ -1,5 +1,5 @@
 // One running copy per user.
-#include "app/single_instance.h"
+#include "gui/windows/single_instance.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

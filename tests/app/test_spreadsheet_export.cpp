@@ -1,12 +1,13 @@
 // "Экспорт в MS Excel": the summary workbook of the active schema, read back with an
 // independent reader.
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "app/spreadsheet_export.h"
 #include "core/number_text.h"
-#include "schema/param_tree.h"
-#include "schema/parameter_row.h"
-#include "schema/schema_editor.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/spreadsheet_export.h"
+#include "params/parameter_row.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 #include "xls_reader.h"
 
@@ -48,7 +49,9 @@ protected:
         return form;
     }
 
-    static ParamTree* mainTree(SchemaWindow* form) { return form->editor()->tree(TreeKind::Main); }
+    static ParamTree* mainTree(SchemaWindow* form) {
+        return EditorViews::of(form->editor())->tree(TreeKind::Main);
+    }
 
     QTemporaryDir elsewhere;
     QStringList opened;

@@ -1,9 +1,9 @@
 // A trip the simulated drive reports, seen in a schema window: the strip above the pages and
 // the status panel's row read the same decode.
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "live/status_panel.h"
-#include "live/trip_banner.h"
+#include "gui/live/status_panel.h"
+#include "gui/live/trip_banner.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"

@@ -1,11 +1,11 @@
 // "Журнал обмена": the frames of the active window's line, paused, filtered, saved, bounded.
-#include "app/main_window.h"
-#include "app/schema_window.h"
-#include "app/traffic_model.h"
-#include "app/traffic_window.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/traffic_model.h"
+#include "gui/windows/traffic_window.h"
 #include "link/drive_link.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/traffic_log.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/traffic_log.h"
 #include "support/app_fixture.h"
 
 #include <QAbstractItemModelTester>

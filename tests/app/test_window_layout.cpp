@@ -2,22 +2,23 @@
 // maximised, the diagram of every schema type, and the windows that open over them. Every
 // caption is checked whole by its own metrics; with TORVANE_SCREENSHOTS set to a folder the
 // screens are also saved there as pictures to look at.
-#include "app/direct_address_dialog.h"
-#include "app/main_window.h"
-#include "app/progress_window.h"
-#include "app/schema_window.h"
-#include "app/transfer_progress_view.h"
 #include "core/schema_types.h"
+#include "gui/live/control_panel.h"
+#include "gui/live/status_panel.h"
+#include "gui/params/diagram_page.h"
+#include "gui/params/diagram_property_list.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/scope/oscilloscope_window.h"
+#include "gui/windows/direct_address_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/progress_window.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/transfer_progress_view.h"
 #include "link/section_transfer.h"
-#include "live/control_panel.h"
 #include "live/status_look.h"
-#include "live/status_panel.h"
-#include "schema/diagram_layout.h"
-#include "schema/diagram_page.h"
-#include "schema/diagram_property_list.h"
-#include "schema/param_tree.h"
-#include "schema/schema_editor.h"
-#include "scope/oscilloscope_window.h"
+#include "params/diagram_layout.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 
 #include <QAbstractButton>
@@ -210,7 +211,7 @@ TEST_F(WindowLayoutTest, TiledAndCascadedWindowsKeepThePanelsAndValuesReadable) 
                 expectStatusTextsWhole(status);
                 // A number in sight beside the names, which give way only down to a width
                 // they are still read at; a screenful of rows.
-                ParamTree* monitor = form->editor()->tree(TreeKind::Monitor);
+                ParamTree* monitor = EditorViews::of(form->editor())->tree(TreeKind::Monitor);
                 const auto* monitorView = static_cast<const QAbstractItemView*>(monitor);
                 const int names = monitorView->sizeHintForColumn(clnName);
                 const int number =
@@ -258,11 +259,13 @@ TEST_F(WindowLayoutTest, CyclogramProgressKeepsThePanelsWidth) {
     QApplication::processEvents();
     ControlPanel* panel = controlPanelOf(first);
     const QSize before = panel->size();
-    const int unitColumn = first->editor()->tree(TreeKind::Monitor)->columnWidth(clnUnit);
+    const int unitColumn =
+        EditorViews::of(first->editor())->tree(TreeKind::Monitor)->columnWidth(clnUnit);
     panel->cyclogramProgress()->setText(QStringLiteral("Шаг 10 из 10, осталось 1234,5 с"));
     QApplication::processEvents();
     EXPECT_EQ(panel->size(), before);
-    EXPECT_EQ(first->editor()->tree(TreeKind::Monitor)->columnWidth(clnUnit), unitColumn);
+    EXPECT_EQ(EditorViews::of(first->editor())->tree(TreeKind::Monitor)->columnWidth(clnUnit),
+              unitColumn);
     expectCaptionsWhole(panel);
     saveScreen(main.get(), QStringLiteral("cyclogram-progress-") + screenName(screens[0]));
 }

@@ -2,38 +2,40 @@
 // simulated drive, under RTU and under ASCII: a read-only action puts no write on the line, a
 // write action exactly its own writes and nothing else. A failing row names the frames that
 // should not have been sent, decoded into parameters.
-#include "app/about_dialog.h"
-#include "app/access_levels.h"
-#include "app/compare_commands.h"
-#include "app/compare_window.h"
-#include "app/connection_dialog.h"
-#include "app/direct_address_dialog.h"
-#include "app/help_viewer.h"
-#include "app/main_window.h"
-#include "app/password_dialog.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
-#include "app/traffic_window.h"
 #include "core/process_flags.h"
 #include "core/schema_document.h"
+#include "gui/live/active_set_dialog.h"
+#include "gui/live/control_panel.h"
+#include "gui/live/live_monitors.h"
+#include "gui/live/live_operations.h"
+#include "gui/live/reference_track_bar.h"
+#include "gui/live/two_position_switch.h"
+#include "gui/params/editor_views.h"
+#include "gui/params/param_tree.h"
+#include "gui/scope/oscilloscope_window.h"
+#include "gui/windows/about_dialog.h"
+#include "gui/windows/access_levels.h"
+#include "gui/windows/compare_commands.h"
+#include "gui/windows/compare_window.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/direct_address_dialog.h"
+#include "gui/windows/help_viewer.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/password_dialog.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
+#include "gui/windows/traffic_window.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "link/section_transfer.h"
 #include "link/transfer_names.h"
 #include "link/transfer_tables.h"
-#include "live/active_set_dialog.h"
-#include "live/control_panel.h"
 #include "live/cyclogram.h"
-#include "live/live_monitors.h"
 #include "live/procedures.h"
-#include "live/reference_track_bar.h"
-#include "live/two_position_switch.h"
-#include "schema/param_tree.h"
-#include "schema/parameter_row.h"
-#include "schema/schema_editor.h"
-#include "scope/oscilloscope_window.h"
+#include "modbus/modbus_master.h"
+#include "params/parameter_row.h"
+#include "params/schema_editor.h"
 #include "support/app_fixture.h"
 #include "support/drive_sim_process.h"
 #include "support/frame_audit.h"
@@ -259,7 +261,7 @@ public:
 
     // ---- helpers the rows share ------------------------------------------------------------
 
-    ParamTree* tree() const { return form->editor()->tree(TreeKind::Main); }
+    ParamTree* tree() const { return EditorViews::of(form->editor())->tree(TreeKind::Main); }
 
     // The parameter tree's value cell of that row, its editor opened as by the user.
     QWidget* openEditor(const QString& name) {
@@ -711,7 +713,7 @@ public:
     QVector<ExpectedWrite> transmitted();
     void playProfile() {
         form->setCurrentPage(SchemaWindow::ModesPage);
-        Cyclogram* cyclogram = form->workspace()->cyclogram();
+        Cyclogram* cyclogram = LiveOperations::cyclogram(form->workspace());
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
         EXPECT_TRUE(cyclogram->isRunning());
         EXPECT_TRUE(waitUntil([&] { return !cyclogram->isRunning(); }, 10000));
@@ -726,17 +728,17 @@ public:
         writeProfile(stoppedProfile);
         form->setCurrentPage(SchemaWindow::ModesPage);
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
-        EXPECT_TRUE(form->workspace()->cyclogram()->isRunning());
+        EXPECT_TRUE(LiveOperations::cyclogram(form->workspace())->isRunning());
         EXPECT_TRUE(waitUntil([&] { return referenceWrites() > 0; }, 5000));
     }
     QVector<ExpectedWrite> firstLongStep() {
         return {check->pair(QStringLiteral("Step0Nr"), 450 / rpmPerRadS, referenceTolerance)};
     }
     void stopProfile() {
-        ASSERT_TRUE(form->workspace()->cyclogram()->isRunning());
+        ASSERT_TRUE(LiveOperations::cyclogram(form->workspace())->isRunning());
         ASSERT_EQ(panel->cyclogramButton()->text(), QStringLiteral("Стоп"));
         QTest::mouseClick(panel->cyclogramButton(), Qt::LeftButton);
-        EXPECT_FALSE(form->workspace()->cyclogram()->isRunning());
+        EXPECT_FALSE(LiveOperations::cyclogram(form->workspace())->isRunning());
     }
     QVector<ExpectedWrite> zeroReference() {
         return {check->pair(QStringLiteral("Step0Nr"), 0.0, referenceTolerance)};
@@ -788,7 +790,7 @@ public:
     }
     // The drive runs on the panel's reference, no profile plays: Disconnect leaves it at 0.
     void disconnectDrive() {
-        ASSERT_FALSE(form->workspace()->cyclogram()->isRunning());
+        ASSERT_FALSE(LiveOperations::cyclogram(form->workspace())->isRunning());
         ASSERT_TRUE(panel->enableSwitch()->isOn());
         answered(form->disconnectAction, MessageSink::Yes, SchemaWindow::disconnectQuestion());
         EXPECT_TRUE(waitUntil([&] { return !form->isOnline(); }, 10000));

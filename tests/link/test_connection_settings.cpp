@@ -8,9 +8,9 @@
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
 #include "support/schema_link.h"
 
 #include <QFile>

@@ -6,14 +6,14 @@
 #include "core/process_flags.h"
 #include "link/connection_settings.h"
 #include "link/identification.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/traffic_log.h"
 #include "link/request_numbers.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
+#include "modbus/traffic_log.h"
 #include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -7,15 +7,15 @@
 #include "core/process_flags.h"
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
-#include "link/modbus/modbus_master.h"
 #include "link/request_numbers.h"
 #include "link/transfer_tables.h"
 #include "link/trip_codes.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
 #include "support/changed_map_folder.h"
 #include "support/schema_link.h"
 
-#include "schema/parameter_row.h"
+#include "params/parameter_row.h"
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "core/process_flags.h"
 #include "link/connection_settings.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/traffic_log.h"
 #include "live/monitoring.h"
 #include "live/status_line.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
+#include "modbus/traffic_log.h"
 #include "support/schema_link.h"
 
 #include <QDomElement>

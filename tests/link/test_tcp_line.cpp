@@ -5,9 +5,9 @@
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
 #include "message_recorder.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 

@@ -3,7 +3,7 @@
 #include "core/schema_document.h"
 #include "core/schema_types.h"
 #include "live/monitor_decode.h"
-#include "schema/cell_text.h"
+#include "params/cell_text.h"
 
 #include <QDateTime>
 #include <cmath>

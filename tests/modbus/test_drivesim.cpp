@@ -5,10 +5,10 @@
 #include "core/program_folder.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "link/modbus/mbap_frame.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/mbap_frame.h"
+#include "modbus/modbus_master.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/serial_line.h"
 #include "sim_drive.h"
 
 #include <QDeadlineTimer>

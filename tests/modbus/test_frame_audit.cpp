@@ -4,9 +4,9 @@
 #include "support/frame_audit.h"
 #include "support/in_process_drive.h"
 
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/modbus_master.h"
+#include "modbus/rtu_frame.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "link/modbus/answer_assembler.h"
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/answer_assembler.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/serial_line.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "support/late_line.h"
 #include "support/result_recorder.h"
 
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/traffic_log.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/modbus_master.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/traffic_log.h"
 
 #include <gtest/gtest.h>
 

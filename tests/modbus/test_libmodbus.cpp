@@ -1,7 +1,7 @@
 #include "support/pty_relay.h"
 #include "support/result_recorder.h"
 
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "support/fake_transport.h"
 #include "support/result_recorder.h"
 
-#include "link/modbus/modbus_line.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/modbus_line.h"
+#include "modbus/modbus_master.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/rtu_frame.h"
 
 #include <QPointer>
 #include <QSet>

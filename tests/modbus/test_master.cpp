@@ -6,10 +6,10 @@
 #include "support/in_process_drive.h"
 #include "support/result_recorder.h"
 
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/port_map.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/modbus_master.h"
+#include "modbus/port_map.h"
+#include "modbus/rtu_frame.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>

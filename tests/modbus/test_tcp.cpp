@@ -1,10 +1,10 @@
 #include "support/result_recorder.h"
 
-#include "link/modbus/mbap_frame.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/serial_line.h"
-#include "link/modbus/tcp_transport.h"
+#include "modbus/mbap_frame.h"
+#include "modbus/modbus_master.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/serial_line.h"
+#include "modbus/tcp_transport.h"
 
 #include <QPointer>
 #include <QSignalSpy>

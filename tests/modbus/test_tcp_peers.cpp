@@ -3,9 +3,9 @@
 
 #include "core/program_folder.h"
 #include "core/register_map.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/serial_line.h"
-#include "link/modbus/tcp_transport.h"
+#include "modbus/modbus_master.h"
+#include "modbus/serial_line.h"
+#include "modbus/tcp_transport.h"
 #include "sim_options.h"
 
 #include <QProcess>

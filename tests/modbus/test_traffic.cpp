@@ -1,9 +1,9 @@
 // The exchange log's reading of frames and its bounded ring of recent frames.
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/frame_summary.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/traffic_log.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/frame_summary.h"
+#include "modbus/modbus_master.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/traffic_log.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "drive_storage.h"
 
-#include "link/modbus/modbus_pdu.h"
+#include "modbus/modbus_pdu.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/modbus/serial_line.h"
+#include "modbus/serial_line.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "modbus_slave.h"
 
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/serial_line.h"
 
 ModbusSlave::ModbusSlave(DriveModel* model, int protocol, quint8 address)
     : m_model(model), m_protocol(protocol), m_address(address) {}

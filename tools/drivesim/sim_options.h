@@ -2,7 +2,7 @@
 
 #include "answer_faults.h"
 #include "core/schema_types.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/serial_line.h"
 
 #include <QMap>
 #include <QString>

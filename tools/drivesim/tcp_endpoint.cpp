@@ -2,9 +2,9 @@
 
 #include "line_endpoint.h"
 
-#include "link/modbus/mbap_frame.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/mbap_frame.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/rtu_frame.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the master's answer parsing: the answer assembler in chunks, as a
 // serial port delivers them, and the frame and PDU decoders on the whole input.
-#include "link/modbus/answer_assembler.h"
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/answer_assembler.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/rtu_frame.h"
 
 #include <cstdint>
 #include <cstdlib>

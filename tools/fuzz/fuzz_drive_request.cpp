@@ -5,9 +5,9 @@
 #include "modbus_slave.h"
 
 #include "core/register_map.h"
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/serial_line.h"
 
 #include <cstdint>
 #include <cstdlib>

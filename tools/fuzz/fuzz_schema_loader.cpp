@@ -2,9 +2,10 @@
 // does with a fresh document: header values, writing it back, building both trees, bringing
 // every row up to date, refreshing the monitor and expanding the whole parameter tree.
 #include "core/schema_document.h"
-#include "schema/parameter_row.h"
-#include "schema/parameter_tree_model.h"
-#include "schema/schema_editor.h"
+#include "gui/params/editor_views.h"
+#include "params/parameter_row.h"
+#include "params/parameter_tree_model.h"
+#include "params/schema_editor.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     syncEveryRow(editor, TreeKind::Monitor);
     editor.refreshMonitorValues();
     editor.refreshMainTree();
-    editor.expandAll();
+    EditorViews::of(&editor)->expandAll();
     const ReferenceState& r = editor.referenceState();
     check(r.sliderMinimum == -r.sliderMaximum);
     return 0;

@@ -2,11 +2,11 @@
 // late, twice, under another slave address or spoiled, as the input tells. The slave answers
 // every request, in order (a late answer holds up those behind it), as drives and gateways do.
 // A read the master accepts must hold its own registers' values, never another request's.
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/byte_transport.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/byte_transport.h"
+#include "modbus/modbus_master.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/rtu_frame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // between and inside the answers, the stream kept from one transaction to the next. Whatever
 // the assembler accepts must be the answer of the transaction waiting, from its unit and fit
 // for its request.
-#include "link/modbus/answer_assembler.h"
-#include "link/modbus/mbap_frame.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/answer_assembler.h"
+#include "modbus/mbap_frame.h"
+#include "modbus/serial_line.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Renders the oscilloscope display panel and a few knobs to PNG files, so that their look can
 // be checked by eye: scopedemo [output folder, default the temporary folder].
-#include "scope/osc_knob.h"
-#include "scope/oscilloscope_panel.h"
+#include "gui/scope/osc_knob.h"
+#include "gui/scope/oscilloscope_panel.h"
 
 #include <QApplication>
 #include <QDir>

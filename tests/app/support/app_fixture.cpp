@@ -1,11 +1,11 @@
 #include "app_fixture.h"
 
-#include "app/dialog_runner.h"
-#include "app/main_window.h"
 #include "core/process_flags.h"
 #include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "core/settings_store.h"
+#include "gui/windows/dialog_runner.h"
+#include "gui/windows/main_window.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/file_dialogs.h"
 #include "core/schema_types.h"
+#include "gui/windows/file_dialogs.h"
 #include "message_recorder.h"
 
 #include <QDialog>

@@ -2,12 +2,12 @@
 // dialogs a person uses.
 #include "app_fixture.h"
 
-#include "app/connection_dialog.h"
-#include "app/main_window.h"
-#include "app/schema_params_dialog.h"
-#include "app/schema_window.h"
-#include "app/status_panels.h"
 #include "core/schema_types.h"
+#include "gui/windows/connection_dialog.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/schema_params_dialog.h"
+#include "gui/windows/schema_window.h"
+#include "gui/windows/status_panels.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 

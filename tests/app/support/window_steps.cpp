@@ -1,8 +1,8 @@
 #include "window_steps.h"
 
-#include "app/schema_window.h"
+#include "gui/live/live_monitors.h"
+#include "gui/windows/schema_window.h"
 #include "link/section_transfer.h"
-#include "live/live_monitors.h"
 #include "live/monitoring.h"
 #include "support/schema_link.h"
 

@@ -1,9 +1,10 @@
 #include "schema_link.h"
+#include "gui/live/live_operations.h"
 
 #include "core/program_folder.h"
 #include "core/schema_types.h"
 #include "link/connection_settings.h"
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,14 +31,14 @@ bool SchemaLink::loadSchema(SchemaType schemaType, int size, QString* error) {
     request.newSchema = true;
     request.newPowerSize = size;
     const SchemaWorkspace::LoadResult loaded = workspace.load(request);
-    workspace.startLiveOperations();
+    LiveOperations::start(&workspace);
     editor = workspace.editor();
     link = workspace.link();
     transfer = workspace.transfer();
     commands = workspace.commandState();
-    live = workspace.liveMonitors();
-    cyclogram = workspace.cyclogram();
-    procedures = workspace.procedures();
+    live = LiveOperations::monitors(&workspace);
+    cyclogram = LiveOperations::cyclogram(&workspace);
+    procedures = LiveOperations::procedures(&workspace);
     if (!loaded.ok) {
         *error = loaded.error.isEmpty() ? QStringLiteral("the workspace refused the schema")
                                         : loaded.error;

@@ -2,14 +2,14 @@
 
 #include "core/register_map.h"
 #include "core/schema_document.h"
+#include "gui/live/live_monitors.h"
 #include "link/drive_link.h"
 #include "link/link_command_state.h"
 #include "link/section_transfer.h"
 #include "live/cyclogram.h"
-#include "live/live_monitors.h"
 #include "live/procedures.h"
 #include "live/schema_workspace.h"
-#include "schema/schema_editor.h"
+#include "params/schema_editor.h"
 #include "support/drive_sim_process.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "drive_sim_process.h"
 
-#include "link/modbus/serial_line.h"
+#include "modbus/serial_line.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

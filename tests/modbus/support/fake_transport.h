@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/modbus/byte_transport.h"
+#include "modbus/byte_transport.h"
 
 #include <QVector>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "frame_audit.h"
 
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/modbus_master.h"
-#include "link/modbus/rtu_frame.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/modbus_master.h"
+#include "modbus/rtu_frame.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "fake_transport.h"
 
-#include "link/modbus/ascii_frame.h"
-#include "link/modbus/modbus_pdu.h"
-#include "link/modbus/rtu_frame.h"
-#include "link/modbus/serial_line.h"
+#include "modbus/ascii_frame.h"
+#include "modbus/modbus_pdu.h"
+#include "modbus/rtu_frame.h"
+#include "modbus/serial_line.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "result_recorder.h"
 
-#include "link/modbus/modbus_master.h"
+#include "modbus/modbus_master.h"
 
 #include <QTest>
 
