@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ void waitMs(int ms) {
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+    return v[std::min(v.size() - 1, size_t(std::lround(p * double(v.size() - 1))))];
 }
 
 struct Figures {
@@ -355,7 +356,7 @@ int main(int argc, char** argv) {
     sendTimes.clear();
     clock.start();
     master.startPolling(1);
-    QDeadlineTimer end(PollSeconds * 1000);
+    QDeadlineTimer end(qint64(PollSeconds) * 1000);
     while (!end.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     master.stopPolling(1);

@@ -196,6 +196,16 @@ bool timeDeepChain() {
     return true;
 }
 
+// The elements of the document's body that are rows of a tree.
+QStringList parameterNames(const SchemaDocument& doc) {
+    QStringList names;
+    for (QDomElement e = doc.body().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.hasAttribute(QStringLiteral("Type")))
+            names << e.tagName();
+    }
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -233,12 +243,7 @@ int main(int argc, char** argv) {
         timer.stopInto(&build);
 
         // Every row of both trees, as after a transfer wrote the whole document.
-        QStringList names;
-        for (QDomElement e = doc.body().firstChildElement(); !e.isNull();
-             e = e.nextSiblingElement()) {
-            if (e.hasAttribute(QStringLiteral("Type")))
-                names << e.tagName();
-        }
+        const QStringList names = parameterNames(doc);
         timer.restart();
         int changed = 0;
         for (const QString& name : names) {

@@ -81,6 +81,19 @@ bool ModbusSlave::takeSpoil(Spoil* spoil) {
     return true;
 }
 
+QByteArray ModbusSlave::answerFor(const QByteArray& pdu) {
+    ModbusPdu::Request request;
+    const quint8 function = static_cast<quint8>(pdu.at(0));
+    const int malformed = ModbusPdu::decodeRequest(pdu, &request);
+    if (malformed)
+        return ModbusPdu::encodeException(function, quint8(malformed));
+    for (auto it = m_faults.exceptions.begin(); it != m_faults.exceptions.end(); ++it) {
+        if (it.key() >= request.address && it.key() < int(request.address) + request.count)
+            return ModbusPdu::encodeException(function, quint8(it.value()));
+    }
+    return m_model->execute(request);
+}
+
 void ModbusSlave::handleFrame(const QByteArray& frame, QVector<Reply>* out) {
     quint8 slave = 0;
     QByteArray pdu;
@@ -97,23 +110,7 @@ void ModbusSlave::handleFrame(const QByteArray& frame, QVector<Reply>* out) {
         ++m_stats.ignored;
         return; // as if the request had been lost on the line
     }
-    ModbusPdu::Request request;
-    const quint8 function = static_cast<quint8>(pdu.at(0));
-    QByteArray answer;
-    const int malformed = ModbusPdu::decodeRequest(pdu, &request);
-    if (malformed) {
-        answer = ModbusPdu::encodeException(function, quint8(malformed));
-    } else {
-        int injected = 0;
-        for (auto it = m_faults.exceptions.begin(); it != m_faults.exceptions.end(); ++it) {
-            if (it.key() >= request.address && it.key() < int(request.address) + request.count) {
-                injected = it.value();
-                break;
-            }
-        }
-        answer = injected ? ModbusPdu::encodeException(function, quint8(injected))
-                          : m_model->execute(request);
-    }
+    const QByteArray answer = answerFor(pdu);
     if (slave == 0) {
         ++m_stats.broadcast; // carried out, never answered
         return;

@@ -54,6 +54,9 @@ public:
 
 private:
     void handleFrame(const QByteArray& frame, QVector<Reply>* out);
+    // The drive's answer PDU to a request PDU: an exception for a malformed request or one that
+    // touches an address with an injected exception, else what the model makes of it.
+    QByteArray answerFor(const QByteArray& pdu);
     void feedRtu(const QByteArray& bytes, QVector<Reply>* out);
     void feedAscii(const QByteArray& bytes, QVector<Reply>* out);
     QByteArray frameFor(const QByteArray& pdu, quint8 slave) const;
