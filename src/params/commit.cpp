@@ -392,6 +392,22 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
     return commitEntry(ctx, kind, row, from, entry, error);
 }
 
+bool commitNumber(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
+                  double shown, QString* error) {
+    ParameterRow* row = valueRow(ctx, kind, name, error);
+    if (!row)
+        return false;
+    if (RowContent::type(row) != ValueType::Number)
+        return fail(error, QStringLiteral("%1: не числовой параметр").arg(name));
+    if (!std::isfinite(shown))
+        return fail(
+            error,
+            QStringLiteral("Значение \"%1\" не является числом.").arg(CellText::number(shown)));
+    Entry entry;
+    entry.number = shown;
+    return commitEntry(ctx, kind, row, from, entry, error);
+}
+
 bool commitStored(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                   const QString& stored, QString* error) {
     ParameterRow* row = valueRow(ctx, kind, name, error);
