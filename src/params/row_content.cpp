@@ -205,6 +205,22 @@ QString chosenLine(const SchemaDocument& doc, const ParameterRow* row) {
     return number && whole ? choices(row).value(index) : QString();
 }
 
+int chosenIndex(const SchemaDocument& doc, const ParameterRow* row) {
+    if (type(row) != ValueType::IndexedChoice)
+        return -1;
+    const QString stored = doc.value(name(row));
+    bool number = false;
+    const double value = NumberText::toNumber(stored, &number);
+    bool whole = false;
+    const int index = NumberText::exactInt(value, &whole);
+    return number && whole && index >= 0 && index < choices(row).size() ? index : -1;
+}
+
+bool holdsLine(const SchemaDocument& doc, const ParameterRow* row, const QString& line) {
+    const int index = chosenIndex(doc, row);
+    return index >= 0 && index == choices(row).indexOf(line);
+}
+
 ValueType type(const QDomElement& element) {
     return typeOf(element);
 }
