@@ -130,8 +130,8 @@ bool fillContent(ParameterRow* row, const QDomElement& e, const DisplayUnits& un
             return false;
         }
         row->setText(clnValue, CellText::itemLine(items, index));
-        if (items == QStringLiteral("Выкл;Вкл"))
-            row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
+        if (const QString range = CellText::choiceRange(items); !range.isEmpty())
+            row->setText(clnRange, range);
         break;
     }
     case ValueType::Date: {
