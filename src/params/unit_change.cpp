@@ -58,7 +58,7 @@ void followReference(EditorContext& ctx, ParameterTreeModel* tree, const Referen
     if (!known)
         return;
     const ReferenceState& r = ctx.reference;
-    RowContent::setUnit(row, r.unit);
+    RowContent::setUnit(row, r.unit, r.unitKind);
     bool ok = false;
     const double shown = ctx.doc->number(RowContent::name(row), &ok) * RowContent::factor(row);
     if (ok && r.previousFactor != 0.0)
