@@ -53,6 +53,27 @@ QString itemLine(const QString& items, int index) {
 
 namespace {
 
+struct ChoiceRange {
+    const char* items;
+    const char* range;
+};
+
+const ChoiceRange choiceRanges[] = {
+    {"Выкл;Вкл", "Вкл / Выкл"},
+};
+
+} // namespace
+
+QString choiceRange(const QString& items) {
+    for (const ChoiceRange& c : choiceRanges) {
+        if (items == QString::fromUtf8(c.items))
+            return QString::fromUtf8(c.range);
+    }
+    return QString();
+}
+
+namespace {
+
 QString dateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))

@@ -21,6 +21,9 @@ QString splitItems(const QString& items);
 QStringList choiceLines(const QString& cellItems);
 // Line `index` of SplitItems(items); empty when out of range.
 QString itemLine(const QString& items, int index);
+// The range text a list of choices is shown with, keyed on the list as the document stores
+// it (the off/on switch); empty for every other list, whose range cell stays as it is.
+QString choiceRange(const QString& items);
 
 // Dates are stored in the locale's short form, widened to a four-digit year so that a file
 // reads back to the same day.

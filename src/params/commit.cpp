@@ -176,7 +176,6 @@ enum class ChoiceFrom { Edit, Drive };
 QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRow* row, int index,
                                   ChoiceFrom from) {
     const QString name = RowContent::name(row);
-    const QString text = RowContent::choices(row).value(index);
     QList<ParameterRow*> reset;
 
     if (name == ctx.activeName(QStringLiteral("TR_In")) ||
@@ -203,12 +202,13 @@ QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRo
     // At most one input limits the current. The input that gave it up is presented anew.
     static const char* const inputs[] = {"Control_VIN1", "Control_VIN2", "Control_CIN1",
                                          "Control_CIN2"};
-    if (from == ChoiceFrom::Edit && text == currentLimit) {
+    if (from == ChoiceFrom::Edit && index >= 0 &&
+        index == RowContent::choices(row).indexOf(currentLimit)) {
         for (const char* input : inputs) {
             const QString other = QLatin1String(input);
             const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
             if (other == name || !otherRow ||
-                RowContent::chosenLine(*ctx.doc, otherRow) != currentLimit)
+                !RowContent::holdsLine(*ctx.doc, otherRow, currentLimit))
                 continue;
             if (ParameterRow* r = resetToNoFunction(ctx, kind, other)) {
                 reset << r;
@@ -222,15 +222,16 @@ QList<ParameterRow*> indexedSteps(EditorContext& ctx, TreeKind kind, ParameterRo
     if (!comparator && DependentRules::isSelector(name))
         DependentRules::apply(ctx, kind, name);
 
-    // No two discrete inputs keep the same function. An index with no line in the list (an
-    // empty text) names no function, so two such inputs are not the same one.
+    // No two discrete inputs keep the same function: the function is the stored index, which
+    // the drive acts on, whatever its line reads (two reserved ones may read alike). Index 0 is
+    // no function, and an index with no line in the list names none either.
     static const QRegularExpression linName(QStringLiteral("^LIN([1-9]|1[0-2])$"));
-    if (from == ChoiceFrom::Edit && linName.match(name).hasMatch() && text != noFunction &&
-        !text.isEmpty()) {
+    if (from == ChoiceFrom::Edit && linName.match(name).hasMatch() && index > 0 &&
+        index < RowContent::choices(row).size()) {
         for (int i = 1; i <= 12; ++i) {
             const QString other = QStringLiteral("LIN%1").arg(i);
             const ParameterRow* otherRow = ctx.tree(kind)->findRow(other);
-            if (other == name || !otherRow || RowContent::chosenLine(*ctx.doc, otherRow) != text)
+            if (other == name || !otherRow || RowContent::chosenIndex(*ctx.doc, otherRow) != index)
                 continue;
             if (ParameterRow* r = resetToNoFunction(ctx, kind, other))
                 reset << r;
@@ -389,6 +390,22 @@ bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitF
     default:
         break;
     }
+    return commitEntry(ctx, kind, row, from, entry, error);
+}
+
+bool commitNumber(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
+                  double shown, QString* error) {
+    ParameterRow* row = valueRow(ctx, kind, name, error);
+    if (!row)
+        return false;
+    if (RowContent::type(row) != ValueType::Number)
+        return fail(error, QStringLiteral("%1: не числовой параметр").arg(name));
+    if (!std::isfinite(shown))
+        return fail(
+            error,
+            QStringLiteral("Значение \"%1\" не является числом.").arg(CellText::number(shown)));
+    Entry entry;
+    entry.number = shown;
     return commitEntry(ctx, kind, row, from, entry, error);
 }
 

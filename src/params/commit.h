@@ -16,6 +16,11 @@ namespace Commit {
 bool commitValue(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
                  const QString& value, QString* error = nullptr);
 
+// The same for a number entered in the row's shown units: it is taken as it is, never through
+// a text of it. False, with *error, for a row that is not a number row.
+bool commitNumber(EditorContext& ctx, TreeKind kind, const QString& name, CommitFrom from,
+                  double shown, QString* error = nullptr);
+
 // The same for a value as a document stores it (another schema's, to be taken over): a number
 // in stored units, the index of an indexed choice, the text of every other type. It goes
 // through the same steps as an entry shown in this tree's units would.

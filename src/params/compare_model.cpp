@@ -29,6 +29,7 @@ bool valuesDiffer(const Entry& a, const Entry& b) {
 Row rowOf(const Entry& e) {
     Row row;
     row.group = e.group;
+    row.groupKey = e.groupKey;
     row.name = e.name;
     row.caption = e.caption;
     row.unit = e.unit;
@@ -45,6 +46,17 @@ QString csvField(const QString& text) {
 }
 
 } // namespace
+
+QVector<Run> runs(const QVector<Row>& rows, const QVector<int>& shown) {
+    QVector<Run> result;
+    for (int i : shown) {
+        const QString& key = rows[i].groupKey;
+        if (key.isEmpty() || result.isEmpty() || result.back().groupKey != key)
+            result.append(Run{key, {}});
+        result.back().rows.append(i);
+    }
+    return result;
+}
 
 QString missingText() {
     return QStringLiteral("—");

@@ -12,10 +12,11 @@ namespace CompareModel {
 
 // One parameter row of a tree, as the tree shows it.
 struct Entry {
-    QString name;    // element name, the key
-    QString caption; // caption as the tree shows it
-    QString unit;    // unit in display units
-    QString group;   // caption of the top-level row the parameter sits under
+    QString name;     // element name, the key
+    QString caption;  // caption as the tree shows it
+    QString unit;     // unit in display units
+    QString group;    // caption of the top-level row the parameter sits under, only shown
+    QString groupKey; // element name of that row: what groups the table
     ValueType type = ValueType::Group;
     QString stored; // the document's text
     QString shown;  // the value cell: display units, the tree's own formatting, only shown
@@ -31,6 +32,7 @@ struct Entry {
 // One row of the compare table. A parameter that one side lacks has an empty value there.
 struct Row {
     QString group;
+    QString groupKey;
     QString name;
     QString caption;
     QString unit;
@@ -49,6 +51,16 @@ struct Row {
 QVector<Row> compare(const QVector<Entry>& a, const QVector<Entry>& b);
 
 int differenceCount(const QVector<Row>& rows);
+
+// Rows the table shows under one heading, or one row of no group (an empty key).
+struct Run {
+    QString groupKey;
+    QVector<int> rows;
+};
+// The rows at the positions in `shown` (what visibleRows gives), in that order, cut where the
+// group changes. A group is its key, whatever its caption reads: two groups captioned alike
+// stay two.
+QVector<Run> runs(const QVector<Row>& rows, const QVector<int>& shown);
 
 // Positions of the rows to show: only those that differ when onlyDifferences is set, and only
 // those whose caption or name contains the filter text (any case) when it is not empty.

@@ -165,6 +165,7 @@ QVector<CompareModel::Entry> CompareSide::entriesOf(const SchemaEditor& editor,
         e.caption = row->text(clnName);
         e.unit = row->text(clnUnit);
         e.group = top == row ? QString() : top->text(clnName);
+        e.groupKey = top == row ? QString() : RowContent::name(top);
         e.type = type;
         e.stored = doc->value(e.name);
         e.shown = row->text(clnValue);

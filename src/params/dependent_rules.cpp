@@ -260,11 +260,32 @@ bool factorOf(const EditorContext& ctx, const Presentation& p, double* f) {
     return false;
 }
 
-// The unit a case gives its rows; unset when the rows keep theirs.
-std::optional<QString> unitLook(const EditorContext& ctx, UnitFrom from, const char* text) {
+// What the unit of a case is, by where it comes from: a fixed unit is never a speed or an
+// angle, whatever it reads ("Гц" of a frequency).
+std::optional<UnitKind> unitKindOf(const EditorContext& ctx, UnitFrom from) {
+    switch (from) {
+    case UnitFrom::Speed:
+        return UnitKind::Speed;
+    case UnitFrom::Angle:
+        return UnitKind::Angle;
+    case UnitFrom::Reference:
+        return ctx.reference.unitKind;
+    case UnitFrom::SpeedOrTorque:
+        return ctx.reference.rsEna == 1 ? std::optional<UnitKind>(UnitKind::Speed) : std::nullopt;
+    case UnitFrom::Keep:
+    case UnitFrom::Text:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The unit a case gives a row; none when the rows keep theirs.
+void lookUnit(const EditorContext& ctx, UnitFrom from, const char* text, RowLook* look) {
     if (from == UnitFrom::Keep)
-        return std::nullopt;
-    return unitOf(ctx, Presentation{"", "", "", from, text, FactorFrom::Keep, 0, false, false});
+        return;
+    look->unit =
+        unitOf(ctx, Presentation{"", "", "", from, text, FactorFrom::Keep, 0, false, false});
+    look->unitKind = unitKindOf(ctx, from);
 }
 
 struct InputFamily {
@@ -294,7 +315,8 @@ FamilyLook inputLook(const EditorContext& ctx, const InputFamily& family, const 
             up.caption = QString::fromUtf8(p->caption1);
             down.caption = QString::fromUtf8(p->caption2);
         }
-        up.unit = down.unit = unitLook(ctx, p->unitFrom, p->unitText);
+        lookUnit(ctx, p->unitFrom, p->unitText, &up);
+        lookUnit(ctx, p->unitFrom, p->unitText, &down);
         factorOf(ctx, *p, &factor);
         fixedHundred = p->fixedHundred;
         if (fixedHundred) {
@@ -324,7 +346,7 @@ std::optional<FamilyLook> stepsLook(const EditorContext& ctx, const Choice& chos
         RowLook row;
         row.name = QStringLiteral("Step%1Nr").arg(i);
         row.caption = QStringLiteral("Ст%1").arg(i) + QString::fromUtf8(p->caption1);
-        row.unit = unitLook(ctx, p->unitFrom, p->unitText);
+        lookUnit(ctx, p->unitFrom, p->unitText, &row);
         row.factor = factor;
         if (values == Values::Reshow)
             row.value = ValueShow::Reshow;
@@ -344,7 +366,8 @@ FamilyLook accelLook(const EditorContext& ctx, const Choice& chosen, Values valu
     if (const Presentation* p = findCase(accelCases, chosen)) {
         up.caption = QString::fromUtf8(p->caption1);
         down.caption = QString::fromUtf8(p->caption2);
-        up.unit = down.unit = unitLook(ctx, p->unitFrom, p->unitText);
+        lookUnit(ctx, p->unitFrom, p->unitText, &up);
+        lookUnit(ctx, p->unitFrom, p->unitText, &down);
         factorOf(ctx, *p, &factor);
         if (values == Values::Reshow)
             up.value = down.value = ValueShow::Reshow;
@@ -371,7 +394,7 @@ std::optional<FamilyLook> outputLook(const EditorContext& ctx, const Presentatio
         double factor = 0.0;
         if (!factorOf(ctx, *p, &factor))
             return std::nullopt; // no table entry for this power size: the rule stops
-        row.unit = unitLook(ctx, p->unitFrom, p->unitText);
+        lookUnit(ctx, p->unitFrom, p->unitText, &row);
         row.factor = factor;
     }
     // Without a case the row keeps its factor and shows the stored value with it.
@@ -519,7 +542,7 @@ std::optional<FamilyLook> comparatorLook(const EditorContext& ctx, int i, const 
     for (const char* suffix : {"Level", "Hyst"}) {
         RowLook row;
         row.name = prefix + QLatin1String(suffix);
-        row.unit = unitLook(ctx, c->unitFrom, c->unitText);
+        lookUnit(ctx, c->unitFrom, c->unitText, &row);
         row.factor = factor;
         if (values == Values::Reshow)
             row.value = ValueShow::Reshow;

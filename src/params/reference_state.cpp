@@ -67,14 +67,17 @@ void ReferenceState::applyRules(const SchemaDocument& doc, SchemaType schemaType
                                 const DisplayUnits& units) {
     if (trEna == 1 && trIn != 0) {
         unit = units.angleUnit;
+        unitKind = UnitKind::Angle;
         factor = units.angleFactor * 360.0;
         setMaximum(NumberText::roundHalfEven(factor / 2.0));
     } else if (trEna == 1) {
         unit = QStringLiteral("%");
+        unitKind = std::nullopt;
         factor = percentFactor;
         setMaximum(100.0);
     } else if (schemaType == SchemaType::Sio) {
         unit = units.speedUnit;
+        unitKind = UnitKind::Speed;
         factor = units.speedFactor;
         const std::optional<double> fsmax = activeLimit(doc, "Fsmax");
         const std::optional<double> zp = activeLimit(doc, "Zp");
@@ -83,9 +86,11 @@ void ReferenceState::applyRules(const SchemaDocument& doc, SchemaType schemaType
             setMaximum(NumberText::roundHalfEven(factor * 2.0 * M_PI * *fsmax / *zp));
     } else if (rsEna != 1) {
         unit = QStringLiteral("Н·м");
+        unitKind = std::nullopt;
         factor = 1.0;
     } else {
         unit = units.speedUnit;
+        unitKind = UnitKind::Speed;
         factor = units.speedFactor;
         if (const std::optional<double> nrmax = activeLimit(doc, "Nrmax"))
             setMaximum(NumberText::roundHalfEven(factor * *nrmax));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/schema_types.h"
+#include "params/display_units.h"
 
 #include <QString>
 
@@ -16,6 +17,7 @@ struct ReferenceState {
     int rsEna = 0;
 
     QString unit;
+    std::optional<UnitKind> unitKind = UnitKind::Speed; // what `unit` is, if a speed or angle
     double factor;
     double previousFactor = 1.0;
     double maximum = 0.0;

@@ -130,8 +130,8 @@ bool fillContent(ParameterRow* row, const QDomElement& e, const DisplayUnits& un
             return false;
         }
         row->setText(clnValue, CellText::itemLine(items, index));
-        if (items == QStringLiteral("Выкл;Вкл"))
-            row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
+        if (const QString range = CellText::choiceRange(items); !range.isEmpty())
+            row->setText(clnRange, range);
         break;
     }
     case ValueType::Date: {
@@ -203,6 +203,22 @@ QString chosenLine(const SchemaDocument& doc, const ParameterRow* row) {
     bool whole = false;
     const int index = NumberText::exactInt(value, &whole);
     return number && whole ? choices(row).value(index) : QString();
+}
+
+int chosenIndex(const SchemaDocument& doc, const ParameterRow* row) {
+    if (type(row) != ValueType::IndexedChoice)
+        return -1;
+    const QString stored = doc.value(name(row));
+    bool number = false;
+    const double value = NumberText::toNumber(stored, &number);
+    bool whole = false;
+    const int index = NumberText::exactInt(value, &whole);
+    return number && whole && index >= 0 && index < choices(row).size() ? index : -1;
+}
+
+bool holdsLine(const SchemaDocument& doc, const ParameterRow* row, const QString& line) {
+    const int index = chosenIndex(doc, row);
+    return index >= 0 && index == choices(row).indexOf(line);
 }
 
 ValueType type(const QDomElement& element) {

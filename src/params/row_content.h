@@ -38,6 +38,11 @@ bool decimalPlaces(const QDomElement& element, int* decimals);
 // The line a choice row holds in the document: the stored text of a choice row, the indexed
 // line of an indexed one (empty when the index names no line).
 QString chosenLine(const SchemaDocument& doc, const ParameterRow* row);
+// The stored index of an indexed choice row when it names a line of the row's list, else -1.
+int chosenIndex(const SchemaDocument& doc, const ParameterRow* row);
+// Whether an indexed choice row holds the line `line` of its own list: its stored index is
+// that line's position (the first, should two read alike).
+bool holdsLine(const SchemaDocument& doc, const ParameterRow* row, const QString& line);
 
 // Typed facts of the row, read from its record (row_record.h), never from the cells.
 ValueType type(const ParameterRow* row);

@@ -75,7 +75,7 @@ void applyRow(EditorContext& ctx, ParameterRow* row, const RowLook& look) {
     if (look.caption)
         row->setText(clnName, *look.caption);
     if (look.unit)
-        RowContent::setUnit(row, *look.unit);
+        RowContent::setUnit(row, *look.unit, look.unitKind);
     const double factor = look.factor.value_or(RowContent::factor(row));
     showValue(ctx, row, look, factor);
     if (look.factor)

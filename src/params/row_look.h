@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/display_units.h"
 #include "params/tree_columns.h"
 
 #include <QString>
@@ -25,7 +26,8 @@ struct RowLook {
     QString name;
     std::optional<QString> caption;
     std::optional<QString> unit;
-    std::optional<double> factor; // unset: the row keeps the factor it has
+    std::optional<UnitKind> unitKind; // what `unit` is: unset for a unit of no kind
+    std::optional<double> factor;     // unset: the row keeps the factor it has
     std::optional<bool> readOnly;
     ValueShow value = ValueShow::Keep;
     QString fixedText;

@@ -168,8 +168,8 @@ void refreshMonitorValues(EditorContext& ctx) {
             QString line;
             if (indexLine(text, items, &line))
                 row->setText(clnValue, line);
-            if (items == QStringLiteral("Выкл;Вкл"))
-                row->setText(clnRange, QStringLiteral("Вкл / Выкл"));
+            if (const QString range = CellText::choiceRange(items); !range.isEmpty())
+                row->setText(clnRange, range);
             break;
         }
         case ValueType::Date: {

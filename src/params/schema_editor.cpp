@@ -61,6 +61,11 @@ public:
         if (!m_editor->commitValue(TreeKind::Main, name, CommitFrom::User, value, &error))
             messages().error(error);
     }
+    void commitNumberFromEditor(const QString& name, double value) override {
+        QString error;
+        if (!m_editor->commitNumberValue(TreeKind::Main, name, CommitFrom::User, value, &error))
+            messages().error(error);
+    }
     void commitIndexFromEditor(const QString& name, int index) override {
         QString error;
         if (!m_editor->commitStoredValue(TreeKind::Main, name, CommitFrom::User,
@@ -223,6 +228,14 @@ bool SchemaEditor::sectionLinkHidden(int section) {
 bool SchemaEditor::commitValue(TreeKind kind, const QString& name, CommitFrom from,
                                const QString& value, QString* error) {
     if (!Commit::commitValue(*d, kind, name, from, value, error))
+        return false;
+    emit rowCommitted(name);
+    return true;
+}
+
+bool SchemaEditor::commitNumberValue(TreeKind kind, const QString& name, CommitFrom from,
+                                     double shown, QString* error) {
+    if (!Commit::commitNumber(*d, kind, name, from, shown, error))
         return false;
     emit rowCommitted(name);
     return true;

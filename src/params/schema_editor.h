@@ -90,6 +90,9 @@ public:
     // nothing) when there is no such row or a number cannot be read.
     bool commitValue(TreeKind kind, const QString& name, CommitFrom from, const QString& value,
                      QString* error = nullptr);
+    // The same for a number entered in the row's shown units.
+    bool commitNumberValue(TreeKind kind, const QString& name, CommitFrom from, double shown,
+                           QString* error = nullptr);
     // The same for a value as another document stores it (a number in stored units, an index).
     bool commitStoredValue(TreeKind kind, const QString& name, CommitFrom from,
                            const QString& stored, QString* error = nullptr);

@@ -17,7 +17,7 @@ namespace {
 
 struct ReferenceOutput {
     const char* selector;
-    const char* shownText;
+    const char* referenceLine; // the reference's line in the selector's list
     const char* dependent;
     bool pulse;
 };
@@ -50,7 +50,7 @@ void followReference(EditorContext& ctx, ParameterTreeModel* tree, const Referen
     const ParameterRow* selector = tree->findRow(QLatin1String(output.selector));
     ParameterRow* row = tree->findRow(QLatin1String(output.dependent));
     if (!selector || !row ||
-        RowContent::chosenLine(*ctx.doc, selector) != QString::fromUtf8(output.shownText))
+        !RowContent::holdsLine(*ctx.doc, selector, QString::fromUtf8(output.referenceLine)))
         return;
     double factor = 0.0;
     const bool known = output.pulse ? DependentRules::pulseReferenceFactor(ctx, &factor)
@@ -58,7 +58,7 @@ void followReference(EditorContext& ctx, ParameterTreeModel* tree, const Referen
     if (!known)
         return;
     const ReferenceState& r = ctx.reference;
-    RowContent::setUnit(row, r.unit);
+    RowContent::setUnit(row, r.unit, r.unitKind);
     bool ok = false;
     const double shown = ctx.doc->number(RowContent::name(row), &ok) * RowContent::factor(row);
     if (ok && r.previousFactor != 0.0)

@@ -16,6 +16,8 @@ public:
     virtual QString storedValue(const QString& name) const = 0;
     // Runs the commit for an entry; the host reports a refusal itself.
     virtual void commitFromEditor(const QString& name, const QString& value) = 0;
+    // The same for a number row's entry, in the row's shown units.
+    virtual void commitNumberFromEditor(const QString& name, double value) = 0;
     // The same for the position picked in an indexed choice's list.
     virtual void commitIndexFromEditor(const QString& name, int index) = 0;
 };

@@ -6,6 +6,8 @@
 #include "gui/live/two_position_switch.h"
 #include "link/request_engine.h"
 #include "live/cyclogram.h"
+#include "params/display_units.h"
+#include "params/reference_state.h"
 #include "params/schema_editor.h"
 
 #include <QApplication>
@@ -19,13 +21,40 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 const QString referenceName = QStringLiteral("Step0Nr");
 
-// The unit box lists every unit a reference can have; it only shows the current one.
-const char* const referenceUnits[] = {"об/мин", "рад/с", "Гц", "Н·м", "%", "рад", "гр"};
+// The unit box lists every unit a reference can have; it only shows the current one, found by
+// the reference's unit kind and the window's unit index (a speed or an angle) or its mode.
+struct ReferenceUnit {
+    const char* text;
+    std::optional<UnitKind> kind;
+    int index; // Units_Nr or Units_Ar; without a kind 0 torque, 1 percent
+};
+
+const ReferenceUnit referenceUnits[] = {
+    {"об/мин", UnitKind::Speed, 0}, {"рад/с", UnitKind::Speed, 2}, {"Гц", UnitKind::Speed, 1},
+    {"Н·м", std::nullopt, 0},       {"%", std::nullopt, 1},        {"рад", UnitKind::Angle, 0},
+    {"гр", UnitKind::Angle, 1},
+};
+
+int referenceUnitPosition(const ReferenceState& r, const DisplayUnits& units) {
+    int index = r.trEna == 1 ? 1 : 0;
+    if (r.unitKind == UnitKind::Speed)
+        index = units.speedIndex;
+    else if (r.unitKind == UnitKind::Angle)
+        index = units.angleIndex;
+    int position = 0;
+    for (const ReferenceUnit& u : referenceUnits) {
+        if (u.kind == r.unitKind && u.index == index)
+            return position;
+        ++position;
+    }
+    return -1;
+}
 
 // Before the reference rules have run: the track bar's own range and ticks.
 constexpr int DefaultTrackLimit = 1000;
@@ -133,12 +162,13 @@ void ControlPanel::build() {
     connect(m_edit, &QLineEdit::editingFinished, this, &ControlPanel::takeEditInput);
     reference->addWidget(m_edit);
     m_unit = new QComboBox(this);
-    for (const char* u : referenceUnits)
-        m_unit->addItem(QString::fromUtf8(u));
+    for (const ReferenceUnit& u : referenceUnits)
+        m_unit->addItem(QString::fromUtf8(u.text));
     // Read-only: a choice there changes nothing, the box goes back to the reference unit.
     connect(m_unit, &QComboBox::activated, this, [this] {
-        const int i = m_editor ? m_unit->findText(m_editor->referenceState().unit) : -1;
-        m_unit->setCurrentIndex(i);
+        m_unit->setCurrentIndex(
+            m_editor ? referenceUnitPosition(m_editor->referenceState(), m_editor->displayUnits())
+                     : -1);
     });
     reference->addWidget(m_unit);
     m_startStop = new QPushButton(QStringLiteral("Старт"), this);
@@ -217,7 +247,7 @@ void ControlPanel::applyReferenceRules() {
         m_track->setPageStep(std::max(1, r.sliderTick));
         m_placing = false;
     }
-    m_unit->setCurrentIndex(m_unit->findText(r.unit));
+    m_unit->setCurrentIndex(referenceUnitPosition(r, m_editor->displayUnits()));
     // The stored reference stays as the drive has it, even beyond new limits (the bar then
     // stands at its end); the user's next input is held to them.
     showReference();

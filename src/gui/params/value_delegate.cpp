@@ -196,10 +196,9 @@ void ValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
             switch (NumberEntry::read(edit->text(), m_host->numberEditConfig(name), &value)) {
             case NumberEntry::Outcome::Empty:
                 messages().warning(NumberEntry::emptyWarning());
-                m_host->commitFromEditor(name, CellText::number(value));
-                break;
+                [[fallthrough]];
             case NumberEntry::Outcome::Number:
-                m_host->commitFromEditor(name, edit->text().trimmed());
+                m_host->commitNumberFromEditor(name, value);
                 break;
             case NumberEntry::Outcome::NotANumber:
                 messages().error(NumberEntry::notANumberMessage(edit->text().trimmed()));

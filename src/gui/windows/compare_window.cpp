@@ -105,32 +105,28 @@ void CompareWindow::fillTable() {
     m_table->clear();
     const QVector<int> shown =
         CompareModel::visibleRows(m_rows, m_filter->text(), m_onlyDifferences->isChecked());
-    QTreeWidgetItem* group = nullptr;
-    for (int i : shown) {
-        const CompareModel::Row& row = m_rows[i];
+    for (const CompareModel::Run& run : CompareModel::runs(m_rows, shown)) {
         QTreeWidgetItem* parent = nullptr;
-        if (!row.group.isEmpty()) {
-            if (!group || group->text(CaptionColumn) != row.group) {
-                group = new QTreeWidgetItem(m_table, {row.group});
-                group->setFlags(Qt::ItemIsEnabled);
-                group->setExpanded(true);
-            }
-            parent = group;
-        } else {
-            group = nullptr;
+        if (!run.groupKey.isEmpty()) {
+            parent = new QTreeWidgetItem(m_table, {m_rows[run.rows.first()].group});
+            parent->setFlags(Qt::ItemIsEnabled);
+            parent->setExpanded(true);
         }
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_table);
-        item->setText(CaptionColumn, row.caption);
-        item->setText(NameColumn, row.name);
-        item->setText(UnitColumn, row.unit);
-        item->setText(ValueAColumn, row.valueA);
-        item->setText(ValueBColumn, row.valueB);
-        item->setData(CaptionColumn, rowIndexRole, i);
-        if (row.differs) {
-            QFont bold = item->font(ValueBColumn);
-            bold.setBold(true);
-            item->setFont(ValueAColumn, bold);
-            item->setFont(ValueBColumn, bold);
+        for (int i : run.rows) {
+            const CompareModel::Row& row = m_rows[i];
+            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_table);
+            item->setText(CaptionColumn, row.caption);
+            item->setText(NameColumn, row.name);
+            item->setText(UnitColumn, row.unit);
+            item->setText(ValueAColumn, row.valueA);
+            item->setText(ValueBColumn, row.valueB);
+            item->setData(CaptionColumn, rowIndexRole, i);
+            if (row.differs) {
+                QFont bold = item->font(ValueBColumn);
+                bold.setBold(true);
+                item->setFont(ValueAColumn, bold);
+                item->setFont(ValueBColumn, bold);
+            }
         }
     }
     m_table->expandAll();

@@ -511,6 +511,29 @@ TEST_F(ControlPanelTest, SpeedUnitChangeConvertsTheShownReferenceAndWritesNothin
     }
 }
 
+// The unit box shows the reference's unit by its kind and the window's unit index, in every
+// reference mode.
+TEST_F(ControlPanelTest, UnitBoxFollowsTheReferenceModeAndUnits) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* unit;
+    } cases[] = {
+        {"RS_Ena1", "0", "Н·м"},    {"TR_Ena1", "1", "%"},   {"TR_In1", "1", "гр"},
+        {"Units_Ar", "0", "рад"},   {"TR_Ena1", "0", "Н·м"}, {"RS_Ena1", "1", "об/мин"},
+        {"Units_Nr", "2", "рад/с"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(live.link.editor->commitStoredValue(TreeKind::Main, QString::fromUtf8(c.name),
+                                                        CommitFrom::User,
+                                                        QString::fromUtf8(c.stored)))
+            << c.name;
+        ASSERT_TRUE(live.settle());
+        EXPECT_EQ(panel->unitBox()->currentText(), QString::fromUtf8(c.unit))
+            << c.name << "=" << c.stored;
+    }
+}
+
 // Limits that shrink below the reference leave it as the drive holds it; only the user's next
 // input is held to them.
 TEST_F(ControlPanelTest, NarrowerLimitsKeepTheStoredReferenceUntilTheNextInput) {

@@ -31,8 +31,9 @@ SchemaFixture commitFixture(SchemaType schemaType) {
                           R"(DecPl="2")");
     }
     for (int i = 1; i <= 12; ++i)
-        main +=
-            QStringLiteral("<LIN%1 Type=\"5\" Items=\"###;Пуск;Стоп;Реверс\">0</LIN%1>\n").arg(i);
+        main += QStringLiteral(
+                    "<LIN%1 Type=\"5\" Items=\"###;Пуск;Стоп;Реверс;Резерв;Резерв\">0</LIN%1>\n")
+                    .arg(i);
     main += QStringLiteral("<TR_Ena1 Type=\"5\" Items=\"Выкл;Вкл\">0</TR_Ena1>\n"
                            "<TR_In1 Type=\"5\" Items=\"%;Угол\">0</TR_In1>\n"
                            "<RS_Ena1 Type=\"5\" Items=\"Выкл;Вкл\">1</RS_Ena1>\n"
@@ -225,6 +226,26 @@ TEST_F(CommitTest, DiscreteInputsKeepDistinctFunctions) {
     // Two inputs without a function are no conflict.
     ASSERT_TRUE(commit("LIN3", "###"));
     EXPECT_EQ(s.value("LIN3"), "0");
+}
+
+// The function is the stored index the drive acts on: two reserved functions that read alike
+// are still two, and the same index is one wherever it is picked.
+TEST_F(CommitTest, DiscreteInputFunctionsAreTheirIndices) {
+    auto pick = [&](const char* name, const char* index) {
+        return s.editor->commitStoredValue(TreeKind::Main, name, CommitFrom::User, index);
+    };
+    ASSERT_TRUE(pick("LIN1", "4"));
+    ASSERT_TRUE(pick("LIN2", "5"));
+    EXPECT_EQ(s.value("LIN1"), "4");
+    EXPECT_EQ(s.cell("LIN1", clnValue), "Резерв");
+    ASSERT_TRUE(pick("LIN3", "5"));
+    EXPECT_EQ(s.value("LIN2"), "0");
+    EXPECT_EQ(s.cell("LIN2", clnValue), "###");
+    EXPECT_EQ(s.value("LIN1"), "4");
+    // An index past the list names no function: no conflict with another such input.
+    ASSERT_TRUE(pick("LIN5", "9"));
+    ASSERT_TRUE(pick("LIN6", "9"));
+    EXPECT_EQ(s.value("LIN5"), "9");
 }
 
 TEST_F(CommitTest, SpeedReferenceMaximumFollowsNrmaxOfActiveSet) {

@@ -161,6 +161,47 @@ TEST(CompareModelTest, FilterOverCaptionAndNameAndTheDifferencesSwitch) {
     }
 }
 
+// The table's headings follow the group's key; its caption is only shown. Two groups captioned
+// alike are two headings, one group cut by an ungrouped row is two runs.
+TEST(CompareModelTest, RunsAreCutWhereTheGroupKeyChanges) {
+    auto row = [](const char* name, const char* groupKey, const char* caption) {
+        Row r;
+        r.name = QString::fromUtf8(name);
+        r.groupKey = QString::fromUtf8(groupKey);
+        r.group = QString::fromUtf8(caption);
+        return r;
+    };
+    const QVector<Row> rows = {
+        row("A1", "Set1", "Резерв"), row("A2", "Set1", "Резерв"), row("B1", "Set2", "Резерв"),
+        row("Top", "", ""),          row("B2", "Set2", "Резерв"), row("C1", "Set3", "Другое"),
+    };
+    struct Case {
+        const char* label;
+        QVector<int> shown;
+        QStringList keys;
+        QVector<QVector<int>> members;
+    };
+    const Case cases[] = {
+        {"all",
+         {0, 1, 2, 3, 4, 5},
+         {"Set1", "Set2", "", "Set2", "Set3"},
+         {{0, 1}, {2}, {3}, {4}, {5}}},
+        {"filtered", {1, 2, 4}, {"Set1", "Set2"}, {{1}, {2, 4}}},
+        {"none", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const QVector<CompareModel::Run> runs = CompareModel::runs(rows, c.shown);
+        QStringList keys;
+        QVector<QVector<int>> members;
+        for (const CompareModel::Run& run : runs) {
+            keys << run.groupKey;
+            members << run.rows;
+        }
+        EXPECT_EQ(keys, c.keys) << c.label;
+        EXPECT_EQ(members, c.members) << c.label;
+    }
+}
+
 TEST(CompareModelTest, CsvQuotesOnlyWhatNeedsIt) {
     QVector<Entry> a = {entry("P1", 4, "a;b", "a;b"), entry("P2", 4, "say \"hi\"", "say \"hi\""),
                         entry("P3", 4, "two\nlines", "two\nlines"), entry("P4", 3, "1.5", "1,5")};
@@ -253,6 +294,7 @@ TEST_F(CompareSideTest, TwoTemplatesWithThreeEditsGiveThreeRowsInTreeOrderInTheC
                 EXPECT_EQ(row.valueB, hz);
                 EXPECT_EQ(row.unit, "Гц");
                 EXPECT_EQ(row.group, "Набор параметров 1");
+                EXPECT_FALSE(row.groupKey.isEmpty());
                 // A is what A's own tree shows.
                 EXPECT_EQ(row.valueA,
                           a.editor()->findRow(TreeKind::Main, "Nrmax1")->text(clnValue));

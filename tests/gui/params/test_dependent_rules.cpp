@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -180,6 +181,36 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PulseOutputTest,
                                            OutputCase{"power", "|P|", "кВт", 1},
                                            OutputCase{"frequency", "|Fs|", "Гц", 10}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Whether a dependent row's unit is a speed or an angle (which decides the factor it is
+// re-shown with) follows where the rule takes the unit from, never how the unit reads: the
+// frequency's fixed "Гц" is no speed unit though the speed unit "Гц" reads the same.
+TEST_F(RulesTest, DependentUnitKindFollowsTheRuleNotTheUnitText) {
+    struct Case {
+        const char* selector;
+        const char* text;
+        const char* dependent;
+        std::optional<UnitKind> kind;
+    };
+    const Case cases[] = {
+        {"IMPOUT_PO1", "|Fs|", "IMPOUT_KPO1", std::nullopt},
+        {"IMPOUT_PO1", "|Nr|", "IMPOUT_KPO1", UnitKind::Speed},
+        {"IMPOUT_PO1", "Ar", "IMPOUT_KPO1", UnitKind::Angle},
+        {"IMPOUT_PO1", "|M|", "IMPOUT_KPO1", std::nullopt},
+        {"IMPOUT_PO1", "|Задание|", "IMPOUT_KPO1", UnitKind::Speed},
+        {"AOUT_DAC1", "Fs", "AOUT_KDAC1", std::nullopt},
+        {"AOUT_DAC1", "Nr", "AOUT_KDAC1", UnitKind::Speed},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(choose(c.selector, QString::fromUtf8(c.text))) << c.text;
+        EXPECT_EQ(RowContent::unitKind(s.row(c.dependent)), c.kind) << c.text;
+    }
+    // The speed unit "Гц" itself is a speed.
+    ASSERT_TRUE(choose("Units_Nr", "Гц"));
+    ASSERT_TRUE(choose("IMPOUT_PO1", "|Nr|"));
+    EXPECT_EQ(s.cell("IMPOUT_KPO1", clnUnit), "Гц");
+    EXPECT_EQ(RowContent::unitKind(s.row("IMPOUT_KPO1")), UnitKind::Speed);
+}
 
 TEST_F(RulesTest, OutputTablesBySchemaTypeAndPowerSize) {
     struct Case {

@@ -341,4 +341,36 @@ TEST(DelegateEntry, ClampIsToldAndStepIsKept) {
     EXPECT_TRUE(recorder.entries.isEmpty());
 }
 
+// The number editor hands over the value it read, not a text of it: the minimum an empty entry
+// stands for is the minimum itself, in every display unit, so it is neither told as clamped nor
+// stored a hair off. (1 rad/s is 9.549296585513721 об/мин, whose 15-digit text lies below it.)
+TEST(DelegateEntry, EmptyEntryTakesTheMinimumItself) {
+    LocaleScope locale{QLocale(QLocale::Russian)};
+    MessageRecorder recorder;
+    SchemaFixture f;
+    f.main = numberXml("Speed", "10", R"(Unit="рад/с" DecPl="1" Min="1" Max="200")") +
+             numberXml("Tenth", "5", R"(DecPl="3" Min="0.1" Max="10")");
+    BuiltSchema s = buildSchema(f);
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    s.editor->setAccessLevel(AccessLevel::Setup);
+    ParamTree* tree = EditorViews::of(s.editor.get())->tree(TreeKind::Main);
+    auto* delegate = qobject_cast<ValueDelegate*>(tree->itemDelegateForColumn(clnValue));
+    ASSERT_NE(delegate, nullptr);
+    QSignalSpy notices(s.editor.get(), &SchemaEditor::notice);
+    for (const char* name : {"Speed", "Tenth"}) {
+        const QModelIndex index = tree->cellIndex(s.row(name), clnValue);
+        std::unique_ptr<QWidget> editor(
+            delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), index));
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_NE(edit, nullptr) << name;
+        delegate->setEditorData(edit, index);
+        edit->clear();
+        delegate->setModelData(edit, tree->model(), index);
+    }
+    EXPECT_DOUBLE_EQ(s.number("Speed"), 1.0);
+    EXPECT_DOUBLE_EQ(s.number("Tenth"), 0.1);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_EQ(recorder.entries.size(), 2); // the empty-entry warnings only
+}
+
 } // namespace
