@@ -16,6 +16,7 @@
 #include "params/parameter_row.h"
 #include "params/schema_editor.h"
 #include "support/app_fixture.h"
+#include "support/command_result.h"
 #include "support/drive_sim_process.h"
 #include "support/schema_link.h"
 #include "support/schema_variant.h"

@@ -5,6 +5,7 @@
 #include "cli/schema_file_check.h"
 #include "core/schema_document.h"
 #include "params/compare_texts.h"
+#include "support/command_result.h"
 #include "support/program_run.h"
 #include "support/schema_variant.h"
 

@@ -1,10 +1,8 @@
 #include "schema_variant.h"
 
-#include "cli/compare_command.h"
 #include "core/schema_document.h"
 
 #include <QFile>
-#include <QTextStream>
 
 QByteArray deliveredTemplate(const QString& file) {
     QFile f(QStringLiteral(TORVANE_SOURCE_DIR "/SysFiles/") + file);
@@ -19,14 +17,4 @@ bool writeVariant(const QString& file, const QString& path,
     for (const auto& [element, value] : values)
         doc.setValue(element, value);
     return doc.write(path);
-}
-
-CommandResult runCompare(const QStringList& arguments) {
-    CommandResult r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = CompareCommand::run(arguments, out, err);
-    out.flush();
-    err.flush();
-    return r;
 }

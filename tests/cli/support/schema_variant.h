@@ -10,12 +10,3 @@ QByteArray deliveredTemplate(const QString& file);
 // A delivered template with some values changed, written to path.
 bool writeVariant(const QString& file, const QString& path,
                   const QList<QPair<QString, QString>>& values);
-
-// What the compare command gave: its exit code, standard output and error.
-struct CommandResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
-// Runs the compare command of the program in this process.
-CommandResult runCompare(const QStringList& arguments);
