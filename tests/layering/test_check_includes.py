@@ -63,5 +63,53 @@ class CheckIncludes(unittest.TestCase):
         self.assertEqual(check_includes.main(top), 1)
 
 
+TESTS = """torvane_tests(core torvane_core)
+torvane_tests(modbus torvane_modbus)
+torvane_tests(link torvane_link modbus_test_support)
+torvane_tests(gui/live torvane_gui_live link_test_support)
+"""
+
+
+class CheckTestIncludes(unittest.TestCase):
+    tree = CheckIncludes.tree
+
+    def tests_tree(self, lines=TESTS, files=None):
+        top = tempfile.mkdtemp()
+        self.addCleanup(lambda: __import__("shutil").rmtree(top))
+        for folder in ("core", "modbus/support", "link/support", "gui/live"):
+            os.makedirs(os.path.join(top, folder))
+        with open(os.path.join(top, "CMakeLists.txt"), "w") as f:
+            f.write(lines)
+        for path, text in (files or {}).items():
+            with open(os.path.join(top, path), "w") as f:
+                f.write(text)
+        return top
+
+    def test_includes_of_what_a_test_folder_links_pass(self):
+        tests = self.tests_tree(files={
+            "link/test_a.cpp": '#include "link/l.h"\n#include "params/p.h"\n'
+                               '#include "support/schema_link.h"\n#include "message_recorder.h"\n',
+            "link/support/schema_link.h": '#include "modbus/m.h"\n',
+            "gui/live/test_b.cpp": '#include "gui/live/panel.h"\n#include "live/monitoring.h"\n',
+        })
+        self.assertEqual(check_includes.main(self.tree(), tests), 0)
+
+    def test_refused_test_includes(self):
+        cases = {
+            "the live views from the link tests": ("link/test_a.cpp", '#include "gui/live/x.h"\n'),
+            "the live layer from a helper": ("link/support/h.h", '#include "live/monitoring.h"\n'),
+            "a widget from the protocol tests": ("modbus/test_a.cpp", '#include "gui/params/t.h"\n'),
+        }
+        for what, (path, text) in cases.items():
+            with self.subTest(what):
+                tests = self.tests_tree(files={path: text})
+                self.assertEqual(check_includes.main(self.tree(), tests), 1)
+
+    def test_helpers_used_before_they_are_defined_are_refused(self):
+        lines = "torvane_tests(link torvane_link modbus_test_support)\n" \
+                "torvane_tests(modbus torvane_modbus)\n"
+        self.assertEqual(check_includes.main(self.tree(), self.tests_tree(lines)), 1)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,14 +1,10 @@
 // A link's connection settings are its own: what its window's dialog stores, what Connect gives
 // its master, the refresh period its requests carry, and what the window's settings store keeps
 // under the names the program has always written.
-// The lambdas here record into locals of the test while it waits on them; clazy cannot tell
-// that the wait ends inside the test.
-// clazy:excludeall=lambda-in-connect
 #include "core/register_map.h"
 #include "core/schema_document.h"
 #include "link/connection_settings.h"
 #include "link/drive_link.h"
-#include "link/request_numbers.h"
 #include "message_recorder.h"
 #include "modbus/modbus_master.h"
 #include "support/schema_link.h"
@@ -199,29 +195,6 @@ TEST_F(TwoLinksTest, EachConnectsWithItsOwnPortAndSlaveAddress) {
     EXPECT_TRUE(b.doc.value("HardRelease").startsWith("SIO-016"));
     EXPECT_EQ(a.link->engine()->slave(), 3);
     EXPECT_EQ(b.link->engine()->slave(), 7);
-    EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
-}
-
-TEST_F(TwoLinksTest, MonitoringPollsAtItsOwnLinksRefreshPeriod) {
-    a.changeSettings([](ConnectionSettings& s) { s.refreshPeriod = 50; });
-    b.changeSettings([](ConnectionSettings& s) { s.refreshPeriod = 10000; });
-    EXPECT_EQ(a.link->engine()->refreshPeriod(), 50);
-    EXPECT_EQ(b.link->engine()->refreshPeriod(), 10000);
-    ASSERT_TRUE(a.connectAndWait()) << messages.texts().join(" | ").toStdString();
-    ASSERT_TRUE(b.connectAndWait()) << messages.texts().join(" | ").toStdString();
-
-    int polledA = 0;
-    int polledB = 0;
-    QObject::connect(a.link->master(), &ModbusMaster::resultOk,
-                     [&](int handle) { polledA += handle == Request::Monitoring; });
-    QObject::connect(b.link->master(), &ModbusMaster::resultOk,
-                     [&](int handle) { polledB += handle == Request::Monitoring; });
-    b.live->monitoring()->start();
-    ASSERT_TRUE(waitUntil([&] { return polledB == 1; }, 5000));
-    a.live->monitoring()->start();
-    // Well inside the slow link's period, the fast one has polled many times.
-    ASSERT_TRUE(waitUntil([&] { return polledA >= 8; }, 5000)) << polledA;
-    EXPECT_EQ(polledB, 1);
     EXPECT_TRUE(messages.entries.isEmpty()) << messages.texts().join(" | ").toStdString();
 }
 

@@ -14,7 +14,6 @@
 #include "support/schema_link.h"
 
 #include "params/parameter_row.h"
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 

@@ -2,8 +2,6 @@
 #include "link/identification.h"
 #include "link/trip_codes.h"
 
-#include <QComboBox>
-#include <QSpinBox>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,6 @@
-// A damaged register map must never move a value onto another parameter's register: a map with
-// a broken row is refused, and a block whose rows do not run on is not written at all.
+// A damaged register map must never move a value onto another parameter's register: a block
+// whose rows do not run on is not written at all. (A map with a broken row is refused when the
+// schema opens: the workspace's tests.)
 #include "core/codecs.h"
 #include "core/process_flags.h"
 #include "message_recorder.h"
@@ -26,10 +27,6 @@ QByteArray withTrKi1(const std::function<QByteArray(QByteArray)>& edit) {
         }
     }
     return lines.join('\n');
-}
-
-std::function<QByteArray(QByteArray)> replacing(const char* from, const char* to) {
-    return [from, to](QByteArray line) { return line.replace(from, to); };
 }
 
 class MapIntegrity : public ::testing::Test {
@@ -105,44 +102,6 @@ TEST_F(MapIntegrity, SoundMapWritesEveryValueToItsOwnRegister) {
     for (auto it = own.constBegin(); it != own.constEnd(); ++it)
         EXPECT_EQ(w.sim->get(QString::number(it.key())), it.value()) << "address " << it.key();
     EXPECT_EQ(w.sim->get(QString::number(fpwmAddr)), 8);
-}
-
-TEST_F(MapIntegrity, AMapWithABrokenRowIsRefusedBeforeAnythingIsSent) {
-    struct Case {
-        const char* label;
-        std::function<QByteArray(QByteArray)> edit;
-    };
-    const Case cases[] = {
-        {"flagsNine", replacing("Flags=\"0010101100\"", "Flags=\"001010110\"")},
-        {"isBitTwo", replacing("IsBit=\"0\"", "IsBit=\"2\"")},
-        {"addrText", replacing("Addr=\"9475\"", "Addr=\"abc\"")},
-        {"addrPastTop", replacing("Addr=\"9475\"", "Addr=\"65536\"")},
-        {"emptyName2", replacing("Name2=\"TR_Ki1\"", "Name2=\"\"")},
-        {"scaleNan", replacing("Scale=\"0.01\"", "Scale=\"nan\"")},
-        {"scaleText", replacing("Scale=\"0.01\"", "Scale=\"x\"")},
-        {"idOutOfOrder", replacing("ID=\"339\"", "ID=\"337\"")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        messages.clear();
-        const ChangedMapFolder folder(withTrKi1(c.edit));
-        ASSERT_TRUE(folder.isValid()) << folder.error().toStdString();
-        SchemaLink refused;
-        QString error;
-        EXPECT_FALSE(refused.setUp(SchemaType::Vic, 2, &error));
-        ASSERT_EQ(refused.map.rowErrors().size(), 1) << error.toStdString();
-        const QString row =
-            QLatin1String(c.label == std::string("idOutOfOrder") ? "ID 337:" : "ID 339:");
-        EXPECT_TRUE(refused.map.rowErrors().first().startsWith(row))
-            << refused.map.rowErrors().first().toStdString();
-        // The user is told which row, and the schema gets neither editor nor link: nothing of
-        // the refused map can reach the drive.
-        ASSERT_EQ(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.texts().constFirst().contains(QLatin1Char('\n') + row))
-            << messages.texts().constFirst().toStdString();
-        EXPECT_EQ(refused.link, nullptr);
-        EXPECT_EQ(refused.transfer, nullptr);
-    }
 }
 
 TEST_F(MapIntegrity, ABlockWithAMissingRowIsNotWritten) {

@@ -15,7 +15,7 @@
 #include "params/cell_text.h"
 #include "params/display_units.h"
 #include "params/tree_columns.h"
-#include "support/schema_link.h"
+#include "support/workspace_link.h"
 
 #include "params/parameter_row.h"
 #include "params/parameter_tree_model.h"
@@ -87,7 +87,7 @@ protected:
     }
     ModbusMaster* master() { return link.link->master(); }
 
-    SchemaLink link;
+    WorkspaceLink link;
     LiveMonitors* live = nullptr;
     StatusPanel panel;
     int page = Modes;

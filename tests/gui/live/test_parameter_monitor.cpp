@@ -4,7 +4,7 @@
 #include "gui/params/param_tree.h"
 #include "link/connection_settings.h"
 #include "params/tree_columns.h"
-#include "support/schema_link.h"
+#include "support/workspace_link.h"
 
 #include "params/parameter_row.h"
 #include <QAction>
@@ -41,7 +41,7 @@ protected:
     // The PWM frequency the drive holds, in its steps of 500 Hz.
     void driveFpwm(int hz) { link.sim->set(QStringLiteral("Fpwm"), hz / 500); }
 
-    SchemaLink link;
+    WorkspaceLink link;
     LiveMonitors* live = nullptr;
     ParamTree* tree = nullptr;
     int page = Params;

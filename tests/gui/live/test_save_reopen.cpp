@@ -8,7 +8,7 @@
 #include "params/display_units.h"
 #include "params/row_content.h"
 #include "params/tree_columns.h"
-#include "support/schema_link.h"
+#include "support/workspace_link.h"
 
 #include <QDomElement>
 #include <QMap>
@@ -61,7 +61,7 @@ protected:
         if (link.link)
             link.link->disconnectDrive();
     }
-    SchemaLink link;
+    WorkspaceLink link;
 };
 
 TEST_P(SaveReopenTest, DriveValuesReopenAsShown) {

@@ -15,9 +15,9 @@
 #include "params/tree_columns.h"
 #include "support/schema_link.h"
 
-#include "gui/live/live_monitors.h"
 #include "gui/scope/oscilloscope_panel.h"
 #include "live/monitoring.h"
+#include "live/status_line.h"
 #include "params/parameter_row.h"
 #include <QComboBox>
 #include <QImage>
@@ -203,7 +203,10 @@ TEST_F(OscilloscopeCaptureTest, ARampToFullScaleStaysInSight) {
 }
 
 TEST_F(OscilloscopeCaptureTest, MonitoringStoppedByStartRunsAgainAfterStop) {
-    Monitoring* monitoring = s.live->monitoring();
+    // The link's monitoring, as a window makes it.
+    StatusLine statusLine(s.link->engine());
+    Monitoring monitoringOfLink(s.link->engine(), s.editor, &statusLine);
+    Monitoring* monitoring = &monitoringOfLink;
     QPointer<Monitoring> guard(monitoring);
     OscilloscopeLinks links;
     links.engine = s.link->engine();

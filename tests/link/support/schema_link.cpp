@@ -1,13 +1,16 @@
 #include "schema_link.h"
-#include "gui/live/live_operations.h"
 
 #include "core/program_folder.h"
 #include "core/schema_types.h"
+#include "core/template_limits.h"
+#include "core/xml_nesting.h"
 #include "link/connection_settings.h"
 #include "modbus/modbus_master.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDomDocument>
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -22,29 +25,76 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-bool SchemaLink::loadSchema(SchemaType schemaType, int size, QString* error) {
+// The schema and the parts of a link that holds its own.
+struct SchemaLink::Own {
+    SchemaDocument doc;
+    RegisterMap map;
+    std::unique_ptr<SchemaEditor> editor;
+    std::unique_ptr<DriveLink> link;
+    std::unique_ptr<SectionTransfer> transfer;
+    std::unique_ptr<LinkCommandState> commands;
+};
+
+SchemaLink::SchemaLink() : SchemaLink(std::make_unique<Own>()) {}
+
+SchemaLink::SchemaLink(std::unique_ptr<Own> own)
+    : doc(own->doc), map(own->map), m_own(std::move(own)) {}
+
+SchemaLink::SchemaLink(SchemaDocument& document, const RegisterMap& registerMap)
+    : doc(document), map(registerMap) {}
+
+SchemaLink::~SchemaLink() {
     tearDown();
-    type = schemaType;
-    // "Создать схему": the type's template made into a new schema of that power size.
-    SchemaWorkspace::LoadRequest request;
-    request.path = ProgramFolder::sysFile(SchemaTypes::templateFile(type));
-    request.newSchema = true;
-    request.newPowerSize = size;
-    const SchemaWorkspace::LoadResult loaded = workspace.load(request);
-    LiveOperations::start(&workspace);
-    editor = workspace.editor();
-    link = workspace.link();
-    transfer = workspace.transfer();
-    commands = workspace.commandState();
-    live = LiveOperations::monitors(&workspace);
-    cyclogram = LiveOperations::cyclogram(&workspace);
-    procedures = LiveOperations::procedures(&workspace);
-    if (!loaded.ok) {
-        *error = loaded.error.isEmpty() ? QStringLiteral("the workspace refused the schema")
-                                        : loaded.error;
+}
+
+bool SchemaLink::loadSchema(SchemaType schemaType, int size, QString* error) {
+    Own& own = *m_own;
+    QFile nodesFile(ProgramFolder::sysFile(QStringLiteral("NodesMaxList.xml")));
+    const QByteArray nodesData =
+        nodesFile.open(QIODevice::ReadOnly) ? nodesFile.readAll() : QByteArray();
+    QDomDocument nodes;
+    if (nodesData.isEmpty() || !XmlNesting::withinBound(nodesData) ||
+        !nodes.setContent(nodesData)) {
+        *error = QStringLiteral("the power-size limits were not read");
         return false;
     }
-    return true;
+    // "Создать схему": the type's template made into a new schema of that power size.
+    if (!own.doc.load(ProgramFolder::sysFile(SchemaTypes::templateFile(schemaType)), error))
+        return false;
+    if (!own.map.load(ProgramFolder::sysFile(QStringLiteral("Com_Param_Table.xml"))) &&
+        !own.map.rowErrors().isEmpty()) {
+        *error = QStringLiteral("the register map has broken rows");
+        return false;
+    }
+    own.doc.setPowerSize(size);
+    if (!own.doc.applyNodesMaxList(nodes, size, error))
+        return false;
+
+    own.editor = std::make_unique<SchemaEditor>(&own.doc, schemaType);
+    own.link = std::make_unique<DriveLink>(&own.map, &own.doc, schemaType);
+    own.link->setParameters(own.editor.get());
+    own.link->engine()->setTemplateLimits(TemplateLimits::fromDocument(own.doc));
+    own.editor->setDriveSeam(own.link.get());
+    own.transfer = std::make_unique<SectionTransfer>(own.link->engine());
+    own.transfer->setParameters(own.editor.get());
+    own.commands = std::make_unique<LinkCommandState>(own.link.get(), own.transfer.get());
+    own.commands->setAnyEdited(!own.editor->editedRows().isEmpty());
+    QObject::connect(own.editor.get(), &SchemaEditor::editedRowsChanged, own.commands.get(),
+                     &LinkCommandState::setAnyEdited);
+    editor = own.editor.get();
+    link = own.link.get();
+    transfer = own.transfer.get();
+    commands = own.commands.get();
+    return own.editor->build(error);
+}
+
+void SchemaLink::releaseParts() {
+    if (!m_own)
+        return;
+    m_own->commands.reset();
+    m_own->transfer.reset();
+    m_own->link.reset();
+    m_own->editor.reset();
 }
 
 void SchemaLink::useLine(int slave) {
@@ -63,6 +113,8 @@ void SchemaLink::useLine(int slave) {
 
 bool SchemaLink::setUp(SchemaType schemaType, int size, QString* error, const QString& simType,
                        int simSize, const QStringList& simExtra) {
+    tearDown();
+    type = schemaType;
     if (!loadSchema(schemaType, size, error))
         return false;
     DriveSimProcess::Config config;
@@ -78,6 +130,8 @@ bool SchemaLink::setUp(SchemaType schemaType, int size, QString* error, const QS
 }
 
 bool SchemaLink::setUpOnLine(SchemaType schemaType, int size, int slave, QString* error) {
+    tearDown();
+    type = schemaType;
     if (!loadSchema(schemaType, size, error))
         return false;
     useLine(slave);
@@ -95,10 +149,7 @@ void SchemaLink::tearDown() {
     link = nullptr;
     transfer = nullptr;
     commands = nullptr;
-    live = nullptr;
-    cyclogram = nullptr;
-    procedures = nullptr;
-    workspace.release();
+    releaseParts();
     sim.reset();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "support/schema_link.h"
+#include "workspace_link.h"
 #include "write_log.h"
 
 #include <memory>
 
 // A schema's link to torvane-drivesim, online, with a log of what the master wrote.
 struct LiveLink {
-    SchemaLink link;
+    WorkspaceLink link;
     std::unique_ptr<WriteLog> log;
 
     // VIC of size 4 by default; false with *error when the simulator or the link fails.

@@ -2,9 +2,10 @@
 // restore, a signal at the password prompt, a stdout that cannot be written, a file system
 // that refuses the backup's bytes.
 #include "cli/drive_command.h"
-#include "support/app_fixture.h"
+#include "message_recorder.h"
 #include "support/drive_sim_process.h"
 #include "support/program_run.h"
+#include "support/test_program_folder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -40,7 +43,7 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-class CommandFaultsTest : public AppTest {
+class CommandFaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (run.program().isEmpty())
@@ -79,6 +82,8 @@ protected:
         ASSERT_TRUE(p.waitForStarted(10000));
     }
 
+    TestProgramFolder folder;
+    MessageRecorder recorder;
     ProgramRun run;
     std::unique_ptr<DriveSimProcess> drive;
     QTemporaryDir dir;

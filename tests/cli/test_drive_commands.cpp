@@ -1,21 +1,19 @@
 // The drive commands for scripts against the simulated drive: backup, compare, restore and
-// scan, their failures, and the program running them without a display beside a window.
+// scan, their failures, and the program running them without a display beside a window copy.
 #include "cli/compare_command.h"
 #include "cli/drive_command.h"
 #include "cli/drive_session.h"
 #include "cli/schema_file_check.h"
 #include "core/register_map.h"
 #include "core/schema_document.h"
-#include "gui/windows/main_window.h"
-#include "gui/windows/schema_window.h"
 #include "link/identification.h"
+#include "message_recorder.h"
 #include "modbus/serial_line.h"
-#include "support/app_fixture.h"
+#include "support/command_result.h"
 #include "support/drive_sim_process.h"
 #include "support/program_run.h"
-#include "support/schema_link.h"
+#include "support/test_program_folder.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomElement>
@@ -27,24 +25,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
-
-struct CommandResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CommandResult runCommand(const QStringList& arguments) {
-    CommandResult r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = DriveCommand::run(arguments, out, err, false);
-    out.flush();
-    err.flush();
-    return r;
-}
 
 // Changes a schema file in place (elements removed, values or limits set), as a file made
 // elsewhere would differ from the program's own.
@@ -77,7 +61,7 @@ public:
     ~PasswordVariable() { qunsetenv("TORVANE_PASSWORD"); }
 };
 
-class DriveCommandsTest : public AppTest {
+class DriveCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder.useDeliveredSysFiles();
@@ -104,77 +88,17 @@ protected:
         return result;
     }
 
+    TestProgramFolder folder;
+    MessageRecorder recorder;
     DriveSimProcess drive; // VIC-32 А, RTU, address 1
     QTemporaryDir dir;
 };
-
-TEST_F(DriveCommandsTest, BackupCompareAndRestoreOfTheWindowsParameters) {
-    // The window's "Параметры ПЧ в схему", saved, as the reference.
-    const QString windowFile = dir.filePath("window.xml");
-    {
-        auto main = makeMainWindow();
-        SchemaWindow* form = onlineNewSchema(*main, drive);
-        ASSERT_NE(form, nullptr);
-        form->receiveAllAction->trigger();
-        ASSERT_TRUE(waitUntil([&] { return form->receiveAllAction->isEnabled(); }, 20000));
-        ASSERT_TRUE(form->document().write(windowFile));
-        form->disconnectAction->trigger();
-        ASSERT_TRUE(waitUntil([&] { return !form->isOnline(); }, 5000));
-    }
-
-    const QString backup = dir.filePath("backup.xml");
-    const QString before = dump();
-    const CommandResult b = runCommand(command("backup", backup));
-    ASSERT_EQ(b.code, DriveCommand::Done) << b.err.toStdString();
-    EXPECT_TRUE(b.out.isEmpty());
-    EXPECT_EQ(dump(), before) << "a backup writes nothing";
-    {
-        // The same parameters as the window received, by the schema compare.
-        QString outText, errText;
-        QTextStream o(&outText), e(&errText);
-        EXPECT_EQ(CompareCommand::run({"--compare", windowFile, backup}, o, e),
-                  CompareCommand::Equal);
-        o.flush();
-        e.flush();
-        EXPECT_TRUE(outText.isEmpty()) << outText.toStdString() << errText.toStdString();
-    }
-    EXPECT_EQ(runCommand(command("compare", backup)).code, DriveCommand::Done);
-
-    // Three changes on the drive's side: two registers (sets 1 and 2) and a bit.
-    const int kp1 = drive.get("RS_Kp1");
-    const int kp2 = drive.get("RS_Kp2");
-    const int tr = drive.get("TR_Ena1");
-    drive.set("RS_Kp1", kp1 + 40);
-    drive.set("RS_Kp2", kp2 + 20);
-    drive.set("TR_Ena1", 1 - tr);
-    const QString changed = dump();
-    const CommandResult c = runCommand(command("compare", backup));
-    EXPECT_EQ(c.code, DriveCommand::Different) << c.err.toStdString();
-    QStringList rows = names(c.out);
-    rows.sort();
-    EXPECT_EQ(rows, (QStringList{"RS_Kp1", "RS_Kp2", "TR_Ena1"})) << c.out.toStdString();
-    for (const QString& row : c.out.split('\n', Qt::SkipEmptyParts))
-        EXPECT_EQ(row.split('\t').size(), 5) << row.toStdString();
-    EXPECT_EQ(dump(), changed) << "a compare writes nothing";
-
-    // The backup back into the drive: the old values, read back equal.
-    {
-        PasswordVariable password("123"); // the delivered user password
-        const CommandResult r = runCommand(command("restore", backup));
-        EXPECT_EQ(r.code, DriveCommand::Done) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    }
-    EXPECT_EQ(drive.get("RS_Kp1"), kp1);
-    EXPECT_EQ(drive.get("RS_Kp2"), kp2);
-    EXPECT_EQ(drive.get("TR_Ena1"), tr);
-    EXPECT_EQ(runCommand(command("compare", backup)).code, DriveCommand::Done);
-}
 
 // A restore into a running drive: the values that may change only while it is blocked are
 // kept back and named, the rest is written, and the read-back lists what still differs.
 TEST_F(DriveCommandsTest, ARestoreToARunningDriveKeepsTheLockedValuesBack) {
     const QString backup = dir.filePath("backup.xml");
-    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    ASSERT_EQ(runDriveCommand(command("backup", backup)).code, DriveCommand::Done);
     const int kp = drive.get("RS_Kp1");
     const int filter = drive.get("AIN_VIN1_Tfilter");
     drive.set("RS_Kp1", kp + 40);
@@ -182,7 +106,7 @@ TEST_F(DriveCommandsTest, ARestoreToARunningDriveKeepsTheLockedValuesBack) {
     drive.ok("status 8 1"); // BLC OFF: the drive runs
 
     PasswordVariable password("123");
-    const CommandResult r = runCommand(command("restore", backup));
+    const CommandResult r = runDriveCommand(command("restore", backup));
     EXPECT_EQ(r.code, DriveCommand::Different) << r.err.toStdString();
     // The warning's line of names, after its heading.
     const QStringList lines = r.err.split('\n');
@@ -202,7 +126,7 @@ TEST_F(DriveCommandsTest, ARestoreToARunningDriveKeepsTheLockedValuesBack) {
 // written and nothing written to the drive.
 TEST_F(DriveCommandsTest, FailuresExitTwoWithTheCauseAndWriteNothing) {
     const QString vic = dir.filePath("vic.xml");
-    ASSERT_EQ(runCommand(command("backup", vic)).code, DriveCommand::Done);
+    ASSERT_EQ(runDriveCommand(command("backup", vic)).code, DriveCommand::Done);
     const QString sio = folder.writeSchema(dir.filePath("sio.xml"), 1, 2);
     const QString vicOtherSize = folder.writeSchema(dir.filePath("vic-10.xml"), 2, 1);
     drive.set("RS_Kp1", drive.get("RS_Kp1") + 1); // a restore would have something to write
@@ -243,7 +167,7 @@ TEST_F(DriveCommandsTest, FailuresExitTwoWithTheCauseAndWriteNothing) {
         std::unique_ptr<PasswordVariable> password;
         if (!c.password.isEmpty())
             password = std::make_unique<PasswordVariable>(c.password);
-        const CommandResult r = runCommand(c.arguments);
+        const CommandResult r = runDriveCommand(c.arguments);
         if (c.silent)
             drive.ok("fault clear");
         EXPECT_EQ(r.code, DriveCommand::Failure) << c.what;
@@ -259,7 +183,7 @@ TEST_F(DriveCommandsTest, FailuresExitTwoWithTheCauseAndWriteNothing) {
 // register blocks and bit blocks alike, and is named; what it holds is written.
 TEST_F(DriveCommandsTest, ARestoreKeepsTheDrivesValueWhereTheFileHasNone) {
     const QString backup = dir.filePath("backup.xml");
-    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    ASSERT_EQ(runDriveCommand(command("backup", backup)).code, DriveCommand::Done);
     struct Case {
         const char* missing; // where in its block: first register, a middle one, a middle bit
         int driveValue;      // raw, unlike what any neighbour would leave in a buffer
@@ -276,7 +200,7 @@ TEST_F(DriveCommandsTest, ARestoreKeepsTheDrivesValueWhereTheFileHasNone) {
         drive.set(c.missing, c.driveValue);
         drive.set("TR_Kp1", 100);
         PasswordVariable password("123");
-        const CommandResult r = runCommand(command("restore", file));
+        const CommandResult r = runDriveCommand(command("restore", file));
         EXPECT_EQ(r.code, DriveCommand::Done) << r.err.toStdString();
         EXPECT_EQ(drive.get(c.missing), c.driveValue) << "a value the file does not hold";
         EXPECT_EQ(drive.get("TR_Kp1"), 777);
@@ -292,7 +216,7 @@ TEST_F(DriveCommandsTest, ARestoreKeepsTheDrivesValueWhereTheFileHasNone) {
 // named, everything else is written, and the restore fails.
 TEST_F(DriveCommandsTest, ARestoreRefusesValuesOutsideTheTemplatesLimits) {
     const QString backup = dir.filePath("backup.xml");
-    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    ASSERT_EQ(runDriveCommand(command("backup", backup)).code, DriveCommand::Done);
     struct Case {
         const char* what;
         const char* name;
@@ -319,7 +243,7 @@ TEST_F(DriveCommandsTest, ARestoreRefusesValuesOutsideTheTemplatesLimits) {
         }));
         const int before = drive.get(c.name);
         PasswordVariable password("123");
-        const CommandResult r = runCommand(command("restore", file));
+        const CommandResult r = runDriveCommand(command("restore", file));
         EXPECT_EQ(r.code, DriveCommand::Failure) << r.err.toStdString();
         EXPECT_EQ(namesAfter(r.err, "Параметры не записаны в ПЧ (значение вне допустимых пределов "
                                     "или не помещается в регистр):"),
@@ -338,7 +262,7 @@ TEST_F(DriveCommandsTest, ARestoreRefusesValuesOutsideTheTemplatesLimits) {
 // written, the one it stopped in and those not written, and exits 2.
 TEST_F(DriveCommandsTest, ARefusedRestoreNamesTheSectionsWrittenAndNot) {
     const QString backup = dir.filePath("backup.xml");
-    ASSERT_EQ(runCommand(command("backup", backup)).code, DriveCommand::Done);
+    ASSERT_EQ(runDriveCommand(command("backup", backup)).code, DriveCommand::Done);
     const QString before =
         "Инициализация, Автонастройка, Логические входы, Цифровой потенциометр, Аналоговые "
         "выходы, Импульсные выходы, Транзисторные выходы, Релейные выходы, Индикаторы, Параметры "
@@ -358,7 +282,7 @@ TEST_F(DriveCommandsTest, ARefusedRestoreNamesTheSectionsWrittenAndNot) {
         SCOPED_TRACE(c.what);
         drive.ok(QStringLiteral("fault exception %1 16").arg(c.address));
         PasswordVariable password("123");
-        const CommandResult r = runCommand(command("restore", backup));
+        const CommandResult r = runDriveCommand(command("restore", backup));
         drive.ok("fault clear");
         EXPECT_EQ(r.code, DriveCommand::Failure);
         EXPECT_TRUE(r.err.contains("torvane: Параметр временно недоступен!"))
@@ -390,7 +314,7 @@ TEST_F(DriveCommandsTest, AnExceptionAtTheIdentificationIsReportedAsTheTransfers
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         drive.ok(QStringLiteral("fault exception 8475 %1").arg(c.code)); // SoftRelease1
-        const CommandResult r = runCommand(command("backup", dir.filePath("none.xml")));
+        const CommandResult r = runDriveCommand(command("backup", dir.filePath("none.xml")));
         drive.ok("fault clear");
         EXPECT_EQ(r.code, DriveCommand::Failure);
         EXPECT_TRUE(r.err.contains(QStringLiteral("torvane: ") + c.message)) << r.err.toStdString();
@@ -414,7 +338,7 @@ TEST_F(DriveCommandsTest, ABackupTargetThatCannotBeWrittenIsRefusedFirst) {
     };
     drive.ok("fault silent");
     for (const auto& c : cases) {
-        const CommandResult r = runCommand(command("backup", c.target));
+        const CommandResult r = runDriveCommand(command("backup", c.target));
         EXPECT_EQ(r.code, DriveCommand::Failure);
         EXPECT_EQ(r.err, "torvane: " + c.message + "\n");
     }
@@ -423,7 +347,7 @@ TEST_F(DriveCommandsTest, ABackupTargetThatCannotBeWrittenIsRefusedFirst) {
 
 TEST_F(DriveCommandsTest, HelpAndArgumentErrors) {
     for (const char* name : {"backup", "restore", "compare", "scan"}) {
-        const CommandResult r = runCommand({name, "--help"});
+        const CommandResult r = runDriveCommand({name, "--help"});
         EXPECT_EQ(r.code, DriveCommand::Done) << name;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("torvane ") + name)) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("--framing")) << name;
@@ -440,7 +364,7 @@ TEST_F(DriveCommandsTest, HelpAndArgumentErrors) {
         {{"scan", "--to", "250"}, "Неверное значение --to \"250\" (допустимо: 1..247)."},
     };
     for (const Case& c : cases) {
-        const CommandResult r = runCommand(c.arguments);
+        const CommandResult r = runDriveCommand(c.arguments);
         EXPECT_EQ(r.code, DriveCommand::Failure) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(r.err.section('\n', 0, 0), "torvane: " + c.message);
     }
@@ -455,15 +379,15 @@ TEST(DriveScan, OneDriveAtAddressSevenIsListed) {
     ASSERT_TRUE(drive.start(&error)) << error.toStdString();
     const QStringList line = {"--port", drive.portPath(), "--framing", "rtu", "--timeout", "300"};
     const CommandResult tsv =
-        runCommand(QStringList{"scan"} + line + QStringList{"--from", "5", "--to", "9"});
+        runDriveCommand(QStringList{"scan"} + line + QStringList{"--from", "5", "--to", "9"});
     EXPECT_EQ(tsv.code, DriveCommand::Done) << tsv.err.toStdString();
     EXPECT_EQ(tsv.out, "7\tVIC\t32 А\t123456\n");
-    const CommandResult json =
-        runCommand(QStringList{"scan", "--json"} + line + QStringList{"--from", "7", "--to", "8"});
+    const CommandResult json = runDriveCommand(QStringList{"scan", "--json"} + line +
+                                               QStringList{"--from", "7", "--to", "8"});
     EXPECT_EQ(json.out,
               "{\"address\":\"7\",\"type\":\"VIC\",\"size\":\"32 А\",\"firmware\":\"123456\"}\n");
     const CommandResult none =
-        runCommand(QStringList{"scan"} + line + QStringList{"--from", "1", "--to", "2"});
+        runDriveCommand(QStringList{"scan"} + line + QStringList{"--from", "1", "--to", "2"});
     EXPECT_EQ(none.code, DriveCommand::Failure);
     EXPECT_TRUE(none.out.isEmpty());
 }
@@ -531,7 +455,7 @@ private:
 };
 
 // The commands through a gateway: Modbus TCP and RTU frames over TCP.
-class DriveCommandsOverTcp : public AppTest, public ::testing::WithParamInterface<int> {
+class DriveCommandsOverTcp : public ::testing::Test, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         folder.useDeliveredSysFiles();
@@ -550,24 +474,26 @@ protected:
             "--timeout", "300",  file};
     }
 
+    TestProgramFolder folder;
+    MessageRecorder recorder;
     std::unique_ptr<DriveSimProcess> drive;
     QTemporaryDir dir;
 };
 
 TEST_P(DriveCommandsOverTcp, BackupCompareAndRestoreThroughAGateway) {
     const QString backup = dir.filePath("backup.xml");
-    const CommandResult b = runCommand(command("backup", backup));
+    const CommandResult b = runDriveCommand(command("backup", backup));
     ASSERT_EQ(b.code, DriveCommand::Done) << b.err.toStdString();
-    EXPECT_EQ(runCommand(command("compare", backup)).code, DriveCommand::Done);
+    EXPECT_EQ(runDriveCommand(command("compare", backup)).code, DriveCommand::Done);
 
     const int kp1 = drive->get("RS_Kp1");
     drive->set("RS_Kp1", kp1 + 40);
-    const CommandResult c = runCommand(command("compare", backup));
+    const CommandResult c = runDriveCommand(command("compare", backup));
     EXPECT_EQ(c.code, DriveCommand::Different) << c.err.toStdString();
     EXPECT_EQ(c.out.section('\t', 0, 0), "RS_Kp1") << c.out.toStdString();
 
     PasswordVariable password("123");
-    const CommandResult r = runCommand(command("restore", backup));
+    const CommandResult r = runDriveCommand(command("restore", backup));
     EXPECT_EQ(r.code, DriveCommand::Done) << r.err.toStdString();
     EXPECT_EQ(drive->get("RS_Kp1"), kp1);
 }
@@ -612,7 +538,7 @@ TEST_P(DriveCommandsOverTcp, LostGatewayFailsWithItsCauseAndWritesNothing) {
             const QString file = dir.filePath("backup.xml");
             QStringList arguments = command(backup ? "backup" : "compare", backup ? file : schema);
             arguments[2] = target;
-            const CommandResult r = runCommand(arguments);
+            const CommandResult r = runDriveCommand(arguments);
             EXPECT_EQ(r.code, DriveCommand::Failure) << what;
             EXPECT_TRUE(r.err.split('\n').contains(QStringLiteral("torvane: ") +
                                                    QString::fromUtf8(c.message).arg(target)))

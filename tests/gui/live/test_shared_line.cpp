@@ -5,7 +5,7 @@
 #include "message_recorder.h"
 #include "modbus/modbus_master.h"
 #include "modbus/traffic_log.h"
-#include "support/schema_link.h"
+#include "support/workspace_link.h"
 
 #include <QDomElement>
 #include <QSignalSpy>
@@ -36,7 +36,7 @@ protected:
         fresh();
     }
     void TearDown() override {
-        for (SchemaLink* w : {&vic, &sio}) {
+        for (WorkspaceLink* w : {&vic, &sio}) {
             if (w->link && w->link->isOnline())
                 w->link->disconnectDrive();
         }
@@ -67,7 +67,7 @@ protected:
     // decoded cycles counted into decodes (VIC first) while scope lives.
     void connectBothCounting(int (&decodes)[2], const QObject& scope, int timeoutMs) {
         int i = 0;
-        for (SchemaLink* w : {&vic, &sio}) {
+        for (WorkspaceLink* w : {&vic, &sio}) {
             w->changeSettings([timeoutMs](ConnectionSettings& s) {
                 s.refreshPeriod = 100;
                 s.timeout = timeoutMs;
@@ -82,8 +82,8 @@ protected:
 
     MessageRecorder messages;
     std::unique_ptr<DriveSimProcess> sim;
-    SchemaLink vic;
-    SchemaLink sio;
+    WorkspaceLink vic;
+    WorkspaceLink sio;
 };
 
 } // namespace
@@ -94,7 +94,7 @@ TEST_F(SharedLineTest, ReceiveAllInBothWindowsAtOnceGivesWhatEachGetsAlone) {
     const QMap<QString, QString> templates[] = {documentContent(vic.doc), documentContent(sio.doc)};
     QMap<QString, QString> alone[2];
     int i = 0;
-    for (SchemaLink* w : {&vic, &sio}) {
+    for (WorkspaceLink* w : {&vic, &sio}) {
         ASSERT_TRUE(w->connectAndWait()) << messages.texts().join(" | ").toStdString();
         ASSERT_TRUE(w->runTransfer([&] { w->transfer->receiveAll(false); }));
         alone[i] = documentContent(w->doc);
@@ -134,7 +134,7 @@ TEST_F(SharedLineTest, MonitoringBothDrivesAtOnceAndEachTrafficLogShowsItsOwnFra
 
     // Each window's log holds its own transactions: requests to its drive, answers from it.
     int i = 0;
-    for (SchemaLink* w : {&vic, &sio}) {
+    for (WorkspaceLink* w : {&vic, &sio}) {
         const int slave = i++ == 0 ? 1 : 7;
         const QVector<TrafficEntry> entries = w->link->traffic()->entries();
         ASSERT_GT(entries.size(), 10);
