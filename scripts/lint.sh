@@ -4,7 +4,8 @@
 #   scripts/lint.sh             every C++ source of src/, tests/, bench/ and tools/ with the
 #                               headers they include (takes long)
 #   scripts/lint.sh --changed   the C++ files changed against the merge base with origin/main, or
-#                               the files of the last commit when there is no origin/main; quiet
+#                               the files of the last commit when there is no origin/main or HEAD
+#                               is origin/main itself (a fresh clone); quiet
 #                               and successful when none changed (the test command's stage)
 #   scripts/lint.sh FILE...     the given files
 # With --changed or files, each file counts on its own: a finding in a header that is not one of
@@ -29,8 +30,11 @@ sources=('src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.
 # is one, else in the last commit.
 changed_files() {
     local base
+    # A fresh clone's origin/main is HEAD itself: nothing differs from it, so the last commit's
+    # files are checked as without one.
     if git rev-parse -q --verify origin/main >/dev/null &&
-        base=$(git merge-base HEAD origin/main 2>/dev/null); then
+        base=$(git merge-base HEAD origin/main 2>/dev/null) &&
+        [ "$base" != "$(git rev-parse HEAD)" ]; then
         git diff --name-only --diff-filter=ACMR "$base" -- "${sources[@]}"
     elif git rev-parse -q --verify 'HEAD^' >/dev/null; then
         git diff --name-only --diff-filter=ACMR 'HEAD^' HEAD -- "${sources[@]}"
