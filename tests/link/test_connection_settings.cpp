@@ -8,6 +8,7 @@
 #include "message_recorder.h"
 #include "modbus/modbus_master.h"
 #include "support/schema_link.h"
+#include "support/two_links.h"
 
 #include <QFile>
 #include <QSettings>
@@ -154,36 +155,9 @@ TEST_F(StoredLinkSettingsTest, TheStoreKeepsWhatTheMasterWasLastGivenAndTheSlave
     EXPECT_EQ(describe(reopened.settings()), describe(chosen));
 }
 
-// Two windows, each with its drive behind a port of its own: a VIC-32 А at address 3 behind
-// "Port 1" and a SIO-16 А at address 7 behind "Port 2". A link that connected with the other
-// window's settings would meet the wrong drive type and be refused.
-class TwoLinksTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QString error;
-        ASSERT_TRUE(a.setUp(SchemaType::Vic, 4, &error, {}, 0, {"--address", "3"}))
-            << error.toStdString();
-        ASSERT_TRUE(b.setUp(SchemaType::Sio, 2, &error, {}, 0, {"--address", "7"}))
-            << error.toStdString();
-        a.sim->usePort(1);
-        b.sim->usePort(2);
-        a.changeSettings([](ConnectionSettings& s) { s.slaveAddress = 3; });
-        b.changeSettings([](ConnectionSettings& s) {
-            s.port = 2;
-            s.slaveAddress = 7;
-        });
-    }
-    void TearDown() override {
-        for (SchemaLink* w : {&a, &b}) {
-            if (w->link)
-                w->link->disconnectDrive();
-        }
-    }
-
-    MessageRecorder messages;
-    SchemaLink a;
-    SchemaLink b;
-};
+// A link that connected with the other window's settings would meet the wrong drive type and
+// be refused.
+using TwoLinksTest = TwoLinks<SchemaLink>;
 
 TEST_F(TwoLinksTest, EachConnectsWithItsOwnPortAndSlaveAddress) {
     EXPECT_EQ(a.link->settings().port, 1) << "the other link's settings reached this one";

@@ -8,40 +8,14 @@
 #include "live/monitoring.h"
 #include "message_recorder.h"
 #include "modbus/modbus_master.h"
+#include "support/two_links.h"
 #include "support/workspace_link.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A VIC-32 А at address 3 behind "Port 1" and a SIO-16 А at address 7 behind "Port 2".
-class TwoLinksTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QString error;
-        ASSERT_TRUE(a.setUp(SchemaType::Vic, 4, &error, {}, 0, {"--address", "3"}))
-            << error.toStdString();
-        ASSERT_TRUE(b.setUp(SchemaType::Sio, 2, &error, {}, 0, {"--address", "7"}))
-            << error.toStdString();
-        a.sim->usePort(1);
-        b.sim->usePort(2);
-        a.changeSettings([](ConnectionSettings& s) { s.slaveAddress = 3; });
-        b.changeSettings([](ConnectionSettings& s) {
-            s.port = 2;
-            s.slaveAddress = 7;
-        });
-    }
-    void TearDown() override {
-        for (WorkspaceLink* w : {&a, &b}) {
-            if (w->link)
-                w->link->disconnectDrive();
-        }
-    }
-
-    MessageRecorder messages;
-    WorkspaceLink a;
-    WorkspaceLink b;
-};
+using TwoLinksTest = TwoLinks<WorkspaceLink>;
 
 TEST_F(TwoLinksTest, MonitoringPollsAtItsOwnLinksRefreshPeriod) {
     a.changeSettings([](ConnectionSettings& s) { s.refreshPeriod = 50; });
